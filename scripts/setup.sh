@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs everything needed to build, run and test Brellowmarsh on Debian 12: the Debian packages
+# (only when one is missing) and the npm packages from the committed lock. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+DEBIAN_PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config git
+  libboost-json1.81-dev libcurl4-openssl-dev libbrotli-dev brotli libglib2.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang-format
+  # page build and page tests
+  nodejs npm
+  # real-window and browser tests
+  xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
+  # bench
+  hyperfine
+)
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+
+missing=()
+for p in "${DEBIAN_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages: reinstall only when the lock changed since the last install.
+lock_hash=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [ "$(cat node_modules/.bm-lock-hash 2>/dev/null)" != "$lock_hash" ]; then
+  npm ci --no-audit --no-fund --loglevel=error
+  echo "$lock_hash" > node_modules/.bm-lock-hash
+fi

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: formatting and type checks, the core unit tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the page's unit tests, the MCP server against the
+# official SDK client, the page in Chromium and the real window under Xvfb.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C.UTF-8
+
+scripts/setup.sh || exit 1
+JOBS=$(nproc)
+failed=()
+passed=0
+
+step() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    passed=$((passed + 1))
+    echo "=== $name: ok ($((SECONDS - start)) s)"
+  else
+    failed+=("$name")
+    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+format_check() {
+  git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.hpp' |
+    xargs -0 -r clang-format --dry-run -Werror &&
+    npx prettier --check --log-level warn .
+}
+
+core_tests() {
+  cmake -S . -B build-asan -G Ninja -DBM_APP=OFF -DBM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+    ninja -C build-asan core_tests &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
+}
+
+app_build() {
+  cmake -S . -B build -G Ninja -DBM_TESTS=OFF >/dev/null && ninja -C build
+}
+
+step "format" format_check
+step "typecheck" npx tsc --noEmit -p tsconfig.json
+step "page unit tests" npx vitest run
+step "core unit tests (sanitizers)" core_tests
+step "application build" app_build
+if [ -x build/brellowmarsh ]; then
+  step "mcp (SDK client)" node --test --test-concurrency="$JOBS" tests/mcp/
+  step "page in Chromium" node --test tests/browser/
+  step "real window" xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 tests/window/
+fi
+
+echo
+echo "test layers: $passed passed, ${#failed[@]} failed"
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'failed: %s\n' "${failed[@]}"
+  exit 1
+fi

@@ -1,0 +1,7 @@
+#include "mcp/stdio_server.hpp"
+
+namespace bm::mcp {
+
+void serve_mcp_stdio() {}
+
+}  // namespace bm::mcp

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+
+namespace bm {
+
+// Milliseconds since 1970-01-01 UTC, the unit of every time in files, records and events.
+std::int64_t now_ms();
+
+// A file's modification time in milliseconds; 0 when it cannot be read.
+std::int64_t file_mtime_ms(const std::filesystem::path& path);
+
+}  // namespace bm

@@ -1,0 +1,330 @@
+#include "platform/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace bm::json {
+namespace {
+
+void append_number(std::string& out, const bj::value& v) {
+  char buf[32];
+  if (v.is_int64()) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v.get_int64());
+    out.append(buf, r.ptr);
+  } else if (v.is_uint64()) {
+    auto r = std::to_chars(buf, buf + sizeof buf, v.get_uint64());
+    out.append(buf, r.ptr);
+  } else {
+    out += format_double(v.get_double());
+  }
+}
+
+// Iterative writer: an explicit stack keeps deep documents from exhausting the thread's stack.
+struct Frame {
+  const bj::value* container;
+  std::size_t index;
+};
+
+std::string write(const bj::value& root, bool indent) {
+  std::string out;
+  std::vector<Frame> stack;
+  auto newline = [&](std::size_t level) {
+    if (!indent) return;
+    out.push_back('\n');
+    out.append(level * 2, ' ');
+  };
+  // Writes a scalar, or opens a container and pushes it. Returns nothing; the loop below continues.
+  auto begin_value = [&](const bj::value& v) {
+    switch (v.kind()) {
+      case bj::kind::null:
+        out += "null";
+        break;
+      case bj::kind::bool_:
+        out += v.get_bool() ? "true" : "false";
+        break;
+      case bj::kind::int64:
+      case bj::kind::uint64:
+      case bj::kind::double_:
+        append_number(out, v);
+        break;
+      case bj::kind::string:
+        append_quoted(out, v.get_string());
+        break;
+      case bj::kind::array:
+        if (v.get_array().empty()) {
+          out += "[]";
+        } else {
+          out.push_back('[');
+          stack.push_back({&v, 0});
+        }
+        break;
+      case bj::kind::object:
+        if (v.get_object().empty()) {
+          out += "{}";
+        } else {
+          out.push_back('{');
+          stack.push_back({&v, 0});
+        }
+        break;
+    }
+  };
+  begin_value(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const std::size_t level = stack.size();
+    if (f.container->is_array()) {
+      const auto& a = f.container->get_array();
+      if (f.index == a.size()) {
+        stack.pop_back();
+        newline(level - 1);
+        out.push_back(']');
+        continue;
+      }
+      if (f.index > 0) out.push_back(',');
+      newline(level);
+      const bj::value& child = a[f.index++];
+      begin_value(child);
+    } else {
+      const auto& o = f.container->get_object();
+      if (f.index == o.size()) {
+        stack.pop_back();
+        newline(level - 1);
+        out.push_back('}');
+        continue;
+      }
+      if (f.index > 0) out.push_back(',');
+      newline(level);
+      const auto& kv = *(o.begin() + static_cast<std::ptrdiff_t>(f.index++));
+      append_quoted(out, kv.key());
+      out += indent ? ": " : ":";
+      begin_value(kv.value());
+    }
+  }
+  return out;
+}
+
+// Line and column (1-based, bytes) of a byte offset.
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+bj::parse_options reader_options() {
+  bj::parse_options opt;
+  opt.max_depth = kMaxDepth;
+  return opt;
+}
+
+// Finds an object that names a key twice, walking without recursion.
+bool has_duplicate_keys_in(std::string_view text) {
+  // The reader merges duplicates, so the check runs on the text: a small tokenizer that tracks one
+  // key set per open object. The text is already known to be valid JSON.
+  std::vector<std::set<std::string>> objects;
+  std::vector<bool> is_object;
+  std::vector<bool> expecting_key;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (c == '{') {
+      objects.emplace_back();
+      is_object.push_back(true);
+      expecting_key.push_back(true);
+      ++i;
+    } else if (c == '[') {
+      is_object.push_back(false);
+      expecting_key.push_back(false);
+      ++i;
+    } else if (c == '}' || c == ']') {
+      if (!is_object.empty()) {
+        if (is_object.back()) objects.pop_back();
+        is_object.pop_back();
+        expecting_key.pop_back();
+      }
+      ++i;
+    } else if (c == ',') {
+      if (!is_object.empty() && is_object.back()) expecting_key.back() = true;
+      ++i;
+    } else if (c == '"') {
+      std::size_t j = i + 1;
+      std::string raw;
+      while (j < n && text[j] != '"') {
+        if (text[j] == '\\' && j + 1 < n) {
+          raw.push_back(text[j]);
+          ++j;
+        }
+        raw.push_back(text[j]);
+        ++j;
+      }
+      if (!is_object.empty() && is_object.back() && expecting_key.back()) {
+        // Compare decoded keys, so "a" and "\u0061" count as one key.
+        auto decoded = bj::parse("\"" + raw + "\"");
+        std::string key(decoded.as_string());
+        if (!objects.back().insert(std::move(key)).second) return true;
+        expecting_key.back() = false;
+      }
+      i = j + 1;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string format_double(double d) {
+  if (!std::isfinite(d)) return "null";
+  if (d == 0) return std::signbit(d) ? "-0.0" : "0.0";
+  // Shortest round-trip digits and exponent, then laid out like the usual JSON writers do.
+  char sci[40];
+  auto r = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+  std::string_view s(sci, static_cast<std::size_t>(r.ptr - sci));
+  std::string out;
+  if (s.front() == '-') {
+    out.push_back('-');
+    s.remove_prefix(1);
+  }
+  const auto epos = s.find('e');
+  std::string digits;
+  for (char ch : s.substr(0, epos))
+    if (ch != '.') digits.push_back(ch);
+  int exp10 = 0;
+  std::from_chars(s.data() + epos + 1 + (s[epos + 1] == '+' ? 1 : 0), s.data() + s.size(), exp10);
+  const int length = static_cast<int>(digits.size());
+  const int k = exp10 - length + 1;  // value = digits * 10^k
+  const int kk = length + k;         // position of the decimal point
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out.push_back('.');
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out.push_back(digits[0]);
+    if (length > 1) {
+      out.push_back('.');
+      out += digits.substr(1);
+    }
+    out.push_back('e');
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+void append_quoted(std::string& out, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 0xF]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+std::string compact(const bj::value& v) { return write(v, false); }
+std::string pretty(const bj::value& v) { return write(v, true); }
+
+Result<std::string> compact_checked(const bj::value& v) {
+  if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return compact(v);
+}
+
+Result<std::string> pretty_checked(const bj::value& v) {
+  if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return pretty(v);
+}
+
+std::size_t depth(const bj::value& root) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const bj::value*, std::size_t>> todo{{&root, 0}};
+  while (!todo.empty()) {
+    auto [v, d] = todo.back();
+    todo.pop_back();
+    if (v->is_array()) {
+      deepest = std::max(deepest, d + 1);
+      for (const auto& e : v->get_array()) todo.push_back({&e, d + 1});
+    } else if (v->is_object()) {
+      deepest = std::max(deepest, d + 1);
+      for (const auto& kv : v->get_object()) todo.push_back({&kv.value(), d + 1});
+    }
+  }
+  return deepest;
+}
+
+Result<bj::value> parse(std::string_view text) {
+  bj::parser p(bj::storage_ptr(), reader_options());
+  bj::error_code ec;
+  std::size_t used = p.write_some(text.data(), text.size(), ec);
+  if (!ec) {
+    // Anything but white space after the value is an error.
+    std::size_t rest = used;
+    while (rest < text.size() &&
+           (text[rest] == ' ' || text[rest] == '\t' || text[rest] == '\n' || text[rest] == '\r'))
+      ++rest;
+    if (rest < text.size()) {
+      auto [line, column] = line_column(text, rest);
+      return make_error("trailing characters at line " + std::to_string(line) + " column " +
+                        std::to_string(column));
+    }
+    return p.release();
+  }
+  auto [line, column] = line_column(text, used);
+  return make_error(ec.message() + " at line " + std::to_string(line) + " column " + std::to_string(column));
+}
+
+Result<bj::value> parse_strict(std::string_view text) {
+  auto v = parse(text);
+  if (!v) return v;
+  if (has_duplicate_keys_in(text)) return make_error("duplicate key in object");
+  return v;
+}
+
+}  // namespace bm::json

@@ -1,0 +1,47 @@
+#pragma once
+// The one JSON layer of the program: Boost.JSON values (objects keep insertion order) with our
+// own writer, so that files and replies look the same wherever they are written.
+#include <boost/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace bm::json {
+
+namespace bj = boost::json;
+
+// Deepest nesting of arrays and objects read or written. One limit for both directions, so a
+// document the program writes can always be read back.
+inline constexpr std::size_t kMaxDepth = 2048;
+
+// Compact form: no spaces or line breaks, keys in insertion order, non-ASCII as UTF-8.
+std::string compact(const bj::value& v);
+
+// Pretty form for files: two-space indent, one member or element per line, ": " after keys,
+// "{}" and "[]" when empty, no trailing newline.
+std::string pretty(const bj::value& v);
+
+// Like the two above, but fails (instead of writing) when the value nests deeper than kMaxDepth.
+Result<std::string> compact_checked(const bj::value& v);
+Result<std::string> pretty_checked(const bj::value& v);
+
+// Parses exactly one JSON value (white space around it allowed). The error text is the reader's
+// description followed by " at line L column C" (both 1-based; the column counts bytes).
+Result<bj::value> parse(std::string_view text);
+
+// Like parse, but also refuses an object that names one key twice (the reader would keep only one).
+Result<bj::value> parse_strict(std::string_view text);
+
+// Nesting depth of a value: 0 for a scalar, 1 for a flat array or object.
+std::size_t depth(const bj::value& v);
+
+// Shortest text that reads back as the same double, in the program's number style
+// ("1.0", "0.5", "1e20", "1.5e-7").
+std::string format_double(double d);
+
+// Appends a JSON string literal (quotes, backslashes and control characters escaped).
+void append_quoted(std::string& out, std::string_view s);
+
+}  // namespace bm::json

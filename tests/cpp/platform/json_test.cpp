@@ -1,0 +1,100 @@
+#include "platform/json.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bm::json {
+namespace {
+
+TEST(JsonWriter, PrettyFollowsTheFileConventions) {
+  auto v = parse(R"({"b":1,"a":[],"c":{},"d":[1,{"x":"é\"\\\n\u0001/"}],"e":null,"f":true})").value();
+  EXPECT_EQ(pretty(v),
+            "{\n"
+            "  \"b\": 1,\n"
+            "  \"a\": [],\n"
+            "  \"c\": {},\n"
+            "  \"d\": [\n"
+            "    1,\n"
+            "    {\n"
+            "      \"x\": \"é\\\"\\\\\\n\\u0001/\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"e\": null,\n"
+            "  \"f\": true\n"
+            "}");
+}
+
+TEST(JsonWriter, CompactHasNoSpacesAndKeepsUtf8) {
+  auto v = parse(R"({ "name" : "브렐로마시", "list" : [ 1 , -2 , 18446744073709551615 ] })").value();
+  EXPECT_EQ(compact(v), R"({"name":"브렐로마시","list":[1,-2,18446744073709551615]})");
+}
+
+TEST(JsonWriter, DoublesUseShortestRoundTripForm) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1.0"},   {0.5, "0.5"},   {-2.25, "-2.25"},   {0.1, "0.1"},       {1e15, "1000000000000000.0"},
+      {1e16, "1e16"}, {1e20, "1e20"}, {1.5e-7, "1.5e-7"}, {0.0001, "0.0001"}, {123.456, "123.456"},
+      {0.0, "0.0"},
+  };
+  for (const auto& [d, text] : cases) {
+    EXPECT_EQ(format_double(d), text) << d;
+    EXPECT_EQ(std::stod(format_double(d)), d);
+  }
+}
+
+TEST(JsonReader, ErrorsEndWithLineAndColumn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{", " at line 1 column 2"},
+      {"{\n  \"a\": ,\n}", " at line 2 column 8"},
+      {"{} {}", " at line 1 column 4"},
+      {"[1] x", " at line 1 column 5"},
+  };
+  for (const auto& [text, suffix] : cases) {
+    auto r = parse(text);
+    ASSERT_FALSE(r.ok()) << text;
+    const std::string& e = r.error();
+    ASSERT_GE(e.size(), std::string(suffix).size());
+    EXPECT_EQ(e.substr(e.size() - std::string(suffix).size()), suffix) << e;
+  }
+}
+
+TEST(JsonReader, AcceptsWhiteSpaceAroundOneValue) {
+  EXPECT_TRUE(parse("  \t{\"a\":1}\r\n ").ok());
+  EXPECT_TRUE(parse("\"text\"").ok());
+}
+
+TEST(JsonReader, DepthLimitIsTheSameForReadingAndWriting) {
+  std::string deep_ok(kMaxDepth, '['), deep_bad(kMaxDepth + 1, '[');
+  deep_ok += std::string(kMaxDepth, ']');
+  deep_bad += std::string(kMaxDepth + 1, ']');
+  auto ok = parse(deep_ok);
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ(depth(*ok), kMaxDepth);
+  EXPECT_TRUE(pretty_checked(*ok).ok());
+  EXPECT_FALSE(parse(deep_bad).ok());
+
+  bj::value v = bj::array{};
+  bj::value* inner = &v;
+  for (std::size_t i = 0; i < kMaxDepth; ++i) {
+    inner->as_array().push_back(bj::array{});
+    inner = &inner->as_array().back();
+  }
+  EXPECT_FALSE(pretty_checked(v).ok());
+}
+
+TEST(JsonReader, StrictReadingRefusesDuplicateKeys) {
+  EXPECT_FALSE(parse_strict(R"({"a":1,"b":{"c":1,"c":2}})").ok());
+  EXPECT_FALSE(parse_strict(R"({"a":1,"\u0061":2})").ok());
+  EXPECT_TRUE(parse_strict(R"({"a":{"a":1},"b":[{"a":1},{"a":2}],"s":"{\"a\":1,\"a\":1}"})").ok());
+}
+
+// Removing a key moves the last key into its place; files keep that order.
+TEST(JsonObject, EraseMovesTheLastKeyIntoTheGap) {
+  auto v = parse(R"({"a":1,"b":2,"c":3,"d":4})").value();
+  v.as_object().erase("b");
+  EXPECT_EQ(compact(v), R"({"a":1,"d":4,"c":3})");
+  v.as_object()["a"] = 9;  // setting a present key keeps its place
+  v.as_object()["e"] = 5;  // a new key goes to the end
+  EXPECT_EQ(compact(v), R"({"a":9,"d":4,"c":3,"e":5})");
+}
+
+}  // namespace
+}  // namespace bm::json

@@ -1,0 +1,24 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import { thirdPartyNotices } from "./scripts/third-party-notices.mjs";
+
+// The page lives under ui/; its build is embedded into the executable (see tools/embed).
+export default defineConfig({
+  root: "ui",
+  base: "/",
+  publicDir: "public",
+  plugins: [react(), thirdPartyNotices()],
+  build: {
+    outDir: "../build/page",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    // Fonts and pictures stay files of their own: the embedded table serves them by key.
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 4096,
+  },
+  test: {
+    root: ".",
+    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    environment: "node",
+  },
+});
