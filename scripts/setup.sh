@@ -11,13 +11,16 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format
-  # page build and page tests
-  nodejs npm
   # real-window and browser tests
   xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
   # bench
   hyperfine
 )
+
+# Node.js and npm: the machine's own when present (Debian's npm conflicts with other Node builds).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  DEBIAN_PACKAGES+=(nodejs npm)
+fi
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi

@@ -11,6 +11,14 @@ JOBS=$(nproc)
 failed=()
 passed=0
 
+# Runs node's test runner over a folder, when the folder has tests.
+node_tests() {
+  local dir=$1
+  shift
+  compgen -G "$dir/*.test.mjs" >/dev/null || { echo "(no tests in $dir)"; return 0; }
+  node --test "$@" "$dir"/*.test.mjs
+}
+
 step() {
   local name=$1
   shift
@@ -49,9 +57,9 @@ step "page unit tests" npx vitest run
 step "core unit tests (sanitizers)" core_tests
 step "application build" app_build
 if [ -x build/brellowmarsh ]; then
-  step "mcp (SDK client)" node --test --test-concurrency="$JOBS" tests/mcp/
-  step "page in Chromium" node --test tests/browser/
-  step "real window" xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 tests/window/
+  step "mcp (SDK client)" node_tests tests/mcp --test-concurrency="$JOBS"
+  step "page in Chromium" node_tests tests/browser
+  step "real window" xvfb-run -a -s "-screen 0 1280x800x24" bash -c "$(declare -f node_tests); node_tests tests/window --test-concurrency=1"
 fi
 
 echo

@@ -2,8 +2,9 @@
 // end up in the bundle, with its licence text as the package ships it.
 import { readFileSync, readdirSync, existsSync } from "node:fs";
 import { join, sep } from "node:path";
+import type { Plugin } from "vite";
 
-function packageRootOf(id) {
+function packageRootOf(id: string): string | null {
   const marker = `${sep}node_modules${sep}`;
   const at = id.lastIndexOf(marker);
   if (at < 0) return null;
@@ -12,20 +13,22 @@ function packageRootOf(id) {
   return id.slice(0, at + marker.length) + rest.slice(0, depth).join(sep);
 }
 
-function licenceText(root) {
+function licenceText(root: string): string | null {
   const file = readdirSync(root).find((name) => /^(licen[cs]e|copying|notice)(\.|$)/i.test(name));
   return file ? readFileSync(join(root, file), "utf8").trim() : null;
 }
 
-export function collectNotices(moduleIds) {
-  const roots = new Set();
+export function collectNotices(moduleIds: Iterable<string>): string {
+  const roots = new Set<string>();
   for (const id of moduleIds) {
     const root = packageRootOf(id.replace(/\?.*$/, "").replace(/^\0/, ""));
     if (root && existsSync(join(root, "package.json"))) roots.add(root);
   }
   const packages = [...roots]
     .map((root) => {
-      const pkg = JSON.parse(readFileSync(join(root, "package.json"), "utf8"));
+      const pkg: { name: string; version: string; license?: string } = JSON.parse(
+        readFileSync(join(root, "package.json"), "utf8"),
+      );
       return {
         name: pkg.name,
         version: pkg.version,
@@ -43,7 +46,7 @@ export function collectNotices(moduleIds) {
   return out;
 }
 
-export function thirdPartyNotices() {
+export function thirdPartyNotices(): Plugin {
   let root = process.cwd();
   return {
     name: "third-party-notices",
@@ -55,7 +58,7 @@ export function thirdPartyNotices() {
       // Fonts and pictures are assets, not modules: take their source files too.
       const ids = [...this.getModuleIds()];
       for (const file of Object.values(bundle)) {
-        if (file.type === "asset") ids.push(...(file.originalFileNames ?? []).map((f) => join(root, f)));
+        if (file.type === "asset") ids.push(...file.originalFileNames.map((f) => join(root, f)));
       }
       this.emitFile({ type: "asset", fileName: "THIRD_PARTY_NOTICES.md", source: collectNotices(ids) });
     },
