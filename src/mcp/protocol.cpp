@@ -11,15 +11,16 @@ namespace {
 
 namespace bj = boost::json;
 
+// Sent with the handshake: when agents should use the tools, and how.
 constexpr const char* kInstructions =
-    "브렐로마시(Brellowmarsh)는 한국어 마인드맵 데스크톱 앱입니다. 사용자가 '마인드맵/브렐로마시로 "
-    "정리해줘', "
-    "'맵에 추가해줘' 같은 요청을 하면 이 도구들을 쓰세요. 새 맵은 create_map 에 마크다운 개요(# 제목, ## "
-    "가지, - "
-    "하위 항목)를 넘기면 한 번에 만들어집니다. 기존 맵을 고칠 때는 먼저 read_map 으로 노드 ID를 확인한 뒤 "
-    "add_nodes / update_node / move_node / delete_node 를 쓰세요. 노드 텍스트는 짧은 구(10~20자)로 쓰고 "
-    "자세한 "
-    "설명은 note 에 넣으세요. 앱이 켜져 있으면 변경이 화면에 바로 보입니다.";
+    "브렐로마시(Brellowmarsh)는 한국어 마인드맵 데스크톱 앱입니다. "
+    "사용자가 '마인드맵/브렐로마시로 정리해줘', '맵에 추가해줘' 같은 요청을 하면 이 도구들을 쓰세요. "
+    "새 맵은 create_map 에 마크다운 개요(# 제목, ## 가지, - 하위 항목)를 넘기면 "
+    "한 번에 만들어집니다. "
+    "기존 맵을 고칠 때는 먼저 read_map 으로 노드 ID를 확인한 뒤 "
+    "add_nodes / update_node / move_node / delete_node 를 쓰세요. "
+    "노드 텍스트는 짧은 구(10~20자)로 쓰고 자세한 설명은 note 에 넣으세요. "
+    "앱이 켜져 있으면 변경이 화면에 바로 보입니다.";
 
 bj::value success(const bj::value& id, bj::value result) {
   return bj::object{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};

@@ -41,10 +41,11 @@ const std::vector<Tool>& tool_table() {
       },
       {
           .name = "create_map",
-          .description =
-              "새 마인드맵을 만듭니다. markdown 에 개요를 넣으면 구조가 한 번에 만들어집니다. 예: '# 카페 "
-              "창업\\n## 시장 조사\\n- 상권 분석\\n  - 유동 인구\\n## 자금\\n- 대출'. 목록 아래의 일반 "
-              "문장은 바로 위 노드의 메모가 됩니다. Create a mind map from a markdown outline.",
+          .description = "새 마인드맵을 만듭니다. "
+                         "markdown 에 개요를 넣으면 구조가 한 번에 만들어집니다. "
+                         "예: '# 카페 창업\\n## 시장 조사\\n- 상권 분석\\n  - 유동 인구\\n## 자금\\n- 대출'. "
+                         "목록 아래의 일반 문장은 바로 위 노드의 메모가 됩니다. "
+                         "Create a mind map from a markdown outline.",
           .properties =
               {
                   {.name = "title",
@@ -56,17 +57,18 @@ const std::vector<Tool>& tool_table() {
                   {.name = "layout",
                    .type = "string",
                    .choices = Choices::layouts,
-                   .description = "레이아웃. 기본 mindMap(양쪽 펼침). logicalStructure=오른쪽 트리, "
-                                  "organizationStructure=조직도, timeline=타임라인, fishbone=피쉬본"},
+                   .description = "레이아웃. 기본 mindMap(양쪽 펼침). "
+                                  "logicalStructure=오른쪽 트리, organizationStructure=조직도, "
+                                  "timeline=타임라인, fishbone=피쉬본"},
                   {.name = "open", .type = "boolean", .description = "앱에서 바로 열지 여부(기본 true)"},
               },
           .required = {},
       },
       {
           .name = "read_map",
-          .description =
-              "맵 내용을 들여쓴 개요로 읽습니다. 각 줄 끝의 [id:...] 가 노드 ID입니다. Read a map as an "
-              "outline with node ids.",
+          .description = "맵 내용을 들여쓴 개요로 읽습니다. "
+                         "각 줄 끝의 [id:...] 가 노드 ID입니다. "
+                         "Read a map as an outline with node ids.",
           .properties =
               {
                   {.name = "map_id", .type = "string", .description = "list_maps 의 id"},
@@ -79,9 +81,10 @@ const std::vector<Tool>& tool_table() {
       },
       {
           .name = "add_nodes",
-          .description =
-              "노드를 추가합니다. parent_id 아래에 markdown 개요(여러 단계 가능) 또는 texts 목록을 "
-              "붙입니다. parent_id 를 비우면 중심 주제 아래에 붙습니다. Add child nodes.",
+          .description = "노드를 추가합니다. "
+                         "parent_id 아래에 markdown 개요(여러 단계 가능) 또는 texts 목록을 붙입니다. "
+                         "parent_id 를 비우면 중심 주제 아래에 붙습니다. "
+                         "Add child nodes.",
           .properties =
               {
                   {.name = "map_id", .type = "string"},
@@ -101,9 +104,9 @@ const std::vector<Tool>& tool_table() {
       },
       {
           .name = "update_node",
-          .description =
-              "노드의 텍스트·메모·태그·링크·우선순위·진행률을 바꿉니다. 넘긴 항목만 바뀝니다. Update a "
-              "node.",
+          .description = "노드의 텍스트·메모·태그·링크·우선순위·진행률을 바꿉니다. "
+                         "넘긴 항목만 바뀝니다. "
+                         "Update a node.",
           .properties =
               {
                   {.name = "map_id", .type = "string"},
@@ -139,9 +142,9 @@ const std::vector<Tool>& tool_table() {
       },
       {
           .name = "delete_node",
-          .description =
-              "노드와 그 하위 노드를 삭제합니다(중심 주제는 삭제 불가). 앱에서 실행 취소로 되돌릴 수 "
-              "있습니다. Delete a node.",
+          .description = "노드와 그 하위 노드를 삭제합니다(중심 주제는 삭제 불가). "
+                         "앱에서 실행 취소로 되돌릴 수 있습니다. "
+                         "Delete a node.",
           .properties =
               {
                   {.name = "map_id", .type = "string"},
@@ -151,9 +154,9 @@ const std::vector<Tool>& tool_table() {
       },
       {
           .name = "replace_map",
-          .description =
-              "맵 전체 내용을 새 마크다운 개요로 바꿉니다(제목·레이아웃·테마는 유지). 대규모 재구성에 "
-              "쓰세요. Replace the whole map content.",
+          .description = "맵 전체 내용을 새 마크다운 개요로 바꿉니다(제목·레이아웃·테마는 유지). "
+                         "대규모 재구성에 쓰세요. "
+                         "Replace the whole map content.",
           .properties =
               {
                   {.name = "map_id", .type = "string"},
