@@ -1,10 +1,14 @@
 #pragma once
 // A private temporary home for one test: documents and configuration folders (and HOME and the
 // XDG variables) point into it while the object lives; the environment is restored afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@ class TempEnv {
     std::filesystem::create_directories(root_);
     docs_ = root_ / "docs";
     config_ = root_ / "config";
+    std::filesystem::create_directories(docs_);
     set("HOME", root_ / "home");
     set("XDG_CONFIG_HOME", root_ / "home" / ".config");
     set("BRELLOWMARSH_DOCS_DIR", docs_);
@@ -58,5 +63,13 @@ class TempEnv {
   std::filesystem::path root_, docs_, config_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Writes a file and sets its modification time (ms).
+inline void write_at(const std::filesystem::path& p, std::string_view text, std::int64_t mtime_ms) {
+  std::ofstream(p, std::ios::binary) << text;
+  const timespec t{mtime_ms / 1000, (mtime_ms % 1000) * 1'000'000};
+  const timespec times[2] = {t, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+}
 
 }  // namespace bm::testing
