@@ -1,5 +1,8 @@
 #include "platform/utf8_text.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace bm::utf8 {
 namespace {
 
@@ -46,6 +49,14 @@ std::size_t well_formed_length(std::string_view s, std::size_t i, char32_t* cp) 
 bool valid(std::string_view s) {
   char32_t cp = 0;
   for (std::size_t i = 0; i < s.size();) {
+    // Runs of ASCII, the bulk of a document file, eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i == s.size()) break;
     const std::size_t n = well_formed_length(s, i, &cp);
     if (n == 0) return false;
     i += n;
