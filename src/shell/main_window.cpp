@@ -88,6 +88,10 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  // The page (or an automation session) closing its view closes the window.
+  g_signal_connect(
+      view_, "close",
+      G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close(); }), this);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   const std::string title(app::kMainWindowTitle);

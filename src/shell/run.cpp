@@ -9,6 +9,7 @@
 #include "lib/docs_watcher.hpp"
 #include "lib/open_request.hpp"
 #include "platform/folders.hpp"
+#include "shell/add_ons.hpp"
 #include "shell/application.hpp"
 
 namespace bm::shell {
@@ -46,7 +47,13 @@ Status setup_app(AppHandle& app) {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   AppBuilder builder;
-  builder.manage(std::make_unique<AppState>(find_open_argument(args)))
+  builder
+      .add_on(single_instance_add_on([](AppHandle& app, const std::vector<std::string>& second,
+                                        const std::string& cwd) { on_second_instance(app, second, cwd); }))
+      .add_on(window_state_add_on())
+      .add_on(dialog_add_on())
+      .add_on(opener_add_on())
+      .manage(std::make_unique<AppState>(find_open_argument(args)))
       .command_handler(&dispatch_command)
       .setup(&setup_app);
   auto status = builder.run(std::move(args));

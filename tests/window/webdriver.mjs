@@ -74,6 +74,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: sandbox.env,
     stdio: ["ignore", "ignore", "pipe"],
+    // A process group of its own: the editor it launches is ended with it.
+    detached: true,
   });
   let driverLog = "";
   driver.stderr.on("data", (d) => (driverLog += d));
@@ -89,7 +91,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
       break;
     } catch (e) {
       if (i > 100) {
-        driver.kill();
+        process.kill(-driver.pid, "SIGTERM");
         throw new Error(`${e.message}\n${driverLog}`);
       }
       await sleep(50);
@@ -128,11 +130,17 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
         await sleep(50);
       }
     },
-    close: async () => {
+    // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
+    close: async ({ keep = false } = {}) => {
       await request(base, "DELETE", `/session/${sid}`).catch(() => {});
-      driver.kill();
-      await new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
-      sandbox.dispose();
+      const exited = new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
+      try {
+        process.kill(-driver.pid, "SIGTERM");
+      } catch {
+        // already gone
+      }
+      await exited;
+      if (!keep) sandbox.dispose();
     },
   };
   return editor;
