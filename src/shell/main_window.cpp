@@ -44,6 +44,11 @@ class PendingReply {
     }
     const std::string text = json::compact(result.value());
     JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
+    // Text that is not UTF-8 inside a reply does not make valid JSON for the page.
+    if (value == nullptr) {
+      webkit_script_message_reply_return_error_message(reply_, "the reply could not be handed to the page");
+      return;
+    }
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }

@@ -10,12 +10,13 @@ import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 const ready = `return !!window.__BM_INTERNALS__ && document.querySelector("#bm-title") !== null;`;
 
 test("commands go through the bridge and answer once", async () => {
-  const editor = await startEditor({ args: ["--open", "/somewhere/회의 준비.bmap"] });
+  // An id that looks like a toolkit option stays the program's own argument.
+  const editor = await startEditor({ args: ["--open", "--name=회의"] });
   try {
     await editor.waitFor(ready);
     const b = `const b = window.__BM_INTERNALS__;`;
     assert.equal(await editor.exec(`${b} return b.invoke("e2e_mode");`), true);
-    assert.equal(await editor.exec(`${b} return b.invoke("take_pending_open");`), "회의 준비");
+    assert.equal(await editor.exec(`${b} return b.invoke("take_pending_open");`), "--name=회의");
     assert.equal(await editor.exec(`${b} return b.invoke("take_pending_open");`), null);
     assert.deepEqual(await editor.exec(`${b} return b.invoke("E2E_MODE");`), {
       error: "Command E2E_MODE not found",
@@ -127,5 +128,22 @@ test("local storage and the window state survive a restart; visibility does not"
     }
   } finally {
     sandbox.dispose();
+  }
+});
+
+test("window and opener operations answer through the bridge", async () => {
+  const editor = await startEditor();
+  try {
+    await editor.waitFor(ready);
+    const b = `const b = window.__BM_INTERNALS__;`;
+    assert.equal(await editor.exec(`${b} return b.window.isMaximized();`), false);
+    assert.equal(await editor.exec(`${b} return b.window.setTitle("회의 - 브렐로마시");`), null);
+    assert.equal(await editor.exec(`${b} return b.window.setTheme("dark");`), null);
+    // Only web and mail addresses go to the system; local files are never opened with a program.
+    assert.deepEqual(await editor.exec(`${b} return b.opener.openUrl("file:///etc/passwd");`), {
+      error: "not allowed to open file:///etc/passwd",
+    });
+  } finally {
+    await editor.close();
   }
 });
