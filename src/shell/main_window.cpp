@@ -91,6 +91,12 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   GdkRGBA background{0.969, 0.969, 0.984, 1.0};
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), this);
+  // A drag may start only while the press that began it is still held.
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer self) {
+                     static_cast<MainWindow*>(self)->pressed_ = false;
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
   // The page (or an automation session) closing its view closes the window.
