@@ -24,11 +24,13 @@ class CommandArgs {
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
   Result<std::optional<std::vector<std::string>>> texts_or_null(std::string_view key) const;
 
+  // The argument error of a value the command's own decoder refused (`description` says why).
+  Error invalid(std::string_view key, const std::string& description) const;
+
  private:
   // The value under `key`; nullptr when the key is missing.
   const boost::json::value* find(std::string_view key) const;
   Error missing(std::string_view key) const;
-  Error invalid(std::string_view key, const std::string& description) const;
 
   std::string command_;
   const boost::json::object* object_ = nullptr;

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/folders.hpp"
+#include "store/settings.hpp"
 
 namespace bm {
 
@@ -20,20 +20,6 @@ Status setup_app(AppHandle& app, DocsFolderSource docs) {
   return {};
 }
 
-// TODO(store): resolve through the store's documents-folder function, which also honours the
-// docsDir setting.
-std::optional<std::filesystem::path> watched_docs_folder() {
-  std::optional<std::filesystem::path> folder;
-  if (const char* env = std::getenv("BRELLOWMARSH_DOCS_DIR"); env != nullptr && *env != '\0')
-    folder = std::filesystem::path(env);
-  else if (auto docs = folders::documents())
-    folder = *docs / "브렐로마시";
-  else if (auto home = folders::home())
-    folder = *home / "브렐로마시";
-  if (!folder) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::create_directories(*folder, ec);
-  return folder;
-}
+std::optional<std::filesystem::path> watched_docs_folder() { return resolve_docs_dir(); }
 
 }  // namespace bm

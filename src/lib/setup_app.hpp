@@ -13,8 +13,8 @@ namespace bm {
 // process with "failed to spawn thread" when one cannot be started.
 Status setup_app(AppHandle& app, DocsFolderSource docs);
 
-// The documents folder as the watcher resolves it on each pass, created when missing:
-// BRELLOWMARSH_DOCS_DIR, else "브렐로마시" in the Documents folder, else in the home folder.
+// The documents folder as the watcher resolves it on each pass, created when missing: the store's
+// own resolution, so a changed `docsDir` setting is watched from the next pass on.
 std::optional<std::filesystem::path> watched_docs_folder();
 
 }  // namespace bm

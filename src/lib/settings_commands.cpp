@@ -1,0 +1,23 @@
+#include "lib/settings_commands.hpp"
+
+#include "lib/command_reply.hpp"
+#include "store/settings.hpp"
+
+namespace bm {
+
+CommandReply get_settings_command(AppHandle&, const CommandArgs&) {
+  return boost::json::value(get_settings());
+}
+
+CommandReply set_settings_command(AppHandle&, const CommandArgs& a) {
+  auto value = a.value("settings");
+  if (!value) return make_error(value.error());
+  // A value that is not a Settings object is an argument error, refused before anything is written.
+  auto settings = settings_from_json(*value);
+  if (!settings) return a.invalid("settings", settings.error());
+  return reply_null(set_settings(*settings));
+}
+
+CommandReply docs_dir_command(AppHandle&, const CommandArgs&) { return boost::json::value(docs_dir()); }
+
+}  // namespace bm

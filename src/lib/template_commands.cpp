@@ -1,0 +1,16 @@
+#include "lib/template_commands.hpp"
+
+#include "lib/command_reply.hpp"
+#include "store/user_templates.hpp"
+
+namespace bm {
+
+CommandReply get_user_templates_command(AppHandle&, const CommandArgs&) { return get_user_templates(); }
+
+CommandReply set_user_templates_command(AppHandle&, const CommandArgs& a) {
+  auto templates = a.value("templates");
+  if (!templates) return make_error(templates.error());
+  return reply_null(set_user_templates(*templates));
+}
+
+}  // namespace bm
