@@ -120,6 +120,13 @@ TEST(Dispatcher, ProgramTableAgreesWithThePageCommandList) {
     }
     EXPECT_TRUE(found) << spec.name;
   }
+  // And in the list's order, so the table reads side by side with it.
+  std::size_t next = 0;
+  const auto& entries = list->get_array();
+  for (const CommandSpec& spec : command_table()) {
+    while (next < entries.size() && entries[next].at("name").get_string() != spec.name) ++next;
+    EXPECT_LT(next, entries.size()) << spec.name << " is out of order";
+  }
 }
 
 TEST(Commands, TakePendingOpenHandsTheIdOutOnce) {
