@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 
@@ -113,7 +113,8 @@ test("local storage and the window state survive a restart; visibility does not"
   await first.waitFor(`return window.__BM_INTERNALS__.window.isVisible();`);
   await first.exec(`await window.__BM_INTERNALS__.window.close();`).catch(() => {});
   const stateFile = join(sandbox.dirs.config, "kr.brellowmarsh.app", ".window-state.json");
-  for (let i = 0; i < 50 && !existsSync(stateFile); i++) await new Promise((r) => setTimeout(r, 50));
+  // Closing the window ends the editor; its storage is written by the time its processes are gone.
+  await first.waitForEditorExit();
   await first.close({ keep: true });
   try {
     const state = JSON.parse(readFileSync(stateFile, "utf8"));
