@@ -19,11 +19,11 @@ using testing::FakeApp;
 
 // Reads its arguments in table order: id (text), then ts (integer).
 CommandReply read_pair(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  auto ts = a.integer("ts");
-  if (!ts) return make_error(ts.error());
-  return boost::json::value(*id + ":" + std::to_string(*ts));
+  return with_args(
+      [](std::string id, std::int64_t ts) -> CommandReply {
+        return boost::json::value(id + ":" + std::to_string(ts));
+      },
+      a.text("id"), a.integer("ts"));
 }
 
 CommandReply which_thread(AppHandle&, const CommandArgs& a) {
