@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 
@@ -144,6 +144,23 @@ test("window and opener operations answer through the bridge", async () => {
     assert.deepEqual(await editor.exec(`${b} return b.opener.openUrl("file:///etc/passwd");`), {
       error: "not allowed to open file:///etc/passwd",
     });
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a saved window state is restored, never below the minimum size", async () => {
+  const sandbox = makeSandbox();
+  const folder = join(sandbox.dirs.config, "kr.brellowmarsh.app");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, ".window-state.json"),
+    JSON.stringify({ main: { x: 5, y: 5, width: 640, height: 900, maximized: false, fullscreen: false } }),
+  );
+  const editor = await startEditor({ sandbox });
+  try {
+    await editor.waitFor(ready);
+    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [800, 900]);
   } finally {
     await editor.close();
   }
