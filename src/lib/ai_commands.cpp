@@ -9,6 +9,9 @@
 namespace bm {
 namespace {
 
+using Text = std::string;
+using OptionalText = std::optional<std::string>;
+
 class AppEventSink final : public aiproxy::EventSink {
  public:
   explicit AppEventSink(AppHandle& app) : app_(app) {}
@@ -29,41 +32,29 @@ std::shared_ptr<aiproxy::EventSink> page_event_sink(AppHandle& app) {
 }
 
 CommandReply check_update_command(AppHandle&, const CommandArgs& a) {
-  auto version = a.text("version");
-  if (!version) return make_error(version.error());
-  return aiproxy::check_update_task(*version);
+  return with_args([](Text version) { return aiproxy::check_update_task(version); }, a.text("version"));
 }
 
 CommandReply llm_models_command(AppHandle&, const CommandArgs& a) {
-  auto base_url = a.text("baseUrl");
-  if (!base_url) return make_error(base_url.error());
-  auto api_key = a.text_or_null("apiKey");
-  if (!api_key) return make_error(api_key.error());
-  return aiproxy::llm_models(*base_url, *api_key);
+  return with_args([](Text base_url, OptionalText api_key) { return aiproxy::llm_models(base_url, api_key); },
+                   a.text("baseUrl"), a.text_or_null("apiKey"));
 }
 
 CommandReply llm_chat_command(AppHandle& app, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  auto base_url = a.text("baseUrl");
-  if (!base_url) return make_error(base_url.error());
-  auto api_key = a.text_or_null("apiKey");
-  if (!api_key) return make_error(api_key.error());
-  auto model = a.text("model");
-  if (!model) return make_error(model.error());
-  auto raw_messages = a.value("messages");
-  if (!raw_messages) return make_error(raw_messages.error());
-  auto messages = aiproxy::decode_chat_messages(*raw_messages);
-  if (!messages) return a.invalid("messages", messages.error());
-  return aiproxy::llm_chat({std::move(id).value(), std::move(base_url).value(), std::move(api_key).value(),
-                            std::move(model).value(), std::move(messages).value()},
-                           page_event_sink(app));
+  return with_args(
+      [&](Text id, Text base_url, OptionalText api_key, Text model, boost::json::value raw) -> CommandReply {
+        // The messages' own shape is part of the argument: a wrong one is refused like a wrong type.
+        auto messages = aiproxy::decode_chat_messages(raw);
+        if (!messages) return a.invalid("messages", messages.error());
+        return aiproxy::llm_chat({std::move(id), std::move(base_url), std::move(api_key), std::move(model),
+                                  std::move(messages).value()},
+                                 page_event_sink(app));
+      },
+      a.text("id"), a.text("baseUrl"), a.text_or_null("apiKey"), a.text("model"), a.value("messages"));
 }
 
 CommandReply ai_cancel_command(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  return aiproxy::ai_cancel(*id);
+  return with_args([](Text id) { return aiproxy::ai_cancel(id); }, a.text("id"));
 }
 
 }  // namespace bm

@@ -36,6 +36,17 @@ class CommandArgs {
   const boost::json::object* object_ = nullptr;
 };
 
+// Runs `fn` with the values of argument readings given in table order, or answers with the first
+// reading that failed (reading has no side effects, so reading all first changes nothing):
+//   return with_args([&](std::string id, std::int64_t ts) { ... }, a.text("id"), a.integer("ts"));
+template <typename Fn, typename... T>
+auto with_args(Fn&& fn, Result<T>... readings) -> decltype(fn(std::move(readings).value()...)) {
+  const std::string* failed = nullptr;
+  ((failed == nullptr && !readings ? (failed = &readings.error(), 0) : 0), ...);
+  if (failed != nullptr) return make_error(*failed);
+  return fn(std::move(readings).value()...);
+}
+
 // The reader's wording of a value that is not of the expected kind, e.g.
 // "invalid type: floating point `1.5`, expected i64".
 std::string describe_type_mismatch(const boost::json::value& found, std::string_view expected);

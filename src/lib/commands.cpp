@@ -19,60 +19,60 @@ namespace {
 // In the order of the page's command list. Commands whose bodies are not written yet join as they
 // land.
 constexpr std::array kCommands{
-    CommandSpec{"list_maps", CommandThread::main, &list_maps_command},
-    CommandSpec{"load_map", CommandThread::main, &load_map_command},
-    CommandSpec{"save_map", CommandThread::main, &save_map_command},
-    CommandSpec{"create_map", CommandThread::main, &create_map_command},
-    CommandSpec{"delete_map", CommandThread::main, &delete_map_command},
-    CommandSpec{"rename_map", CommandThread::main, &rename_map_command},
-    CommandSpec{"markdown_to_tree", CommandThread::main, &markdown_to_tree_command},
-    CommandSpec{"tree_to_markdown", CommandThread::main, &tree_to_markdown_command},
-    CommandSpec{"get_settings", CommandThread::main, &get_settings_command},
-    CommandSpec{"set_settings", CommandThread::main, &set_settings_command},
-    CommandSpec{"docs_dir", CommandThread::main, &docs_dir_command},
-    CommandSpec{"take_pending_open", CommandThread::main, &take_pending_open_command},
-    CommandSpec{"write_text_file", CommandThread::main, &write_text_file_command},
-    CommandSpec{"write_binary_file", CommandThread::main, &write_binary_file_command},
-    CommandSpec{"read_text_file", CommandThread::main, &read_text_file_command},
-    CommandSpec{"read_binary_file", CommandThread::main, &read_binary_file_command},
-    CommandSpec{"snapshot_map", CommandThread::main, &snapshot_map_command},
-    CommandSpec{"list_versions", CommandThread::main, &list_versions_command},
-    CommandSpec{"read_version", CommandThread::main, &read_version_command},
-    CommandSpec{"list_trash", CommandThread::main, &list_trash_command},
-    CommandSpec{"restore_trash", CommandThread::main, &restore_trash_command},
-    CommandSpec{"purge_trash", CommandThread::main, &purge_trash_command},
-    CommandSpec{"get_user_templates", CommandThread::main, &get_user_templates_command},
-    CommandSpec{"set_user_templates", CommandThread::main, &set_user_templates_command},
-    CommandSpec{"check_update", CommandThread::task, &check_update_command},
-    CommandSpec{"llm_models", CommandThread::task, &llm_models_command},
-    CommandSpec{"llm_chat", CommandThread::main, &llm_chat_command},
-    CommandSpec{"ai_cancel", CommandThread::main, &ai_cancel_command},
-    CommandSpec{"e2e_mode", CommandThread::main, &e2e_mode_command},
+    CommandEntry{"list_maps", CommandThread::main, &list_maps_command},
+    CommandEntry{"load_map", CommandThread::main, &load_map_command},
+    CommandEntry{"save_map", CommandThread::main, &save_map_command},
+    CommandEntry{"create_map", CommandThread::main, &create_map_command},
+    CommandEntry{"delete_map", CommandThread::main, &delete_map_command},
+    CommandEntry{"rename_map", CommandThread::main, &rename_map_command},
+    CommandEntry{"markdown_to_tree", CommandThread::main, &markdown_to_tree_command},
+    CommandEntry{"tree_to_markdown", CommandThread::main, &tree_to_markdown_command},
+    CommandEntry{"get_settings", CommandThread::main, &get_settings_command},
+    CommandEntry{"set_settings", CommandThread::main, &set_settings_command},
+    CommandEntry{"docs_dir", CommandThread::main, &docs_dir_command},
+    CommandEntry{"take_pending_open", CommandThread::main, &take_pending_open_command},
+    CommandEntry{"write_text_file", CommandThread::main, &write_text_file_command},
+    CommandEntry{"write_binary_file", CommandThread::main, &write_binary_file_command},
+    CommandEntry{"read_text_file", CommandThread::main, &read_text_file_command},
+    CommandEntry{"read_binary_file", CommandThread::main, &read_binary_file_command},
+    CommandEntry{"snapshot_map", CommandThread::main, &snapshot_map_command},
+    CommandEntry{"list_versions", CommandThread::main, &list_versions_command},
+    CommandEntry{"read_version", CommandThread::main, &read_version_command},
+    CommandEntry{"list_trash", CommandThread::main, &list_trash_command},
+    CommandEntry{"restore_trash", CommandThread::main, &restore_trash_command},
+    CommandEntry{"purge_trash", CommandThread::main, &purge_trash_command},
+    CommandEntry{"get_user_templates", CommandThread::main, &get_user_templates_command},
+    CommandEntry{"set_user_templates", CommandThread::main, &set_user_templates_command},
+    CommandEntry{"check_update", CommandThread::task, &check_update_command},
+    CommandEntry{"llm_models", CommandThread::task, &llm_models_command},
+    CommandEntry{"llm_chat", CommandThread::main, &llm_chat_command},
+    CommandEntry{"ai_cancel", CommandThread::main, &ai_cancel_command},
+    CommandEntry{"e2e_mode", CommandThread::main, &e2e_mode_command},
 };
 
-CommandReply run(const CommandSpec& spec, AppHandle& app, const boost::json::value& args) {
-  CommandArgs reader(spec.name, args);
-  return spec.fn(app, reader);
+CommandReply run(const CommandEntry& entry, AppHandle& app, const boost::json::value& args) {
+  CommandArgs reader(entry.name, args);
+  return entry.fn(app, reader);
 }
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandEntry> command_table() { return kCommands; }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-bool dispatch_from(std::span<const CommandSpec> table, CommandCall call) {
+bool dispatch_from(std::span<const CommandEntry> table, CommandCall call) {
   const auto it =
-      std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.name == call.name; });
+      std::find_if(table.begin(), table.end(), [&](const CommandEntry& s) { return s.name == call.name; });
   if (it == table.end()) return false;
-  const CommandSpec& spec = *it;
-  if (spec.runs == CommandThread::main) {
-    call.respond(run(spec, *call.app, call.args));
+  const CommandEntry& entry = *it;
+  if (entry.runs == CommandThread::main) {
+    call.respond(run(entry, *call.app, call.args));
     return true;
   }
   // The task owns the call: arguments are read there too, so their errors are answered from it.
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  owned->app->tasks().spawn([spec, owned] { owned->respond(run(spec, *owned->app, owned->args)); });
+  owned->app->tasks().spawn([entry, owned] { owned->respond(run(entry, *owned->app, owned->args)); });
   return true;
 }
 

@@ -31,21 +31,21 @@ enum class CommandThread { main, task };
 // A command's body: reads its arguments in the table's order, then does its work.
 using CommandFn = CommandReply (*)(AppHandle& app, const CommandArgs& args);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   CommandThread runs;
   CommandFn fn;
 };
 
 // Every command the back end knows, matched byte for byte over the whole name.
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 
 // Handles one call against the program's table. Returns false, answering nothing, when the name
 // is unknown; otherwise the call has been answered (main) or handed to a task that answers it.
 bool dispatch_command(CommandCall call);
 
 // The same against a given table (tests use small tables of their own).
-bool dispatch_from(std::span<const CommandSpec> table, CommandCall call);
+bool dispatch_from(std::span<const CommandEntry> table, CommandCall call);
 
 // The shell's rejection of a name the handler did not recognise.
 std::string command_not_found(std::string_view name);

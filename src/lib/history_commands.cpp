@@ -5,39 +5,34 @@
 #include "store/versions.hpp"
 
 namespace bm {
+namespace {
+
+using Text = std::string;
+
+}  // namespace
 
 CommandReply snapshot_map_command(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  return reply_with(snapshot_map(*id));
+  return with_args([](Text id) { return reply_with(snapshot_map(id)); }, a.text("id"));
 }
 
 CommandReply list_versions_command(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  return reply_with(list_versions(*id));
+  return with_args([](Text id) { return reply_with(list_versions(id)); }, a.text("id"));
 }
 
 CommandReply read_version_command(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  auto ts = a.integer("ts");
-  if (!ts) return make_error(ts.error());
-  return reply_with(read_version(*id, *ts));
+  return with_args([](Text id, std::int64_t ts) { return reply_with(read_version(id, ts)); }, a.text("id"),
+                   a.integer("ts"));
 }
 
 CommandReply list_trash_command(AppHandle&, const CommandArgs&) { return boost::json::value(list_trash()); }
 
 CommandReply restore_trash_command(AppHandle&, const CommandArgs& a) {
-  auto key = a.text("key");
-  if (!key) return make_error(key.error());
-  return reply_with(restore_trash(*key));
+  return with_args([](Text key) { return reply_with(restore_trash(key)); }, a.text("key"));
 }
 
 CommandReply purge_trash_command(AppHandle&, const CommandArgs& a) {
-  auto key = a.text_or_null("key");
-  if (!key) return make_error(key.error());
-  return reply_null(purge_trash(*key));
+  return with_args([](std::optional<Text> key) { return reply_null(purge_trash(key)); },
+                   a.text_or_null("key"));
 }
 
 }  // namespace bm

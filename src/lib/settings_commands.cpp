@@ -10,12 +10,14 @@ CommandReply get_settings_command(AppHandle&, const CommandArgs&) {
 }
 
 CommandReply set_settings_command(AppHandle&, const CommandArgs& a) {
-  auto value = a.value("settings");
-  if (!value) return make_error(value.error());
-  // A value that is not a Settings object is an argument error, refused before anything is written.
-  auto settings = settings_from_json(*value);
-  if (!settings) return a.invalid("settings", settings.error());
-  return reply_null(set_settings(*settings));
+  return with_args(
+      [&](boost::json::value value) -> CommandReply {
+        // A value that is not a Settings object is an argument error: nothing is written.
+        auto settings = settings_from_json(value);
+        if (!settings) return a.invalid("settings", settings.error());
+        return reply_null(set_settings(*settings));
+      },
+      a.value("settings"));
 }
 
 CommandReply docs_dir_command(AppHandle&, const CommandArgs&) { return boost::json::value(docs_dir()); }

@@ -8,9 +8,8 @@ namespace bm {
 CommandReply get_user_templates_command(AppHandle&, const CommandArgs&) { return get_user_templates(); }
 
 CommandReply set_user_templates_command(AppHandle&, const CommandArgs& a) {
-  auto templates = a.value("templates");
-  if (!templates) return make_error(templates.error());
-  return reply_null(set_user_templates(*templates));
+  return with_args([](boost::json::value templates) { return reply_null(set_user_templates(templates)); },
+                   a.value("templates"));
 }
 
 }  // namespace bm

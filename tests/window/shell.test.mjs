@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 
@@ -113,7 +113,8 @@ test("local storage and the window state survive a restart; visibility does not"
   await first.waitFor(`return window.__BM_INTERNALS__.window.isVisible();`);
   await first.exec(`await window.__BM_INTERNALS__.window.close();`).catch(() => {});
   const stateFile = join(sandbox.dirs.config, "kr.brellowmarsh.app", ".window-state.json");
-  for (let i = 0; i < 50 && !existsSync(stateFile); i++) await new Promise((r) => setTimeout(r, 50));
+  // Closing the window ends the editor; its storage is written by the time its processes are gone.
+  await first.waitForEditorExit();
   await first.close({ keep: true });
   try {
     const state = JSON.parse(readFileSync(stateFile, "utf8"));
@@ -143,6 +144,23 @@ test("window and opener operations answer through the bridge", async () => {
     assert.deepEqual(await editor.exec(`${b} return b.opener.openUrl("file:///etc/passwd");`), {
       error: "not allowed to open file:///etc/passwd",
     });
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a saved window state is restored, never below the minimum size", async () => {
+  const sandbox = makeSandbox();
+  const folder = join(sandbox.dirs.config, "kr.brellowmarsh.app");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(
+    join(folder, ".window-state.json"),
+    JSON.stringify({ main: { x: 5, y: 5, width: 640, height: 900, maximized: false, fullscreen: false } }),
+  );
+  const editor = await startEditor({ sandbox });
+  try {
+    await editor.waitFor(ready);
+    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [800, 900]);
   } finally {
     await editor.close();
   }

@@ -1,6 +1,6 @@
 // A small W3C WebDriver client for the real editor window: every editor it starts runs through its
 // own WebKitWebDriver with temporary HOME, XDG and documents folders, so instances never meet.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -127,6 +127,24 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
         const v = await editor.exec(script).catch(() => undefined);
         if (v) return v;
         if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
+        await sleep(50);
+      }
+    },
+    // Waits until the editor (and its web processes) have ended by themselves, e.g. after the page
+    // closed the window: only the driver is left in its process group.
+    waitForEditorExit: async ({ timeout = 5000 } = {}) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        let pids = [];
+        try {
+          pids = execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
+            .split(/\s+/)
+            .filter(Boolean);
+        } catch {
+          // pgrep exits with 1 when nothing matches
+        }
+        if (pids.every((p) => Number(p) === driver.pid)) return;
+        if (Date.now() > end) throw new Error("the editor did not exit");
         await sleep(50);
       }
     },

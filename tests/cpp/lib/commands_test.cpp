@@ -19,11 +19,11 @@ using testing::FakeApp;
 
 // Reads its arguments in table order: id (text), then ts (integer).
 CommandReply read_pair(AppHandle&, const CommandArgs& a) {
-  auto id = a.text("id");
-  if (!id) return make_error(id.error());
-  auto ts = a.integer("ts");
-  if (!ts) return make_error(ts.error());
-  return boost::json::value(*id + ":" + std::to_string(*ts));
+  return with_args(
+      [](std::string id, std::int64_t ts) -> CommandReply {
+        return boost::json::value(id + ":" + std::to_string(ts));
+      },
+      a.text("id"), a.integer("ts"));
 }
 
 CommandReply which_thread(AppHandle&, const CommandArgs& a) {
@@ -35,8 +35,8 @@ CommandReply which_thread(AppHandle&, const CommandArgs& a) {
 }
 
 constexpr std::array kTable{
-    CommandSpec{"read_version", CommandThread::main, &read_pair},
-    CommandSpec{"ai_cli_status", CommandThread::task, &which_thread},
+    CommandEntry{"read_version", CommandThread::main, &read_pair},
+    CommandEntry{"ai_cli_status", CommandThread::task, &which_thread},
 };
 
 struct Outcome {
@@ -44,7 +44,7 @@ struct Outcome {
   std::string reply;  // compact JSON, or "error: " + text
 };
 
-Outcome call(FakeApp& app, std::span<const CommandSpec> table, std::string name, std::string_view args) {
+Outcome call(FakeApp& app, std::span<const CommandEntry> table, std::string name, std::string_view args) {
   auto promise = std::make_shared<std::promise<std::string>>();
   auto future = promise->get_future();
   CommandCall c{
@@ -110,22 +110,22 @@ TEST(Dispatcher, ProgramTableAgreesWithThePageCommandList) {
   text << in.rdbuf();
   auto list = json::parse(text.str());
   ASSERT_TRUE(list);
-  for (const CommandSpec& spec : command_table()) {
+  for (const CommandEntry& command : command_table()) {
     bool found = false;
-    for (const auto& entry : list->get_array()) {
-      if (entry.at("name").get_string() != spec.name) continue;
+    for (const auto& listed : list->get_array()) {
+      if (listed.at("name").get_string() != command.name) continue;
       found = true;
-      EXPECT_EQ(entry.at("runs").get_string(), spec.runs == CommandThread::main ? "main" : "task")
-          << spec.name;
+      EXPECT_EQ(listed.at("runs").get_string(), command.runs == CommandThread::main ? "main" : "task")
+          << command.name;
     }
-    EXPECT_TRUE(found) << spec.name;
+    EXPECT_TRUE(found) << command.name;
   }
   // And in the list's order, so the table reads side by side with it.
   std::size_t next = 0;
   const auto& entries = list->get_array();
-  for (const CommandSpec& spec : command_table()) {
-    while (next < entries.size() && entries[next].at("name").get_string() != spec.name) ++next;
-    EXPECT_LT(next, entries.size()) << spec.name << " is out of order";
+  for (const CommandEntry& command : command_table()) {
+    while (next < entries.size() && entries[next].at("name").get_string() != command.name) ++next;
+    EXPECT_LT(next, entries.size()) << command.name << " is out of order";
   }
 }
 
