@@ -95,27 +95,6 @@ std::size_t trailing_white_space(std::string_view s) {
   return run_start == none ? 0 : s.size() - run_start;
 }
 
-std::string_view trim(std::string_view s) {
-  s.remove_prefix(leading_white_space(s));
-  s.remove_suffix(trailing_white_space(s));
-  return s;
-}
-
-std::string lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    const std::size_t n = well_formed_length(s, i, &cp);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+// trim() and lossy() are defined once, in platform/utf8.cpp (same declarations).
 
 }  // namespace bm::utf8
