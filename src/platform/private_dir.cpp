@@ -14,7 +14,7 @@ Result<std::filesystem::path> ensure_private_dir(const std::filesystem::path& di
   std::error_code ec;
   if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return make_error(last_os_error());
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return make_error(last_os_error());
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     return make_error("폴더를 안전하게 쓸 수 없습니다: " + dir.string());

@@ -74,7 +74,7 @@ std::optional<fs::path> npm_prefix() {
 }
 
 bool is_executable_file(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
@@ -119,9 +119,12 @@ std::optional<fs::path> find_program(std::string_view name) {
   return std::nullopt;
 }
 
-Child::Child(Child&& other) noexcept : in(std::move(other.in)), out(std::move(other.out)),
-                                       err(std::move(other.err)), pid_(other.pid_),
-                                       status_(other.status_) {
+Child::Child(Child&& other) noexcept
+    : in(std::move(other.in)),
+      out(std::move(other.out)),
+      err(std::move(other.err)),
+      pid_(other.pid_),
+      status_(other.status_) {
   other.pid_ = -1;
 }
 
@@ -223,8 +226,8 @@ Result<Child> spawn(const fs::path& program, const std::vector<std::string>& arg
   posix_spawnattr_setsigdefault(&setup.attr, &defaults);
   posix_spawnattr_setsigmask(&setup.attr, &none);
   posix_spawnattr_setpgroup(&setup.attr, 0);
-  posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                            POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&setup.attr,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_storage;
   argv_storage.reserve(args.size() + 1);

@@ -27,7 +27,8 @@ TEST(OpenConsole, RunsTheProgramWithSeparateArgumentsInTheTerminal) {
   EXPECT_FALSE(std::filesystem::exists(h.home() / "pwned"));
   std::string term = FakeHome::read_eventually(h.log("x-terminal-emulator"));
   std::string expected = std::string("-e\n/bin/sh\n-c\n") + kConsoleScript + "\nbrellowmarsh-console\n" +
-                         step.title + "\n\n\n" + (h.bin() / "codex").string() + "\nlogin\n$(touch pwned)\na b\n";
+                         step.title + "\n\n\n" + (h.bin() / "codex").string() +
+                         "\nlogin\n$(touch pwned)\na b\n";
   EXPECT_EQ(term, expected);
 }
 
@@ -49,7 +50,8 @@ TEST(ConsoleCommand, UsesEachTerminalsOwnWayOfRunningAProgram) {
   struct Case {
     const char* terminal;
     const char* flag;
-  } cases[] = {{"/usr/bin/gnome-terminal", "--"}, {"/usr/bin/xfce4-terminal", "-x"}, {"/usr/bin/xterm", "-e"}};
+  } cases[] = {
+      {"/usr/bin/gnome-terminal", "--"}, {"/usr/bin/xfce4-terminal", "-x"}, {"/usr/bin/xterm", "-e"}};
   for (const auto& c : cases) {
     auto cmd = console_command(c.terminal, {"t", "", "", "npm", {"--version"}});
     ASSERT_GE(cmd.size(), 3u);

@@ -42,8 +42,10 @@ class FakeHome {
   }
   ~FakeHome() {
     for (auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -92,8 +94,8 @@ class FakeHome {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // Waits until the file exists with content (for programs started without waiting).
-  static std::string read_eventually(const std::filesystem::path& p, std::chrono::milliseconds limit =
-                                                                         std::chrono::seconds(5)) {
+  static std::string read_eventually(const std::filesystem::path& p,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       std::string s = read(p);
