@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "mcp/stdio_server.hpp"
-#include "shell/run.hpp"
+#include "shell_loader.hpp"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "mcp") {
@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     bm::mcp::serve_mcp_stdio();
     return 0;
   }
-  return bm::shell::run(argc, argv);
+  return bm::run_editor(argc, argv);
 }

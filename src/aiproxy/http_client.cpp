@@ -28,6 +28,15 @@ struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// curl_slist_append keeps the head of a non-empty list and leaves the list intact on failure.
+bool append_header(std::unique_ptr<curl_slist, ListDeleter>& list, const char* line) {
+  curl_slist* head = curl_slist_append(list.get(), line);
+  if (head == nullptr) return false;
+  (void)list.release();
+  list.reset(head);
+  return true;
+}
+
 // The easy handle stays attached to the multi handle only for the exchange.
 class Attachment {
  public:
@@ -108,17 +117,11 @@ HttpExchange http_exchange(const HttpRequest& request, const BodyReceiver& recei
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const auto& h : request.headers) {
-    curl_slist* appended = curl_slist_append(headers.get(), h.c_str());
-    if (appended == nullptr) return {TransportFailure{"out of memory"}, std::nullopt};
-    (void)headers.release();
-    headers.reset(appended);
+    if (!append_header(headers, h.c_str())) return {TransportFailure{"out of memory"}, std::nullopt};
   }
   // curl would otherwise add "Expect: 100-continue" to large bodies and wait for the server.
-  if (request.post_body) {
-    curl_slist* appended = curl_slist_append(headers.get(), "Expect:");
-    if (appended == nullptr) return {TransportFailure{"out of memory"}, std::nullopt};
-    (void)headers.release();
-    headers.reset(appended);
+  if (request.post_body && !append_header(headers, "Expect:")) {
+    return {TransportFailure{"out of memory"}, std::nullopt};
   }
 
   char error_buffer[CURL_ERROR_SIZE] = {};

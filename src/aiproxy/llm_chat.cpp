@@ -5,7 +5,6 @@
 #include <boost/json/object.hpp>
 
 #include <atomic>
-#include <cstring>
 
 #include "aiproxy/ai_runs.hpp"
 #include "aiproxy/chat_stream.hpp"

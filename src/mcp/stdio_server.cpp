@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "mcp/protocol.hpp"
-#include "mcp/utf8_line.hpp"
 #include "platform/json.hpp"
+#include "platform/utf8.hpp"
 
 namespace bm::mcp {
 namespace {
@@ -67,9 +67,9 @@ void serve_mcp_lines(std::FILE* in, std::FILE* out) {
     std::string_view line(buffer.data, static_cast<std::size_t>(got));
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!is_valid_utf8(line)) return;
+    if (!bm::utf8::is_valid(line)) return;
 
-    const std::string_view text = trim_unicode_space(line);
+    const std::string_view text = bm::utf8::trim(line);
     if (text.empty()) continue;
     if (auto reply = answer_line(text)) write_reply(out, *reply);
   }

@@ -4,6 +4,8 @@
 
 #include <boost/json.hpp>
 
+#include <map>
+
 #include "aiproxy/ai_runs.hpp"
 #include "aiproxy/chat_stream.hpp"
 #include "aiproxy/loopback_http_server.hpp"
@@ -423,6 +425,7 @@ TEST(LlmChat, CancelRacingTheEndGivesExactlyOneFinalPayload) {
     }
   }
   EXPECT_GT(stopped, 0);  // the cancel won at least when it came before the request
+  // Which side wins the later rounds depends on timing; both outcomes are checked above.
   (void)answered;
 }
 
@@ -431,6 +434,26 @@ TEST(LlmChat, CancelAfterTheEndLeavesTheAnswer) {
   auto run = chat_with(stream_script(Framing::kChunked, {delta("끝") + "\n"}), id);
   EXPECT_TRUE(ai_cancel(id)->is_null());
   EXPECT_EQ(run.payloads, (std::vector<std::string>{progress(id, "끝"), done(id, "끝")}));
+}
+
+TEST(LlmChat, RunsStreamingAtOnceKeepTheirOwnIds) {
+  auto slow = [](std::string_view text) {
+    return stream_script(Framing::kChunked, {delta(text) + "\n", delta(text) + "\n", delta(text) + "\n"});
+  };
+  LoopbackHttpServer first(slow("1")), second(slow("2"));
+  auto sink = std::make_shared<RecordingSink>();  // one sink, as the shell has for all windows
+  ASSERT_TRUE(llm_chat({"two-a", first.base_url(), std::nullopt, "m", hello()}, sink).ok());
+  ASSERT_TRUE(llm_chat({"two-b", second.base_url(), std::nullopt, "m", hello()}, sink).ok());
+  ASSERT_TRUE(sink->wait_for(8));
+  ASSERT_TRUE(test::wait_for_chat_workers());
+  std::map<std::string, std::vector<std::string>> by_id;
+  for (const auto& p : sink->payloads()) {
+    by_id[std::string(p.at("id").as_string())].push_back(json::compact(p));
+  }
+  EXPECT_EQ(by_id["two-a"], (std::vector<std::string>{progress("two-a", "1"), progress("two-a", "11"),
+                                                      progress("two-a", "111"), done("two-a", "111")}));
+  EXPECT_EQ(by_id["two-b"], (std::vector<std::string>{progress("two-b", "2"), progress("two-b", "22"),
+                                                      progress("two-b", "222"), done("two-b", "222")}));
 }
 
 TEST(AiRuns, ReplacedEntriesAreReleasedNotStoppedAndTakenOnce) {
