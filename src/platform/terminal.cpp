@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/process.hpp"
 
@@ -26,12 +27,29 @@ std::string_view exec_flag(std::string_view name) {
   return "-e";  // xterm, x-terminal-emulator, konsole, alacritty, urxvt, $TERMINAL
 }
 
+constexpr const char* kKnownTerminals[] = {"gnome-terminal", "konsole",   "xfce4-terminal", "mate-terminal",
+                                           "kitty",          "alacritty", "foot",           "xterm"};
+
 std::optional<fs::path> find_terminal() {
   if (const char* t = std::getenv("TERMINAL"); t != nullptr && *t != '\0') {
     if (auto p = proc::find_program(t)) return p;
   }
-  for (const char* name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal",
-                           "mate-terminal", "kitty", "alacritty", "foot", "xterm"}) {
+  if (auto p = proc::find_program("x-terminal-emulator")) {
+    // Debian's alternative may point at a wrapper that joins "-e" arguments into one text; the
+    // terminal behind it is asked directly, in its own way.
+    std::error_code ec;
+    std::string target = fs::canonical(*p, ec).filename().string();
+    if (auto dot = target.find(".wrapper"); dot != std::string::npos) target.erase(dot);
+    if (!ec && target != "x-terminal-emulator") {
+      for (const char* name : kKnownTerminals) {
+        if (target == name) {
+          if (auto direct = proc::find_program(name)) return direct;
+        }
+      }
+    }
+    return p;
+  }
+  for (const char* name : kKnownTerminals) {
     if (auto p = proc::find_program(name)) return p;
   }
   return std::nullopt;

@@ -45,6 +45,17 @@ TEST(OpenConsole, PrefersTheTerminalVariableAndFailsClearlyWithoutAny) {
   EXPECT_FALSE(std::filesystem::exists(h.log("x-terminal-emulator")));
 }
 
+TEST(OpenConsole, AsksTheTerminalBehindTheDebianAlternativeDirectly) {
+  FakeHome h;
+  h.set("PATH", h.bin().string());
+  fake_terminal(h, "xterm");
+  h.recording_tool("gnome-terminal", "shift\nSHELL=/bin/true exec \"$@\"\n");
+  h.script("gnome-terminal.wrapper", "exit 1\n");
+  std::filesystem::create_symlink(h.bin() / "gnome-terminal.wrapper", h.bin() / "x-terminal-emulator");
+  ASSERT_TRUE(open_console({"t", "", "", "true", {}}, h.home()).ok());
+  EXPECT_EQ(FakeHome::read_eventually(h.log("gnome-terminal")).substr(0, 3), "--\n");
+}
+
 TEST(ConsoleCommand, UsesEachTerminalsOwnWayOfRunningAProgram) {
   FakeHome h;
   struct Case {
