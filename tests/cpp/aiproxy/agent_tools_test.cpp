@@ -170,6 +170,16 @@ TEST(AiCliLogin, GeminiSettingsOfferTheGoogleSignIn) {
   }
 }
 
+TEST(AiCliLogin, AnUnreadableGeminiSettingsFileIsNeverReplaced) {
+  FakeHome h;
+  fake_terminal(h);
+  auto file = h.home() / ".gemini" / "settings.json";
+  std::filesystem::create_directories(file / "inside");  // exists, but cannot be read as a file
+  ASSERT_TRUE(ai_cli_login("gemini").ok());
+  EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(h.home() / ".gemini" / "settings.json.bak"));
+}
+
 TEST(AiCliInstall, ChecksNpmThenInstallsThePackageInATerminal) {
   FakeHome h;
   fake_terminal(h);

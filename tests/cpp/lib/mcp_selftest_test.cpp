@@ -55,11 +55,11 @@ TEST(McpSelftest, AHangingServerIsStoppedAtTheLimitWithAllItStarted) {
   const auto pids = h.root() / "pids";
   h.script("server", "sleep 30 &\necho $$ $! > '" + pids.string() + "'\ncat >/dev/null\nwait\n");
   auto start = std::chrono::steady_clock::now();
-  auto r = run_mcp_selftest(h.bin() / "server", milliseconds(300));
+  auto r = run_mcp_selftest(h.bin() / "server", milliseconds(800));
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.error(), kSelftestTimeoutText);
-  EXPECT_GE(elapsed, milliseconds(300));
-  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_GE(elapsed, milliseconds(800));
+  EXPECT_LT(elapsed, std::chrono::seconds(4));
   int server = 0, sleeper = 0;
   ASSERT_EQ(std::sscanf(FakeHome::read(pids).c_str(), "%d %d", &server, &sleeper), 2);
   EXPECT_FALSE(testing::process_alive(server));

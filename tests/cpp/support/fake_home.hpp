@@ -80,8 +80,12 @@ class FakeHome {
   // A tool that appends each argument on its own line to <name>.log, copies its standard input to
   // <name>.in, then runs the rest of the body.
   void recording_tool(const std::string& name, const std::string& body, bool read_input = false) const {
-    std::string prefix = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log(name).string() + "'; done\n";
-    if (read_input) prefix += "cat > '" + (root_ / (name + ".in")).string() + "'\n";
+    // The log is replaced by a rename, so a reader never sees half of one call's arguments.
+    const std::string log_file = "'" + log(name).string() + "'";
+    std::string prefix = "{ [ -f " + log_file + " ] && /bin/cat " + log_file +
+                         "; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > " + log_file +
+                         ".$$\n/bin/mv " + log_file + ".$$ " + log_file + "\n";
+    if (read_input) prefix += "/bin/cat > '" + (root_ / (name + ".in")).string() + "'\n";
     script(name, prefix + body);
   }
 
