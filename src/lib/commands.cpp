@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "lib/agent_commands.hpp"
 #include "lib/ai_commands.hpp"
 #include "lib/document_commands.hpp"
 #include "lib/e2e_mode.hpp"
@@ -16,8 +17,7 @@
 namespace bm {
 namespace {
 
-// In the order of the page's command list. Commands whose bodies are not written yet join as they
-// land.
+// All forty commands, in the order of the page's command list.
 constexpr std::array kCommands{
     CommandEntry{"list_maps", CommandThread::main, &list_maps_command},
     CommandEntry{"load_map", CommandThread::main, &load_map_command},
@@ -35,6 +35,8 @@ constexpr std::array kCommands{
     CommandEntry{"write_binary_file", CommandThread::main, &write_binary_file_command},
     CommandEntry{"read_text_file", CommandThread::main, &read_text_file_command},
     CommandEntry{"read_binary_file", CommandThread::main, &read_binary_file_command},
+    CommandEntry{"mcp_info", CommandThread::main, &mcp_info_command},
+    CommandEntry{"mcp_status", CommandThread::main, &mcp_status_command},
     CommandEntry{"snapshot_map", CommandThread::main, &snapshot_map_command},
     CommandEntry{"list_versions", CommandThread::main, &list_versions_command},
     CommandEntry{"read_version", CommandThread::main, &read_version_command},
@@ -43,11 +45,20 @@ constexpr std::array kCommands{
     CommandEntry{"purge_trash", CommandThread::main, &purge_trash_command},
     CommandEntry{"get_user_templates", CommandThread::main, &get_user_templates_command},
     CommandEntry{"set_user_templates", CommandThread::main, &set_user_templates_command},
+    CommandEntry{"mcp_path_status", CommandThread::main, &mcp_path_status_command},
+    CommandEntry{"repair_mcp", CommandThread::main, &repair_mcp_command},
+    CommandEntry{"mcp_selftest", CommandThread::task, &mcp_selftest_command},
+    CommandEntry{"ai_cli_status", CommandThread::task, &ai_cli_status_command},
+    CommandEntry{"ai_cli_auth", CommandThread::task, &ai_cli_auth_command},
+    CommandEntry{"ai_cli_login", CommandThread::main, &ai_cli_login_command},
+    CommandEntry{"ai_cli_install", CommandThread::main, &ai_cli_install_command},
     CommandEntry{"check_update", CommandThread::task, &check_update_command},
+    CommandEntry{"ai_cli_chat", CommandThread::main, &ai_cli_chat_command},
     CommandEntry{"llm_models", CommandThread::task, &llm_models_command},
     CommandEntry{"llm_chat", CommandThread::main, &llm_chat_command},
     CommandEntry{"ai_cancel", CommandThread::main, &ai_cancel_command},
     CommandEntry{"e2e_mode", CommandThread::main, &e2e_mode_command},
+    CommandEntry{"install_mcp", CommandThread::main, &install_mcp_command},
 };
 
 CommandReply run(const CommandEntry& entry, AppHandle& app, const boost::json::value& args) {

@@ -120,6 +120,8 @@ TEST(Dispatcher, ProgramTableAgreesWithThePageCommandList) {
     }
     EXPECT_TRUE(found) << command.name;
   }
+  // Every command of the list is wired.
+  EXPECT_EQ(command_table().size(), list->get_array().size());
   // And in the list's order, so the table reads side by side with it.
   std::size_t next = 0;
   const auto& entries = list->get_array();
