@@ -53,13 +53,13 @@ char32_t decode(std::string_view s, std::size_t& len) {
   return cp;
 }
 
-bool is_space(char32_t c) {
+}  // namespace
+
+bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
-
-}  // namespace
 
 bool is_valid(std::string_view bytes) {
   for (std::size_t i = 0, len = 0; i < bytes.size(); i += len) {
@@ -81,27 +81,41 @@ std::string lossy(std::string_view bytes) {
   return out;
 }
 
-std::string_view trim(std::string_view text) {
-  // Leading side: decode forwards.
+std::size_t next(std::string_view text, std::size_t i, char32_t* code_point) {
+  std::size_t len = 0;
+  const char32_t c = decode(text.substr(i), len);
+  if (code_point != nullptr) *code_point = c == kInvalid ? U'\uFFFD' : c;
+  return len;
+}
+
+std::size_t leading_white_space(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t len = 0;
     const char32_t c = decode(text.substr(start), len);
-    if (c == kInvalid || !is_space(c)) break;
+    if (c == kInvalid || !is_white_space(c)) break;
     start += len;
   }
-  // Trailing side: step back to the start of the last sequence (at most four bytes).
+  return start;
+}
+
+std::size_t trailing_white_space(std::string_view text) {
+  // Step back to the start of the last sequence (at most four bytes) and decode it.
   std::size_t end = text.size();
-  while (end > start) {
+  while (end > 0) {
     std::size_t begin = end - 1;
-    while (begin > start && end - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) {
-      --begin;
-    }
+    while (begin > 0 && end - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
     std::size_t len = 0;
     const char32_t c = decode(text.substr(begin, end - begin), len);
-    if (c == kInvalid || len != end - begin || !is_space(c)) break;
+    if (c == kInvalid || len != end - begin || !is_white_space(c)) break;
     end = begin;
   }
+  return text.size() - end;
+}
+
+std::string_view trim(std::string_view text) {
+  const std::size_t start = leading_white_space(text);
+  const std::size_t end = text.size() - trailing_white_space(text.substr(start));
   return text.substr(start, end - start);
 }
 
