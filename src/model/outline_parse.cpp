@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/node.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace bm {
 

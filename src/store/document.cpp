@@ -6,7 +6,7 @@
 
 #include "model/node.hpp"
 #include "platform/json.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
 
@@ -88,7 +88,7 @@ Result<bj::object> load_doc(std::string_view id) {
 
 Result<bj::object> load_doc_file(const fs::path& path, std::string_view id) {
   auto text = read_file(path);
-  if (!text || !utf8::valid(*text)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  if (!text || !utf8::is_valid(*text)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
   auto v = json::parse(*text);
   if (!v) return make_error("문서가 손상되었습니다(" + std::string(id) + "): " + v.error());
   normalize_doc(*v, id);

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/os_error.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 
 namespace bm {

@@ -7,7 +7,7 @@
 #include "model/outline_parse.hpp"
 #include "platform/clock.hpp"
 #include "platform/os_error.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/document.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "model/node.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/document.hpp"
 #include "store/settings.hpp"
 
@@ -49,7 +49,7 @@ std::vector<MapSummary> list_map_summaries() {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name.compare(dot, std::string::npos, ".bmap") != 0) continue;
     std::string id = name.substr(0, dot);
-    if (!utf8::valid(id)) continue;
+    if (!utf8::is_valid(id)) continue;
     const std::string key = it->path().string();
     const std::int64_t mtime = file_mtime_ms(it->path());
     {

@@ -5,7 +5,7 @@
 
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 
 namespace bm {
@@ -18,7 +18,7 @@ namespace {
 // An environment variable that is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
   const char* v = std::getenv(name);
-  if (v == nullptr || !utf8::valid(v)) return std::nullopt;
+  if (v == nullptr || !utf8::is_valid(v)) return std::nullopt;
   return std::string(v);
 }
 
@@ -130,7 +130,7 @@ bj::object settings_to_json(const Settings& s) {
 
 Settings load_settings() {
   auto text = read_file(settings_path());
-  if (!text || !utf8::valid(*text)) return {};
+  if (!text || !utf8::is_valid(*text)) return {};
   // The reader keeps one of two equal keys silently; the strict parse refuses such a file instead.
   auto v = json::parse_strict(*text);
   if (!v) return {};

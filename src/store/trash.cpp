@@ -10,7 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
 #include "platform/os_error.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/document.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
@@ -47,9 +47,9 @@ std::vector<TrashEntry> list_trash_entries() {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name.compare(dot, std::string::npos, ".bmap") != 0) continue;
     std::string key = name.substr(0, dot);
-    if (!utf8::valid(key)) continue;
+    if (!utf8::is_valid(key)) continue;
     auto text = read_file(it->path());
-    if (!text || !utf8::valid(*text)) continue;
+    if (!text || !utf8::is_valid(*text)) continue;
     auto v = json::parse(*text);
     if (!v) continue;
     normalize_doc(*v, key);
@@ -87,7 +87,7 @@ Result<std::string> restore_trash(std::string_view key) {
   if (!from) return make_error(from.error());
   auto text = read_file(*from);
   if (!text) return make_error(text.error());
-  if (!utf8::valid(*text)) return make_error("stream did not contain valid UTF-8");
+  if (!utf8::is_valid(*text)) return make_error("stream did not contain valid UTF-8");
   auto v = json::parse(*text);
   if (!v) return make_error(v.error());
   normalize_doc(*v, key);

@@ -1,7 +1,7 @@
 #include "store/user_templates.hpp"
 
 #include "platform/json.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
 
@@ -13,7 +13,7 @@ std::filesystem::path templates_path() { return resolve_config_dir() / "template
 
 bj::value get_user_templates() {
   auto text = read_file(templates_path());
-  if (!text || !utf8::valid(*text)) return bj::array();
+  if (!text || !utf8::is_valid(*text)) return bj::array();
   auto v = json::parse(*text);
   if (!v) return bj::array();
   return std::move(v).value();

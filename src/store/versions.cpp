@@ -10,7 +10,7 @@
 #include "model/node.hpp"
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
-#include "platform/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "store/document.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
@@ -42,7 +42,7 @@ std::vector<std::int64_t> list_version_stamps(const fs::path& dir) {
     const std::string name = it->path().filename().string();
     const std::size_t dot = name.rfind('.');
     const std::string_view stem = std::string_view(name).substr(0, dot);
-    if (!utf8::valid(name)) continue;
+    if (!utf8::is_valid(name)) continue;
     if (auto ts = parse_signed_decimal(stem)) stamps.push_back(*ts);
   }
   std::sort(stamps.begin(), stamps.end(), std::greater<>());
@@ -79,7 +79,7 @@ Result<bj::array> list_versions(std::string_view id) {
   bj::array out;
   for (std::int64_t ts : list_version_stamps(*dir)) {
     auto text = read_file(version_file(*dir, ts));
-    if (!text || !utf8::valid(*text)) continue;
+    if (!text || !utf8::is_valid(*text)) continue;
     auto v = json::parse(*text);
     if (!v) continue;
     normalize_doc(*v, id);
@@ -97,7 +97,7 @@ Result<bj::object> read_version(std::string_view id, std::int64_t ts) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
   auto text = read_file(version_file(*dir, ts));
-  if (!text || !utf8::valid(*text)) return make_error("버전을 찾을 수 없습니다");
+  if (!text || !utf8::is_valid(*text)) return make_error("버전을 찾을 수 없습니다");
   auto v = json::parse(*text);
   if (!v) return make_error(v.error());
   normalize_doc(*v, id);
