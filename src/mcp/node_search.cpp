@@ -2,20 +2,47 @@
 
 #include <glib.h>
 
-#include <memory>
-
 #include "mcp/node_ops.hpp"
 #include "model/node.hpp"
+#include "platform/utf8.hpp"
 
 namespace bm::mcp {
 
 namespace bj = boost::json;
 
+namespace {
+
+bool is_cased(gunichar c) { return g_unichar_islower(c) || g_unichar_isupper(c) || g_unichar_istitle(c); }
+
+void append_utf8(std::string& out, gunichar c) {
+  char buf[6];
+  out.append(buf, static_cast<std::size_t>(g_unichar_to_utf8(c, buf)));
+}
+
+}  // namespace
+
 std::string lower_case(std::string_view text) {
-  // GLib's lower-casing covers the whole of Unicode, special cases (such as İ) included.
-  std::unique_ptr<gchar, decltype(&g_free)> lower(
-      g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
-  return lower ? std::string(lower.get()) : std::string(text);
+  // Code point by code point with the two context rules of full lower-casing: İ becomes "i" and a
+  // combining dot, and a capital sigma ending a word (after a cased letter) becomes ς.
+  std::string out;
+  out.reserve(text.size());
+  gunichar prev = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = 0;
+    i += utf8::next(text, i, &c);
+    if (c == 0x130) {
+      out += "i\u0307";
+    } else if (c == 0x3A3) {
+      char32_t next = 0;
+      const bool word_ends = i >= text.size() || (utf8::next(text, i, &next), !is_cased(next));
+      append_utf8(out, prev != 0 && is_cased(prev) && word_ends ? 0x3C2 : 0x3C3);
+    } else {
+      append_utf8(out, g_unichar_tolower(c));
+    }
+    prev = c;
+  }
+  return out;
 }
 
 namespace {

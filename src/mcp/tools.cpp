@@ -27,7 +27,7 @@ namespace {
 
 using Reply = bm::Result<std::string>;
 
-// Shorthands that end a tool with the error of a failed step.
+// Reads a required text argument into `var`, or ends the tool with the argument error.
 #define BM_TRY_ARG(var, args, key)                      \
   auto var##_arg = required_text_arg(args, key);        \
   if (!var##_arg) return make_error(var##_arg.error()); \
