@@ -55,19 +55,21 @@ function startServer(env) {
     env,
     stdio: ["pipe", "pipe", "ignore"],
   });
-  let buffered = "";
+  // Replies of megabytes come in many chunks: only the newest chunk is searched for the line end.
+  let chunks = [];
   let waiting = null;
-  child.stdout.setEncoding("utf8");
   child.stdout.on("data", (chunk) => {
-    buffered += chunk;
-    const end = buffered.indexOf("\n");
-    if (end >= 0 && waiting) {
-      const line = buffered.slice(0, end);
-      buffered = buffered.slice(end + 1);
-      const w = waiting;
-      waiting = null;
-      w(line);
+    const end = chunk.indexOf(0x0a);
+    if (end < 0) {
+      chunks.push(chunk);
+      return;
     }
+    chunks.push(chunk.subarray(0, end));
+    const line = Buffer.concat(chunks).toString("utf8");
+    chunks = [chunk.subarray(end + 1)];
+    const w = waiting;
+    waiting = null;
+    w?.(line);
   });
   let id = 0;
   return {
