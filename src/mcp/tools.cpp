@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <vector>
 
 #include "mcp/launch_app.hpp"
@@ -27,11 +28,18 @@ namespace {
 
 using Reply = bm::Result<std::string>;
 
-// Reads a required text argument into `var`, or ends the tool with the argument error.
-#define BM_TRY_ARG(var, args, key)                      \
-  auto var##_arg = required_text_arg(args, key);        \
-  if (!var##_arg) return make_error(var##_arg.error()); \
-  const std::string& var = *var##_arg
+// The required text arguments in the order given, or the error of the first one missing: every
+// one is checked before anything is loaded.
+template <std::size_t N>
+bm::Result<std::array<std::string, N>> required_texts(const bj::object& args, const char* const (&keys)[N]) {
+  std::array<std::string, N> values;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto value = required_text_arg(args, keys[i]);
+    if (!value) return make_error(value.error());
+    values[i] = std::move(*value);
+  }
+  return values;
+}
 
 std::string not_found(std::string_view uid) { return "노드를 찾을 수 없습니다: " + std::string(uid); }
 
@@ -97,7 +105,9 @@ Reply create_map(const bj::object& args, const MapLauncher& launch) {
 }
 
 Reply read_map(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   const std::string format = optional_text_arg(args, "format").value_or("outline");
@@ -114,7 +124,9 @@ Reply read_map(const bj::object& args) {
 }
 
 Reply add_nodes(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
 
@@ -148,8 +160,9 @@ Reply add_nodes(const bj::object& args) {
 }
 
 Reply update_node(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
-  BM_TRY_ARG(node_id, args, "node_id");
+  auto required = required_texts(args, {"map_id", "node_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value* node = find_node_by_uid_mut(root_of(*doc), node_id);
@@ -186,9 +199,9 @@ Reply update_node(const bj::object& args) {
 }
 
 Reply move_node(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
-  BM_TRY_ARG(node_id, args, "node_id");
-  BM_TRY_ARG(new_parent_id, args, "new_parent_id");
+  auto required = required_texts(args, {"map_id", "node_id", "new_parent_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id, new_parent_id] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -213,8 +226,9 @@ Reply move_node(const bj::object& args) {
 }
 
 Reply delete_node(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
-  BM_TRY_ARG(node_id, args, "node_id");
+  auto required = required_texts(args, {"map_id", "node_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -227,8 +241,9 @@ Reply delete_node(const bj::object& args) {
 }
 
 Reply replace_map(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
-  BM_TRY_ARG(markdown, args, "markdown");
+  auto required = required_texts(args, {"map_id", "markdown"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, markdown] = *required;
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   const bj::value* stored_title = doc->if_contains("title");
@@ -241,8 +256,9 @@ Reply replace_map(const bj::object& args) {
 }
 
 Reply set_layout(const bj::object& args) {
-  BM_TRY_ARG(map_id, args, "map_id");
-  BM_TRY_ARG(layout, args, "layout");
+  auto required = required_texts(args, {"map_id", "layout"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, layout] = *required;
   if (!is_layout_name(layout)) return make_error("지원하지 않는 레이아웃입니다: " + layout);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
@@ -255,7 +271,9 @@ Reply set_layout(const bj::object& args) {
 constexpr std::size_t kHitsShownPerMap = 50;
 
 Reply search_nodes(const bj::object& args) {
-  BM_TRY_ARG(query, args, "query");
+  auto required = required_texts(args, {"query"});
+  if (!required) return make_error(required.error());
+  const auto& [query] = *required;
   std::vector<std::string> ids;
   if (auto one = optional_text_arg(args, "map_id"); one && !one->empty()) {
     ids.push_back(*one);
@@ -280,7 +298,9 @@ Reply search_nodes(const bj::object& args) {
 }
 
 Reply open_map(const bj::object& args, const MapLauncher& launch) {
-  BM_TRY_ARG(map_id, args, "map_id");
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
   auto path = doc_path(map_id);
   if (!path) return make_error(path.error());
   struct stat st {};
@@ -288,8 +308,6 @@ Reply open_map(const bj::object& args, const MapLauncher& launch) {
   if (bm::Status s = launch(map_id); !s) return make_error(s.error());
   return "앱에서 '" + map_id + "' 를 열었습니다.";
 }
-
-#undef BM_TRY_ARG
 
 }  // namespace
 
