@@ -1,5 +1,9 @@
 #include "model/node.hpp"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/random.hpp"
@@ -8,13 +12,55 @@ namespace bm {
 
 namespace bj = boost::json;
 
+namespace {
+
+// Random bytes drawn from the secure source in blocks: one system call per node would dominate
+// the cost of parsing a large outline. The block is dropped after a fork, so that two processes
+// never hand out the same bytes.
+std::atomic<unsigned> fork_generation{0};
+
+unsigned current_generation() {
+  static const bool registered = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1); });
+    return true;
+  }();
+  (void)registered;
+  return fork_generation.load(std::memory_order_relaxed);
+}
+
+class RandomPool {
+ public:
+  void take(unsigned char* out, std::size_t n) {
+    const unsigned generation = current_generation();
+    if (generation != generation_ || used_ + n > sizeof bytes_) {
+      secure_random_bytes(bytes_);
+      generation_ = generation;
+      used_ = 0;
+    }
+    std::memcpy(out, bytes_ + used_, n);
+    std::memset(bytes_ + used_, 0, n);  // handed out once only
+    used_ += n;
+  }
+
+ private:
+  unsigned char bytes_[4096] = {};
+  std::size_t used_ = sizeof bytes_;
+  unsigned generation_ = 0;
+};
+
+}  // namespace
+
 std::string new_uid() {
-  std::string uid;
-  uid.reserve(12);
-  for (char c : random_uuid()) {
-    if (c == '-') continue;
-    uid.push_back(c);
-    if (uid.size() == 12) break;
+  // The first twelve hex digits of a version-4 UUID are its first six bytes, all random (the
+  // version and variant bits lie beyond them).
+  static thread_local RandomPool pool;
+  unsigned char b[6];
+  pool.take(b, sizeof b);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string uid(12, '0');
+  for (std::size_t i = 0; i < 6; ++i) {
+    uid[2 * i] = hex[b[i] >> 4];
+    uid[2 * i + 1] = hex[b[i] & 0x0F];
   }
   return uid;
 }

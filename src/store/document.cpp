@@ -38,7 +38,10 @@ Result<fs::path> doc_path(std::string_view id) {
 std::string title_to_file_stem(std::string_view title) {
   std::string replaced(title);
   for (char& c : replaced) {
-    if (std::string_view("\t\n\r\"*/:<>?\\|").find(c) != std::string_view::npos) c = ' ';
+    // Every control character, not only tab and line breaks: ids refuse them all.
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos)
+      c = ' ';
   }
   // Split at white space runs and join the pieces with single spaces.
   std::string joined;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "platform/json.hpp"
@@ -104,6 +107,31 @@ TEST(NodeText, IsTheTextOrEmpty) {
       {R"({"data":{"text":null}})", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(node_text(json::parse(in).value()), out) << in;
+}
+
+}  // namespace
+}  // namespace bm
+
+namespace bm {
+namespace {
+
+TEST(NodeIds, AForkedChildNeverRepeatsItsParentsIds) {
+  (void)new_uid();  // the parent holds a block of random bytes now
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string uid = new_uid();
+    (void)!::write(pipe_fds[1], uid.data(), uid.size());
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  char buf[12];
+  ASSERT_EQ(::read(pipe_fds[0], buf, sizeof buf), 12);
+  ::close(pipe_fds[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_NE(std::string(buf, 12), new_uid());
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ TEST(DocId, TitleToFileStem) {
       {". .a", ".a"},
       {"tab\there\nline\r\"q\"<>|\\", "tab here line q"},
       {"a\u3000\u3000b", "a b"},
+      {std::string("nul\0and\x01"
+                   "ctl",
+                   12),
+       "nul and ctl"},
   };
   for (const auto& [title, stem] : cases) EXPECT_EQ(title_to_file_stem(title), stem) << title;
   // Sixty characters of four bytes are 240 bytes: a stem, but no valid id.
