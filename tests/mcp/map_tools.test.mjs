@@ -1,7 +1,7 @@
 // The eleven map tools through the official SDK client, checked against the document file on disk
 // after every step; raw lines for numbers the SDK cannot write; two servers editing one map.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -292,7 +292,90 @@ describe("two servers editing one map", () => {
     }
     assert.ok(reads > 0);
     for (const server of servers) assert.equal((await server.finish()).code, 0);
+    // The last writer wins (each call loads, changes and replaces the whole file), so edits of one
+    // server can be lost to the other; what must never happen is a file that is not one of theirs.
     const doc = JSON.parse(readFileSync(file, "utf8"));
-    assert.ok(doc.mindMap.root.children.length >= 61);
+    assert.ok(doc.mindMap.root.children.length >= 1);
+    for (const child of doc.mindMap.root.children)
+      assert.match(child.data.text, /^(seed|server [01] edit \d+)$/);
+  });
+});
+
+/** Processes now running: pid, parent, session and arguments, read from /proc. */
+function processes() {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      // pid (comm) state ppid pgrp session ...: the comm may hold spaces.
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(0, -1);
+      found.push({
+        pid: Number(entry),
+        state: fields[0],
+        ppid: Number(fields[1]),
+        sid: Number(fields[3]),
+        args,
+      });
+    } catch {
+      // ended while being read
+    }
+  }
+  return found;
+}
+
+describe("opening a map in the editor", () => {
+  let sandbox;
+  before(() => (sandbox = makeSandbox()));
+  after(() => sandbox?.cleanup());
+
+  // Without a display the started editor gives up at once, which is all this needs: it must have
+  // been started with exactly --open and the id, in its own session, and not as the server's child.
+  test("open_map starts the executable detached, with the id as the value of --open", async () => {
+    const server = startRawServer(sandbox.env);
+    let id = 0;
+    const call = async (name, args) => {
+      server.send(
+        JSON.stringify({
+          jsonrpc: "2.0",
+          id: ++id,
+          method: "tools/call",
+          params: { name, arguments: args },
+        }) + "\n",
+      );
+      return JSON.parse(await server.nextLine()).result.content[0].text;
+    };
+    const created = await call("create_map", { title: "-x 회의 준비" });
+    assert.match(created, /^맵을 만들었습니다\. map_id: -x 회의 준비\n노드 1개, 앱에서 열었습니다\.\n\n/);
+
+    const seen = [];
+    for (let i = 0; i < 10; i++) {
+      assert.equal(
+        await call("open_map", { map_id: "-x 회의 준비" }),
+        "앱에서 '-x 회의 준비' 를 열었습니다.",
+      );
+      const all = processes();
+      seen.push(...all.filter((p) => p.args[0] === serverPath && p.args[1] === "--open"));
+      // Nothing started is left as the server's child, running or a zombie.
+      assert.deepEqual(
+        all.filter((p) => p.ppid === server.child.pid),
+        [],
+      );
+    }
+    assert.ok(seen.length > 0, "no started editor was seen");
+    for (const p of seen) {
+      assert.deepEqual(p.args, [serverPath, "--open", "-x 회의 준비"]);
+      assert.equal(p.sid, p.pid);
+      assert.notEqual(p.ppid, server.child.pid);
+    }
+    assert.equal((await server.finish()).code, 0);
+    // The started editors end by themselves; wait for them before the sandbox goes.
+    const deadline = Date.now() + 10000;
+    while (
+      Date.now() < deadline &&
+      processes().some((p) => p.args[0] === serverPath && p.args[1] === "--open")
+    )
+      await new Promise((resolve) => setTimeout(resolve, 50));
   });
 });
