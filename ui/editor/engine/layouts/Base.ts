@@ -226,7 +226,7 @@ export abstract class Base {
   }
 
   /** Box of a node and its drawn descendants, widened by their summaries. */
-  protected getNodeBoundaries(nodes: MindMapNode[], dir: "h" | "v") {
+  protected getNodeBoundaries(nodes: MindMapNode[], dir: "h" | "v", owner?: MindMapNode) {
     let left = Infinity;
     let right = -Infinity;
     let top = Infinity;
@@ -236,7 +236,7 @@ export abstract class Base {
       let l = n.left;
       let r = n.left + n.width;
       let b = n.top + n.height;
-      if (n.generalizationList.length && n.nodeData.data.expand !== false) {
+      if (n !== owner && n.generalizationList.length && n.nodeData.data.expand !== false) {
         if (dir === "h") {
           l -= n._generalizationNodeWidth + margin;
           r += n._generalizationNodeWidth + margin;
@@ -319,7 +319,7 @@ export abstract class Base {
       const spanned = item.range ? node.children.slice(item.range[0], item.range[1] + 1) : [node];
       if (!spanned.length) continue;
       const left = (spanned[0] ?? node).dir === "left";
-      const b = this.getNodeBoundaries(spanned, "h");
+      const b = this.getNodeBoundaries(spanned, "h", node);
       const x = left ? b.left - b.generalizationLineMargin : b.right + b.generalizationLineMargin;
       const mid = (b.top + b.bottom) / 2;
       const bulge = left ? -20 : 20;

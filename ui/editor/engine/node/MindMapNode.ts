@@ -90,7 +90,8 @@ export class MindMapNode implements StyleTarget {
   private _drawnLines: string[] = [];
 
   constructor(o: NodeOptions) {
-    this.nodeData = normalizeRecord(o.data);
+    // Summary entries are stored as they are: they carry no expansion of their own.
+    this.nodeData = o.isGeneralization ? o.data : normalizeRecord(o.data);
     this.mindMap = o.mindMap;
     this.renderer = o.renderer;
     this.uid = o.uid ?? (o.data.data.uid as string) ?? createUid();
@@ -327,7 +328,8 @@ export class MindMapNode implements StyleTarget {
       const btn = this._expandBtn;
       btn.clear();
       const st = opt.expandBtnStyle;
-      const inner = btn.group().translate(0, -s / 2);
+      const inner = btn.group();
+      inner.node.setAttribute("transform", `translate(0,${-s / 2})`);
       const disc = inner.circle(s).fill(st.fill);
       if (expanded) {
         drawPlusCircle(inner.group(), s, st.color, true);
@@ -386,7 +388,7 @@ export class MindMapNode implements StyleTarget {
     }
     if (this._placeholder && !this.needRedrawPlaceholder) return;
     const r = this.expandBtnPlaceholderRect;
-    if (!this._placeholder) this._placeholder = this.group.rect().fill("transparent");
+    if (!this._placeholder) this._placeholder = this.group.rect(r.width, r.height).fill("transparent");
     this._placeholder.size(r.width, r.height).move(r.x, r.y);
     this.needRedrawPlaceholder = false;
   }

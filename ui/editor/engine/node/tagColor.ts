@@ -1,7 +1,7 @@
 // Tag colours derived from their text, so equal texts always look alike.
 
 /** First 32-bit output of MT19937 seeded with one 32-bit value. */
-function mt19937First(seed: number): number {
+export function mt19937First(seed: number): number {
   const mt = new Uint32Array(624);
   mt[0] = seed >>> 0;
   for (let i = 1; i < 624; i++) {

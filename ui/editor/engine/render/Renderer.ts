@@ -116,6 +116,20 @@ export class Renderer {
     this.root = null;
     this.layoutCount++;
     this.layout.doLayout((root) => {
+      try {
+        this.drawLaidOut(root);
+      } catch (error) {
+        // A failed pass must not leave the renderer waiting forever.
+        this.isRendering = false;
+        this.hasWaitRendering = false;
+        throw error;
+      }
+    });
+    this.emitNodeActiveEvent();
+  }
+
+  private drawLaidOut(root: MindMapNode): void {
+    {
       for (const [uid, node] of this.lastNodeCache) {
         if (!this.nodeCache.has(uid)) {
           this.removeNodeFromActiveList(node);
@@ -131,8 +145,7 @@ export class Renderer {
           this.render();
         } else this.renderEnd();
       });
-    });
-    this.emitNodeActiveEvent();
+    }
   }
 
   private renderEnd(): void {
