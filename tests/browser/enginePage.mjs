@@ -25,7 +25,7 @@ export async function startEnginePage() {
     root: join(here, "engine-page"),
     base: "/",
     logLevel: "error",
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0 },
+    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, minify: process.env.BM_PAGE_MINIFY !== "0" },
   });
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? "/", "http://127.0.0.1").pathname);

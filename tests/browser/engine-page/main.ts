@@ -30,6 +30,8 @@ const mindMap = new MindMap({
   el,
   data: null,
   layout: params.get("layout") ?? "logicalStructure",
+  // The program draws maps of more than 400 nodes in performance mode: only nodes in view get groups.
+  openPerformance: params.get("perf") === "1",
   textAutoWrapWidth: 320,
   hoverRectPadding: 3,
   themeConfig: {
@@ -82,6 +84,8 @@ Object.assign(window, {
     mindMap.setData(data);
     await done;
     const render = performance.now() - t0;
+    // The second frame callback runs once the first frame with the map has been produced.
+    await frame();
     await frame();
     const painted = performance.now() - t0;
     return {

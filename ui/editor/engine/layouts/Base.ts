@@ -12,18 +12,21 @@ import { createFoldLine, cubicBezierPath, quadraticCurvePath } from "./lines";
 
 type LiveRecord = NodeRecord & { _node?: MindMapNode };
 
-/** Whether drawn data differs from the record, ignoring the selection and expansion flags. */
-export function nodeDataChanged(snapshot: string, data: NodeData): boolean {
-  if (!snapshot) return true;
+/**
+ * The record's data as JSON when it differs from what was drawn (ignoring the selection and expansion
+ * flags), else null.
+ */
+export function nodeDataChange(snapshot: string, data: NodeData): string | null {
   const current = JSON.stringify(data);
-  if (current === snapshot) return false;
+  if (!snapshot) return current;
+  if (current === snapshot) return null;
   try {
     const old = JSON.parse(snapshot) as NodeData;
     old.isActive = data.isActive;
     old.expand = data.expand;
-    return JSON.stringify(old) !== current;
+    return JSON.stringify(old) !== current ? current : null;
   } catch {
-    return true;
+    return current;
   }
 }
 
@@ -117,13 +120,8 @@ export abstract class Base {
     if (reused) {
       if (changeLayout) node.needRedrawPlaceholder = true;
       const data = record.data;
-      if (
-        changeTheme ||
-        layerTypeChanged ||
-        data.resetRichText ||
-        data.needUpdate ||
-        nodeDataChanged(snapshot, data)
-      ) {
+      const changed = nodeDataChange(snapshot, data) !== null;
+      if (changeTheme || layerTypeChanged || data.resetRichText || data.needUpdate || changed) {
         delete data.needUpdate;
         node.getSize();
         node.needLayout = true;

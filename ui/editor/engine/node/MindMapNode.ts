@@ -1,12 +1,14 @@
 // A live node: one drawn topic of the map with its measured size, its layout position, its group in
 // the node layer, the lines to its children, its expand button and its summaries.
-import type { G, Path, Rect } from "@svgdotjs/svg.js";
+import { G, SVG, type Path, type Rect } from "@svgdotjs/svg.js";
+
+const SVG_NS = "http://www.w3.org/2000/svg";
 import { Style, type StyleTarget } from "../theme/Style";
 import { shapeList } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
 import type { NodeData, NodeRecord } from "../utils/types";
 import { measureNodeContent, type NodeContent } from "./content";
-import { drawNodeContent } from "./draw";
+import { drawHoverRect, drawNodeContent } from "./draw";
 import { createUid, generalizationList } from "../utils/tree";
 import { drawPlusCircle } from "./icons";
 import type { Renderer } from "../render/Renderer";
@@ -69,7 +71,7 @@ export class MindMapNode implements StyleTarget {
   rightChildrenAreaHeight2 = 0;
   content: NodeContent | null = null;
   group: G | null = null;
-  lines: Path[] = [];
+  lines: SVGPathElement[] = [];
   /** Line path texts the layout plotted, one per drawn child. */
   linePaths: string[] = [];
   generalizationList: GeneralizationItem[] = [];
@@ -88,6 +90,8 @@ export class MindMapNode implements StyleTarget {
   private _gradient: ReturnType<G["gradient"]> | null = null;
   private _drawnTransform = "";
   private _drawnLines: string[] = [];
+  private _hoverRect: SVGRectElement | null = null;
+  private _lineKeys: string[] = [];
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -166,6 +170,8 @@ export class MindMapNode implements StyleTarget {
       root?.data.imgMap as Record<string, string> | undefined,
     );
     this.renderer.measureCount++;
+    // What was measured: a later pass compares the data against it, drawn or not.
+    this.nodeDataSnapshot = JSON.stringify(data);
     const changed = this.width !== this.content.width || this.height !== this.content.height;
     this.width = this.content.width;
     this.height = this.content.height;
@@ -182,7 +188,9 @@ export class MindMapNode implements StyleTarget {
     this._quickCreateBtn = null;
     this._placeholder = null;
     this._gradient = null;
+    this._hoverRect = null;
     drawNodeContent(this, this.group, this.content!, () => this.gradient());
+    if (this.nodeData.data.isActive || this.isMouseover) this.ensureHoverRect();
     this.needLayout = false;
     this.needRedrawPlaceholder = true;
     this.mindMap.emit("node_layout_end", this);
@@ -244,10 +252,14 @@ export class MindMapNode implements StyleTarget {
         this.updateExpandBtnPlaceholderRect();
         this.update();
       } else {
-        this.group = nodeDraw.group().addClass("mm-node").css({ cursor: "default" });
+        // Built while detached: attributes set on a connected element cost far more.
+        this.group = new G();
+        this.group.node.setAttribute("class", "mm-node");
+        this.group.node.style.cursor = "default";
         this.renderer.bindNodeGroup(this);
         this.layout();
         this.update();
+        nodeDraw.node.appendChild(this.group.node);
       }
     } else if (!visible && this.group && opt.performanceConfig?.removeNodeWhenOutCanvas) {
       this.removeSelf();
@@ -268,8 +280,10 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     const data = this.nodeData.data;
     const el = this.group.node;
-    if (data.isActive) el.classList.add("active");
-    else el.classList.remove("active");
+    if (data.isActive) {
+      el.classList.add("active");
+      this.ensureHoverRect();
+    } else if (el.classList.contains("active")) el.classList.remove("active");
     this.updateExpandBtn();
     this.updateQuickCreateBtn();
     this.renderGeneralization();
@@ -281,8 +295,14 @@ export class MindMapNode implements StyleTarget {
     }
   }
 
+  /** Thousands of frames that are never shown are not worth drawing up front. */
+  ensureHoverRect(): void {
+    if (this.group && !this._hoverRect) this._hoverRect = drawHoverRect(this, this.group.node);
+  }
+
   updateActiveLook(): void {
     if (!this.group) return;
+    if (this.nodeData.data.isActive) this.ensureHoverRect();
     this.group.node.classList.toggle("active", !!this.nodeData.data.isActive);
     this.updateExpandBtn();
     this.updateQuickCreateBtn();
@@ -426,6 +446,7 @@ export class MindMapNode implements StyleTarget {
   onMouseEnter(): void {
     if (this.isDrag) return;
     this.isMouseover = true;
+    this.ensureHoverRect();
     this.updateExpandBtn();
     if (this.isGeneralization && this.generalizationBelongNode) {
       const item = this.generalizationBelongNode.generalizationList.find(
@@ -452,35 +473,48 @@ export class MindMapNode implements StyleTarget {
     const lineDraw = this.mindMap.lineDraw;
     if (!lineDraw || this.nodeData.data.expand === false) return;
     const n = this.linePaths.length;
-    while (this.lines.length < n) this.lines.push(lineDraw.path());
+    const layer = lineDraw.node;
+    while (this.lines.length < n) {
+      const el = layer.ownerDocument.createElementNS(SVG_NS, "path");
+      el.setAttribute("fill", "none");
+      this.lines.push(el);
+    }
     while (this.lines.length > n) this.lines.pop()!.remove();
-    const inherit = this.mindMap.opt.enableInheritAncestorLineStyle;
-    const custom = this.mindMap.opt.customTransformNodeLinePath;
+    this._drawnLines.length = n;
+    this._lineKeys.length = n;
+    const opt = this.mindMap.opt;
+    const inherit = opt.enableInheritAncestorLineStyle;
+    const custom = opt.customTransformNodeLinePath;
     this.children.forEach((child, i) => {
       const path = this.lines[i];
       if (!path) return;
       const d = custom ? custom(this.linePaths[i], this, child) : this.linePaths[i];
-      if (!path.node.parentNode) lineDraw.add(path);
       if (this._drawnLines[i] !== d) {
-        path.node.setAttribute("d", d);
+        path.setAttribute("d", d);
         this._drawnLines[i] = d;
       }
-      const s = child.style.lineStyle(inherit);
-      this.mindMap.opt.customHandleLine?.(child, path, s);
-      child.style.line(path, s);
-      if (child.getStyle("showLineMarker", true) === true) {
-        const marker = child.lineMarker();
-        if (marker) {
-          const dir = child.getStyle("lineMarkerDir") === "start" ? "marker-start" : "marker-end";
-          path.attr({ "marker-start": null, "marker-end": null });
-          path.attr(dir, `url(#${marker.id()})`);
-        }
-      } else {
-        path.attr({ "marker-start": null, "marker-end": null });
+      const st = child.style.lineStyle(inherit);
+      if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
+      const marker = child.getStyle("showLineMarker", true) === true ? child.lineMarker() : null;
+      const markerAttr = marker
+        ? child.getStyle("lineMarkerDir") === "start"
+          ? "marker-start"
+          : "marker-end"
+        : "";
+      // Unchanged styles are not written again: a re-layout touches thousands of lines.
+      const key = `${st.width}|${st.color}|${st.dasharray}|${markerAttr}|${marker ? marker.id() : ""}`;
+      if (this._lineKeys[i] !== key) {
+        path.setAttribute("stroke", st.color);
+        path.setAttribute("stroke-width", String(st.width));
+        path.setAttribute("stroke-dasharray", st.dasharray);
+        path.removeAttribute("marker-start");
+        path.removeAttribute("marker-end");
+        if (marker) path.setAttribute(markerAttr, `url(#${marker.id()})`);
+        this._lineKeys[i] = key;
       }
+      if (!path.parentNode) layer.appendChild(path);
       if (deep) child.renderLine(true);
     });
-    this._drawnLines.length = n;
   }
 
   private _marker: ReturnType<G["marker"]> | null = null;
@@ -498,6 +532,7 @@ export class MindMapNode implements StyleTarget {
   removeLine(): void {
     for (const l of this.lines) l.remove();
     this.lines = [];
+    this._lineKeys = [];
     this._drawnLines = [];
   }
 
@@ -599,12 +634,13 @@ export class MindMapNode implements StyleTarget {
   hide(): void {
     this.isHide = true;
     this.group?.hide();
-    for (const l of this.lines) l.hide();
+    for (const l of this.lines) l.style.display = "none";
     for (const g of this.generalizationList) {
       g.generalizationLine?.hide();
       g.generalizationNode.group?.hide();
     }
-    this.parent?.lines[this.parent.children.indexOf(this)]?.hide();
+    const own = this.parent?.lines[this.parent.children.indexOf(this)];
+    if (own) own.style.display = "none";
     for (const c of this.children) c.hide();
   }
 
@@ -612,12 +648,13 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     this.isHide = false;
     this.group.show();
-    for (const l of this.lines) l.show();
+    for (const l of this.lines) l.style.display = "";
     for (const g of this.generalizationList) {
       g.generalizationLine?.show();
       g.generalizationNode.group?.show();
     }
-    this.parent?.lines[this.parent.children.indexOf(this)]?.show();
+    const own = this.parent?.lines[this.parent.children.indexOf(this)];
+    if (own) own.style.display = "";
     for (const c of this.children) c.show();
   }
 
@@ -629,6 +666,7 @@ export class MindMapNode implements StyleTarget {
     this._quickCreateBtn = null;
     this._placeholder = null;
     this._gradient = null;
+    this._hoverRect = null;
     this._drawnTransform = "";
     this.removeGeneralization();
   }

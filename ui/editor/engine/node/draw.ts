@@ -1,6 +1,6 @@
 // Drawing a measured node: the outline, the hover frame and the row of pieces at their places.
 // Texts are always written as text nodes; links and pictures only for allowed addresses.
-import type { G } from "@svgdotjs/svg.js";
+import { SVG, type G } from "@svgdotjs/svg.js";
 import { createShapeOutline } from "../theme/shape";
 import { LINE_HEIGHT } from "../utils/constants";
 import type { NodeContent } from "./content";
@@ -9,7 +9,18 @@ import type { MindMapNode } from "./MindMapNode";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 
-function drawShape(node: MindMapNode, g: G, c: NodeContent, gradient: () => unknown): void {
+function svgEl<K extends keyof SVGElementTagNameMap>(
+  parent: Element,
+  tag: K,
+  attrs: Record<string, string | number>,
+): SVGElementTagNameMap[K] {
+  const el = parent.ownerDocument.createElementNS(SVG_NS, tag);
+  for (const k in attrs) el.setAttribute(k, String(attrs[k]));
+  parent.appendChild(el);
+  return el;
+}
+
+function drawShape(node: MindMapNode, g: Element, c: NodeContent, gradient: () => unknown): void {
   const bw = c.borderWidth;
   const W = node.width - bw;
   const H = node.height - bw;
@@ -17,46 +28,65 @@ function drawShape(node: MindMapNode, g: G, c: NodeContent, gradient: () => unkn
   const p = c.paddingX || c.shapePaddingX;
   const opt = node.mindMap.opt;
   const outline = createShapeOutline(c.shape, W, H, r, p);
-  let el;
+  let el: SVGElement;
   if (outline.path !== undefined) {
     const d = opt.customCreateNodePath ? opt.customCreateNodePath(outline.path) : outline.path;
-    el = g.path(d);
+    el = svgEl(g, "path", { d });
   } else {
     const pts = opt.customCreateNodePolygon ? opt.customCreateNodePolygon(outline.polygon) : outline.polygon!;
-    el = g.polygon(pts);
+    el = svgEl(g, "polygon", { points: pts });
   }
-  el.addClass("mm-node-shape");
-  if (bw) el.node.setAttribute("transform", `translate(${bw / 2},${bw / 2})`);
+  el.setAttribute("class", "mm-node-shape");
+  if (bw) el.setAttribute("transform", `translate(${bw / 2},${bw / 2})`);
   node.style.shape(el, gradient as () => null);
 }
 
-function drawHoverRect(node: MindMapNode, g: G): void {
+/** The hover and selection frame; made when first needed, its visibility is the style sheet's. */
+export function drawHoverRect(node: MindMapNode, g: Element): SVGRectElement {
   const pad = node.mindMap.opt.hoverRectPadding;
-  g.rect(node.width + pad * 2, node.height + pad * 2)
-    .move(-pad, -pad)
-    .radius(Number(node.getStyle("hoverRectRadius")) || 0)
-    .fill("none")
-    .stroke({ color: node.getStyle("hoverRectColor") || node.mindMap.opt.hoverRectColor })
-    .addClass("mm-hover-node");
+  const radius = Number(node.getStyle("hoverRectRadius")) || 0;
+  return svgEl(g, "rect", {
+    class: "mm-hover-node",
+    x: -pad,
+    y: -pad,
+    width: node.width + pad * 2,
+    height: node.height + pad * 2,
+    rx: radius,
+    ry: radius,
+    fill: "none",
+    stroke: String(node.getStyle("hoverRectColor") || node.mindMap.opt.hoverRectColor),
+  });
 }
 
-function drawText(node: MindMapNode, g: G, c: NodeContent): void {
+/** Text lines at (ox, oy) within the parent; font attributes sit on each line, no wrapper needed. */
+function drawText(node: MindMapNode, parent: Element, c: NodeContent, ox = 0, oy = 0): void {
   const t = c.text;
   const fs = t.font.size;
   const anchor = c.textAlign === "center" ? "middle" : c.textAlign === "right" ? "end" : "start";
-  const x = anchor === "middle" ? t.width / 2 : anchor === "end" ? t.width : 0;
-  const doc = g.node.ownerDocument;
+  const x = ox + (anchor === "middle" ? t.width / 2 : anchor === "end" ? t.width : 0);
+  const st = node.style;
+  const font: Record<string, string | number> = {
+    fill: String(st.merge("color")),
+    "font-family": String(st.merge("fontFamily")),
+    "font-size": `${fs}px`,
+  };
+  const weight = String(st.merge("fontWeight") || "normal");
+  const fontStyle = String(st.merge("fontStyle") || "normal");
+  const decoration = String(st.merge("textDecoration") || "none");
+  if (weight !== "normal") font["font-weight"] = weight;
+  if (fontStyle !== "normal") font["font-style"] = fontStyle;
+  if (decoration !== "none") font["text-decoration"] = decoration;
+  if (anchor !== "start") font["text-anchor"] = anchor;
   t.lines.forEach((line, i) => {
-    const el = doc.createElementNS(SVG_NS, "text");
-    el.setAttribute("class", "mm-text-node-wrap");
-    el.setAttribute("x", String(x));
-    el.setAttribute("y", String(LINE_HEIGHT * fs * i + 0.1 * fs));
-    el.setAttribute("text-anchor", anchor);
-    el.setAttribute("dominant-baseline", "text-before-edge");
+    const el = svgEl(parent, "text", {
+      class: "mm-text-node-wrap",
+      x,
+      y: oy + LINE_HEIGHT * fs * i + 0.1 * fs,
+      ...font,
+    });
+    // Always a text node: document texts never become markup.
     el.textContent = line;
-    g.node.appendChild(el);
   });
-  node.style.text(g);
 }
 
 function tooltipTarget(node: MindMapNode): HTMLElement {
@@ -103,10 +133,16 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   const mm = node.mindMap;
   const opt = mm.opt;
   const margin = opt.textContentMargin;
-  drawShape(node, g, c, gradient);
+  drawShape(node, g.node, c, gradient);
   const bw = c.borderWidth;
   const px = c.paddingX + c.shapePaddingX + bw / 2;
   const py = c.paddingY + c.shapePaddingY + bw / 2;
+  const plain = !c.img && !c.icons.length && !c.link && !c.tags.length && !c.note && !c.attachment;
+  if (plain) {
+    // Most nodes hold text only: no row group, the lines sit in the node group itself.
+    drawText(node, g.node, c, (node.width - c.text.width) / 2, (node.height - c.text.height) / 2);
+    return;
+  }
   // Picture.
   if (c.img) {
     const img = g.image(c.img.url).size(c.img.width, c.img.height);
@@ -129,30 +165,33 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     }
     imgEl.addEventListener("dblclick", (e) => mm.emit("node_img_dblclick", node, e, img));
   }
-  // Row of pieces.
-  const row = g.group();
+  // Row of pieces; svg.js wraps it only for the less common pieces.
+  const rowEl = svgEl(g.node, "g", {});
+  let rowWrapped: G | null = null;
+  const rowG = () => (rowWrapped ??= SVG(rowEl) as G);
   const bottomTags = c.tagPlacement === "bottom" && c.tags.length > 0;
   const rowH = c.rowHeight;
   let x = bottomTags && c.rowWidth < c.textContentWidth ? (c.textContentWidth - c.rowWidth) / 2 : 0;
-  const place = (el: G, w: number, h: number) => {
-    el.node.setAttribute("transform", `translate(${x},${(rowH - h) / 2})`);
+  const place = (el: G | Element, w: number, h: number) => {
+    const e = el instanceof Element ? el : el.node;
+    e.setAttribute("transform", `translate(${x},${(rowH - h) / 2})`);
     x += w + margin;
   };
   const iconColor = (o: { style?: { color?: string } }) => node.style.iconColor(o.style?.color);
   for (const name of c.icons) {
-    const ig = row.group();
+    const ig = rowG().group();
     drawIcon(ig, name, c.iconSize, opt.iconList as IconGroup[]);
     ig.node.addEventListener("click", (e) => mm.emit("node_icon_click", node, name, e, ig));
     ig.node.addEventListener("mouseenter", (e) => mm.emit("node_icon_mouseenter", node, name, e, ig));
     ig.node.addEventListener("mouseleave", (e) => mm.emit("node_icon_mouseleave", node, name, e, ig));
     place(ig, c.iconSize, c.iconSize);
   }
-  const textG = row.group();
+  const textG = svgEl(rowEl, "g", {});
   drawText(node, textG, c);
   place(textG, c.text.width, c.text.height);
   if (c.link) {
     const link = c.link;
-    const a = row.link(link.url).target("_blank").attr({ rel: "noopener noreferrer" });
+    const a = rowG().link(link.url).target("_blank").attr({ rel: "noopener noreferrer" });
     if (link.title) a.element("title").words(link.title);
     const lg = a.group();
     lg.rect(link.size, link.size).fill("transparent");
@@ -189,13 +228,13 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     });
   };
   if (c.tags.length && !bottomTags) {
-    const tg = row.group();
+    const tg = rowG().group();
     drawTags(tg, 0, c.tagsHeight);
     place(tg, c.tagsWidth, c.tagsHeight);
   }
   if (c.note) {
     const note = c.note;
-    const ng = row.group().addClass("mm-node-note").css({ cursor: "pointer" });
+    const ng = rowG().group().addClass("mm-node-note").css({ cursor: "pointer" });
     ng.rect(note.size, note.size).fill("transparent");
     drawNoteIcon(ng, note.size, iconColor(opt.noteIcon));
     bindNoteTooltip(node, ng.node, note.text, note.size);
@@ -205,7 +244,7 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   }
   if (c.attachment) {
     const at = c.attachment;
-    const ag = row.group().css({ cursor: "pointer" });
+    const ag = rowG().group().css({ cursor: "pointer" });
     ag.rect(at.size, at.size).fill("transparent");
     if (at.name) ag.element("title").words(at.name);
     drawAttachmentIcon(ag, at.size, iconColor(opt.attachmentIcon));
@@ -214,7 +253,7 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     place(ag, at.size, at.size);
   }
   if (bottomTags) {
-    const tg = row.group();
+    const tg = rowG().group();
     drawTags(tg, 0, c.tagsHeight);
     tg.node.setAttribute(
       "transform",
@@ -234,6 +273,5 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     else if (c.imgPlacement === "left") rx = imgW + px + (imgW > 0 && gw > 0 ? opt.imgTextMargin : 0);
     else if (c.imgPlacement === "right") rx = px;
   }
-  row.node.setAttribute("transform", `translate(${rx},${ry})`);
-  drawHoverRect(node, g);
+  rowEl.setAttribute("transform", `translate(${rx},${ry})`);
 }

@@ -1,6 +1,6 @@
 // Style resolution for one node (own data first, then its level block, then the theme's top level)
 // and the application of resolved styles to the drawn elements.
-import type { Element as SvgElement, Path, Text } from "@svgdotjs/svg.js";
+import type { Element as SvgElement, Path } from "@svgdotjs/svg.js";
 import { lineStyleProps, nodeDataNoStylePropList } from "../utils/constants";
 import type { NodeData } from "../utils/types";
 import type { Theme } from "./defaultTheme";
@@ -66,28 +66,27 @@ export class Style {
     return Number(this.merge("borderWidth")) || 0;
   }
 
-  text(el: Text | SvgElement): void {
-    el.attr({
-      fill: this.merge("color"),
-      "font-family": this.merge("fontFamily"),
-      "font-size": `${this.merge("fontSize")}px`,
-      "font-weight": this.merge("fontWeight") || "normal",
-      "font-style": this.merge("fontStyle") || "normal",
-      "text-decoration": this.merge("textDecoration") || "none",
-    });
+  /** Font and colour of SVG text (attributes on the text or its group). */
+  text(el: Element): void {
+    el.setAttribute("fill", String(this.merge("color")));
+    el.setAttribute("font-family", String(this.merge("fontFamily")));
+    el.setAttribute("font-size", `${this.merge("fontSize")}px`);
+    el.setAttribute("font-weight", String(this.merge("fontWeight") || "normal"));
+    el.setAttribute("font-style", String(this.merge("fontStyle") || "normal"));
+    el.setAttribute("text-decoration", String(this.merge("textDecoration") || "none"));
   }
 
   /** Outline fill and stroke; a gradient is made once per node and reused. */
-  shape(el: SvgElement, gradient: () => SvgElement | null): void {
+  shape(el: Element, gradient: () => SvgElement | null): void {
+    let fill = String(this.merge("fillColor") || "transparent");
     if (this.merge("gradientStyle")) {
       const g = gradient();
-      if (g) el.attr({ fill: `url(#${g.id()})` });
-    } else el.attr({ fill: this.merge("fillColor") || "transparent" });
-    el.attr({
-      stroke: this.merge("borderColor") || "transparent",
-      "stroke-width": this.borderWidth(),
-      "stroke-dasharray": this.merge("borderDasharray") || "none",
-    });
+      if (g) fill = `url(#${g.id()})`;
+    }
+    el.setAttribute("fill", fill);
+    el.setAttribute("stroke", String(this.merge("borderColor") || "transparent"));
+    el.setAttribute("stroke-width", String(this.borderWidth()));
+    el.setAttribute("stroke-dasharray", String(this.merge("borderDasharray") || "none"));
   }
 
   iconColor(color?: string): string {
@@ -103,10 +102,6 @@ export class Style {
       color: String(pick("lineColor") ?? rainbowColor ?? theme.lineColor),
       dasharray: String(pick("lineDasharray") ?? theme.lineDasharray),
     };
-  }
-
-  line(path: Path, s: { width: number; color: string; dasharray: string }): void {
-    path.attr({ stroke: s.color, "stroke-width": s.width, "stroke-dasharray": s.dasharray, fill: "none" });
   }
 
   generalizationLine(path: Path): void {

@@ -19,11 +19,18 @@ export function fontString(font: FontSpec): string {
   return `${font.style || "normal"} ${font.weight || "normal"} ${font.size}px ${font.family}`;
 }
 
-/** Measures with a 2D canvas, which shapes text with the same fonts the SVG uses. */
+/**
+ * Measures with a 2D canvas, which shapes text with the same fonts the SVG uses. Whole-string
+ * measuring costs tens of microseconds per text, too slow for maps of thousands of nodes, so a line's
+ * width is the sum of its characters' widths (each measured once per font) plus the kerning of
+ * neighbouring ASCII pairs (also measured once); other scripts are not kerned by the page's fonts.
+ */
 export class CanvasMeasurer implements Measurer {
   private ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null = null;
   private font = "";
-  private cache = new Map<string, Map<string, number>>();
+  private chars = new Map<string, Map<string, number>>();
+  private pairs = new Map<string, Map<string, number>>();
+  /** Calls of the canvas's own measuring. */
   count = 0;
 
   private context() {
@@ -36,12 +43,7 @@ export class CanvasMeasurer implements Measurer {
     return this.ctx;
   }
 
-  textWidth(text: string, font: FontSpec): number {
-    const key = fontString(font);
-    let byText = this.cache.get(key);
-    if (!byText) this.cache.set(key, (byText = new Map()));
-    const hit = byText.get(text);
-    if (hit !== undefined) return hit;
+  private raw(text: string, key: string): number {
     const ctx = this.context();
     if (!ctx) return 0;
     if (this.font !== key) {
@@ -49,13 +51,35 @@ export class CanvasMeasurer implements Measurer {
       this.font = key;
     }
     this.count++;
-    const w = ctx.measureText(text).width;
-    byText.set(text, w);
-    return w;
+    return ctx.measureText(text).width;
+  }
+
+  textWidth(text: string, font: FontSpec): number {
+    const key = fontString(font);
+    let chars = this.chars.get(key);
+    if (!chars) this.chars.set(key, (chars = new Map()));
+    let pairs = this.pairs.get(key);
+    if (!pairs) this.pairs.set(key, (pairs = new Map()));
+    let width = 0;
+    let prev = "";
+    for (const ch of text) {
+      let w = chars.get(ch);
+      if (w === undefined) chars.set(ch, (w = this.raw(ch, key)));
+      width += w;
+      if (prev && ch.charCodeAt(0) < 128 && prev.charCodeAt(0) < 128) {
+        const pair = prev + ch;
+        let k = pairs.get(pair);
+        if (k === undefined) pairs.set(pair, (k = this.raw(pair, key) - (chars.get(prev) ?? 0) - w));
+        width += k;
+      }
+      prev = ch;
+    }
+    return width;
   }
 
   reset(): void {
-    this.cache.clear();
+    this.chars.clear();
+    this.pairs.clear();
     this.font = "";
   }
 }

@@ -55,18 +55,22 @@ export function generalizationList(data: NodeData): GeneralizationData[] {
   return Array.isArray(g) ? g : [g];
 }
 
+const skipRuntimeKeys = (key: string, value: unknown) => (key.startsWith("_") ? undefined : value);
+
 /** Copy of a record tree: data deep-copied, run-time ("_") keys left out, optionally unselected. */
 export function copyRenderTree(root: NodeRecord, removeActive = false): NodeRecord {
-  const out: NodeRecord = { data: simpleDeepClone(root.data) ?? {}, children: [] };
-  if (removeActive) {
-    out.data.isActive = false;
-    for (const g of generalizationList(out.data)) g.isActive = false;
-  }
-  for (const key of Object.keys(root)) {
-    if (key === "data" || key === "children" || key.startsWith("_")) continue;
-    out[key] = simpleDeepClone(root[key]);
-  }
-  out.children = (root.children ?? []).map((c) => copyRenderTree(c, removeActive));
+  // One JSON round trip for the whole tree: per-node copies are far slower on large maps.
+  const out = JSON.parse(JSON.stringify(root, skipRuntimeKeys)) as NodeRecord;
+  const visit = (n: NodeRecord) => {
+    if (!n.data) n.data = {};
+    if (removeActive) {
+      n.data.isActive = false;
+      for (const g of generalizationList(n.data)) g.isActive = false;
+    }
+    if (!Array.isArray(n.children)) n.children = [];
+    n.children.forEach(visit);
+  };
+  visit(out);
   return out;
 }
 
