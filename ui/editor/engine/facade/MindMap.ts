@@ -17,6 +17,7 @@ import {
 } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
+import { isSafeImageUrl } from "../utils/safeUrl";
 import { createUidForAppointNodes } from "../utils/tree";
 import type { FullData, RootRecord, ViewData } from "../utils/types";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
@@ -157,7 +158,8 @@ export class MindMap implements EngineContext {
       };
     }
     s.backgroundColor = t.backgroundColor;
-    if (t.backgroundImage && t.backgroundImage !== "none") {
+    // Theme settings travel with map files: only pictures the map itself carries are shown.
+    if (t.backgroundImage && t.backgroundImage !== "none" && isSafeImageUrl(t.backgroundImage)) {
       s.backgroundImage = `url(${JSON.stringify(String(t.backgroundImage))})`;
       s.backgroundRepeat = t.backgroundRepeat;
       s.backgroundPosition = t.backgroundPosition;

@@ -132,7 +132,7 @@ export abstract class Base {
     r.nodeCache.set(node.uid, node);
     this.lru.add(node.uid, node);
     if (record.data.isActive) r.addToActiveListQuiet(node);
-    else if (r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
+    else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
     if (isRoot) this.root = node;
     else parent!.children.push(node);
     if (changeTheme) for (const g of node.generalizationList) g.generalizationNode.nodeDataSnapshot = "";
@@ -269,46 +269,63 @@ export abstract class Base {
     const lineStyle = String(node.getStyle("lineStyle", true));
     const useLine = !!theme.nodeUseLineStyle;
     const s = this.lineBtnSize(node);
-    node.linePaths = node.children.map((child) => {
+    const radius = Number(theme.lineRadius) || 0;
+    const paths: string[] = new Array(node.children.length);
+    node.children.forEach((child, i) => {
       const left = child.dir === "left";
-      const sign = left ? -1 : 1;
       const sx = left ? node.left - s : node.left + node.width + s;
       const sy = useLine && !node.isRoot ? node.top + node.height : node.top + node.height / 2;
       const ex = left ? child.left + child.width : child.left;
       const ey = useLine ? child.top + child.height : child.top + child.height / 2;
+      const u = (this.getMarginX(child.layerIndex) - s) * 0.6 * (left ? -1 : 1);
+      // A re-layout after one edit leaves most lines where they were: their texts are kept.
+      const key = `${lineStyle}|${sx}|${sy}|${ex}|${ey}|${u}|${radius}|${useLine}|${node.isRoot}|${node.left}|${node.width}`;
+      if (child.lineKey === key) {
+        paths[i] = child.lineD;
+        return;
+      }
       const tail = useLine ? ` L${left ? child.left : child.left + child.width},${ey}` : "";
+      let d: string;
       if (lineStyle === "curve") {
         const fromCentre = node.isRoot && !theme.rootLineStartPositionKeepSameInCurve;
         const x1 = fromCentre ? node.left + node.width / 2 : sx;
         const y1 = fromCentre ? node.top + node.height / 2 : sy;
-        const path =
-          node.isRoot && !theme.rootLineKeepSameInCurve
+        d =
+          (node.isRoot && !theme.rootLineKeepSameInCurve
             ? quadraticCurvePath(x1, y1, ex, ey)
-            : cubicBezierPath(x1, y1, ex, ey);
-        return path + tail;
-      }
-      if (lineStyle === "direct") return `M${sx},${sy} L${ex},${ey}` + tail;
-      const u = (this.getMarginX(child.layerIndex) - s) * 0.6 * sign;
-      return (
-        createFoldLine(
-          [
-            [sx, sy],
-            [sx + u, sy],
-            [sx + u, ey],
-            [ex, ey],
-          ],
-          Number(theme.lineRadius) || 0,
-        ) + tail
-      );
+            : cubicBezierPath(x1, y1, ex, ey)) + tail;
+      } else if (lineStyle === "direct") d = `M${sx},${sy} L${ex},${ey}` + tail;
+      else
+        d =
+          createFoldLine(
+            [
+              [sx, sy],
+              [sx + u, sy],
+              [sx + u, ey],
+              [ex, ey],
+            ],
+            radius,
+          ) + tail;
+      child.lineKey = key;
+      child.lineD = d;
+      paths[i] = d;
     });
+    node.linePaths = paths;
   }
 
   protected placeExpandBtn(node: MindMapNode): void {
     const size = this.mindMap.opt.expandBtnSize;
     const left = node.dir === "left";
     const y = this.mindMap.themeConfig.nodeUseLineStyle ? node.height : node.height / 2;
-    node.expandBtnPos = { x: left ? -size : node.width, y };
-    node.expandBtnPlaceholderRect = { x: left ? -size : node.width, y: 0, width: size, height: node.height };
+    const x = left ? -size : node.width;
+    node.expandBtnPos.x = x;
+    node.expandBtnPos.y = y;
+    const r = node.expandBtnPlaceholderRect;
+    if (r.x !== x || r.width !== size || r.height !== node.height) node.needRedrawPlaceholder = true;
+    r.x = x;
+    r.y = 0;
+    r.width = size;
+    r.height = node.height;
   }
 
   /** Summaries to the right (or left) of what they span, centred on it. */

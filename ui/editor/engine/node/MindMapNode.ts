@@ -74,6 +74,9 @@ export class MindMapNode implements StyleTarget {
   lines: SVGPathElement[] = [];
   /** Line path texts the layout plotted, one per drawn child. */
   linePaths: string[] = [];
+  /** The line from the parent to this node as last plotted, and what it was plotted from. */
+  lineKey = "";
+  lineD = "";
   generalizationList: GeneralizationItem[] = [];
   _generalizationNodeWidth = 0;
   _generalizationNodeHeight = 0;
@@ -88,7 +91,9 @@ export class MindMapNode implements StyleTarget {
   private _quickCreateBtn: G | null = null;
   private _placeholder: Rect | null = null;
   private _gradient: ReturnType<G["gradient"]> | null = null;
-  private _drawnTransform = "";
+  private _drawnTransform = false;
+  private _drawnLeft = 0;
+  private _drawnTop = 0;
   private _drawnLines: string[] = [];
   private _hoverRect: SVGRectElement | null = null;
   private _lineKeys: string[] = [];
@@ -287,11 +292,14 @@ export class MindMapNode implements StyleTarget {
     this.updateExpandBtn();
     this.updateQuickCreateBtn();
     this.renderGeneralization();
-    if (!this.mindMap.opt.readonly) this.nodeDataSnapshot = JSON.stringify(data);
-    const t = `translate(${this.left},${this.top})`;
-    if (t !== this._drawnTransform) {
-      el.setAttribute("transform", t);
-      this._drawnTransform = t;
+    // The data snapshot is the one taken when the node was last measured (see getSize).
+    const left = this.left;
+    const top = this.top;
+    if (left !== this._drawnLeft || top !== this._drawnTop || !this._drawnTransform) {
+      el.setAttribute("transform", `translate(${left},${top})`);
+      this._drawnLeft = left;
+      this._drawnTop = top;
+      this._drawnTransform = true;
     }
   }
 
@@ -554,6 +562,7 @@ export class MindMapNode implements StyleTarget {
   /** Builds or reuses the summary nodes (positions come from the layout). */
   createGeneralizationNode(): void {
     if (this.isGeneralization) return;
+    if (!this.nodeData.data.generalization && !this.generalizationList.length) return;
     const entries = this.checkGeneralization();
     if (!entries.length || this.nodeData.data.expand === false) {
       this.removeGeneralization();
@@ -667,7 +676,7 @@ export class MindMapNode implements StyleTarget {
     this._placeholder = null;
     this._gradient = null;
     this._hoverRect = null;
-    this._drawnTransform = "";
+    this._drawnTransform = false;
     this.removeGeneralization();
   }
 

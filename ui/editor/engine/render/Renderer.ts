@@ -224,7 +224,12 @@ export class Renderer {
     };
     mm.on("draw_click", (e: MouseEvent) => clearFromCanvas(e, false));
     mm.on("contextmenu", (e: MouseEvent) => clearFromCanvas(e, true));
-    mm.on("after_update_config", () => this.updatePerformanceListener());
+    mm.on("after_update_config", (opt: { openPerformance: boolean }, old: { openPerformance: boolean }) => {
+      if (opt.openPerformance === old.openPerformance) return;
+      this.updatePerformanceListener();
+      // Leaving performance mode draws the nodes that were left out.
+      if (!opt.openPerformance) this.forceLoadNode();
+    });
     this.updatePerformanceListener();
   }
 

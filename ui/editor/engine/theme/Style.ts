@@ -95,12 +95,22 @@ export class Style {
 
   /** Line width, colour and dash of the line from the parent to this node. */
   lineStyle(inherit: boolean, rainbowColor?: string): { width: number; color: string; dasharray: string } {
-    const pick = (key: string) => (inherit ? this.getSelfOrAncestorStyle(key) : this.getSelfStyle(key));
+    let width: unknown;
+    let color: unknown;
+    let dash: unknown;
+    // One walk up the tree for all three keys: this runs for every line of every render.
+    for (let n: StyleTarget | null = this.node; n; n = inherit ? n.parent : null) {
+      const d = n.getData();
+      if (width === undefined) width = d.lineWidth;
+      if (color === undefined) color = d.lineColor;
+      if (dash === undefined) dash = d.lineDasharray;
+      if (width !== undefined && color !== undefined && dash !== undefined) break;
+    }
     const theme = this.getTheme();
     return {
-      width: Number(pick("lineWidth") ?? theme.lineWidth) || 0,
-      color: String(pick("lineColor") ?? rainbowColor ?? theme.lineColor),
-      dasharray: String(pick("lineDasharray") ?? theme.lineDasharray),
+      width: Number(width ?? theme.lineWidth) || 0,
+      color: String(color ?? rainbowColor ?? theme.lineColor),
+      dasharray: String(dash ?? theme.lineDasharray),
     };
   }
 
