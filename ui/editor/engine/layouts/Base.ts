@@ -2,33 +2,16 @@
 // subtree boundaries, pushing siblings apart, and plotting lines, expand buttons and summaries.
 import { CONSTANTS, initRootNodePositionMap } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
-import type { NodeData, NodeRecord } from "../utils/types";
+import type { NodeRecord } from "../utils/types";
 import { createUid } from "../utils/tree";
 import { asyncRun } from "../utils/timing";
 import { MindMapNode, normalizeRecord } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
 import { LruStore } from "./LruStore";
+import { dataChanged, type DataShadow } from "../node/dataShadow";
 import { createFoldLine, cubicBezierPath, quadraticCurvePath } from "./lines";
 
 type LiveRecord = NodeRecord & { _node?: MindMapNode };
-
-/**
- * The record's data as JSON when it differs from what was drawn (ignoring the selection and expansion
- * flags), else null.
- */
-export function nodeDataChange(snapshot: string, data: NodeData): string | null {
-  const current = JSON.stringify(data);
-  if (!snapshot) return current;
-  if (current === snapshot) return null;
-  try {
-    const old = JSON.parse(snapshot) as NodeData;
-    old.isActive = data.isActive;
-    old.expand = data.expand;
-    return JSON.stringify(old) !== current ? current : null;
-  } catch {
-    return current;
-  }
-}
 
 export abstract class Base {
   mindMap: EngineContext;
@@ -82,12 +65,12 @@ export abstract class Base {
     const changeLayout = sources.includes(CONSTANTS.CHANGE_LAYOUT);
     const uid = record.data.uid as string | undefined;
     let node: MindMapNode;
-    let snapshot = "";
+    let shadow: DataShadow | null = null;
     let layerTypeChanged = false;
     let reused = false;
     if (record._node && !r.reRender) {
       node = record._node;
-      snapshot = node.nodeDataSnapshot;
+      shadow = node.dataShadow;
       layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
       node.reset();
       normalizeRecord(record);
@@ -95,7 +78,7 @@ export abstract class Base {
       reused = true;
     } else if (uid && (this.lru.has(uid) || r.lastNodeCache.has(uid)) && !r.reRender) {
       node = (this.lru.get(uid) ?? r.lastNodeCache.get(uid))!;
-      snapshot = JSON.stringify(node.getData());
+      shadow = node.dataShadow;
       layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
       node.reset();
       node.nodeData = normalizeRecord(record);
@@ -120,7 +103,7 @@ export abstract class Base {
     if (reused) {
       if (changeLayout) node.needRedrawPlaceholder = true;
       const data = record.data;
-      const changed = nodeDataChange(snapshot, data) !== null;
+      const changed = dataChanged(shadow, data);
       if (changeTheme || layerTypeChanged || data.resetRichText || data.needUpdate || changed) {
         delete data.needUpdate;
         node.getSize();
@@ -135,7 +118,7 @@ export abstract class Base {
     else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
     if (isRoot) this.root = node;
     else parent!.children.push(node);
-    if (changeTheme) for (const g of node.generalizationList) g.generalizationNode.nodeDataSnapshot = "";
+    if (changeTheme) for (const g of node.generalizationList) g.generalizationNode.dataShadow = null;
     node.createGeneralizationNode();
     return node;
   }

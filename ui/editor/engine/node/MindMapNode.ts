@@ -12,6 +12,7 @@ import { drawHoverRect, drawNodeContent } from "./draw";
 import { createUid, generalizationList } from "../utils/tree";
 import { drawPlusCircle } from "./icons";
 import type { Renderer } from "../render/Renderer";
+import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
 
 export interface GeneralizationItem {
   range: number[] | null;
@@ -42,7 +43,8 @@ export function normalizeRecord(record: NodeRecord): NodeRecord {
 
 export class MindMapNode implements StyleTarget {
   nodeData: NodeRecord;
-  nodeDataSnapshot = "";
+  /** The data as last measured (see the layouts' reuse rule). */
+  dataShadow: DataShadow | null = null;
   uid: string;
   mindMap: EngineContext;
   renderer: Renderer;
@@ -176,7 +178,7 @@ export class MindMapNode implements StyleTarget {
     );
     this.renderer.measureCount++;
     // What was measured: a later pass compares the data against it, drawn or not.
-    this.nodeDataSnapshot = JSON.stringify(data);
+    this.dataShadow = shadowOf(data);
     const changed = this.width !== this.content.width || this.height !== this.content.height;
     this.width = this.content.width;
     this.height = this.content.height;
@@ -592,7 +594,7 @@ export class MindMapNode implements StyleTarget {
       } else {
         item.range = entry.range ?? null;
         const node = item.generalizationNode;
-        if (node.nodeData.data !== entry || node.nodeDataSnapshot !== JSON.stringify(entry)) {
+        if (node.nodeData.data !== entry || dataChanged(node.dataShadow, entry)) {
           node.nodeData = { data: entry, children: [] };
           node.getSize();
           node.needLayout = true;
