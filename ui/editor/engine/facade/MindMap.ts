@@ -80,6 +80,7 @@ export class MindMap implements EngineContext {
   private cssTextMap = new Map<string, string>();
   private elOldBackground: Partial<CSSStyleDeclaration> | null = null;
   private fontsPending: Promise<unknown> | null = null;
+  private appliedBackground = "";
   private destroyed = false;
   private onFontsDone = () => this.remeasureAll();
 
@@ -157,13 +158,27 @@ export class MindMap implements EngineContext {
         backgroundSize: s.backgroundSize,
       };
     }
-    s.backgroundColor = t.backgroundColor;
+    const image =
+      t.backgroundImage && t.backgroundImage !== "none" && isSafeImageUrl(t.backgroundImage)
+        ? String(t.backgroundImage)
+        : "";
+    const key = JSON.stringify([
+      t.backgroundColor,
+      image,
+      t.backgroundRepeat,
+      t.backgroundPosition,
+      t.backgroundSize,
+    ]);
+    // Written only when changed: touching the container's style restyles the whole drawing.
+    if (key === this.appliedBackground) return;
+    this.appliedBackground = key;
+    s.backgroundColor = String(t.backgroundColor);
     // Theme settings travel with map files: only pictures the map itself carries are shown.
-    if (t.backgroundImage && t.backgroundImage !== "none" && isSafeImageUrl(t.backgroundImage)) {
-      s.backgroundImage = `url(${JSON.stringify(String(t.backgroundImage))})`;
-      s.backgroundRepeat = t.backgroundRepeat;
-      s.backgroundPosition = t.backgroundPosition;
-      s.backgroundSize = t.backgroundSize;
+    if (image) {
+      s.backgroundImage = `url(${JSON.stringify(image)})`;
+      s.backgroundRepeat = String(t.backgroundRepeat);
+      s.backgroundPosition = String(t.backgroundPosition);
+      s.backgroundSize = String(t.backgroundSize);
     } else s.backgroundImage = "none";
   }
 

@@ -262,8 +262,21 @@ export abstract class Base {
       const ey = useLine ? child.top + child.height : child.top + child.height / 2;
       const u = (this.getMarginX(child.layerIndex) - s) * 0.6 * (left ? -1 : 1);
       // A re-layout after one edit leaves most lines where they were: their texts are kept.
-      const key = `${lineStyle}|${sx}|${sy}|${ex}|${ey}|${u}|${radius}|${useLine}|${node.isRoot}|${node.left}|${node.width}`;
-      if (child.lineKey === key) {
+      const g = child.lineGeom;
+      if (
+        child.lineD &&
+        g[0] === sx &&
+        g[1] === sy &&
+        g[2] === ex &&
+        g[3] === ey &&
+        g[4] === u &&
+        g[5] === node.left &&
+        g[6] === node.width &&
+        child.lineKey === lineStyle &&
+        child.lineRadius === radius &&
+        child.lineUseLine === useLine &&
+        child.lineFromRoot === node.isRoot
+      ) {
         paths[i] = child.lineD;
         return;
       }
@@ -289,7 +302,11 @@ export abstract class Base {
             ],
             radius,
           ) + tail;
-      child.lineKey = key;
+      child.lineGeom = [sx, sy, ex, ey, u, node.left, node.width];
+      child.lineKey = lineStyle;
+      child.lineRadius = radius;
+      child.lineUseLine = useLine;
+      child.lineFromRoot = node.isRoot;
       child.lineD = d;
       paths[i] = d;
     });

@@ -77,8 +77,12 @@ export class MindMapNode implements StyleTarget {
   /** Line path texts the layout plotted, one per drawn child. */
   linePaths: string[] = [];
   /** The line from the parent to this node as last plotted, and what it was plotted from. */
-  lineKey = "";
   lineD = "";
+  lineGeom: number[] = [];
+  lineKey = "";
+  lineRadius = 0;
+  lineUseLine = false;
+  lineFromRoot = false;
   generalizationList: GeneralizationItem[] = [];
   _generalizationNodeWidth = 0;
   _generalizationNodeHeight = 0;
