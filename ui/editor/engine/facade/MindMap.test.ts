@@ -272,3 +272,14 @@ describe("view", () => {
     expect([mindMap.view.x, mindMap.view.y]).toEqual([50, 50 + (700 - 100) / 2]);
   });
 });
+
+describe("container background", () => {
+  it.each([
+    ["data:image/png;base64,AAAA", true],
+    ["https://tracker.example/x.png", false],
+    ["javascript:alert(1)", false],
+  ])("shows the theme picture %s: %s", async (url, shown) => {
+    const { mindMap } = await open(tree(["root", []]), { themeConfig: { backgroundImage: url } });
+    expect(mindMap.el.style.backgroundImage.includes(url)).toBe(shown);
+  });
+});
