@@ -3,7 +3,7 @@
 import { CONSTANTS, initRootNodePositionMap } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
 import type { NodeRecord } from "../utils/types";
-import { createUid } from "../utils/tree";
+import { createUid, linkLiveNode } from "../utils/tree";
 import { asyncRun } from "../utils/timing";
 import { MindMapNode, normalizeRecord } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
@@ -82,7 +82,7 @@ export abstract class Base {
       layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
       node.reset();
       node.nodeData = normalizeRecord(record);
-      record._node = node;
+      linkLiveNode(record, node);
       reused = true;
     } else {
       if (!uid) record.data.uid = createUid();
@@ -95,7 +95,7 @@ export abstract class Base {
         isRoot,
         parent,
       });
-      record._node = node;
+      linkLiveNode(record, node);
     }
     node.layerIndex = layerIndex;
     node.isRoot = isRoot;

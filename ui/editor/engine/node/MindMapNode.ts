@@ -266,7 +266,6 @@ export class MindMapNode implements StyleTarget {
         // Built while detached: attributes set on a connected element cost far more.
         this.group = new G();
         this.group.node.setAttribute("class", "mm-node");
-        this.group.node.style.cursor = "default";
         this.renderer.bindNodeGroup(this);
         this.layout();
         this.update();
@@ -520,7 +519,8 @@ export class MindMapNode implements StyleTarget {
       if (this._lineKeys[i] !== key) {
         path.setAttribute("stroke", st.color);
         path.setAttribute("stroke-width", String(st.width));
-        path.setAttribute("stroke-dasharray", st.dasharray);
+        if (st.dasharray !== "none") path.setAttribute("stroke-dasharray", st.dasharray);
+        else path.removeAttribute("stroke-dasharray");
         path.removeAttribute("marker-start");
         path.removeAttribute("marker-end");
         if (marker) path.setAttribute(markerAttr, `url(#${marker.id()})`);

@@ -84,9 +84,14 @@ export class Style {
       if (g) fill = `url(#${g.id()})`;
     }
     el.setAttribute("fill", fill);
-    el.setAttribute("stroke", String(this.merge("borderColor") || "transparent"));
-    el.setAttribute("stroke-width", String(this.borderWidth()));
-    el.setAttribute("stroke-dasharray", String(this.merge("borderDasharray") || "none"));
+    // Attributes left at their defaults are not written: thousands of nodes are drawn at once.
+    const stroke = String(this.merge("borderColor") || "transparent");
+    const width = this.borderWidth();
+    if (stroke === "transparent" || !width) return;
+    el.setAttribute("stroke", stroke);
+    el.setAttribute("stroke-width", String(width));
+    const dash = String(this.merge("borderDasharray") || "none");
+    if (dash !== "none") el.setAttribute("stroke-dasharray", dash);
   }
 
   iconColor(color?: string): string {

@@ -55,14 +55,28 @@ export function generalizationList(data: NodeData): GeneralizationData[] {
   return Array.isArray(g) ? g : [g];
 }
 
-const skipRuntimeKeys = (key: string, value: unknown) => (key.startsWith("_") ? undefined : value);
+/** Live links on records are hidden from JSON so that whole trees copy in one native round trip. */
+export function linkLiveNode(record: NodeRecord, node: unknown): void {
+  Object.defineProperty(record, "_node", {
+    value: node,
+    writable: true,
+    configurable: true,
+    enumerable: false,
+  });
+}
+
+function dropRuntimeKeys(obj: Record<string, unknown>): void {
+  for (const k in obj) if (k.charCodeAt(0) === 95) delete obj[k];
+}
 
 /** Copy of a record tree: data deep-copied, run-time ("_") keys left out, optionally unselected. */
 export function copyRenderTree(root: NodeRecord, removeActive = false): NodeRecord {
   // One JSON round trip for the whole tree: per-node copies are far slower on large maps.
-  const out = JSON.parse(JSON.stringify(root, skipRuntimeKeys)) as NodeRecord;
+  const out = JSON.parse(JSON.stringify(root)) as NodeRecord;
   const visit = (n: NodeRecord) => {
+    dropRuntimeKeys(n);
     if (!n.data) n.data = {};
+    else dropRuntimeKeys(n.data);
     if (removeActive) {
       n.data.isActive = false;
       for (const g of generalizationList(n.data)) g.isActive = false;
