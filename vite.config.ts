@@ -1,6 +1,6 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
-import { thirdPartyNotices } from "./scripts/third-party-notices";
+import { thirdPartyNotices } from "./scripts/third-party-notices.ts";
 
 // The page lives under ui/; its build is embedded into the executable (see tools/embed).
 export default defineConfig({

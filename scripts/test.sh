@@ -54,8 +54,9 @@ app_build() {
 step "format" format_check
 step "typecheck" npx tsc --noEmit -p tsconfig.json
 step "page unit tests" npx vitest run
-step "core unit tests (sanitizers)" core_tests
+# The application first: the core tests' MCP self-test starts the real executable.
 step "application build" app_build
+step "core unit tests (sanitizers)" core_tests
 if [ -x build/brellowmarsh ]; then
   step "mcp (SDK client)" node_tests tests/mcp --test-concurrency="$JOBS"
   step "page in Chromium" node_tests tests/browser

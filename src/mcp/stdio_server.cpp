@@ -1,7 +1,80 @@
 #include "mcp/stdio_server.hpp"
 
-namespace bm::mcp {
+#include <sys/types.h>
 
-void serve_mcp_stdio() {}
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mcp/protocol.hpp"
+#include "platform/json.hpp"
+#include "platform/utf8.hpp"
+
+namespace bm::mcp {
+namespace {
+
+namespace bj = boost::json;
+
+// Written and flushed at once, so that the client sees each reply before the next line is read.
+// A failed write (a closed pipe) is ignored; the error flag is cleared so later replies are tried.
+void write_reply(std::FILE* out, const bj::value& reply) {
+  std::string line = bm::json::compact(reply);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
+  if (std::ferror(out)) std::clearerr(out);
+}
+
+bj::value parse_error_reply(const std::string& description) {
+  return bj::object{{"jsonrpc", "2.0"},
+                    {"id", nullptr},
+                    {"error", bj::object{{"code", -32700}, {"message", "Parse error: " + description}}}};
+}
+
+// Answers one trimmed, non-empty line; returns no value when nothing is to be written.
+std::optional<bj::value> answer_line(std::string_view text) {
+  auto message = bm::json::parse(text);
+  if (!message) return parse_error_reply(message.error());
+  if (!message->is_array()) return handle_mcp_message(*message);
+
+  bj::array replies;
+  for (const bj::value& element : message->get_array()) {
+    if (auto reply = handle_mcp_message(element)) replies.emplace_back(std::move(*reply));
+  }
+  if (replies.empty()) return std::nullopt;
+  return bj::value(std::move(replies));
+}
+
+// The buffer that getline(3) grows as needed; freed when the loop ends.
+struct LineBuffer {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data); }
+};
+
+}  // namespace
+
+void serve_mcp_lines(std::FILE* in, std::FILE* out) {
+  LineBuffer buffer;
+  while (true) {
+    const ssize_t got = ::getline(&buffer.data, &buffer.capacity, in);
+    if (got < 0) return;  // end of input or a read error
+
+    std::string_view line(buffer.data, static_cast<std::size_t>(got));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!bm::utf8::is_valid(line)) return;
+
+    const std::string_view text = bm::utf8::trim(line);
+    if (text.empty()) continue;
+    if (auto reply = answer_line(text)) write_reply(out, *reply);
+  }
+}
+
+void serve_mcp_stdio() { serve_mcp_lines(stdin, stdout); }
 
 }  // namespace bm::mcp

@@ -1,0 +1,22 @@
+#include "lib/app_state.hpp"
+
+namespace bm {
+
+std::optional<std::string> AppState::take_pending_open() {
+  std::lock_guard lock(pending_mutex_);
+  std::optional<std::string> taken;
+  taken.swap(pending_open_);
+  return taken;
+}
+
+void AppState::record_own_save(const std::string& id, std::int64_t mtime_ms) {
+  std::lock_guard lock(saves_mutex_);
+  own_saves_[id] = mtime_ms;
+}
+
+OwnSaves AppState::own_saves() const {
+  std::lock_guard lock(saves_mutex_);
+  return own_saves_;
+}
+
+}  // namespace bm

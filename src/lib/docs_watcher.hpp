@@ -1,0 +1,59 @@
+#pragma once
+// Watches the documents folder by polling and tells the page about maps that changed on disk
+// without this process writing them, and about every change of the list.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/app_handle.hpp"
+#include "lib/app_state.hpp"
+
+namespace bm {
+
+// Map id → modification time (ms) of the ".bmap" entries of one pass.
+using ScanTable = std::map<std::string, std::int64_t>;
+
+struct WatchEvent {
+  std::string name;            // "map-changed" or "maps-list-changed"
+  boost::json::value payload;  // {id, mtime} or null
+  friend bool operator==(const WatchEvent&, const WatchEvent&) = default;
+};
+
+// The events of one pass (not the first): map-changed for every new or changed entry that is not
+// this process's own save with exactly that time, then maps-list-changed once if anything differs.
+std::vector<WatchEvent> compare_scans(const ScanTable& previous, const ScanTable& current,
+                                      const OwnSaves& own);
+
+// Lists the entries (not recursively) whose extension is exactly "bmap" and whose stem is valid
+// UTF-8; unreadable entries are skipped, an unlistable folder gives an empty table.
+ScanTable scan_docs_folder(const std::filesystem::path& folder);
+
+// Resolves the documents folder anew for each pass (creating it when missing).
+using DocsFolderSource = std::function<std::optional<std::filesystem::path>()>;
+
+// One pass of the watcher; the first pass only records the table.
+class DocsWatcher {
+ public:
+  explicit DocsWatcher(DocsFolderSource docs) : docs_(std::move(docs)) {}
+  // `own_saves` is asked after the folder is listed, so a save made meanwhile is still known.
+  std::vector<WatchEvent> pass(const std::function<OwnSaves()>& own_saves);
+
+ private:
+  DocsFolderSource docs_;
+  ScanTable previous_;
+  bool first_ = true;
+};
+
+// Runs the watcher without end: a pass, its events, 700 ms of sleep.
+[[noreturn]] void watch_docs_folder(AppHandle& app, DocsFolderSource docs);
+
+// After 2.5 s, shows and focuses the main window unless it is already visible.
+void show_main_window_fallback(AppHandle& app);
+// The check itself, without the wait.
+void show_main_window_if_hidden(AppHandle& app);
+
+}  // namespace bm

@@ -1,0 +1,18 @@
+#pragma once
+// JSON-RPC 2.0 handling of one MCP message: the handshake, the tool list, tool calls, ping and the
+// empty prompt and resource lists.
+#include <boost/json.hpp>
+
+#include <optional>
+
+namespace bm::mcp {
+
+// Protocol version answered when `initialize` names none.
+inline constexpr const char* kDefaultProtocolVersion = "2025-06-18";
+
+// Answers one message. No value means nothing is written: the message has no `id` (a
+// notification, or not an object at all). Every request gets a reply; the only protocol error is
+// -32601 for an unknown method, and tool failures are successful replies marked `isError`.
+std::optional<boost::json::value> handle_mcp_message(const boost::json::value& message);
+
+}  // namespace bm::mcp

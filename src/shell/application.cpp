@@ -1,0 +1,252 @@
+#include "shell/application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "lib/app_identity.hpp"
+#include "lib/e2e_mode.hpp"
+#include "platform/folders.hpp"
+#include "platform/random.hpp"
+#include "shell/glib_util.hpp"
+#include "shell/page_scheme.hpp"
+
+namespace bm::shell {
+namespace bj = boost::json;
+
+namespace {
+
+// The main window as the back end sees it: usable from any thread.
+class MainWindowHandle : public WindowHandle {
+ public:
+  explicit MainWindowHandle(Shell& shell) : shell_(shell) {}
+  Result<bool> is_visible() override {
+    return call_on_main<Result<bool>>([this]() -> Result<bool> {
+      MainWindow* w = shell_.main_window();
+      if (w == nullptr) return make_error("the window is closed");
+      return w->is_visible();
+    });
+  }
+  Status show() override {
+    return act([](MainWindow& w) { w.show(); });
+  }
+  Status unminimize() override {
+    return act([](MainWindow& w) { w.unminimize(); });
+  }
+  Status set_focus() override {
+    return act([](MainWindow& w) { w.set_focus(); });
+  }
+
+ private:
+  Status act(std::function<void(MainWindow&)> fn) {
+    // The handle may be gone when the main thread gets to it; the shell lives on.
+    run_on_main([shell = &shell_, fn = std::move(fn)] {
+      if (MainWindow* w = shell->main_window()) fn(*w);
+    });
+    return {};
+  }
+  Shell& shell_;
+};
+
+std::string hex_token() {
+  unsigned char bytes[16];
+  secure_random_bytes(bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+class ShellImpl final : public Shell, public AppHandle {
+ public:
+  ShellImpl(std::vector<std::string> args, std::unique_ptr<AppState> state,
+            std::vector<std::unique_ptr<AddOn>>& add_ons, CommandHandler handler)
+      : AppHandle(*state, pool_),
+        args_(std::move(args)),
+        state_(std::move(state)),
+        pool_(std::max(2u, std::thread::hardware_concurrency())),
+        add_ons_(add_ons),
+        handler_(std::move(handler)) {}
+
+  AppHandle& handle() override { return *this; }
+  const std::vector<std::string>& args() const override { return args_; }
+  MainWindow* main_window() override { return window_ && window_->alive() ? window_.get() : nullptr; }
+
+  Status emit(std::string_view event, const bj::value& payload) override {
+    auto name = std::make_shared<std::string>(event);
+    auto value = std::make_shared<bj::value>(payload);
+    run_on_main([this, name, value] {
+      if (window_ && window_->alive()) window_->deliver_event(*name, *value);
+    });
+    return {};
+  }
+
+  std::shared_ptr<WindowHandle> get_window(std::string_view label) override {
+    if (label != app::kMainWindowLabel) return nullptr;
+    return std::make_shared<MainWindowHandle>(*this);
+  }
+
+  Status build_window() {
+    const bool automation = e2e_mode();
+    auto data = folders::data_home();
+    auto cache = folders::cache_home();
+    if (!data || !cache) return make_error("no home folder to keep the page's data in");
+    const std::string id(app::kIdentifier);
+    const std::string data_dir = (*data / id).string(), cache_dir = (*cache / id).string();
+    // A persistent data manager keeps the page's local storage across restarts.
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    context_.reset(webkit_web_context_new_with_website_data_manager(manager));
+    g_object_unref(manager);
+    register_page_scheme(context_.get());
+    if (automation) {
+      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(&ShellImpl::on_automation_started),
+                       this);
+    }
+    MainWindow::Options options;
+    options.automation = automation;
+    options.token = hex_token();
+    window_ = std::make_unique<MainWindow>(
+        context_.get(), options, [this](const bj::object& m, auto respond) { on_message(m, respond); });
+    window_->on_closing = [this] {
+      for (auto& a : add_ons_) a->on_window_closing(*this, *window_);
+    };
+    window_->on_destroyed = [] { gtk_main_quit(); };
+    window_->on_open_external = [this](const std::string& uri) { open_external(uri); };
+    for (auto& a : add_ons_) a->on_window_created(*this, *window_);
+    window_->load_start_page();
+    return {};
+  }
+
+ private:
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
+    auto* self = static_cast<ShellImpl*>(self_ptr);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    const std::string name(app::kExecutableName);
+    webkit_application_info_set_name(info, name.c_str());
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&ShellImpl::on_create_web_view), self);
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self_ptr) {
+    auto* self = static_cast<ShellImpl*>(self_ptr);
+    return self->window_ ? self->window_->view() : nullptr;
+  }
+
+  void open_external(const std::string& uri) {
+    PageRequest request{"opener", "open_url", bj::object{{"url", uri}}, [](Result<bj::value>) {}};
+    for (auto& a : add_ons_)
+      if (a->handle_page_request(*this, request)) return;
+  }
+
+  void on_message(const bj::object& message, std::function<void(Result<bj::value>)> respond) {
+    const bj::value* kind_v = message.if_contains("kind");
+    const std::string kind =
+        kind_v && kind_v->is_string() ? std::string(kind_v->get_string()) : std::string();
+    auto text_of = [&](std::string_view key) {
+      const bj::value* v = message.if_contains(key);
+      return v && v->is_string() ? std::string(v->get_string()) : std::string();
+    };
+    const bj::value* args_v = message.if_contains("args");
+    const bj::value args = args_v ? *args_v : bj::value(bj::object());
+    if (kind == "ready") {
+      window_->page_ready();
+      respond(bj::value(nullptr));
+    } else if (kind == "invoke") {
+      const std::string name = text_of("cmd");
+      CommandCall call{name, args, respond, this};
+      if (!handler_ || !handler_(std::move(call))) respond(make_error(command_not_found(name)));
+    } else if (kind == "window") {
+      respond(window_operation(text_of("op"), args));
+    } else {
+      PageRequest request{kind, text_of("op"), args, respond};
+      for (auto& a : add_ons_)
+        if (a->handle_page_request(*this, request)) return;
+      respond(make_error("unknown operation " + kind + "." + request.op));
+    }
+  }
+
+  Result<bj::value> window_operation(const std::string& op, const bj::value& args) {
+    MainWindow& w = *window_;
+    auto text_arg = [&](std::string_view key) {
+      const bj::value* v = args.is_object() ? args.get_object().if_contains(key) : nullptr;
+      return v && v->is_string() ? std::string(v->get_string()) : std::string();
+    };
+    if (op == "minimize")
+      w.minimize();
+    else if (op == "toggle_maximize")
+      w.toggle_maximize();
+    else if (op == "close")
+      w.close();
+    else if (op == "is_maximized")
+      return bj::value(w.is_maximized());
+    else if (op == "is_visible")
+      return bj::value(w.is_visible());
+    else if (op == "show")
+      w.show();
+    else if (op == "set_focus")
+      w.set_focus();
+    else if (op == "set_title")
+      w.set_title(text_arg("title"));
+    else if (op == "set_theme")
+      w.set_theme(text_arg("theme"));
+    else if (op == "start_dragging") {
+      if (auto s = w.start_dragging(); !s) return make_error(s.error());
+    } else
+      return make_error("unknown window operation " + op);
+    return bj::value(nullptr);
+  }
+
+  std::vector<std::string> args_;
+  std::unique_ptr<AppState> state_;
+  TaskPool pool_;
+  std::vector<std::unique_ptr<AddOn>>& add_ons_;
+  CommandHandler handler_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace
+
+AppBuilder& AppBuilder::add_on(std::unique_ptr<AddOn> add_on) {
+  add_ons_.push_back(std::move(add_on));
+  return *this;
+}
+AppBuilder& AppBuilder::manage(std::unique_ptr<AppState> state) {
+  state_ = std::move(state);
+  return *this;
+}
+AppBuilder& AppBuilder::command_handler(CommandHandler handler) {
+  handler_ = std::move(handler);
+  return *this;
+}
+AppBuilder& AppBuilder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Result<int> AppBuilder::run(std::vector<std::string> args) {
+  if (!state_) state_ = std::make_unique<AppState>();
+  // The shell lives as long as the process: threads of the set-up hook keep using it.
+  auto* shell = new ShellImpl(std::move(args), std::move(state_), add_ons_, std::move(handler_));
+  for (auto& a : add_ons_)
+    if (auto s = a->on_build(*shell); !s) return make_error(s.error());
+  // The program's own arguments never reach the toolkit: an id after --open that begins with
+  // "-" must not be read as a toolkit option.
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  if (auto s = shell->build_window(); !s) return make_error(s.error());
+  if (setup_)
+    if (auto s = setup_(*shell); !s) return make_error(s.error());
+  gtk_main();
+  return 0;
+}
+
+}  // namespace bm::shell

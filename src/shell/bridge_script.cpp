@@ -1,0 +1,98 @@
+#include "shell/bridge_script.hpp"
+
+#include "platform/json.hpp"
+
+namespace bm::shell {
+namespace {
+
+constexpr std::string_view kSource = R"JS((() => {
+  "use strict";
+  const token = @TOKEN@;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bm;
+  if (!handler) return;
+  const post = handler.postMessage.bind(handler);
+  const send = (kind, fields) => post(Object.assign({ token, kind }, fields));
+  const listeners = new Map();
+  let nextId = 1;
+  const op = (kind, name) => (args) => send(kind, { op: name, args: args === undefined ? {} : args });
+  const internals = {
+    invoke: (cmd, args) => send("invoke", { cmd: String(cmd), args: args === undefined ? {} : args }),
+    listen: (event, handler) => {
+      const id = nextId++;
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, handler);
+      return Promise.resolve(() => {
+        const set = listeners.get(event);
+        if (set) set.delete(id);
+      });
+    },
+    window: {
+      minimize: op("window", "minimize"),
+      toggleMaximize: op("window", "toggle_maximize"),
+      close: op("window", "close"),
+      isMaximized: op("window", "is_maximized"),
+      isVisible: op("window", "is_visible"),
+      show: op("window", "show"),
+      setFocus: op("window", "set_focus"),
+      setTitle: (title) => send("window", { op: "set_title", args: { title: String(title) } }),
+      setTheme: (theme) => send("window", { op: "set_theme", args: { theme: theme === undefined ? null : theme } }),
+      startDragging: op("window", "start_dragging"),
+      onResized: (handler) => {
+        const fn = () => handler({ width: window.innerWidth, height: window.innerHeight });
+        window.addEventListener("resize", fn);
+        return Promise.resolve(() => window.removeEventListener("resize", fn));
+      },
+    },
+    dialog: {
+      message: op("dialog", "message"),
+      open: op("dialog", "open"),
+      save: op("dialog", "save"),
+    },
+    opener: {
+      openUrl: (url) => send("opener", { op: "open_url", args: { url: String(url) } }),
+      revealItemInDir: (path) => send("opener", { op: "reveal_item", args: { path: String(path) } }),
+    },
+  };
+  const deliver = (event, payload) => {
+    const set = listeners.get(event);
+    if (!set) return;
+    for (const h of [...set.values()]) {
+      try {
+        h({ event, payload });
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  Object.defineProperty(window, @GLOBAL@, { value: Object.freeze(Object.assign(internals, { deliver })) });
+  send("ready", {}).catch(() => {});
+})();
+)JS";
+
+void replace(std::string& s, std::string_view what, std::string_view with) {
+  const auto at = s.find(what);
+  if (at != std::string::npos) s.replace(at, what.size(), with);
+}
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  json::append_quoted(out, s);
+  return out;
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view token) {
+  std::string s(kSource);
+  replace(s, "@TOKEN@", quoted(token));
+  replace(s, "@GLOBAL@", quoted(kBridgeGlobal));
+  return s;
+}
+
+std::string event_delivery_script(std::string_view event, std::string_view payload_json) {
+  const std::string global = quoted(kBridgeGlobal);
+  return "(() => { const b = window[" + global + "]; if (b) b.deliver(" + quoted(event) + ", " +
+         std::string(payload_json) + "); })();";
+}
+
+}  // namespace bm::shell

@@ -1,0 +1,21 @@
+#pragma once
+// The internal bridge object injected into the main frame of the page: command calls with a
+// promise, event listening, and the window, dialog and opener operations of the shell.
+#include <string>
+#include <string_view>
+
+namespace bm::shell {
+
+// Name of the script-message handler the bridge posts to.
+inline constexpr const char* kBridgeHandler = "bm";
+// Global under which the page finds the bridge object (ui/bridge is its only user).
+inline constexpr std::string_view kBridgeGlobal = "__BM_INTERNALS__";
+
+// The script's source with the per-process token that every message must carry: frames other
+// than the main one never receive the script, so they cannot know the token.
+std::string bridge_script(std::string_view token);
+
+// The script the shell evaluates in the page to deliver one event.
+std::string event_delivery_script(std::string_view event, std::string_view payload_json);
+
+}  // namespace bm::shell

@@ -1,0 +1,302 @@
+#include "shell/main_window.hpp"
+
+#include <memory>
+
+#include "lib/app_identity.hpp"
+#include "lib/page_policy.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/glib_util.hpp"
+
+namespace bm::shell {
+namespace bj = boost::json;
+
+namespace {
+
+// Frameless windows are resized from a thin band along their edges.
+constexpr int kResizeBand = 6;
+
+// One reply owed to the page. Answered once; its WebKit objects are released on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    auto* reply = reply_;
+    auto* context = context_;
+    const bool answered = answered_;
+    run_on_main([reply, context, answered] {
+      if (!answered)
+        webkit_script_message_reply_return_error_message(reply, "the call ended without a reply");
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // Main thread only.
+  void answer(const Result<bj::value>& result) {
+    if (answered_) return;
+    answered_ = true;
+    if (!result) {
+      webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+      return;
+    }
+    const std::string text = json::compact(result.value());
+    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
+    // Text that is not UTF-8 inside a reply does not make valid JSON for the page.
+    if (value == nullptr) {
+      webkit_script_message_reply_return_error_message(reply_, "the reply could not be handed to the page");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  bool answered_ = false;
+};
+
+std::string json_of(JSCValue* value) {
+  GCharPtr text(jsc_value_to_json(value, 0));
+  return text ? std::string(text.get()) : std::string();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(WebKitWebContext* context, const Options& options, MessageHandler on_message)
+    : options_(options), on_message_(std::move(on_message)) {
+  content_ = webkit_user_content_manager_new();
+  // Connected before registering, as the handler expects.
+  g_signal_connect(content_, "script-message-with-reply-received::bm",
+                   G_CALLBACK(&MainWindow::on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kBridgeHandler, nullptr);
+  const std::string source = bridge_script(options_.token);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content_, "settings", settings, "is-controlled-by-automation",
+                                       options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  // The page's own background, so that nothing white flashes before it draws.
+  GdkRGBA background{0.969, 0.969, 0.984, 1.0};
+  webkit_web_view_set_background_color(view_, &background);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), this);
+  // A drag may start only while the press that began it is still held.
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer self) {
+                     static_cast<MainWindow*>(self)->pressed_ = false;
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  // The page (or an automation session) closing its view closes the window.
+  g_signal_connect(
+      view_, "close",
+      G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close(); }), this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  const std::string title(app::kMainWindowTitle);
+  gtk_window_set_title(window_, title.c_str());
+  gtk_window_set_decorated(window_, FALSE);
+  gtk_window_set_default_size(window_, app::kDefaultWidth, app::kDefaultHeight);
+  GdkGeometry hints{};
+  hints.min_width = app::kMinWidth;
+  hints.min_height = app::kMinHeight;
+  gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));  // the window itself stays hidden until the page has drawn
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
+}
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(content_);
+}
+
+void MainWindow::load_start_page() {
+  const std::string start(app::kStartPage);
+  webkit_web_view_load_uri(view_, start.c_str());
+}
+
+void MainWindow::deliver_event(std::string_view event, const bj::value& payload) {
+  std::string script = event_delivery_script(event, json::compact(payload));
+  if (!ready_ || view_ == nullptr) {
+    queued_.push_back(std::move(script));
+    return;
+  }
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::page_ready() {
+  ready_ = true;
+  auto queued = std::move(queued_);
+  queued_.clear();
+  for (const auto& script : queued)
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
+bool MainWindow::is_visible() const {
+  return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+bool MainWindow::is_maximized() const { return window_ != nullptr && gtk_window_is_maximized(window_); }
+
+void MainWindow::show() {
+  if (window_ != nullptr) gtk_widget_show(GTK_WIDGET(window_));
+}
+void MainWindow::set_focus() {
+  if (window_ != nullptr) gtk_window_present(window_);
+}
+void MainWindow::unminimize() {
+  if (window_ != nullptr) gtk_window_deiconify(window_);
+}
+void MainWindow::minimize() {
+  if (window_ != nullptr) gtk_window_iconify(window_);
+}
+void MainWindow::toggle_maximize() {
+  if (window_ == nullptr) return;
+  if (gtk_window_is_maximized(window_))
+    gtk_window_unmaximize(window_);
+  else
+    gtk_window_maximize(window_);
+}
+void MainWindow::close() {
+  if (window_ != nullptr) gtk_window_close(window_);
+}
+void MainWindow::set_title(const std::string& title) {
+  if (window_ != nullptr) gtk_window_set_title(window_, title.c_str());
+}
+void MainWindow::set_theme(const std::string& theme) {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return;
+  g_object_set(settings, "gtk-application-prefer-dark-theme", theme == "dark" ? TRUE : FALSE, nullptr);
+}
+
+Status MainWindow::start_dragging() {
+  if (window_ == nullptr) return make_error("the window is closed");
+  if (!pressed_) return make_error("no pointer button is pressed");
+  gtk_window_begin_move_drag(window_, static_cast<gint>(press_button_), static_cast<gint>(press_x_),
+                             static_cast<gint>(press_y_), press_time_);
+  pressed_ = false;
+  return {};
+}
+
+gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  self->press_button_ = event->button;
+  self->press_x_ = event->x_root;
+  self->press_y_ = event->y_root;
+  self->press_time_ = event->time;
+  self->pressed_ = true;
+  // Without a system frame, the window's edges are its resize handles.
+  if (event->button == 1 && !gtk_window_is_maximized(self->window_)) {
+    int w = 0, h = 0;
+    gtk_window_get_size(self->window_, &w, &h);
+    const bool left = event->x < kResizeBand, right = event->x >= w - kResizeBand;
+    const bool top = event->y < kResizeBand, bottom = event->y >= h - kResizeBand;
+    GdkWindowEdge edge{};
+    bool on_edge = true;
+    if (top && left)
+      edge = GDK_WINDOW_EDGE_NORTH_WEST;
+    else if (top && right)
+      edge = GDK_WINDOW_EDGE_NORTH_EAST;
+    else if (bottom && left)
+      edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+    else if (bottom && right)
+      edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+    else if (top)
+      edge = GDK_WINDOW_EDGE_NORTH;
+    else if (bottom)
+      edge = GDK_WINDOW_EDGE_SOUTH;
+    else if (left)
+      edge = GDK_WINDOW_EDGE_WEST;
+    else if (right)
+      edge = GDK_WINDOW_EDGE_EAST;
+    else
+      on_edge = false;
+    if (on_edge) {
+      gtk_window_begin_resize_drag(self->window_, edge, 1, static_cast<gint>(event->x_root),
+                                   static_cast<gint>(event->y_root), event->time);
+      return TRUE;
+    }
+  }
+  return FALSE;  // the page still receives the press
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool user_link =
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  const Navigation verdict = classify_navigation(uri == nullptr ? "" : uri, user_link);
+  // A new window is never opened; the page has one window.
+  if (verdict == Navigation::allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (verdict == Navigation::open_externally && self->on_open_external) self->on_open_external(uri);
+  return TRUE;
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
+  // A new document has no bridge yet: events wait until it announces itself.
+  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self_ptr)->ready_ = false;
+}
+
+gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                       WebKitScriptMessageReply* reply, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  auto respond = [pending](Result<bj::value> r) {
+    auto shared = std::make_shared<Result<bj::value>>(std::move(r));
+    run_on_main([pending, shared] { pending->answer(*shared); });
+  };
+  auto parsed = json::parse(json_of(value));
+  const char* page = self->view_ == nullptr ? nullptr : webkit_web_view_get_uri(self->view_);
+  // Only the main frame of our own page holds the token; anything else is refused unread.
+  const bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
+  const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
+  if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token ||
+      page == nullptr || !is_own_page_uri(page)) {
+    respond(make_error("call refused: it did not come from the editor's page"));
+    return TRUE;
+  }
+  self->on_message_(*message, respond);
+  return TRUE;
+}
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  if (self->on_closing) self->on_closing();
+  return FALSE;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  if (self->on_destroyed) self->on_destroyed();
+}
+
+}  // namespace bm::shell

@@ -1,0 +1,83 @@
+#pragma once
+// The one window of the editor: a frameless GTK window holding the web view with the page.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/json.hpp"
+#include "platform/result.hpp"
+
+namespace bm::shell {
+
+class MainWindow {
+ public:
+  struct Options {
+    bool automation = false;  // the view may be driven by WebDriver
+    std::string token;        // carried by every message of the bridge
+  };
+  // A message of the page's bridge (already checked: right token, main frame of our origin).
+  using MessageHandler = std::function<void(const boost::json::object& message,
+                                            std::function<void(Result<boost::json::value>)> respond)>;
+
+  MainWindow(WebKitWebContext* context, const Options& options, MessageHandler on_message);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Main thread only below. After the window is destroyed every operation is a no-op.
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  bool alive() const { return window_ != nullptr; }
+  void load_start_page();
+
+  // Sends an event to the page, or keeps it until the page's bridge has announced itself.
+  void deliver_event(std::string_view event, const boost::json::value& payload);
+  void page_ready();
+
+  bool is_visible() const;
+  bool is_maximized() const;
+  void show();
+  void set_focus();
+  void unminimize();
+  void minimize();
+  void toggle_maximize();
+  void close();
+  void set_title(const std::string& title);
+  void set_theme(const std::string& theme);  // "dark", "light" or "" for the system's
+  Status start_dragging();
+
+  // Called once the window is gone (after its state could still be read on close).
+  std::function<void()> on_destroyed;
+  // Hands an address the page may not navigate to, but the user followed, to the system.
+  std::function<void(const std::string& uri)> on_open_external;
+  // Called when the window is about to close, while its geometry can still be read.
+  std::function<void()> on_closing;
+
+ private:
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  Options options_;
+  MessageHandler on_message_;
+  bool ready_ = false;
+  std::vector<std::string> queued_;  // event scripts waiting for the page
+  // The last pointer press on the view, for a drag the page starts from it.
+  guint press_button_ = 0;
+  gdouble press_x_ = 0, press_y_ = 0;
+  guint32 press_time_ = 0;
+  bool pressed_ = false;
+};
+
+}  // namespace bm::shell

@@ -1,0 +1,152 @@
+#include "store/file_io.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/os_error.hpp"
+#include "platform/random.hpp"
+
+namespace bm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the outcome (a failed close can mean lost data on some file systems).
+  int close() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string random_hex(std::size_t bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  unsigned char buf[16];
+  secure_random_bytes(std::span<unsigned char>(buf, bytes));
+  std::string s;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    s.push_back(hex[buf[i] >> 4]);
+    s.push_back(hex[buf[i] & 0xF]);
+  }
+  return s;
+}
+
+int write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return make_error(last_os_error());
+  // Read straight into the string, sized from the metadata; grow only if the file grew meanwhile.
+  struct stat st {};
+  std::string out(
+      ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd.get(), out.data() + filled, out.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_error(last_os_error());
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  out.resize(filled);
+  return out;
+}
+
+fs::path temp_path_for(const fs::path& target) {
+  return target.parent_path() / (target.stem().string() + "." + random_hex(6) + ".tmp~");
+}
+
+Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+  // Each write gets its own temporary file: two processes saving one map at once must never write
+  // into the same temporary file, or the rename could publish a mix of both.
+  const mode_t perms = mode == FileMode::private_ ? 0600 : 0666;
+  fs::path temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 8 && raw < 0; ++attempt) {
+    temp = temp_path_for(path);
+    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, perms);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) return make_error(last_os_error());
+  Fd fd(raw);
+  int err = write_all(fd.get(), bytes);
+  // Flushed before the rename, so a crash never leaves a renamed but empty or partial file.
+  if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  if (fd.close() != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());  // outcome ignored: the error that matters is the one above
+    return make_error(os_error_text(err));
+  }
+  return {};
+}
+
+Status atomic_write(const fs::path& path, std::string_view bytes, FileMode mode) {
+  Status s = replace_file(path, bytes, mode);
+  if (!s) return make_error("저장 실패: " + s.error());
+  return s;
+}
+
+Status create_folders(const fs::path& path, mode_t mode) {
+  fs::path prefix;
+  for (const fs::path& part : path) {
+    prefix /= part;
+    if (part.empty() || part == "/") continue;
+    if (::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return make_error(last_os_error());
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return make_error(last_os_error());
+  if (!S_ISDIR(st.st_mode)) return make_error(os_error_text(ENOTDIR));
+  return {};
+}
+
+int rename_no_replace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag: a hard link fails when the target exists, like the rename would.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    return err;
+  }
+  return 0;
+}
+
+}  // namespace bm

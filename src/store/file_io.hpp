@@ -1,0 +1,43 @@
+#pragma once
+// Whole-file reads and writes. Every file the program owns is replaced through its own temporary
+// file beside the target, flushed to disk, then renamed over the target.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace bm {
+
+enum class FileMode {
+  shared,   // 0666 less the umask, like any document
+  private_  // 0600: files that hold secrets (settings with API keys)
+};
+
+// The whole file; the error is the system's error text.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// A fresh temporary name beside the target: the target's stem, a random part and the extension
+// "tmp~" (so no listing of maps, versions or trash ever shows it).
+std::filesystem::path temp_path_for(const std::filesystem::path& target);
+
+// Writes the bytes to a new temporary file, flushes it and renames it over the path. On failure the
+// temporary file is removed, the target is untouched and the error is the system's error text.
+Status replace_file(const std::filesystem::path& path, std::string_view bytes,
+                    FileMode mode = FileMode::shared);
+
+// replace_file with the save error "저장 실패: {}".
+Status atomic_write(const std::filesystem::path& path, std::string_view bytes,
+                    FileMode mode = FileMode::shared);
+
+// Creates the folder and its missing parents with the given mode (subject to the umask for the
+// parents); an existing folder is left as it is. The error is the system's error text.
+Status create_folders(const std::filesystem::path& path, mode_t mode = 0777);
+
+// Renames without ever replacing an existing target. Returns 0, or the error number (EEXIST when
+// the target exists).
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace bm

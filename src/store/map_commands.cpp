@@ -1,0 +1,103 @@
+#include "store/map_commands.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/node.hpp"
+#include "model/outline_parse.hpp"
+#include "platform/clock.hpp"
+#include "platform/os_error.hpp"
+#include "platform/utf8.hpp"
+#include "store/document.hpp"
+#include "store/file_io.hpp"
+#include "store/settings.hpp"
+#include "store/trash.hpp"
+#include "store/versions.hpp"
+
+namespace bm {
+
+namespace bj = boost::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+void record_if(const RecordOwnSave& record, const std::string& id, std::int64_t mtime) {
+  if (record) record(id, mtime);
+}
+
+bool entry_exists(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Result<bj::object> load_map(std::string_view id) {
+  auto doc = load_doc(id);
+  if (!doc) return doc;
+  doc->operator[]("id") = id;
+  doc->operator[]("mtime") = file_mtime_ms(doc_path(id).value());
+  return doc;
+}
+
+Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::value mind_map,
+                              const RecordOwnSave& record) {
+  auto loaded = load_doc(id);
+  bj::object doc = loaded ? std::move(loaded).value() : new_doc(title, new_node(title));
+  doc["title"] = title;
+  doc["mindMap"] = std::move(mind_map);
+  // A failed snapshot never stops a save.
+  (void)snapshot_doc(id, false);
+  auto mtime = save_doc(id, doc);
+  if (!mtime) return mtime;
+  record_if(record, std::string(id), *mtime);
+  return mtime;
+}
+
+Result<std::string> create_map(std::string_view title, std::optional<std::string_view> markdown,
+                               std::optional<std::string_view> layout, const RecordOwnSave& record) {
+  std::string t(utf8::trim(title));
+  if (t.empty()) t = "새 마인드맵";
+  bj::value root = markdown && !utf8::is_blank(*markdown) ? markdown_to_tree(*markdown, t) : new_node(t);
+  std::string id = unique_doc_id(t);
+  bj::object doc = new_doc(t, std::move(root), layout);
+  auto mtime = save_doc(id, doc);
+  if (!mtime) return make_error(mtime.error());
+  record_if(record, id, *mtime);
+  return id;
+}
+
+Status delete_map(std::string_view id) {
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  const fs::path trash = trash_dir();
+  if (Status s = create_folders(trash); !s) return s;
+  const fs::path target = trash / (std::string(id) + "-" + std::to_string(now_ms()) + ".bmap");
+  // Never over an earlier trash entry of the same key.
+  if (int err = rename_no_replace(*path, target); err != 0)
+    return make_error("삭제 실패: " + os_error_text(err));
+  return {};
+}
+
+Result<std::string> rename_map(std::string_view id, std::string_view title, const RecordOwnSave& record) {
+  const std::string new_title(utf8::trim(title));
+  auto loaded = load_doc(id);
+  if (!loaded) return make_error(loaded.error());
+  bj::object doc = std::move(loaded).value();
+  doc["title"] = new_title;
+  std::string new_id = title_to_file_stem(new_title);
+  if (new_id != id) new_id = unique_doc_id(new_title);
+  auto saved = save_doc(new_id, doc);
+  if (!saved) return make_error(saved.error());
+  if (new_id != id) {
+    ::unlink(doc_path(id).value().c_str());
+    auto old_versions = versions_dir(id);
+    auto new_versions = versions_dir(new_id);
+    if (old_versions && new_versions && entry_exists(*old_versions) && !entry_exists(*new_versions))
+      (void)rename_no_replace(*old_versions, *new_versions);
+  }
+  record_if(record, new_id, file_mtime_ms(doc_path(new_id).value()));
+  return new_id;
+}
+
+}  // namespace bm

@@ -1,0 +1,40 @@
+#pragma once
+// The whole-map commands of the page. Own saves (the table the documents-folder watcher uses to
+// tell this process's writes from outside changes) are recorded by the caller's callback, called
+// once after each successful write.
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+#include "store/map_list.hpp"  // list_maps
+
+namespace bm {
+
+using RecordOwnSave = std::function<void(const std::string& id, std::int64_t mtime)>;
+
+// The normalised document with `id` and `mtime` added; the file is not written.
+Result<boost::json::object> load_map(std::string_view id);
+
+// Loads the document (or starts a new one), sets `title` and `mindMap`, takes the automatic
+// version snapshot, saves, records the own save and returns the file's modification time.
+Result<std::int64_t> save_map(std::string_view id, std::string_view title, boost::json::value mind_map,
+                              const RecordOwnSave& record);
+
+// A new map from a title (trimmed; "새 마인드맵" when blank), an optional outline and layout.
+// Returns the new id.
+Result<std::string> create_map(std::string_view title, std::optional<std::string_view> markdown,
+                               std::optional<std::string_view> layout, const RecordOwnSave& record);
+
+// Moves the document file into the trash as `<id>-<now>.bmap`.
+Status delete_map(std::string_view id);
+
+// Sets the trimmed title and moves the map (and its versions folder) to the id the title gives.
+// Returns the id after the rename.
+Result<std::string> rename_map(std::string_view id, std::string_view title, const RecordOwnSave& record);
+
+}  // namespace bm

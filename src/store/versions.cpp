@@ -1,0 +1,107 @@
+#include "store/versions.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "model/node.hpp"
+#include "platform/clock.hpp"
+#include "platform/json.hpp"
+#include "platform/utf8.hpp"
+#include "store/document.hpp"
+#include "store/file_io.hpp"
+#include "store/settings.hpp"
+#include "store/signed_number.hpp"
+
+namespace bm {
+
+namespace bj = boost::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std::to_string(ts) + ".bmap"); }
+
+}  // namespace
+
+Result<fs::path> versions_dir(std::string_view id) {
+  if (Status s = validate_doc_id(id); !s) return make_error(s.error());
+  return resolve_docs_dir() / ".버전" / std::string(id);
+}
+
+std::vector<std::int64_t> list_version_stamps(const fs::path& dir) {
+  std::vector<std::int64_t> stamps;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return stamps;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    const std::size_t dot = name.rfind('.');
+    const std::string_view stem = std::string_view(name).substr(0, dot);
+    if (!utf8::is_valid(name)) continue;
+    if (auto ts = parse_signed_decimal(stem)) stamps.push_back(*ts);
+  }
+  std::sort(stamps.begin(), stamps.end(), std::greater<>());
+  return stamps;
+}
+
+Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) {
+  auto dir = versions_dir(id);
+  if (!dir) return make_error(dir.error());
+  const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
+  // Signed on purpose: a newest stamp in the future also counts as too recent.
+  if (!force && !stamps.empty() && now - stamps.front() < kVersionSpacingMs) return false;
+  auto doc = doc_path(id);
+  if (!doc) return make_error(doc.error());
+  struct stat st {};
+  if (::stat(doc->c_str(), &st) != 0) return false;
+  if (Status s = create_folders(*dir); !s) return make_error(s.error());
+  auto bytes = read_file(*doc);
+  if (!bytes) return make_error(bytes.error());
+  if (Status s = replace_file(version_file(*dir, now), *bytes); !s) return make_error(s.error());
+  // The list was read before the copy, so the new version is never pruned.
+  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
+    ::unlink(version_file(*dir, stamps[i]).c_str());
+  return true;
+}
+
+Result<bool> snapshot_doc(std::string_view id, bool force) { return snapshot_doc_at(id, force, now_ms()); }
+
+Result<bool> snapshot_map(std::string_view id) { return snapshot_doc(id, true); }
+
+Result<bj::array> list_versions(std::string_view id) {
+  auto dir = versions_dir(id);
+  if (!dir) return make_error(dir.error());
+  bj::array out;
+  for (std::int64_t ts : list_version_stamps(*dir)) {
+    auto text = read_file(version_file(*dir, ts));
+    if (!text || !utf8::is_valid(*text)) continue;
+    auto v = json::parse(*text);
+    if (!v) continue;
+    normalize_doc(*v, id);
+    const bj::object& doc = v->get_object();
+    bj::object entry;
+    entry["ts"] = ts;
+    entry["nodeCount"] = count_nodes(doc.at("mindMap").at("root"));
+    entry["title"] = doc.at("title");
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Result<bj::object> read_version(std::string_view id, std::int64_t ts) {
+  auto dir = versions_dir(id);
+  if (!dir) return make_error(dir.error());
+  auto text = read_file(version_file(*dir, ts));
+  if (!text || !utf8::is_valid(*text)) return make_error("버전을 찾을 수 없습니다");
+  auto v = json::parse(*text);
+  if (!v) return make_error(v.error());
+  normalize_doc(*v, id);
+  return std::move(v->get_object());
+}
+
+}  // namespace bm

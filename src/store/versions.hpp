@@ -1,0 +1,42 @@
+#pragma once
+// Versions: byte-for-byte copies of a map's document file in `.버전/<map id>/<ms>.bmap`, taken
+// just before a save overwrites it (at most once in ten minutes) or on demand; 50 kept per map.
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace bm {
+
+inline constexpr std::int64_t kVersionSpacingMs = 600'000;
+inline constexpr std::size_t kMaxVersions = 50;
+
+// `<documents folder>/.버전/<id>`; only builds the path. Error: the id error.
+Result<std::filesystem::path> versions_dir(std::string_view id);
+
+// Stamps of the folder's entries (name up to its last dot read as a signed decimal), newest first;
+// empty when the folder cannot be read.
+std::vector<std::int64_t> list_version_stamps(const std::filesystem::path& dir);
+
+// Copies the document file into its versions folder when one is due (or always when forced) and
+// prunes to the newest 50. False when none was due or the document file does not exist. Errors:
+// the id error, or the system's error text unprefixed.
+Result<bool> snapshot_doc(std::string_view id, bool force);
+// The same with the clock given.
+Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now);
+
+// Command `list_versions`: [{ts, nodeCount, title}], newest first; unreadable versions skipped.
+Result<boost::json::array> list_versions(std::string_view id);
+
+// Command `read_version`: the normalised stored document. Errors: the id error,
+// "버전을 찾을 수 없습니다", or the JSON reader's text.
+Result<boost::json::object> read_version(std::string_view id, std::int64_t ts);
+
+// Command `snapshot_map`: a forced snapshot.
+Result<bool> snapshot_map(std::string_view id);
+
+}  // namespace bm

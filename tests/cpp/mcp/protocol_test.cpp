@@ -1,0 +1,133 @@
+#include "mcp/protocol.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mcp/tool_catalogue.hpp"
+#include "platform/json.hpp"
+
+namespace bm::mcp {
+namespace {
+
+namespace bj = boost::json;
+
+// The reply to one message line, compact, or "(none)" when nothing would be written.
+std::string reply_to(std::string_view message) {
+  auto parsed = bm::json::parse(message);
+  if (!parsed) return "unparsable test input: " + parsed.error();
+  auto reply = handle_mcp_message(*parsed);
+  return reply ? bm::json::compact(*reply) : "(none)";
+}
+
+TEST(McpHandler, EchoesIdsOfEveryTypeUnchanged) {
+  const char* ids[] = {"1",        "0",     "-7",   "1.5",  "18446744073709551615",
+                       R"("abc")", R"("")", "null", "true", R"({"a":[1]})",
+                       "[1,\"x\"]"};
+  for (const char* id : ids) {
+    EXPECT_EQ(reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
+              std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"result":{}})")
+        << id;
+  }
+}
+
+TEST(McpHandler, NoReplyWithoutId) {
+  const char* messages[] = {
+      R"({"jsonrpc":"2.0","method":"initialize","params":{}})",
+      R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+      R"({"jsonrpc":"2.0","method":"no/such/method"})",
+      R"({"method":"tools/call","params":{"name":"list_maps"}})",
+      "42",
+      R"("ping")",
+      "null",
+      R"([{"id":1,"method":"ping"}])",
+  };
+  for (const char* message : messages) EXPECT_EQ(reply_to(message), "(none)") << message;
+}
+
+TEST(McpHandler, InitializeEchoesAnyProtocolVersionText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+      {R"({"protocolVersion":"not a version"})", "not a version"},
+      {R"({"protocolVersion":""})", ""},
+      {R"({"protocolVersion":20250618})", "2025-06-18"},
+      {R"({"protocolVersion":null})", "2025-06-18"},
+      {R"({})", "2025-06-18"},
+      {R"("2024-11-05")", "2025-06-18"},
+      {R"(["2024-11-05"])", "2025-06-18"},
+  };
+  for (const auto& [params, version] : cases) {
+    auto reply = handle_mcp_message(
+        bm::json::parse(std::string(R"({"id":1,"method":"initialize","params":)") + params + "}").value());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->at("result").at("protocolVersion"), bj::value(version)) << params;
+  }
+}
+
+TEST(McpHandler, InitializeResultIsFixed) {
+  EXPECT_EQ(
+      reply_to(R"({"id":"init","method":"initialize"})"),
+      R"({"jsonrpc":"2.0","id":"init","result":{"protocolVersion":"2025-06-18",)"
+      R"("capabilities":{"tools":{"listChanged":false}},)"
+      R"("serverInfo":{"name":"brellowmarsh","title":"브렐로마시","version":"1.0.0"},)"
+      R"("instructions":"브렐로마시(Brellowmarsh)는 한국어 마인드맵 데스크톱 앱입니다. 사용자가 '마인드맵/브렐로마시로 정리해줘', )"
+      R"('맵에 추가해줘' 같은 요청을 하면 이 도구들을 쓰세요. 새 맵은 create_map 에 마크다운 개요(# 제목, ## 가지, - 하위 항목)를 )"
+      R"(넘기면 한 번에 만들어집니다. 기존 맵을 고칠 때는 먼저 read_map 으로 노드 ID를 확인한 뒤 add_nodes / update_node / )"
+      R"(move_node / delete_node 를 쓰세요. 노드 텍스트는 짧은 구(10~20자)로 쓰고 자세한 설명은 note 에 넣으세요. 앱이 켜져 )"
+      R"(있으면 변경이 화면에 바로 보입니다."}})");
+}
+
+TEST(McpHandler, FixedResults) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"id":1,"method":"ping","params":[1]})", R"({"jsonrpc":"2.0","id":1,"result":{}})"},
+      {R"({"id":2,"method":"prompts/list"})", R"({"jsonrpc":"2.0","id":2,"result":{"prompts":[]}})"},
+      {R"({"id":3,"method":"resources/list"})", R"({"jsonrpc":"2.0","id":3,"result":{"resources":[]}})"},
+      // `jsonrpc` is not examined.
+      {R"({"jsonrpc":"1.0","id":4,"method":"ping"})", R"({"jsonrpc":"2.0","id":4,"result":{}})"},
+  };
+  for (const auto& [message, reply] : cases) EXPECT_EQ(reply_to(message), reply) << message;
+}
+
+TEST(McpHandler, UnknownMethodsAreTheOnlyProtocolError) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"id":1,"method":"Ping"})", "Method not found: Ping"},
+      {R"({"id":1,"method":"notifications/initialized"})", "Method not found: notifications/initialized"},
+      {R"({"id":1,"method":"tools/List"})", "Method not found: tools/List"},
+      {R"({"id":1,"method":"도구"})", "Method not found: 도구"},
+      {R"({"id":1})", "Method not found: "},
+      {R"({"id":1,"method":null})", "Method not found: "},
+      {R"({"id":1,"method":7})", "Method not found: "},
+  };
+  for (const auto& [message, text] : cases) {
+    EXPECT_EQ(reply_to(message),
+              std::string(R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":")") + text + "\"}}")
+        << message;
+  }
+}
+
+TEST(McpHandler, ToolsListIsTheCatalogue) {
+  auto reply = handle_mcp_message(bm::json::parse(R"({"id":9,"method":"tools/list"})").value());
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(bm::json::compact(reply->at("result")),
+            bm::json::compact(bj::object{{"tools", tool_catalogue()}}));
+}
+
+// A tool that fails is still a successful reply, so the agent reads the message.
+TEST(McpHandler, ToolFailuresBecomeErrorResults) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"id":1,"method":"tools/call"})", "오류: 알 수 없는 도구: "},
+      {R"({"id":1,"method":"tools/call","params":"list_maps"})", "오류: 알 수 없는 도구: "},
+      {R"({"id":1,"method":"tools/call","params":{"name":5}})", "오류: 알 수 없는 도구: "},
+      {R"({"id":1,"method":"tools/call","params":{"name":"없는_도구","arguments":[1]}})",
+       "오류: 알 수 없는 도구: 없는_도구"},
+  };
+  for (const auto& [message, text] : cases) {
+    EXPECT_EQ(reply_to(message),
+              std::string(R"({"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":")") + text +
+                  R"("}],"isError":true}})")
+        << message;
+  }
+}
+
+}  // namespace
+}  // namespace bm::mcp

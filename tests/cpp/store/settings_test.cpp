@@ -1,0 +1,117 @@
+#include "store/settings.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/folders.hpp"
+#include "platform/json.hpp"
+#include "store/file_io.hpp"
+#include "store/temp_env.hpp"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_settings(const testing::TempEnv& env, std::string_view text) {
+  fs::create_directories(env.config());
+  std::ofstream(env.config() / "settings.json", std::ios::binary) << text;
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 0777;
+}
+
+constexpr const char* kSevenNulls =
+    R"({"docsDir":null,"apiKey":null,"model":null,"uiTheme":null,"lastMap":null,"pinned":null,"prefs":null})";
+
+TEST(Folders, DocumentsFolderChoice) {
+  testing::TempEnv env;
+  EXPECT_EQ(resolve_docs_dir(), env.docs());
+  env.set("BRELLOWMARSH_DOCS_DIR", std::nullopt);
+  // GLib reads the desktop's user-dirs once per process; where it names a real Documents folder the
+  // default would lie outside the temporary folder, so the rest is checked only where it does not.
+  if (folders::documents()) GTEST_SKIP() << "the desktop names a Documents folder";
+  // No Documents folder known to the desktop: the home folder stands in, created when missing.
+  const fs::path fallback = env.root() / "home" / "브렐로마시";
+  EXPECT_EQ(resolve_docs_dir(), fallback);
+  EXPECT_TRUE(fs::is_directory(fallback));
+  EXPECT_EQ(docs_dir(), fallback.string());
+  const std::pair<std::string, fs::path> cases[] = {
+      {R"({"docsDir":"   "})", fallback},
+      {R"({"docsDir":")" + (env.root() / "chosen ").string() + R"("})", env.root() / "chosen "},
+      {R"({"docsDir":")" + (env.root() / "x").string() + R"(","pinned":["a",1]})", fallback},
+      {R"({"docsDir":")" + (env.root() / "x").string() + R"(","docsDir":"y"})", fallback},
+      {R"({"docsDir":")" + (env.root() / "x").string() + R"("} x)", fallback},
+  };
+  for (const auto& [text, expected] : cases) {
+    write_settings(env, text);
+    EXPECT_EQ(resolve_docs_dir(), expected) << text;
+  }
+  // The environment wins over the setting.
+  env.set("BRELLOWMARSH_DOCS_DIR", env.root() / "env");
+  EXPECT_EQ(resolve_docs_dir(), env.root() / "env");
+}
+
+TEST(Folders, ConfigurationFolderChoice) {
+  testing::TempEnv env;
+  EXPECT_EQ(resolve_config_dir(), env.config());
+  EXPECT_EQ(settings_path(), env.config() / "settings.json");
+  env.set("BRELLOWMARSH_CONFIG_DIR", std::nullopt);
+  EXPECT_EQ(resolve_config_dir(), env.root() / "home" / ".config" / "brellowmarsh");
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(resolve_config_dir(), env.root() / "home" / ".config" / "brellowmarsh");
+  env.set("XDG_CONFIG_HOME", env.root() / "xdg");
+  EXPECT_EQ(resolve_config_dir(), env.root() / "xdg" / "brellowmarsh");
+  EXPECT_FALSE(fs::exists(env.root() / "xdg"));  // not created by resolving
+}
+
+TEST(Settings, ReadingIsStrict) {
+  testing::TempEnv env;
+  EXPECT_EQ(json::compact(get_settings()), kSevenNulls);
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"model":"m","unknown":1,"pinned":["a"],"prefs":{"k":[1]}})",
+       R"({"docsDir":null,"apiKey":null,"model":"m","uiTheme":null,"lastMap":null,"pinned":["a"],"prefs":{"k":[1]}})"},
+      {R"({"pinned":["a",1]})", kSevenNulls},
+      {R"({"docsDir":3})", kSevenNulls},
+      {R"({"model":"a","model":"b"})", kSevenNulls},
+      {R"({"prefs":{"a":1,"a":2}})", kSevenNulls},
+      {R"({"model":"m"} [])", kSevenNulls},
+      {R"([])", kSevenNulls},
+      {"{\"model\":\"\xff\"}", kSevenNulls},
+  };
+  for (const auto& [text, expected] : cases) {
+    write_settings(env, text);
+    EXPECT_EQ(json::compact(get_settings()), expected) << text;
+  }
+}
+
+TEST(Settings, SetWritesAllSevenKeysPrivately) {
+  testing::TempEnv env;
+  auto s = settings_from_json(json::parse(R"({"model":"claude","extra":1})").value());
+  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(set_settings(*s).ok());
+  EXPECT_EQ(read_file(env.config() / "settings.json").value(),
+            "{\n  \"docsDir\": null,\n  \"apiKey\": null,\n  \"model\": \"claude\",\n  \"uiTheme\": null,\n"
+            "  \"lastMap\": null,\n  \"pinned\": null,\n  \"prefs\": null\n}");
+  EXPECT_EQ(mode_of(env.config() / "settings.json"), 0600u);
+  EXPECT_EQ(mode_of(env.config()), 0700u);
+  EXPECT_FALSE(settings_from_json(json::parse(R"({"pinned":[1]})").value()).ok());
+  EXPECT_FALSE(settings_from_json(json::parse(R"([])").value()).ok());
+}
+
+TEST(Settings, SetReportsAFolderThatCannotBeMade) {
+  testing::TempEnv env;
+  std::ofstream(env.root() / "file") << "x";
+  env.set("BRELLOWMARSH_CONFIG_DIR", env.root() / "file" / "config");
+  Status s = set_settings({});
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(), "Not a directory (os error 20)");
+}
+
+}  // namespace
+}  // namespace bm

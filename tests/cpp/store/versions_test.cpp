@@ -1,0 +1,94 @@
+#include "store/versions.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/json.hpp"
+#include "store/file_io.hpp"
+#include "store/temp_env.hpp"
+
+namespace bm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::write_at;
+
+constexpr std::int64_t T = 1'700'000'000'000;
+
+TEST(Versions, AutomaticSnapshotsAreTenMinutesApart) {
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  // No document file yet: nothing to copy and no folder made.
+  EXPECT_FALSE(snapshot_doc_at("m", true, T).value());
+  EXPECT_FALSE(fs::exists(dir));
+  write_at(env.docs() / "m.bmap", R"({"title":"v1"})", 1000);
+  EXPECT_TRUE(snapshot_doc_at("m", false, T).value());  // the first one is due at once
+  EXPECT_EQ(read_file(dir / (std::to_string(T) + ".bmap")).value(), R"({"title":"v1"})");
+  EXPECT_FALSE(snapshot_doc_at("m", false, T + 599'999).value());
+  EXPECT_FALSE(snapshot_doc_at("m", false, T - 5).value());  // a newest stamp in the future is too recent
+  EXPECT_TRUE(snapshot_doc_at("m", true, T + 10'000).value());
+  EXPECT_TRUE(snapshot_doc_at("m", false, T + 610'000).value());
+  EXPECT_EQ(list_version_stamps(dir), (std::vector<std::int64_t>{T + 610'000, T + 10'000, T}));
+}
+
+TEST(Versions, PruningKeepsTheNewestFifty) {
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  write_at(env.docs() / "m.bmap", "{}", 1000);
+  for (const int existing : {50, 60}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < existing; ++i) write_at(dir / (std::to_string(T + i) + ".bmap"), "{}", 1000);
+    ASSERT_TRUE(snapshot_doc_at("m", true, T + 1000).value());
+    const auto stamps = list_version_stamps(dir);
+    ASSERT_EQ(stamps.size(), 50u) << existing;
+    EXPECT_EQ(stamps.front(), T + 1000);
+    EXPECT_EQ(stamps.back(), T + existing - 49) << existing;
+  }
+}
+
+TEST(Versions, StampsComeFromTheNameBeforeTheLastDot) {
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  fs::create_directories(dir / "77");
+  for (const char* name :
+       {"123.txt", "+5.bmap", "-3.bmap", "abc.bmap", "1.2.bmap", "99999999999999999999.bmap"})
+    write_at(dir / name, "{}", 1000);
+  EXPECT_EQ(list_version_stamps(dir), (std::vector<std::int64_t>{123, 77, 5, -3}));
+  EXPECT_TRUE(list_version_stamps(env.docs() / "none").empty());
+}
+
+TEST(Versions, ListAndReadNormaliseStoredDocuments) {
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  fs::create_directories(dir);
+  write_at(dir / "300.bmap", R"({"title":"Third","mindMap":{"root":{"children":[{}]}}})", 1000);
+  write_at(dir / "200.bmap", R"({"title":)", 1000);
+  write_at(dir / "100.bmap", R"({"title":7})", 1000);
+  write_at(dir / "400.txt", "{}", 1000);  // a stamp without a version file
+  EXPECT_EQ(json::compact(list_versions("m").value()),
+            R"([{"ts":300,"nodeCount":2,"title":"Third"},{"ts":100,"nodeCount":1,"title":"m"}])");
+  auto third = read_version("m", 300);
+  ASSERT_TRUE(third.ok());
+  EXPECT_EQ(third->at("title"), "Third");
+  EXPECT_EQ(third->at("mindMap").at("layout"), "mindMap");
+  EXPECT_FALSE(third->contains("id"));
+  auto broken = read_version("m", 200);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_NE(broken.error().find("line 1"), std::string::npos) << broken.error();
+  EXPECT_EQ(read_version("m", 400).error(), "버전을 찾을 수 없습니다");
+  EXPECT_EQ(json::compact(list_versions("other").value()), "[]");
+}
+
+TEST(Versions, RefuseInvalidIdsBeforeBuildingAPath) {
+  testing::TempEnv env;
+  for (const char* id : {"a/b", "a\\b", ".x", "..", ""}) {
+    const std::string expected = std::string("잘못된 문서 ID: ") + id;
+    EXPECT_EQ(versions_dir(id).error(), expected);
+    EXPECT_EQ(snapshot_map(id).error(), expected);
+    EXPECT_EQ(list_versions(id).error(), expected);
+    EXPECT_EQ(read_version(id, 1).error(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace bm

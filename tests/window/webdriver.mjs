@@ -1,0 +1,173 @@
+// A small W3C WebDriver client for the real editor window: every editor it starts runs through its
+// own WebKitWebDriver with temporary HOME, XDG and documents folders, so instances never meet.
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+export const repoRoot = resolve(import.meta.dirname, "../..");
+export const editorBinary = join(repoRoot, "build/brellowmarsh");
+export const resultsDir = join(repoRoot, "test-results");
+
+async function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Temporary folders for one editor instance, and the environment that points at them.
+export function makeSandbox() {
+  const root = mkdtempSync(join(tmpdir(), "bm-window-"));
+  const dirs = {
+    root,
+    home: join(root, "home"),
+    config: join(root, "config"),
+    data: join(root, "data"),
+    cache: join(root, "cache"),
+    runtime: join(root, "runtime"),
+    docs: join(root, "docs"),
+    appConfig: join(root, "appconfig"),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  const env = {
+    ...process.env,
+    HOME: dirs.home,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+    BRELLOWMARSH_DOCS_DIR: dirs.docs,
+    BRELLOWMARSH_CONFIG_DIR: dirs.appConfig,
+    BRELLOWMARSH_E2E: "1",
+    // No session bus of the user's may be reached from a test.
+    DBUS_SESSION_BUS_ADDRESS: "disabled:",
+  };
+  return { dirs, env, dispose: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+async function request(base, method, path, body) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    const v = json.value ?? {};
+    throw new Error(`WebDriver ${method} ${path}: ${v.error ?? res.status}: ${v.message ?? ""}`);
+  }
+  return json.value;
+}
+
+// Starts the editor under automation. `args` are the editor's own arguments.
+export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
+  const port = await freePort();
+  const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: sandbox.env,
+    stdio: ["ignore", "ignore", "pipe"],
+    // A process group of its own: the editor it launches is ended with it.
+    detached: true,
+  });
+  let driverLog = "";
+  driver.stderr.on("data", (d) => (driverLog += d));
+  const base = `http://127.0.0.1:${port}`;
+  let session;
+  for (let i = 0; ; i++) {
+    try {
+      session = await request(base, "POST", "/session", {
+        capabilities: {
+          alwaysMatch: { "webkitgtk:browserOptions": { binary: editorBinary, args } },
+        },
+      });
+      break;
+    } catch (e) {
+      if (i > 100) {
+        process.kill(-driver.pid, "SIGTERM");
+        throw new Error(`${e.message}\n${driverLog}`);
+      }
+      await sleep(50);
+    }
+  }
+  const sid = session.sessionId;
+  const s = (method, path, body) => request(base, method, `/session/${sid}${path}`, body);
+  const editor = {
+    sandbox,
+    dirs: sandbox.dirs,
+    env: sandbox.env,
+    // Runs a script in the current frame; a returned promise is awaited.
+    exec: (script, ...a) => s("POST", "/execute/async", { script: asyncWrap(script), args: a }),
+    find: (css) => s("POST", "/element", { using: "css selector", value: css }),
+    text: async (css) => {
+      const el = await editor.find(css);
+      return s("GET", `/element/${Object.values(el)[0]}/text`);
+    },
+    url: () => s("GET", "/url"),
+    switchToFrame: (id) => s("POST", "/frame", { id }),
+    switchToParent: () => s("POST", "/frame/parent", {}),
+    screenshot: async (name) => {
+      const png = await s("GET", "/screenshot");
+      mkdirSync(resultsDir, { recursive: true });
+      const path = join(resultsDir, name);
+      writeFileSync(path, Buffer.from(png, "base64"));
+      return path;
+    },
+    // Waits until `script` returns a truthy value (or throws after the timeout).
+    waitFor: async (script, { timeout = 5000, message = script } = {}) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        const v = await editor.exec(script).catch(() => undefined);
+        if (v) return v;
+        if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
+        await sleep(50);
+      }
+    },
+    // Waits until the editor (and its web processes) have ended by themselves, e.g. after the page
+    // closed the window: only the driver is left in its process group.
+    waitForEditorExit: async ({ timeout = 5000 } = {}) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        let pids = [];
+        try {
+          pids = execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
+            .split(/\s+/)
+            .filter(Boolean);
+        } catch {
+          // pgrep exits with 1 when nothing matches
+        }
+        if (pids.every((p) => Number(p) === driver.pid)) return;
+        if (Date.now() > end) throw new Error("the editor did not exit");
+        await sleep(50);
+      }
+    },
+    // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
+    close: async ({ keep = false } = {}) => {
+      await request(base, "DELETE", `/session/${sid}`).catch(() => {});
+      const exited = new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
+      try {
+        process.kill(-driver.pid, "SIGTERM");
+      } catch {
+        // already gone
+      }
+      await exited;
+      if (!keep) sandbox.dispose();
+    },
+  };
+  return editor;
+}
+
+// Wraps a function body so that its value (or the value of a returned promise) comes back, and a
+// rejection comes back as {error}.
+function asyncWrap(body) {
+  return `const done = arguments[arguments.length - 1];
+    Promise.resolve().then(() => (async function () { ${body} }).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+      .then((v) => done(v === undefined ? null : v), (e) => done({ error: String(e && e.message !== undefined ? e.message : e) }));`;
+}

@@ -1,0 +1,166 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import commands from "../../tests/fixtures/commands.json";
+import { commandTable } from "./commands";
+import { parseOutlineMarkdown } from "./previewOutline";
+
+type Api = typeof import("./index");
+
+async function loadBridge(internals?: unknown): Promise<Api> {
+  vi.resetModules();
+  const w = window as unknown as Record<string, unknown>;
+  if (internals === undefined) delete w.__BM_INTERNALS__;
+  else w.__BM_INTERNALS__ = internals;
+  return import("./index");
+}
+
+afterEach(() => {
+  delete (window as unknown as Record<string, unknown>).__BM_INTERNALS__;
+  localStorage.clear();
+});
+
+describe("method table", () => {
+  it("has one method per back-end command, with the command's argument keys in order", () => {
+    expect(commandTable.map((e) => [e.command, [...e.keys]])).toEqual(commands.map((c) => [c.name, c.args]));
+  });
+
+  it("sends exactly the table's keys for each method inside the desktop shell", async () => {
+    const invoke = vi.fn((_cmd: string, _args?: Record<string, unknown>) => Promise.resolve(null));
+    const { api } = await loadBridge({ invoke });
+    for (const entry of commandTable) {
+      const values = entry.keys.map((k) => `value of ${k}`);
+      await (api[entry.method] as (...a: unknown[]) => Promise<unknown>)(...values);
+      const [cmd, args] = invoke.mock.lastCall!;
+      expect(cmd).toBe(entry.command);
+      if (entry.keys.length === 0) expect(args).toBeUndefined();
+      else expect(Object.keys(args!)).toEqual([...entry.keys]);
+    }
+  });
+
+  it("fills the documented defaults and leaves undefined arguments out", async () => {
+    const invoke = vi.fn((_cmd: string, _args?: Record<string, unknown>) => Promise.resolve(null));
+    const { api } = await loadBridge({ invoke });
+    await api.createMap("회의");
+    expect(invoke.mock.lastCall).toEqual(["create_map", { title: "회의", markdown: null, layout: null }]);
+    await api.aiCliChat("r1", "claude", "hi");
+    expect(invoke.mock.lastCall).toEqual([
+      "ai_cli_chat",
+      { id: "r1", tool: "claude", prompt: "hi", images: [] },
+    ]);
+    await api.llmModels("http://localhost:11434/v1");
+    expect(invoke.mock.lastCall).toEqual(["llm_models", { baseUrl: "http://localhost:11434/v1" }]);
+  });
+
+  it("rejects with the shell's error text and hands listeners the payload only", async () => {
+    const handlers = new Map<string, (e: { event: string; payload: unknown }) => void>();
+    const unlisten = vi.fn();
+    const { api, listen, isDesktop } = await loadBridge({
+      invoke: () => Promise.reject(new Error("Command x not found")),
+      listen: (event: string, h: (e: { event: string; payload: unknown }) => void) => {
+        handlers.set(event, h);
+        return Promise.resolve(unlisten);
+      },
+    });
+    expect(isDesktop).toBe(true);
+    await expect(api.listMaps()).rejects.toBe("Command x not found");
+    const got: unknown[] = [];
+    const off = await listen("open-map", (p) => got.push(p));
+    handlers.get("open-map")!({ event: "open-map", payload: "plan" });
+    expect(got).toEqual(["plan"]);
+    off();
+    expect(unlisten).toHaveBeenCalledOnce();
+  });
+});
+
+describe("browser preview backend", () => {
+  let bridge: Api;
+  beforeEach(async () => {
+    bridge = await loadBridge();
+  });
+
+  it("is used outside the desktop shell", async () => {
+    expect(bridge.isDesktop).toBe(false);
+    const off = await bridge.listen("open-map", () => {});
+    expect(off()).toBeUndefined();
+    expect(await bridge.api.e2eMode()).toBe(false);
+    expect(await bridge.api.docsDir()).toBe("(브라우저 미리보기)");
+  });
+
+  it("rejects unknown maps and unsupported commands with its texts", async () => {
+    await expect(bridge.api.loadMap("없음")).rejects.toBe("문서를 찾을 수 없습니다");
+    await expect(bridge.api.readVersion("a", 1)).rejects.toBe(
+      "브라우저 미리보기에서는 지원하지 않는 기능입니다 (read_version)",
+    );
+  });
+
+  it("makes ids unique and lists maps newest first with node counts", async () => {
+    const { api } = bridge;
+    const now = vi.spyOn(Date, "now");
+    now.mockReturnValue(1000);
+    expect(await api.createMap("회의")).toBe("회의");
+    now.mockReturnValue(2000);
+    expect(await api.createMap("회의", "- a\n- b\n  - c")).toBe("회의 (2)");
+    now.mockReturnValue(500);
+    expect(await api.createMap("")).toBe("새 마인드맵");
+    now.mockRestore();
+    const list = await api.listMaps();
+    expect(list.map((m) => [m.id, m.updatedAt, m.nodeCount])).toEqual([
+      ["회의 (2)", 2000, 4],
+      ["회의", 1000, 1],
+      ["새 마인드맵", 500, 1],
+    ]);
+  });
+
+  it("moves deleted maps to the trash and restores them under a free id", async () => {
+    const { api } = bridge;
+    await api.createMap("계획");
+    await api.deleteMap("계획");
+    await api.createMap("계획");
+    const trash = (await api.listTrash()) as { key: string; title: string; deletedAt: number }[];
+    expect(trash).toHaveLength(1);
+    expect(trash[0].key).toBe(`계획-${trash[0].deletedAt}`);
+    expect(await api.restoreTrash(trash[0].key)).toBe("계획 (2)");
+    expect(await api.listTrash()).toEqual([]);
+    await expect(api.restoreTrash(trash[0].key)).rejects.toBe("휴지통에 없는 항목입니다");
+    await api.deleteMap("계획");
+    await api.purgeTrash(null);
+    expect(await api.listTrash()).toEqual([]);
+  });
+
+  it("keeps settings and templates, and answers the agent commands with fixed values", async () => {
+    const { api } = bridge;
+    expect(await api.getSettings()).toEqual({});
+    await api.setSettings({ uiTheme: "dark" });
+    expect(await api.getSettings()).toEqual({ uiTheme: "dark" });
+    expect(await api.getUserTemplates()).toEqual([]);
+    expect(await api.mcpSelftest()).toEqual({ ok: true, tools: 11, ms: 40 });
+    expect((await api.mcpInfo()).claudeCodeCommand).toBe(
+      'claude mcp add --scope user brellowmarsh -- "brellowmarsh.exe" mcp',
+    );
+    expect(await api.takePendingOpen()).toBeNull();
+  });
+});
+
+describe("preview outline parser", () => {
+  const shape = (n: { data: { text: string }; children: unknown[] }): unknown => [
+    n.data.text,
+    (n.children as (typeof n)[]).map(shape),
+  ];
+
+  it("nests list items under headings by indent", () => {
+    const text = "# A\n- b\n  - c";
+    expect(shape(parseOutlineMarkdown(text, ""))).toEqual(["A", [["b", [["c", []]]]]]);
+    expect(shape(parseOutlineMarkdown(text, "B"))).toEqual(["B", [["A", [["b", [["c", []]]]]]]]);
+  });
+
+  it("makes a root for several top items or none, and drops bold marks", () => {
+    expect(shape(parseOutlineMarkdown("- **a**\n1. b\nplain", ""))).toEqual([
+      "중심 주제",
+      [
+        ["a", []],
+        ["b", []],
+      ],
+    ]);
+    expect(shape(parseOutlineMarkdown("", "제목"))).toEqual(["제목", []]);
+  });
+});

@@ -1,0 +1,56 @@
+// The object the desktop shell injects into the main frame of its page. Only ui/bridge touches it.
+
+export type Unlisten = () => void;
+
+export interface ShellEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+export interface ShellWindow {
+  minimize(): Promise<null>;
+  toggleMaximize(): Promise<null>;
+  close(): Promise<null>;
+  isMaximized(): Promise<boolean>;
+  isVisible(): Promise<boolean>;
+  show(): Promise<null>;
+  setFocus(): Promise<null>;
+  setTitle(title: string): Promise<null>;
+  setTheme(theme: "dark" | "light" | null): Promise<null>;
+  startDragging(): Promise<null>;
+  onResized(handler: (size: { width: number; height: number }) => void): Promise<Unlisten>;
+}
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface ShellInternals {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (e: ShellEvent) => void): Promise<Unlisten>;
+  window: ShellWindow;
+  dialog: {
+    message(args: { message: string; title?: string; kind?: "info" | "warning" | "error" }): Promise<null>;
+    open(args: {
+      title?: string;
+      directory?: boolean;
+      multiple?: boolean;
+      filters?: DialogFilter[];
+      defaultPath?: string;
+    }): Promise<string | string[] | null>;
+    save(args: { title?: string; filters?: DialogFilter[]; defaultPath?: string }): Promise<string | null>;
+  };
+  opener: {
+    openUrl(url: string): Promise<null>;
+    revealItemInDir(path: string): Promise<null>;
+  };
+}
+
+export const internalsName = "__BM_INTERNALS__";
+
+// The injected object, when the page runs inside the desktop shell.
+export function findInternals(): ShellInternals | undefined {
+  if (typeof window === "undefined") return undefined;
+  return (window as unknown as Record<string, ShellInternals | undefined>)[internalsName];
+}
