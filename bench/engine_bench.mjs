@@ -23,15 +23,28 @@ try {
       const edits = [];
       for (let i = 0; i < runs; i++) {
         const page = await openEngine(env, perf ? "?perf=1" : "");
+        // The page's main-thread CPU time, which a busy machine inflates far less than wall time.
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send("Performance.enable", { timeDomain: "threadTicks" });
+        const cpu = async () => {
+          const { metrics } = await cdp.send("Performance.getMetrics");
+          return metrics.find((m) => m.name === "ThreadTime").value * 1000;
+        };
         // One unmeasured warm-up draw so that code is compiled, then the timed one on a fresh map.
         await page.evaluate(([l]) => window.drawGenerated(50, l), [layout]);
-        draws.push(await page.evaluate(([n, l]) => window.drawGenerated(n, l), [size, layout]));
+        const c0 = await cpu();
+        const draw = await page.evaluate(([n, l]) => window.drawGenerated(n, l), [size, layout]);
+        draw.cpu = (await cpu()) - c0;
+        draws.push(draw);
         const uid = `n${Math.floor(size / 2)}`;
         // Texts made of characters already on the map, so that no font subset loads meanwhile.
         for (let k = 0; k < 3; k++) {
           await page.waitForTimeout(200);
           const text = `기획 디자인 ${i}${k} `.repeat(k + 1);
-          edits.push(await page.evaluate(([u, t]) => window.changeText(u, t), [uid, text]));
+          const e0 = await cpu();
+          const edit = await page.evaluate(([u, t]) => window.changeText(u, t), [uid, text]);
+          edit.cpu = (await cpu()) - e0;
+          edits.push(edit);
         }
         await page.close();
       }
@@ -41,8 +54,10 @@ try {
         performanceMode: perf,
         drawRenderMs: median(draws.map((d) => d.render)).toFixed(0),
         drawPaintedMs: median(draws.map((d) => d.painted)).toFixed(0),
+        drawCpuMs: median(draws.map((d) => d.cpu)).toFixed(0),
         drawMeasured: median(draws.map((d) => d.measured)),
         editMs: median(edits.map((e) => e.render)).toFixed(1),
+        editCpuMs: median(edits.map((e) => e.cpu)).toFixed(1),
         editMeasured: Math.max(...edits.map((e) => e.measured)),
         load: loadavg()[0].toFixed(1),
       };
