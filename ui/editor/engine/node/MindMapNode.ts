@@ -92,6 +92,8 @@ export class MindMapNode implements StyleTarget {
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
+  /** The note's tooltip box, made on first hover and removed with the node's drawing. */
+  noteTooltip: HTMLElement | null = null;
   private _expandBtn: G | null = null;
   private _lastExpandBtnType: boolean | null = null;
   private _quickCreateBtn: G | null = null;
@@ -194,6 +196,8 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     if (!this.content) this.getSize();
     this.group.clear();
+    this.noteTooltip?.remove();
+    this.noteTooltip = null;
     this._expandBtn = null;
     this._lastExpandBtnType = null;
     this._quickCreateBtn = null;
@@ -675,6 +679,8 @@ export class MindMapNode implements StyleTarget {
 
   /** Group and summaries only (nodes leaving the view in performance mode). */
   removeSelf(): void {
+    this.noteTooltip?.remove();
+    this.noteTooltip = null;
     this.group?.remove();
     this.group = null;
     this._expandBtn = null;
