@@ -104,7 +104,9 @@ export class MindMapNode implements StyleTarget {
   private _drawnTop = 0;
   private _drawnLines: string[] = [];
   private _hoverRect: SVGRectElement | null = null;
-  private _lineKeys: string[] = [];
+  private _lineStyles: Array<
+    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
+  > = [];
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -498,7 +500,7 @@ export class MindMapNode implements StyleTarget {
     }
     while (this.lines.length > n) this.lines.pop()!.remove();
     this._drawnLines.length = n;
-    this._lineKeys.length = n;
+    this._lineStyles.length = n;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
@@ -518,17 +520,25 @@ export class MindMapNode implements StyleTarget {
           ? "marker-start"
           : "marker-end"
         : "";
+      const markerRef = marker ? `url(#${marker.id()})` : "";
       // Unchanged styles are not written again: a re-layout touches thousands of lines.
-      const key = `${st.width}|${st.color}|${st.dasharray}|${markerAttr}|${marker ? marker.id() : ""}`;
-      if (this._lineKeys[i] !== key) {
+      const last = this._lineStyles[i];
+      if (
+        !last ||
+        last.width !== st.width ||
+        last.color !== st.color ||
+        last.dasharray !== st.dasharray ||
+        last.markerAttr !== markerAttr ||
+        last.markerRef !== markerRef
+      ) {
         path.setAttribute("stroke", st.color);
         path.setAttribute("stroke-width", String(st.width));
         if (st.dasharray !== "none") path.setAttribute("stroke-dasharray", st.dasharray);
         else path.removeAttribute("stroke-dasharray");
         path.removeAttribute("marker-start");
         path.removeAttribute("marker-end");
-        if (marker) path.setAttribute(markerAttr, `url(#${marker.id()})`);
-        this._lineKeys[i] = key;
+        if (marker) path.setAttribute(markerAttr, markerRef);
+        this._lineStyles[i] = { ...st, markerAttr, markerRef };
       }
       if (!path.parentNode) layer.appendChild(path);
       if (deep) child.renderLine(true);
@@ -550,7 +560,7 @@ export class MindMapNode implements StyleTarget {
   removeLine(): void {
     for (const l of this.lines) l.remove();
     this.lines = [];
-    this._lineKeys = [];
+    this._lineStyles = [];
     this._drawnLines = [];
   }
 
