@@ -1,5 +1,7 @@
-// Times an MCP server over stdio from process start to exit: start → initialize → tools/list →
-// close standard input → exit, many runs in a row. Not a test; the figures go to docs/benchmarks.md.
+// Times MCP servers over stdio from process start to exit: start → initialize → tools/list →
+// close standard input → exit, many runs in a row, for this server and, in the same run, the Node
+// reference server @modelcontextprotocol/server-memory. Not a test; the figures go to
+// docs/benchmarks.md.
 //
 //   node bench/mcp_startup.mjs [--runs 300] [--warmup 10]
 import { spawn } from "node:child_process";
@@ -111,6 +113,18 @@ try {
       "build/brellowmarsh mcp",
       await measure(() => session(path.join(root, "build/brellowmarsh"), ["mcp"], env), counts),
     ],
+    [
+      "@modelcontextprotocol/server-memory (Node)",
+      await measure(
+        () =>
+          session(
+            process.execPath,
+            [path.join(root, "node_modules/@modelcontextprotocol/server-memory/dist/index.js")],
+            { ...env, MEMORY_FILE_PATH: path.join(sandbox, "memory.jsonl") },
+          ),
+        counts,
+      ),
+    ],
     ["`true` (spawn floor)", await measure(emptySession, counts)],
   ];
   const ms = (x) => x.toFixed(2);
@@ -125,6 +139,8 @@ try {
       `| ${name} | ${r.runs} | ${ms(r.min)} | ${ms(r.median)} | ${ms(r.mean)} | ${ms(r.p95)} | ${ms(r.max)} |`,
     );
   }
+  const ratio = rows[1][1].median / rows[0][1].median;
+  console.log(`\nmedian of the Node reference / median of build/brellowmarsh mcp: ${ratio.toFixed(1)}×`);
 } finally {
   rmSync(sandbox, { recursive: true, force: true });
 }

@@ -1,9 +1,333 @@
 #include "mcp/tools.hpp"
 
+#include <sys/stat.h>
+
+#include <array>
+#include <vector>
+
+#include "mcp/launch_app.hpp"
+#include "mcp/node_ops.hpp"
+#include "mcp/node_search.hpp"
+#include "mcp/tool_args.hpp"
+#include "mcp/tool_catalogue.hpp"
+#include "model/node.hpp"
+#include "model/outline_parse.hpp"
+#include "model/outline_write.hpp"
+#include "platform/json.hpp"
+#include "platform/utf8.hpp"
+#include "store/document.hpp"
+#include "store/document_create.hpp"
+#include "store/map_list.hpp"
+#include "store/settings.hpp"
+
 namespace bm::mcp {
 
-bm::Result<std::string> execute_mcp_tool(std::string_view name,
-                                         [[maybe_unused]] const boost::json::object& args) {
+namespace bj = boost::json;
+
+namespace {
+
+using Reply = bm::Result<std::string>;
+
+// The required text arguments in the order given, or the error of the first one missing: every
+// one is checked before anything is loaded.
+template <std::size_t N>
+bm::Result<std::array<std::string, N>> required_texts(const bj::object& args, const char* const (&keys)[N]) {
+  std::array<std::string, N> values;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto value = required_text_arg(args, keys[i]);
+    if (!value) return make_error(value.error());
+    values[i] = std::move(*value);
+  }
+  return values;
+}
+
+std::string not_found(std::string_view uid) { return "노드를 찾을 수 없습니다: " + std::string(uid); }
+
+bj::value& root_of(bj::object& doc) { return doc["mindMap"].as_object()["root"]; }
+
+bool is_layout_name(std::string_view name) {
+  for (const bj::value& v : layout_names()) {
+    if (v.get_string() == name) return true;
+  }
+  return false;
+}
+
+std::string outline_with_ids(const bj::value& root) {
+  std::string out;
+  write_outline_with_ids(root, 0, out);
+  return out;
+}
+
+bm::Status save(std::string_view id, bj::object& doc) {
+  auto saved = save_doc(id, doc);
+  if (!saved) return make_error(saved.error());
+  return {};
+}
+
+Reply list_maps_tool() {
+  const std::vector<MapSummary> maps = list_map_summaries();
+  if (maps.empty()) return "문서가 없습니다. 문서 폴더: " + docs_dir();
+  std::string out;
+  for (const MapSummary& m : maps)
+    out += "- id: " + m.id + " | 제목: " + m.title + " | 노드 " + std::to_string(m.node_count) + "개\n";
+  return out;
+}
+
+Reply create_map(const bj::object& args, const MapLauncher& launch) {
+  const std::optional<std::string> markdown = optional_text_arg(args, "markdown");
+  const std::optional<std::string> title_arg = optional_text_arg(args, "title");
+  std::string title = title_arg ? std::string(utf8::trim(*title_arg)) : std::string();
+  const bool has_markdown = markdown && !utf8::is_blank(*markdown);
+  bj::value root;
+  if (!title.empty()) {
+    root = has_markdown ? markdown_to_tree(*markdown, title) : new_node(title);
+  } else if (has_markdown) {
+    root = markdown_to_tree(*markdown, "");
+    title = node_text(root);
+  } else {
+    title = "새 마인드맵";
+    root = new_node(title);
+  }
+  const std::optional<std::string> layout = optional_text_arg(args, "layout");
+  bj::object doc =
+      new_doc(title, std::move(root),
+              layout && is_layout_name(*layout) ? std::optional<std::string_view>(*layout) : std::nullopt);
+  auto id = create_doc(title, doc);
+  if (!id) return make_error(id.error());
+
+  std::string suffix;
+  const bj::value* open = args.if_contains("open");
+  if (!(open != nullptr && open->is_bool() && !open->get_bool()) && launch(*id).ok())
+    suffix = ", 앱에서 열었습니다.";
+  const bj::value& saved_root = root_of(doc);
+  return "맵을 만들었습니다. map_id: " + *id + "\n노드 " + std::to_string(count_nodes(saved_root)) + "개" +
+         suffix + "\n\n" + outline_with_ids(saved_root);
+}
+
+Reply read_map(const bj::object& args) {
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  const std::string format = optional_text_arg(args, "format").value_or("outline");
+  bj::object& map = (*doc)["mindMap"].as_object();
+  if (format == "json") return json::pretty(map);
+  const bj::value& root = map["root"];
+  if (format == "markdown") return tree_to_markdown(root);
+  const bj::value* title = doc->if_contains("title");
+  const bj::value* layout = map.if_contains("layout");
+  return "제목: " + (title != nullptr && title->is_string() ? std::string(title->get_string()) : map_id) +
+         " | 레이아웃: " +
+         (layout != nullptr && layout->is_string() ? std::string(layout->get_string()) : "") + " | 노드 " +
+         std::to_string(count_nodes(root)) + "개\n" + outline_with_ids(root);
+}
+
+Reply add_nodes(const bj::object& args) {
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+
+  bj::array added;
+  if (auto markdown = optional_text_arg(args, "markdown"); markdown && !utf8::is_blank(*markdown)) {
+    for (bj::value& n : parse_outline(*markdown)) added.push_back(std::move(n));
+  }
+  if (const bj::value* texts = args.if_contains("texts"); texts != nullptr && texts->is_array()) {
+    for (const bj::value& t : texts->get_array()) {
+      if (t.is_string() && !utf8::is_blank(t.get_string()))
+        added.push_back(new_node(utf8::trim(t.get_string())));
+    }
+  }
+  if (added.empty()) return make_error("추가할 내용이 없습니다. markdown 또는 texts 를 넘겨 주세요.");
+
+  bj::value& root = root_of(*doc);
+  const std::optional<std::string> parent_arg = optional_text_arg(args, "parent_id");
+  const std::string parent_id = parent_arg && !parent_arg->empty() ? *parent_arg : node_uid(root);
+  bj::value* parent = find_node_by_uid_mut(root, parent_id);
+  if (parent == nullptr) return make_error(not_found(parent_id));
+
+  std::size_t count = 0;
+  for (const bj::value& n : added) count += count_nodes(n);
+  const std::string lines = added_node_lines(added);
+  bj::array& children = children_of(*parent);
+  const std::size_t at = insert_position(args, "index", children.size());
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return "노드 " + std::to_string(count) + "개를 추가했습니다:\n- " + lines;
+}
+
+Reply update_node(const bj::object& args) {
+  auto required = required_texts(args, {"map_id", "node_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  bj::value* node = find_node_by_uid_mut(root_of(*doc), node_id);
+  if (node == nullptr) return make_error(not_found(node_id));
+  bj::value& data_value = node->as_object()["data"];
+  if (!data_value.is_object()) data_value = bj::object();
+  bj::object& data = data_value.get_object();
+
+  if (auto text = optional_text_arg(args, "text")) {
+    data["text"] = *text;
+    data.erase("richText");
+  }
+  if (auto note = optional_text_arg(args, "note")) {
+    if (note->empty())
+      data.erase("note");
+    else
+      data["note"] = *note;
+  }
+  if (const bj::value* tags = args.if_contains("tags"); tags != nullptr && tags->is_array())
+    data["tag"] = text_items(tags->get_array());
+  if (auto link = optional_text_arg(args, "hyperlink")) {
+    if (link->empty()) {
+      data.erase("hyperlink");
+      data.erase("hyperlinkTitle");
+    } else {
+      data["hyperlink"] = *link;
+    }
+  }
+  if (auto level = clamped_level(args, "priority", 9)) set_icon_level(data, "priority_", *level);
+  if (auto level = clamped_level(args, "progress", 8)) set_icon_level(data, "progress_", *level);
+
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return "노드를 수정했습니다: " + node_id;
+}
+
+Reply move_node(const bj::object& args) {
+  auto required = required_texts(args, {"map_id", "node_id", "new_parent_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id, new_parent_id] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  bj::value& root = root_of(*doc);
+  if (node_id == node_uid(root)) return make_error("중심 주제는 옮길 수 없습니다.");
+  const bj::value* node = find_node_by_uid(root, node_id);
+  if (node == nullptr) return make_error(not_found(node_id));
+  if (find_node_by_uid(*node, new_parent_id) != nullptr)
+    return make_error("노드를 자기 자신이나 하위 노드 아래로 옮길 수 없습니다.");
+  if (find_node_by_uid(root, new_parent_id) == nullptr) return make_error(not_found(new_parent_id));
+
+  // The node checked above is the one taken out, also when another node shares its uid (taking
+  // the first match by uid again could pick that other node, and with it the new parent).
+  bj::value moved = remove_exact_node(root, node);
+  if (moved.is_null()) return make_error(not_found(node_id));
+  bj::value* parent = find_node_by_uid_mut(root, new_parent_id);
+  if (parent == nullptr) return make_error(not_found(new_parent_id));
+  bj::array& children = children_of(*parent);
+  const std::size_t at = insert_position(args, "index", children.size());
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return std::string("노드를 옮겼습니다.");
+}
+
+Reply delete_node(const bj::object& args) {
+  auto required = required_texts(args, {"map_id", "node_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, node_id] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  bj::value& root = root_of(*doc);
+  if (node_id == node_uid(root)) return make_error("중심 주제는 삭제할 수 없습니다.");
+  const bj::value removed = remove_node_by_uid(root, node_id);
+  if (removed.is_null()) return make_error(not_found(node_id));
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return "'" + node_text(removed) + "' 와 하위 노드 " + std::to_string(count_nodes(removed) - 1) +
+         "개를 삭제했습니다.";
+}
+
+Reply replace_map(const bj::object& args) {
+  auto required = required_texts(args, {"map_id", "markdown"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, markdown] = *required;
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  const bj::value* stored_title = doc->if_contains("title");
+  const std::string title =
+      stored_title != nullptr && stored_title->is_string() ? std::string(stored_title->get_string()) : map_id;
+  bj::value& root = root_of(*doc);
+  root = markdown_to_tree(markdown, title);
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return "맵 내용을 바꿨습니다.\n" + outline_with_ids(root_of(*doc));
+}
+
+Reply set_layout(const bj::object& args) {
+  auto required = required_texts(args, {"map_id", "layout"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id, layout] = *required;
+  if (!is_layout_name(layout)) return make_error("지원하지 않는 레이아웃입니다: " + layout);
+  auto doc = load_doc(map_id);
+  if (!doc) return make_error(doc.error());
+  (*doc)["mindMap"].as_object()["layout"] = layout;
+  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  return "레이아웃을 " + layout + " 로 바꿨습니다.";
+}
+
+// Lines written per map; the total still counts every hit.
+constexpr std::size_t kHitsShownPerMap = 50;
+
+Reply search_nodes(const bj::object& args) {
+  auto required = required_texts(args, {"query"});
+  if (!required) return make_error(required.error());
+  const auto& [query] = *required;
+  std::vector<std::string> ids;
+  if (auto one = optional_text_arg(args, "map_id"); one && !one->empty()) {
+    ids.push_back(*one);
+  } else {
+    for (MapSummary& m : list_map_summaries()) ids.push_back(std::move(m.id));
+  }
+  const std::string lower_query = lower_case(query);
+  std::size_t total = 0;
+  std::string lines;
+  for (const std::string& id : ids) {
+    auto doc = load_doc(id);
+    if (!doc) continue;
+    std::vector<std::string> path;
+    std::vector<SearchHit> hits;
+    search_subtree(root_of(*doc), lower_query, path, hits);
+    total += hits.size();
+    for (std::size_t i = 0; i < hits.size() && i < kHitsShownPerMap; ++i)
+      lines += "- map_id: " + id + " | " + hits[i].path + " [id:" + hits[i].uid + "]\n";
+  }
+  if (total == 0) return "'" + query + "' 검색 결과가 없습니다.";
+  return std::to_string(total) + "건\n" + lines;
+}
+
+Reply open_map(const bj::object& args, const MapLauncher& launch) {
+  auto required = required_texts(args, {"map_id"});
+  if (!required) return make_error(required.error());
+  const auto& [map_id] = *required;
+  auto path = doc_path(map_id);
+  if (!path) return make_error(path.error());
+  struct stat st {};
+  if (::stat(path->c_str(), &st) != 0) return make_error("문서를 찾을 수 없습니다: " + map_id);
+  if (bm::Status s = launch(map_id); !s) return make_error(s.error());
+  return "앱에서 '" + map_id + "' 를 열었습니다.";
+}
+
+}  // namespace
+
+bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args) {
+  return execute_mcp_tool(name, args, launch_app_with_map);
+}
+
+bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args,
+                                         const MapLauncher& launch) {
+  if (name == "list_maps") return list_maps_tool();
+  if (name == "create_map") return create_map(args, launch);
+  if (name == "read_map") return read_map(args);
+  if (name == "add_nodes") return add_nodes(args);
+  if (name == "update_node") return update_node(args);
+  if (name == "move_node") return move_node(args);
+  if (name == "delete_node") return delete_node(args);
+  if (name == "replace_map") return replace_map(args);
+  if (name == "set_layout") return set_layout(args);
+  if (name == "search_nodes") return search_nodes(args);
+  if (name == "open_map") return open_map(args, launch);
   return bm::make_error("알 수 없는 도구: " + std::string(name));
 }
 

@@ -160,7 +160,9 @@ test("a saved window state is restored, never below the minimum size", async () 
   const editor = await startEditor({ sandbox });
   try {
     await editor.waitFor(ready);
-    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [800, 900]);
+    // The view gets its size once the window is mapped, which may come after the page is ready.
+    const size = await editor.waitFor(`return innerWidth > 0 ? [innerWidth, innerHeight] : null;`);
+    assert.deepEqual(size, [800, 900]);
   } finally {
     await editor.close();
   }

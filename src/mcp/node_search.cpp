@@ -1,0 +1,95 @@
+#include "mcp/node_search.hpp"
+
+#include <glib.h>
+
+#include "mcp/node_ops.hpp"
+#include "model/node.hpp"
+#include "platform/utf8.hpp"
+
+namespace bm::mcp {
+
+namespace bj = boost::json;
+
+namespace {
+
+bool is_cased(gunichar c) { return g_unichar_islower(c) || g_unichar_isupper(c) || g_unichar_istitle(c); }
+
+void append_utf8(std::string& out, gunichar c) {
+  char buf[6];
+  out.append(buf, static_cast<std::size_t>(g_unichar_to_utf8(c, buf)));
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+  // Code point by code point with the two context rules of full lower-casing: İ becomes "i" and a
+  // combining dot, and a capital sigma ending a word (after a cased letter) becomes ς.
+  std::string out;
+  out.reserve(text.size());
+  gunichar prev = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = 0;
+    i += utf8::next(text, i, &c);
+    if (c == 0x130) {
+      out += "i\u0307";
+    } else if (c == 0x3A3) {
+      char32_t next = 0;
+      const bool word_ends = i >= text.size() || (utf8::next(text, i, &next), !is_cased(next));
+      append_utf8(out, prev != 0 && is_cased(prev) && word_ends ? 0x3C2 : 0x3C3);
+    } else {
+      append_utf8(out, g_unichar_tolower(c));
+    }
+    prev = c;
+  }
+  return out;
+}
+
+namespace {
+
+std::string joined_path(const std::vector<std::string>& path) {
+  std::string out;
+  for (const std::string& part : path) {
+    if (!out.empty()) out += " > ";
+    out += part;
+  }
+  return out;
+}
+
+bool is_hit(const bj::value& node, const std::string& text, std::string_view lower_query) {
+  if (lower_case(text).find(lower_query) != std::string::npos) return true;
+  const bj::object* o = node.if_object();
+  const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
+  const bj::value* note =
+      data != nullptr && data->is_object() ? data->get_object().if_contains("note") : nullptr;
+  return note != nullptr && note->is_string() &&
+         lower_case(note->get_string()).find(lower_query) != std::string::npos;
+}
+
+}  // namespace
+
+void search_subtree(const bj::value& node, std::string_view lower_query, std::vector<std::string>& path,
+                    std::vector<SearchHit>& hits) {
+  // An explicit stack (deep trees must not exhaust recursion); a null entry pops the path.
+  std::vector<const bj::value*> stack{&node};
+  while (!stack.empty()) {
+    const bj::value* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) {
+      path.pop_back();
+      continue;
+    }
+    std::string text = node_text(*n);
+    path.push_back(text);
+    if (is_hit(*n, text, lower_query)) hits.push_back({node_uid(*n), std::move(text), joined_path(path)});
+    stack.push_back(nullptr);
+    const bj::object* o = n->if_object();
+    const bj::value* c = o != nullptr ? o->if_contains("children") : nullptr;
+    if (c != nullptr && c->is_array()) {
+      const bj::array& children = c->get_array();
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&*it);
+    }
+  }
+}
+
+}  // namespace bm::mcp

@@ -1,0 +1,25 @@
+#pragma once
+// Text search over a node tree: texts and notes, compared in Unicode lower case.
+#include <boost/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bm::mcp {
+
+struct SearchHit {
+  std::string uid;
+  std::string text;
+  std::string path;  // the texts from the root down to the hit, joined with " > "
+};
+
+// The full Unicode lower-case form of a UTF-8 text.
+std::string lower_case(std::string_view text);
+
+// Appends the hits of the subtree in pre-order: nodes whose lower-cased text, or else note,
+// contains `lower_query` (already lower-cased). `path` holds the texts above the node.
+void search_subtree(const boost::json::value& node, std::string_view lower_query,
+                    std::vector<std::string>& path, std::vector<SearchHit>& hits);
+
+}  // namespace bm::mcp

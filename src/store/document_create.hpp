@@ -1,0 +1,19 @@
+#pragma once
+// Saving a new document under a fresh id without ever replacing a file: another process (a second
+// MCP server, the editor) may create a map of the same title between choosing the id and writing.
+#include <boost/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace bm {
+
+// Saves the document (with the bookkeeping of save_doc) under the title's file stem, or the stem
+// with " (2)", " (3)", ... when that name is taken, creating the file exclusively: an existing
+// file is never replaced, the next suffix is tried instead. Returns the id. The file appears whole
+// (written to a temporary file, then linked into place). Error: "저장 실패: {}".
+Result<std::string> create_doc(std::string_view title, boost::json::object& doc);
+
+}  // namespace bm

@@ -1,0 +1,477 @@
+// The engine facade: created on a container element, it builds the engine's parts, loads and gives
+// out the map data, runs commands by name, keeps the undo history and carries the engine's events.
+import { SVG, type G, type Svg } from "@svgdotjs/svg.js";
+import EventEmitter from "eventemitter3";
+import { Command } from "../command/Command";
+import { Renderer } from "../render/Renderer";
+import type { Theme } from "../theme/defaultTheme";
+import { addShape, removeShape, type ExtensionShape } from "../theme/shape";
+import { buildTheme, defineTheme, removeTheme } from "../theme/themeRegistry";
+import { BatchExecution } from "../utils/BatchExecution";
+import {
+  CONSTANTS,
+  ERROR_TYPES,
+  layoutValueList,
+  nodeDataNoStylePropList,
+  themeNoResizeKeys,
+} from "../utils/constants";
+import type { EngineContext } from "../utils/engineTypes";
+import { CanvasMeasurer, type Measurer } from "../utils/measurer";
+import { isSafeImageUrl } from "../utils/safeUrl";
+import { createUidForAppointNodes } from "../utils/tree";
+import type { FullData, RootRecord, ViewData } from "../utils/types";
+import { getThemeDiff, simpleDeepClone } from "../utils/values";
+import { Event } from "../view/Event";
+import { View } from "../view/View";
+import { buildOptions, updateOptions, type MindMapOptions } from "./options";
+import { cssContent } from "./style";
+
+export const ERROR_NO_EL = "缺少容器元素el";
+export const ERROR_ZERO_SIZE = "容器元素el的宽高不能为0";
+
+interface PluginClass {
+  instanceName: string;
+  preload?: boolean;
+  new (opts: { mindMap: MindMap; pluginOpt?: unknown }): {
+    beforePluginDestroy?(): void;
+    beforePluginRemove?(): void;
+  };
+}
+
+/** Loading a tree: a deep copy, the root expanded, every node and summary given a uid. */
+export function prepareData(data: unknown): RootRecord | null {
+  if (!data || (typeof data === "object" && Object.keys(data as object).length === 0)) return null;
+  const copy = simpleDeepClone(data) as RootRecord | null;
+  if (!copy || typeof copy !== "object" || !copy.data) return null;
+  if (!copy.data.expand) copy.data.expand = true;
+  createUidForAppointNodes([copy], false, undefined, true);
+  return copy;
+}
+
+let addedNoStyleKeys: string[] = [];
+
+export class MindMap implements EngineContext {
+  static pluginList: Array<{ cls: PluginClass; opt: unknown }> = [];
+  static instanceCount = 0;
+
+  opt: MindMapOptions;
+  el: HTMLElement;
+  elRect!: DOMRect;
+  width = 0;
+  height = 0;
+  svg: Svg;
+  draw: G;
+  lineDraw: G;
+  associativeLineDraw: G;
+  nodeDraw: G;
+  otherDraw: G;
+  themeConfig!: Theme;
+  measurer: Measurer;
+  emitter = new EventEmitter();
+  event: Event;
+  command: Command;
+  renderer: Renderer;
+  view: View;
+  batchExecution: BatchExecution;
+  editNodeClassList: string[] = [];
+  demonstrating = false;
+  [plugin: string]: any;
+  private cssEl: HTMLStyleElement;
+  private cssTextMap = new Map<string, string>();
+  private elOldBackground: Partial<CSSStyleDeclaration> | null = null;
+  private fontsPending: Promise<unknown> | null = null;
+  private appliedBackground = "";
+  private destroyed = false;
+  private onFontsDone = () => this.remeasureAll();
+
+  constructor(options: Partial<MindMapOptions> = {}) {
+    MindMap.instanceCount++;
+    this.opt = buildOptions(options);
+    this.opt.data = prepareData(this.opt.data);
+    if (!this.opt.el) throw new Error(ERROR_NO_EL);
+    this.el = this.opt.el;
+    this.getElRectInfo();
+    this.measurer = this.opt.measurer ?? new CanvasMeasurer();
+    this.svg = SVG().addTo(this.el).size(this.width, this.height);
+    this.draw = this.svg.group();
+    this.lineDraw = this.draw.group();
+    this.associativeLineDraw = this.draw.group();
+    this.nodeDraw = this.draw.group();
+    this.otherDraw = this.draw.group();
+    // Relation lines sit above the nodes unless asked otherwise.
+    if (this.opt.associativeLineIsAlwaysAboveNode) this.associativeLineDraw.insertAfter(this.nodeDraw);
+    this.initTheme();
+    this.event = new Event(this);
+    this.command = new Command(this);
+    this.renderer = new Renderer(this);
+    this.view = new View(this);
+    this.batchExecution = new BatchExecution();
+    for (const { cls, opt } of MindMap.pluginList) this.initPlugin(cls, opt);
+    this.cssEl = document.createElement("style");
+    this.updateCss();
+    document.head.appendChild(this.cssEl);
+    this.watchFonts();
+    this.render(this.opt.fit ? () => this.view.fit() : undefined);
+    if (this.opt.addHistoryOnInit && this.opt.data) this.command.addHistory();
+  }
+
+  // Events ------------------------------------------------------------------------------------------
+
+  on(event: string, fn: (...args: any[]) => void, ctx?: unknown): void {
+    this.emitter.on(event, fn, ctx);
+  }
+
+  off(event: string, fn?: (...args: any[]) => void): void {
+    this.emitter.off(event, fn);
+  }
+
+  emit(event: string, ...args: unknown[]): void {
+    this.emitter.emit(event, ...args);
+  }
+
+  listenerCount(event: string): number {
+    return this.emitter.listenerCount(event);
+  }
+
+  // Container and theme -------------------------------------------------------------------------------
+
+  private getElRectInfo(): void {
+    this.elRect = this.el.getBoundingClientRect();
+    this.width = this.elRect.width;
+    this.height = this.elRect.height;
+    if (this.width <= 0 || this.height <= 0) throw new Error(ERROR_ZERO_SIZE);
+  }
+
+  private initTheme(): void {
+    this.themeConfig = buildTheme(this.opt.theme, this.opt.themeConfig);
+  }
+
+  private setContainerBackground(): void {
+    const t = this.themeConfig;
+    const s = this.el.style;
+    if (!this.elOldBackground) {
+      this.elOldBackground = {
+        backgroundColor: s.backgroundColor,
+        backgroundImage: s.backgroundImage,
+        backgroundRepeat: s.backgroundRepeat,
+        backgroundPosition: s.backgroundPosition,
+        backgroundSize: s.backgroundSize,
+      };
+    }
+    const image =
+      t.backgroundImage && t.backgroundImage !== "none" && isSafeImageUrl(t.backgroundImage)
+        ? String(t.backgroundImage)
+        : "";
+    const key = JSON.stringify([
+      t.backgroundColor,
+      image,
+      t.backgroundRepeat,
+      t.backgroundPosition,
+      t.backgroundSize,
+    ]);
+    // Written only when changed: touching the container's style restyles the whole drawing.
+    if (key === this.appliedBackground) return;
+    this.appliedBackground = key;
+    s.backgroundColor = String(t.backgroundColor);
+    // Theme settings travel with map files: only pictures the map itself carries are shown.
+    if (image) {
+      s.backgroundImage = `url(${JSON.stringify(image)})`;
+      s.backgroundRepeat = String(t.backgroundRepeat);
+      s.backgroundPosition = String(t.backgroundPosition);
+      s.backgroundSize = String(t.backgroundSize);
+    } else s.backgroundImage = "none";
+  }
+
+  /** Measures again once the page's fonts have loaded, and again whenever more fonts finish. */
+  private watchFonts(): void {
+    const fonts = typeof document !== "undefined" ? document.fonts : undefined;
+    if (!fonts) return;
+    if (fonts.status === "loading") {
+      this.fontsPending = fonts.ready.then(() => {
+        this.fontsPending = null;
+      });
+    }
+    fonts.addEventListener?.("loadingdone", this.onFontsDone);
+  }
+
+  private remeasureAll(): void {
+    if (this.destroyed) return;
+    this.measurer.reset?.();
+    this.render(undefined, CONSTANTS.CHANGE_THEME);
+  }
+
+  // Rendering ---------------------------------------------------------------------------------------
+
+  render(callback?: () => void, source?: string): void {
+    this.initTheme();
+    this.setContainerBackground();
+    if (this.fontsPending) {
+      // Measuring before the fonts arrive would size every node for a fallback font.
+      void this.fontsPending.then(() => this.renderer.render(callback, source));
+    } else this.renderer.render(callback, source);
+  }
+
+  reRender(callback?: () => void, source?: string): void {
+    this.renderer.reRender = true;
+    this.renderer.clearCache();
+    for (const layer of [this.lineDraw, this.associativeLineDraw, this.nodeDraw, this.otherDraw])
+      layer.clear();
+    this.render(callback, source);
+  }
+
+  resize(): void {
+    const oldW = this.width;
+    const oldH = this.height;
+    this.getElRectInfo();
+    this.svg.size(this.width, this.height);
+    if ((oldW !== this.width || oldH !== this.height) && !this.demonstrating) this.render();
+    this.emit("resize");
+  }
+
+  // Data --------------------------------------------------------------------------------------------
+
+  setData(data: unknown): void {
+    const root = prepareData(data);
+    this.emit("before_set_data", root);
+    this.opt.data = root;
+    this.execCommand("CLEAR_ACTIVE_NODE");
+    this.command.clearHistory();
+    this.command.addHistory();
+    this.renderer.setData(root);
+    this.reRender();
+    this.emit("set_data", root);
+  }
+
+  updateData(data: unknown): void {
+    const root = prepareData(data);
+    this.emit("before_update_data", root);
+    this.renderer.setData(root);
+    this.render();
+    this.command.addHistory();
+    this.emit("update_data", root);
+  }
+
+  setFullData(data: Partial<FullData> | null | undefined): void {
+    if (!data) return;
+    if (data.root) this.setData(data.root);
+    if (data.layout) this.setLayout(data.layout);
+    if (data.theme) {
+      if (data.theme.template) this.setTheme(data.theme.template);
+      if (data.theme.config) this.setThemeConfig(data.theme.config);
+    }
+    if (data.view) this.view.setViewData(data.view as ViewData);
+  }
+
+  getData(withConfig?: false): RootRecord | undefined;
+  getData(withConfig: true): FullData;
+  getData(withConfig = false): RootRecord | FullData | undefined {
+    const root = this.command.getCopyData();
+    if (!withConfig) return root ? (simpleDeepClone(root) as RootRecord) : undefined;
+    return simpleDeepClone({
+      layout: this.getLayout(),
+      root: root ?? null,
+      theme: { template: this.getTheme(), config: this.getCustomThemeConfig() },
+      view: this.view.getTransformData(),
+    }) as FullData;
+  }
+
+  // Options, theme, layout, mode -------------------------------------------------------------------
+
+  getTheme(): string {
+    return this.opt.theme;
+  }
+
+  setTheme(name: string, notRender = false): void {
+    this.execCommand("CLEAR_ACTIVE_NODE");
+    this.opt.theme = name;
+    if (!notRender) this.render(undefined, CONSTANTS.CHANGE_THEME);
+    this.emit("view_theme_change", name);
+  }
+
+  getThemeConfig(key?: string): unknown {
+    return key ? this.themeConfig[key] : this.themeConfig;
+  }
+
+  getCustomThemeConfig(): Record<string, unknown> {
+    return this.opt.themeConfig;
+  }
+
+  setThemeConfig(config: Record<string, unknown>, notRender = false): void {
+    const next = buildTheme(this.opt.theme, config);
+    const changed = Object.keys(getThemeDiff(this.themeConfig, next));
+    this.opt.themeConfig = config;
+    if (notRender) return;
+    const needMeasure = changed.some((k) => !themeNoResizeKeys.includes(k));
+    this.render(undefined, needMeasure ? CONSTANTS.CHANGE_THEME : "");
+  }
+
+  getConfig(key?: string): unknown {
+    return key ? this.opt[key] : this.opt;
+  }
+
+  updateConfig(changes: Partial<MindMapOptions> = {}): void {
+    this.emit("before_update_config", this.opt);
+    const old = this.opt;
+    const measurer = this.opt.measurer;
+    this.opt = updateOptions(old, changes);
+    this.opt.measurer = changes.measurer ?? measurer;
+    this.emit("after_update_config", this.opt, old);
+  }
+
+  getLayout(): string {
+    return this.opt.layout;
+  }
+
+  setLayout(layout: string, notRender = false): void {
+    const name = layoutValueList.includes(layout) ? layout : CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
+    this.opt.layout = name;
+    this.view.reset();
+    this.renderer.setLayout();
+    if (!notRender) this.render(undefined, CONSTANTS.CHANGE_LAYOUT);
+    this.emit("layout_change", name);
+  }
+
+  setMode(mode: string): void {
+    if (mode !== CONSTANTS.MODE.READONLY && mode !== CONSTANTS.MODE.EDIT) return;
+    const readonly = mode === CONSTANTS.MODE.READONLY;
+    if (readonly) {
+      this.renderer.textEdit?.hideEditTextBox?.();
+      this.command.originAddHistory();
+      this.execCommand("CLEAR_ACTIVE_NODE");
+      this.opt.readonly = true;
+    } else {
+      this.opt.readonly = false;
+      if (!this.command.history.length) this.command.originAddHistory();
+    }
+    this.emit("mode_change", mode);
+  }
+
+  execCommand(name: string, ...args: unknown[]): void {
+    this.command.exec(name, ...args);
+  }
+
+  export(kind: string, ...args: unknown[]): unknown {
+    const doExport = this["doExport"] as { export?: (...a: unknown[]) => unknown } | undefined;
+    if (!doExport?.export) {
+      this.opt.errorHandler(ERROR_TYPES.EXPORT_ERROR, new Error("export plug-in missing"));
+      return undefined;
+    }
+    try {
+      return doExport.export(kind, ...args);
+    } catch (error) {
+      this.opt.errorHandler(ERROR_TYPES.EXPORT_ERROR, error);
+      return undefined;
+    }
+  }
+
+  toPos(clientX: number, clientY: number): { x: number; y: number } {
+    const r = this.el.getBoundingClientRect();
+    return { x: clientX - r.left, y: clientY - r.top };
+  }
+
+  // Style sheet, edit classes, shapes ---------------------------------------------------------------------
+
+  private updateCss(): void {
+    this.cssEl.textContent = cssContent + [...this.cssTextMap.values()].join("\n");
+  }
+
+  appendCss(key: string, text: string): void {
+    this.cssTextMap.set(key, text);
+    this.updateCss();
+  }
+
+  removeAppendCss(key: string): void {
+    this.cssTextMap.delete(key);
+    this.updateCss();
+  }
+
+  addEditNodeClass(name: string): void {
+    if (!this.editNodeClassList.includes(name)) this.editNodeClassList.push(name);
+  }
+
+  deleteEditNodeClass(name: string): void {
+    this.editNodeClassList = this.editNodeClassList.filter((c) => c !== name);
+  }
+
+  addShape(shape: ExtensionShape): void {
+    addShape(shape);
+  }
+
+  removeShape(name: string): void {
+    removeShape(name);
+  }
+
+  // Plug-ins ----------------------------------------------------------------------------------------
+
+  private initPlugin(cls: PluginClass, opt: unknown): void {
+    if (this[cls.instanceName]) return;
+    this[cls.instanceName] = new cls({ mindMap: this, pluginOpt: opt });
+  }
+
+  addPlugin(cls: PluginClass, opt?: unknown): void {
+    if (!MindMap.pluginList.some((p) => p.cls === cls)) MindMap.pluginList.push({ cls, opt });
+    this.initPlugin(cls, opt);
+  }
+
+  removePlugin(cls: PluginClass): void {
+    MindMap.pluginList = MindMap.pluginList.filter((p) => p.cls !== cls);
+    const inst = this[cls.instanceName];
+    if (inst) {
+      inst.beforePluginRemove?.();
+      delete this[cls.instanceName];
+    }
+  }
+
+  static usePlugin(cls: PluginClass, opt: unknown = {}): typeof MindMap {
+    if (!MindMap.pluginList.some((p) => p.cls === cls)) MindMap.pluginList.push({ cls, opt });
+    return MindMap;
+  }
+
+  static hasPlugin(cls: PluginClass): number {
+    return MindMap.pluginList.findIndex((p) => p.cls === cls);
+  }
+
+  static defineTheme(name: string, config: object = {}): Error | undefined {
+    return defineTheme(name, config);
+  }
+
+  static removeTheme(name: string): void {
+    removeTheme(name);
+  }
+
+  static extendNodeDataNoStylePropList(keys: string[] = []): void {
+    for (const k of keys) {
+      if (!nodeDataNoStylePropList.includes(k)) {
+        nodeDataNoStylePropList.push(k);
+        addedNoStyleKeys.push(k);
+      }
+    }
+  }
+
+  static resetNodeDataNoStylePropList(): void {
+    for (const k of addedNoStyleKeys) {
+      const i = nodeDataNoStylePropList.indexOf(k);
+      if (i >= 0) nodeDataNoStylePropList.splice(i, 1);
+    }
+    addedNoStyleKeys = [];
+  }
+
+  destroy(): void {
+    this.emit("beforeDestroy");
+    this.destroyed = true;
+    this.renderer.textEdit?.hideEditTextBox?.();
+    for (const { cls } of MindMap.pluginList) {
+      const inst = this[cls.instanceName];
+      inst?.beforePluginDestroy?.();
+      delete this[cls.instanceName];
+    }
+    document.fonts?.removeEventListener?.("loadingdone", this.onFontsDone);
+    this.event.destroy();
+    this.emitter.removeAllListeners();
+    this.svg.remove();
+    if (this.elOldBackground) Object.assign(this.el.style, this.elOldBackground);
+    this.el.replaceChildren();
+    this.cssEl.remove();
+    MindMap.instanceCount--;
+  }
+}

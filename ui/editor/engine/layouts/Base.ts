@@ -1,0 +1,348 @@
+// Shared machinery of the layouts: making or reusing live nodes, margins, the root's start position,
+// subtree boundaries, pushing siblings apart, and plotting lines, expand buttons and summaries.
+import { CONSTANTS, initRootNodePositionMap } from "../utils/constants";
+import type { EngineContext } from "../utils/engineTypes";
+import type { NodeRecord } from "../utils/types";
+import { createUid, linkLiveNode } from "../utils/tree";
+import { asyncRun } from "../utils/timing";
+import { MindMapNode, normalizeRecord } from "../node/MindMapNode";
+import type { Renderer } from "../render/Renderer";
+import { LruStore } from "./LruStore";
+import { dataChanged, type DataShadow } from "../node/dataShadow";
+import { createFoldLine, cubicBezierPath, quadraticCurvePath } from "./lines";
+
+type LiveRecord = NodeRecord & { _node?: MindMapNode };
+
+export abstract class Base {
+  mindMap: EngineContext;
+  renderer: Renderer;
+  root: MindMapNode | null = null;
+  lru: LruStore<MindMapNode>;
+  /** Pending vertical moves of whole subtrees, applied once after the adjustment step. */
+  protected offsets = new Map<MindMapNode, number>();
+
+  constructor(renderer: Renderer) {
+    this.renderer = renderer;
+    this.mindMap = renderer.mindMap;
+    this.lru = new LruStore(this.mindMap.opt.maxNodeCacheCount);
+  }
+
+  abstract doLayout(callback: (root: MindMapNode) => void): void;
+
+  /** Called before another layout takes over. */
+  beforeChange(): void {}
+
+  protected runSteps(steps: Array<() => void>, callback: (root: MindMapNode) => void): void {
+    asyncRun(steps, () => callback(this.root!));
+  }
+
+  protected getMarginX(layerIndex: number): number {
+    const t = this.mindMap.themeConfig;
+    const pad = this.mindMap.opt.hoverRectPadding;
+    return (layerIndex === 1 ? t.second.marginX : t.node.marginX) + pad * 2;
+  }
+
+  protected getMarginY(layerIndex: number): number {
+    const t = this.mindMap.themeConfig;
+    const pad = this.mindMap.opt.hoverRectPadding;
+    return (layerIndex === 1 ? t.second.marginY : t.node.marginY) + pad * 2;
+  }
+
+  private isHighLayer(layer: number): boolean {
+    return layer <= 1;
+  }
+
+  /** Step 1 for one record: reuse its live node when possible, else make one. */
+  protected createNode(
+    record: LiveRecord,
+    parent: MindMapNode | null,
+    isRoot: boolean,
+    layerIndex: number,
+  ): MindMapNode {
+    const r = this.renderer;
+    const sources = r.renderSourceList;
+    const changeTheme = sources.includes(CONSTANTS.CHANGE_THEME);
+    const changeLayout = sources.includes(CONSTANTS.CHANGE_LAYOUT);
+    const uid = record.data.uid as string | undefined;
+    let node: MindMapNode;
+    let shadow: DataShadow | null = null;
+    let layerTypeChanged = false;
+    let reused = false;
+    if (record._node && !r.reRender) {
+      node = record._node;
+      shadow = node.dataShadow;
+      layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
+      node.reset();
+      normalizeRecord(record);
+      node.nodeData = record;
+      reused = true;
+    } else if (uid && (this.lru.has(uid) || r.lastNodeCache.has(uid)) && !r.reRender) {
+      node = (this.lru.get(uid) ?? r.lastNodeCache.get(uid))!;
+      shadow = node.dataShadow;
+      layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
+      node.reset();
+      node.nodeData = normalizeRecord(record);
+      linkLiveNode(record, node);
+      reused = true;
+    } else {
+      if (!uid) record.data.uid = createUid();
+      node = new MindMapNode({
+        data: record,
+        mindMap: this.mindMap,
+        renderer: r,
+        uid: record.data.uid as string,
+        layerIndex,
+        isRoot,
+        parent,
+      });
+      linkLiveNode(record, node);
+    }
+    node.layerIndex = layerIndex;
+    node.isRoot = isRoot;
+    node.parent = isRoot ? null : parent;
+    if (reused) {
+      if (changeLayout) node.needRedrawPlaceholder = true;
+      const data = record.data;
+      const changed = dataChanged(shadow, data);
+      if (changeTheme || layerTypeChanged || data.resetRichText || data.needUpdate || changed) {
+        delete data.needUpdate;
+        node.getSize();
+        node.needLayout = true;
+      }
+    } else {
+      node.getSize();
+    }
+    r.nodeCache.set(node.uid, node);
+    this.lru.add(node.uid, node);
+    if (record.data.isActive) r.addToActiveListQuiet(node);
+    else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
+    if (isRoot) this.root = node;
+    else parent!.children.push(node);
+    if (changeTheme) for (const g of node.generalizationList) g.generalizationNode.dataShadow = null;
+    node.createGeneralizationNode();
+    return node;
+  }
+
+  /** Pre-order walk over the visible records, making their live nodes. */
+  protected walkRecords(
+    before: (
+      node: MindMapNode,
+      parent: MindMapNode | null,
+      isRoot: boolean,
+      layer: number,
+      index: number,
+    ) => void,
+    after: (node: MindMapNode) => void,
+  ): void {
+    const visit = (
+      rec: LiveRecord,
+      parent: MindMapNode | null,
+      isRoot: boolean,
+      layer: number,
+      index: number,
+    ) => {
+      const node = this.createNode(rec, parent, isRoot, layer);
+      before(node, parent, isRoot, layer, index);
+      if (rec.data.expand !== false) {
+        (rec.children ?? []).forEach((c, i) => visit(c as LiveRecord, node, false, layer + 1, i));
+      }
+      after(node);
+    };
+    visit(this.renderer.renderTree as LiveRecord, null, true, 0, 0);
+  }
+
+  /** Walk over live nodes in pre-order, optional post-order. */
+  protected walkNodes(
+    before: ((node: MindMapNode) => void) | null,
+    after: ((node: MindMapNode) => void) | null = null,
+  ): void {
+    const visit = (n: MindMapNode) => {
+      before?.(n);
+      for (const c of n.children) visit(c);
+      after?.(n);
+    };
+    if (this.root) visit(this.root);
+  }
+
+  protected setRootPosition(node: MindMapNode): void {
+    const pos = this.mindMap.opt.initRootNodePosition;
+    const one = (value: unknown, S: number, s: number) => {
+      if (typeof value === "number") return value;
+      if (typeof value === "string") {
+        if (value in initRootNodePositionMap) return (S - s) * initRootNodePositionMap[value];
+        if (/^\d+(\.\d+)?%$/.test(value)) return (parseFloat(value) / 100) * S;
+      }
+      return (S - s) / 2;
+    };
+    const ok = Array.isArray(pos) && pos.length >= 2;
+    node.left = ok ? one(pos[0], this.mindMap.width, node.width) : (this.mindMap.width - node.width) / 2;
+    node.top = ok ? one(pos[1], this.mindMap.height, node.height) : (this.mindMap.height - node.height) / 2;
+  }
+
+  /** Pushes the node's siblings (earlier up, later down) and then its ancestors' siblings. */
+  protected updateBrothers(node: MindMapNode, amount: number, sameSide = false): void {
+    const parent = node.parent;
+    if (!parent) return;
+    const index = parent.children.indexOf(node);
+    parent.children.forEach((sib, i) => {
+      if (sib === node || sib.hasCustomPosition()) return;
+      if (sameSide && sib.dir !== node.dir) return;
+      const d = i < index ? -amount : i > index ? amount : 0;
+      if (d) this.offsets.set(sib, (this.offsets.get(sib) ?? 0) + d);
+    });
+    this.updateBrothers(parent, amount, sameSide);
+  }
+
+  /** Applies the pending subtree moves; a node with a custom position keeps its descendants in place. */
+  protected applyOffsets(): void {
+    if (!this.offsets.size || !this.root) return;
+    const visit = (n: MindMapNode, inherited: number) => {
+      const total = inherited + (this.offsets.get(n) ?? 0);
+      n.top = n.top + total;
+      const pass = n.hasCustomPosition() ? 0 : total;
+      for (const c of n.children) visit(c, pass);
+    };
+    visit(this.root, 0);
+    this.offsets.clear();
+  }
+
+  /** Box of a node and its drawn descendants, widened by their summaries. */
+  protected getNodeBoundaries(nodes: MindMapNode[], dir: "h" | "v", owner?: MindMapNode) {
+    let left = Infinity;
+    let right = -Infinity;
+    let top = Infinity;
+    let bottom = -Infinity;
+    const margin = Number(this.mindMap.themeConfig.generalizationNodeMargin) || 0;
+    const visit = (n: MindMapNode) => {
+      let l = n.left;
+      let r = n.left + n.width;
+      let b = n.top + n.height;
+      if (n !== owner && n.generalizationList.length && n.nodeData.data.expand !== false) {
+        if (dir === "h") {
+          l -= n._generalizationNodeWidth + margin;
+          r += n._generalizationNodeWidth + margin;
+        } else b += n._generalizationNodeHeight + margin;
+      }
+      left = Math.min(left, l);
+      right = Math.max(right, r);
+      top = Math.min(top, n.top);
+      bottom = Math.max(bottom, b);
+      for (const c of n.children) visit(c);
+    };
+    nodes.forEach(visit);
+    return {
+      left,
+      right,
+      top,
+      bottom,
+      generalizationLineMargin: Number(this.mindMap.themeConfig.generalizationLineMargin) || 0,
+      generalizationNodeMargin: margin,
+    };
+  }
+
+  /** Size of the expand button as the line geometry counts it. */
+  protected lineBtnSize(node: MindMapNode): number {
+    const opt = this.mindMap.opt;
+    return opt.alwaysShowExpandBtn && !node.isRoot ? opt.expandBtnSize : 0;
+  }
+
+  /** Lines from a node to its children, growing right or left. */
+  protected plotHorizontalLines(node: MindMapNode): void {
+    const theme = this.mindMap.themeConfig;
+    const lineStyle = String(node.getStyle("lineStyle", true));
+    const useLine = !!theme.nodeUseLineStyle;
+    const s = this.lineBtnSize(node);
+    const radius = Number(theme.lineRadius) || 0;
+    const paths: string[] = new Array(node.children.length);
+    node.children.forEach((child, i) => {
+      const left = child.dir === "left";
+      const sx = left ? node.left - s : node.left + node.width + s;
+      const sy = useLine && !node.isRoot ? node.top + node.height : node.top + node.height / 2;
+      const ex = left ? child.left + child.width : child.left;
+      const ey = useLine ? child.top + child.height : child.top + child.height / 2;
+      const u = (this.getMarginX(child.layerIndex) - s) * 0.6 * (left ? -1 : 1);
+      // A re-layout after one edit leaves most lines where they were: their texts are kept.
+      const g = child.lineGeom;
+      if (
+        child.lineD &&
+        g[0] === sx &&
+        g[1] === sy &&
+        g[2] === ex &&
+        g[3] === ey &&
+        g[4] === u &&
+        g[5] === node.left &&
+        g[6] === node.width &&
+        child.lineKey === lineStyle &&
+        child.lineRadius === radius &&
+        child.lineUseLine === useLine &&
+        child.lineFromRoot === node.isRoot
+      ) {
+        paths[i] = child.lineD;
+        return;
+      }
+      const tail = useLine ? ` L${left ? child.left : child.left + child.width},${ey}` : "";
+      let d: string;
+      if (lineStyle === "curve") {
+        const fromCentre = node.isRoot && !theme.rootLineStartPositionKeepSameInCurve;
+        const x1 = fromCentre ? node.left + node.width / 2 : sx;
+        const y1 = fromCentre ? node.top + node.height / 2 : sy;
+        d =
+          (node.isRoot && !theme.rootLineKeepSameInCurve
+            ? quadraticCurvePath(x1, y1, ex, ey)
+            : cubicBezierPath(x1, y1, ex, ey)) + tail;
+      } else if (lineStyle === "direct") d = `M${sx},${sy} L${ex},${ey}` + tail;
+      else
+        d =
+          createFoldLine(
+            [
+              [sx, sy],
+              [sx + u, sy],
+              [sx + u, ey],
+              [ex, ey],
+            ],
+            radius,
+          ) + tail;
+      child.lineGeom = [sx, sy, ex, ey, u, node.left, node.width];
+      child.lineKey = lineStyle;
+      child.lineRadius = radius;
+      child.lineUseLine = useLine;
+      child.lineFromRoot = node.isRoot;
+      child.lineD = d;
+      paths[i] = d;
+    });
+    node.linePaths = paths;
+  }
+
+  protected placeExpandBtn(node: MindMapNode): void {
+    const size = this.mindMap.opt.expandBtnSize;
+    const left = node.dir === "left";
+    const y = this.mindMap.themeConfig.nodeUseLineStyle ? node.height : node.height / 2;
+    const x = left ? -size : node.width;
+    node.expandBtnPos.x = x;
+    node.expandBtnPos.y = y;
+    const r = node.expandBtnPlaceholderRect;
+    if (r.x !== x || r.width !== size || r.height !== node.height) node.needRedrawPlaceholder = true;
+    r.x = x;
+    r.y = 0;
+    r.width = size;
+    r.height = node.height;
+  }
+
+  /** Summaries to the right (or left) of what they span, centred on it. */
+  protected placeHorizontalGeneralizations(node: MindMapNode): void {
+    for (const item of node.generalizationList) {
+      const spanned = item.range ? node.children.slice(item.range[0], item.range[1] + 1) : [node];
+      if (!spanned.length) continue;
+      const left = (spanned[0] ?? node).dir === "left";
+      const b = this.getNodeBoundaries(spanned, "h", node);
+      const x = left ? b.left - b.generalizationLineMargin : b.right + b.generalizationLineMargin;
+      const mid = (b.top + b.bottom) / 2;
+      const bulge = left ? -20 : 20;
+      item.lineD = `M${x},${b.top} Q${x + bulge},${mid} ${x},${b.bottom}`;
+      const g = item.generalizationNode;
+      g.dir = left ? "left" : "right";
+      g.left = left ? x - b.generalizationNodeMargin - g.width : x + b.generalizationNodeMargin;
+      g.top = mid - g.height / 2;
+    }
+  }
+}

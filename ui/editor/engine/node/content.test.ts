@@ -1,0 +1,127 @@
+import { describe, expect, it } from "vitest";
+import { defaultTheme } from "../theme/defaultTheme";
+import { Style } from "../theme/Style";
+import { buildOptions } from "../facade/options";
+import { FakeMeasurer } from "../utils/measurer";
+import type { NodeData } from "../utils/types";
+import { measureNodeContent } from "./content";
+import { generateColorByContent, mt19937First } from "./tagColor";
+
+const opt = buildOptions({ textAutoWrapWidth: 320 });
+
+function measure(data: NodeData, layer = 2, shape = "rectangle") {
+  const m = new FakeMeasurer();
+  const style = new Style(
+    { layerIndex: layer, isGeneralization: false, getData: () => data, parent: null },
+    () => defaultTheme,
+  );
+  return measureNodeContent(data, style, shape, opt, defaultTheme, m);
+}
+
+// Fake widths: 0.6 font sizes per unit, so 14 px text is 8.4 px a unit and 16 px text 9.6.
+describe("node content and size", () => {
+  it("gives a short line its own width and the node its paddings", () => {
+    const c = measure({ text: "abcde" });
+    expect(c.text.lines).toEqual(["abcde"]);
+    expect(c.text.width).toBe(42);
+    expect(c.text.height).toBe(17);
+    expect([c.width, c.height]).toEqual([42 + 30, 17 + 10]);
+  });
+
+  it("wraps a long line at the wrap width", () => {
+    const c = measure({ text: "x".repeat(84) }); // 705.6 px wide
+    expect(c.text.lines.map((l) => l.length)).toEqual([38, 38, 8]);
+    expect(c.text.width).toBeLessThanOrEqual(320);
+    expect(c.text.isMultiLine).toBe(true);
+  });
+
+  it("drops one trailing empty line and keeps empty lines inside", () => {
+    expect(measure({ text: "a\n" }).text.lines).toEqual(["a"]);
+    const c = measure({ text: "a\n\nb" });
+    expect(c.text.lines).toEqual(["a", "\ufeff", "b"]);
+    expect(c.text.height).toBe(Math.ceil(3 * 1.2 * 14));
+  });
+
+  it("gives an empty text one line's height and twice the padding as width", () => {
+    const c = measure({ text: "" });
+    expect(c.text.lines).toEqual(["\ufeff"]);
+    expect([c.width, c.height]).toEqual([30, 17 + 10]);
+  });
+
+  it("lays icons, text and tags in one row with 2 px between pieces", () => {
+    const c = measure({ text: "ab", icon: ["priority_1", "progress_3"] });
+    // 20 + 2 + 20 + 2 + 16.8 → the text block is ceil(16.8) = 17 wide.
+    expect(c.rowWidth).toBe(20 + 2 + 20 + 2 + 17);
+    expect(c.rowHeight).toBe(20);
+  });
+
+  it("draws at most maxTag tags, bottom tags below the row", () => {
+    const tags = ["a", "b", "c", "d", "e", "f"];
+    expect(measure({ text: "t", tag: tags }).tags).toHaveLength(5);
+    const c = measure({ text: "t", tag: ["abc"], tagPlacement: "bottom" });
+    // tag text 3 × 7.2 = 21.6 + 16 padding
+    expect(c.tagsWidth).toBeCloseTo(37.6);
+    expect(c.textContentWidth).toBeCloseTo(37.6);
+    expect(c.textContentHeight).toBe(17 + 2 + 20);
+  });
+
+  it.each([
+    [{ width: 400, height: 400 }, [100, 100]],
+    [{ width: 400, height: 400, custom: true }, [400, 400]],
+    [{ width: 100, height: 50 }, [100, 50]],
+    [{ width: 800, height: 100 }, [200, 25]],
+  ])("shows a picture of %j at %j", (imageSize, size) => {
+    const c = measure({ text: "", image: "data:image/png;base64,AAAA", imageSize });
+    expect([c.img?.width, c.img?.height]).toEqual(size);
+  });
+
+  it("stacks a picture above the row with the picture margin", () => {
+    const c = measure({
+      text: "abcde",
+      image: "data:image/png;base64,AAAA",
+      imageSize: { width: 100, height: 50 },
+    });
+    expect([c.width, c.height]).toEqual([100 + 30, 50 + 5 + 17 + 10]);
+  });
+
+  it("adds the shape padding and the border to the size", () => {
+    const c = measure({ text: "abcde", borderWidth: 2 }, 2, "diamond");
+    expect([c.width, c.height]).toEqual([42 + 30 + 42 + 2, 17 + 10 + 17 + 2]);
+  });
+
+  it.each([
+    ["javascript:alert(1)", false],
+    ["JAVASCRIPT:alert(1)", false],
+    ["data:text/html,x", false],
+    ["https://example.com", true],
+    ["mailto:a@b.c", true],
+    ["tel:123", true],
+    ["brellowmarsh://map/abc", true],
+    ["brellowmarsh://other", false],
+  ])("draws a link piece for %s: %s", (url, drawn) => {
+    expect(measure({ text: "a", hyperlink: url }).link !== null).toBe(drawn);
+  });
+
+  it.each([
+    ["data:image/png;base64,AAAA", true],
+    ["blob:http://127.0.0.1/x", true],
+    ["https://example.com/a.png", false],
+    ["javascript:alert(1)", false],
+  ])("shows a picture from %s: %s", (url, shown) => {
+    expect(measure({ text: "a", image: url, imageSize: { width: 10, height: 10 } }).img !== null).toBe(shown);
+  });
+
+  it("measures a rich text by its plain text", () => {
+    const c = measure({ text: "<p><b>ab</b></p><p>c</p>", richText: true });
+    expect(c.text.lines).toEqual(["ab", "c"]);
+  });
+});
+
+describe("tag colours", () => {
+  it("follows the standard generator and gives equal texts equal colours", () => {
+    // Known first output of MT19937 for its reference seed.
+    expect(mt19937First(5489)).toBe(3499211612);
+    expect(generateColorByContent("중요")).toBe(generateColorByContent("중요"));
+    expect(generateColorByContent("")).toBe(`hsla(${mt19937First(0) % 360}, 50%, 50%, 1)`);
+  });
+});

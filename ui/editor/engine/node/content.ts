@@ -1,0 +1,274 @@
+// The pieces of a node and its size: what is measured, in which order, and how the width and height
+// follow. Pure arithmetic over the node data, its resolved style and the measurer.
+import { LINE_HEIGHT } from "../utils/constants";
+import { htmlToTextByParagraphs } from "../utils/html";
+import type { FontSpec, Measurer } from "../utils/measurer";
+import { isSafeImageUrl, isSafeLinkUrl } from "../utils/safeUrl";
+import type { NodeData } from "../utils/types";
+import { resizeImgSize } from "../utils/values";
+import { getShapePadding } from "../theme/shape";
+import type { Style } from "../theme/Style";
+import { generateColorByContent } from "./tagColor";
+
+export interface TextPiece {
+  lines: string[];
+  width: number;
+  height: number;
+  font: FontSpec;
+  isMultiLine: boolean;
+}
+
+export interface TagPiece {
+  text: string;
+  width: number;
+  height: number;
+  boxWidth: number;
+  boxHeight: number;
+  fill: string;
+  radius: number;
+  fontSize: number;
+}
+
+export interface NodeContent {
+  img: { url: string; width: number; height: number; title: string } | null;
+  icons: string[];
+  iconSize: number;
+  text: TextPiece;
+  link: { url: string; title: string; size: number } | null;
+  tags: TagPiece[];
+  note: { text: string; size: number } | null;
+  attachment: { url: string; name: string; size: number } | null;
+  imgPlacement: string;
+  tagPlacement: string;
+  textAlign: string;
+  rowWidth: number;
+  rowHeight: number;
+  tagsWidth: number;
+  tagsHeight: number;
+  textContentWidth: number;
+  textContentHeight: number;
+  textContentWidthWithoutTag: number;
+  shapePaddingX: number;
+  shapePaddingY: number;
+  paddingX: number;
+  paddingY: number;
+  borderWidth: number;
+  shape: string;
+  width: number;
+  height: number;
+}
+
+export interface ContentOptions {
+  textAutoWrapWidth: number;
+  emptyTextMeasureHeightText: string;
+  textContentMargin: number;
+  imgTextMargin: number;
+  maxTag: number;
+  tagsColorMap: Record<string, string>;
+  hyperlinkIcon: { style?: { size?: number } };
+  noteIcon: { style?: { size?: number } };
+  attachmentIcon: { style?: { size?: number } };
+}
+
+export interface ContentTheme {
+  iconSize: number;
+  imgMaxWidth: number;
+  imgMaxHeight: number;
+}
+
+/** Greedy break of one line, unit by unit, keeping each output line within maxWidth. */
+function wrapLine(line: string, maxWidth: number, font: FontSpec, m: Measurer): string[] {
+  if (line === "" || m.textWidth(line, font) <= maxWidth) return [line];
+  const out: string[] = [];
+  let start = 0;
+  while (start < line.length) {
+    // Widths grow with every added unit, so the longest fitting prefix is found by bisection; the
+    // result equals adding units one at a time. A single unit wider than the limit still gets a line.
+    let lo = start + 1;
+    let hi = line.length;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (m.textWidth(line.slice(start, mid), font) <= maxWidth) lo = mid;
+      else hi = mid - 1;
+    }
+    out.push(line.slice(start, lo));
+    start = lo;
+  }
+  return out;
+}
+
+export function measureText(
+  data: NodeData,
+  font: FontSpec,
+  opt: Pick<ContentOptions, "textAutoWrapWidth">,
+  m: Measurer,
+): TextPiece {
+  const raw = data.text === undefined || data.text === null ? "" : String(data.text);
+  // Rich texts are shown by their plain text: documents never put markup into the page.
+  const text = data.richText === true ? htmlToTextByParagraphs(raw) : raw;
+  const maxWidth = opt.textAutoWrapWidth;
+  const lines: string[] = [];
+  for (const line of text.split("\n")) lines.push(...wrapLine(line, maxWidth, font, m));
+  if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop();
+  const empty = lines.length === 0 || (lines.length === 1 && lines[0] === "");
+  let width = 0;
+  if (!empty) for (const l of lines) width = Math.max(width, m.textWidth(l, font));
+  const shown = empty ? ["\ufeff"] : lines.map((l) => (l === "" ? "\ufeff" : l));
+  return {
+    lines: shown,
+    width: Math.ceil(Math.min(width, maxWidth)),
+    // An empty text keeps one line's height, that of the stand-in measuring text.
+    height: Math.ceil(shown.length * LINE_HEIGHT * font.size),
+    font,
+    isMultiLine: shown.length > 1,
+  };
+}
+
+function measureTags(data: NodeData, font: FontSpec, opt: ContentOptions, m: Measurer): TagPiece[] {
+  const list = Array.isArray(data.tag) ? (data.tag as unknown[]).slice(0, opt.maxTag) : [];
+  return list.map((item) => {
+    const obj = (typeof item === "object" && item !== null ? item : { text: item }) as {
+      text?: unknown;
+      style?: Record<string, any>;
+    };
+    const style: Record<string, any> = {
+      radius: 3,
+      fontSize: 12,
+      fill: "",
+      height: 20,
+      paddingX: 8,
+      ...(obj.style ?? {}),
+    };
+    const text = String(obj.text ?? "");
+    const tagFont = { family: font.family, size: Number(style.fontSize), weight: "normal", style: "normal" };
+    const textW = m.textWidth(text, tagFont);
+    const textH = LINE_HEIGHT * tagFont.size;
+    const fixed = typeof style.width === "number" ? style.width : undefined;
+    const boxWidth = fixed ?? textW + 2 * style.paddingX;
+    return {
+      text,
+      width: fixed !== undefined ? Math.max(fixed, textW) : boxWidth,
+      height: Math.max(style.height, textH),
+      boxWidth,
+      boxHeight: style.height,
+      fill: style.fill || opt.tagsColorMap[text] || generateColorByContent(text),
+      radius: style.radius,
+      fontSize: tagFont.size,
+    };
+  });
+}
+
+function pictureOf(data: NodeData, imgMap: Record<string, string> | undefined, theme: ContentTheme) {
+  if (!data.image) return null;
+  const raw = String(data.image);
+  const url = imgMap?.[raw] ?? raw;
+  // Only pictures carried by the document itself are shown.
+  if (!isSafeImageUrl(url)) return null;
+  const size = (data.imageSize ?? {}) as { width?: number; height?: number; custom?: boolean };
+  let w = Number(size.width) || 0;
+  let h = Number(size.height) || 0;
+  if (!w || !h) [w, h] = [theme.imgMaxWidth, theme.imgMaxHeight];
+  else if (!size.custom) [w, h] = resizeImgSize(w, h, theme.imgMaxWidth, theme.imgMaxHeight);
+  return { url, width: w, height: h, title: String(data.imageTitle ?? "") };
+}
+
+/** Measures every piece and derives the node's width and height. */
+export function measureNodeContent(
+  data: NodeData,
+  style: Style,
+  shape: string,
+  opt: ContentOptions,
+  theme: ContentTheme,
+  m: Measurer,
+  imgMap?: Record<string, string>,
+): NodeContent {
+  const font = style.font();
+  const margin = opt.textContentMargin;
+  const iconSize = theme.iconSize;
+  const img = pictureOf(data, imgMap, theme);
+  const icons = Array.isArray(data.icon) ? (data.icon as unknown[]).map(String) : [];
+  const text = measureText(data, font, opt, m);
+  const link = isSafeLinkUrl(data.hyperlink)
+    ? {
+        url: data.hyperlink,
+        title: String(data.hyperlinkTitle ?? ""),
+        size: opt.hyperlinkIcon.style?.size || iconSize,
+      }
+    : null;
+  const tags = measureTags(data, font, opt, m);
+  const note = data.note ? { text: String(data.note), size: opt.noteIcon.style?.size || iconSize } : null;
+  const attachment = data.attachmentUrl
+    ? {
+        url: String(data.attachmentUrl),
+        name: String(data.attachmentName ?? ""),
+        size: opt.attachmentIcon.style?.size || iconSize,
+      }
+    : null;
+  const tagPlacement = String(style.merge("tagPlacement") || "right");
+  const imgPlacement = String(style.merge("imgPlacement") || "top");
+
+  const tagsWidth = tags.reduce((s, t) => s + t.width, 0) + Math.max(0, tags.length - 1) * margin;
+  const tagsHeight = tags.reduce((s, t) => Math.max(s, t.height), 0);
+  const row: Array<[number, number]> = [];
+  if (icons.length) row.push([icons.length * iconSize + (icons.length - 1) * margin, iconSize]);
+  row.push([text.width, text.height]);
+  if (link) row.push([link.size, link.size]);
+  if (tags.length && tagPlacement === "right") row.push([tagsWidth, tagsHeight]);
+  if (note) row.push([note.size, note.size]);
+  if (attachment) row.push([attachment.size, attachment.size]);
+  const present = row.filter(([w]) => w > 0);
+  const rowWidth = present.reduce((s, [w]) => s + w, 0) + Math.max(0, present.length - 1) * margin;
+  const rowHeight = row.reduce((s, [, h]) => Math.max(s, h), 0);
+
+  let cw = rowWidth;
+  let ch = rowHeight;
+  let textContentWidthWithoutTag = rowWidth;
+  if (tags.length && tagPlacement === "bottom" && rowWidth > 0 && tagsHeight > 0) {
+    textContentWidthWithoutTag = rowWidth;
+    cw = Math.max(rowWidth, tagsWidth);
+    ch = rowHeight + margin + tagsHeight;
+  }
+  const textContentWidth = cw;
+  const textContentHeight = ch;
+  if (img) {
+    if (imgPlacement === "left" || imgPlacement === "right") {
+      cw = img.width + cw + (img.width > 0 && cw > 0 ? opt.imgTextMargin : 0);
+      ch = Math.max(img.height, ch);
+    } else {
+      cw = Math.max(img.width, cw);
+      ch = img.height + ch + (img.height > 0 && ch > 0 ? opt.imgTextMargin : 0);
+    }
+  }
+  const paddingX = Number(style.merge("paddingX")) || 0;
+  const paddingY = Number(style.merge("paddingY")) || 0;
+  const sp = getShapePadding(shape, cw, ch, paddingX, paddingY);
+  const borderWidth = style.borderWidth();
+  return {
+    img,
+    icons,
+    iconSize,
+    text,
+    link,
+    tags,
+    note,
+    attachment,
+    imgPlacement,
+    tagPlacement,
+    textAlign: String(style.merge("textAlign") || "left"),
+    rowWidth,
+    rowHeight,
+    tagsWidth,
+    tagsHeight,
+    textContentWidth,
+    textContentHeight,
+    textContentWidthWithoutTag,
+    shapePaddingX: sp.paddingX,
+    shapePaddingY: sp.paddingY,
+    paddingX,
+    paddingY,
+    borderWidth,
+    shape,
+    width: cw + paddingX * 2 + sp.paddingX * 2 + borderWidth,
+    height: ch + paddingY * 2 + sp.paddingY * 2 + borderWidth,
+  };
+}

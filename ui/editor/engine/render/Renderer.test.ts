@@ -1,0 +1,88 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import type { MindMap } from "../facade/MindMap";
+import type { NodeRecord } from "../utils/types";
+
+let engines: MindMap[] = [];
+afterEach(() => {
+  engines.forEach((m) => m.destroy());
+  engines = [];
+});
+
+async function open(data: NodeRecord, opt = {}) {
+  const made = createEngine(data, opt);
+  engines.push(made.mindMap);
+  await renderEnd(made.mindMap);
+  return made;
+}
+
+describe("node drawing", () => {
+  it("shows the number of all hidden descendants on a collapsed node's button", async () => {
+    const root = tree(["root", [["a", [["a1", ["x", "y"]], ["a2", ["z", "w"]], "a3"]]]]);
+    root.children![0].data.expand = false;
+    const { mindMap } = await open(root);
+    expect(mindMap.el.querySelector(".mm-expand-btn-text")?.textContent).toBe("7");
+    expect(mindMap.renderer.findNodeByUid("a1")).toBeNull();
+  });
+
+  it("selects a node inserted with the inserting flag and opens its editor once", async () => {
+    const root = tree(["root", ["a"]]);
+    (root.children![0] as NodeRecord).inserting = true;
+    const opened: unknown[] = [];
+    const made = createEngine(root);
+    engines.push(made.mindMap);
+    made.mindMap.on("node_dblclick", (node: { uid: string }, e: unknown, inserting: boolean) =>
+      opened.push([node.uid, e, inserting]),
+    );
+    await renderEnd(made.mindMap);
+    made.mindMap.render();
+    await renderEnd(made.mindMap);
+    expect(opened).toEqual([["a", null, true]]);
+    expect(made.mindMap.renderer.activeNodeList.map((n) => n.uid)).toEqual(["a"]);
+    expect("inserting" in made.mindMap.renderer.renderTree!.children![0]).toBe(false);
+  });
+
+  it("in performance mode draws only nodes near the view, the root always", async () => {
+    const { mindMap } = await open(tree(["root", ["a", "b"]]), {
+      openPerformance: true,
+      initRootNodePosition: [-500, 300],
+      performanceConfig: { padding: 0 },
+    });
+    // The root lies left of the container; its children come into view 173 px to its right.
+    const root = mindMap.renderer.root!;
+    expect(root.group).not.toBeNull();
+    expect(root.children.every((c) => c.group !== null)).toBe(false);
+    mindMap.view.translateXY(600, 0);
+    await wait(300);
+    expect(root.children.every((c) => c.group !== null)).toBe(true);
+  });
+});
+
+describe("fonts", () => {
+  it("measures after the fonts are ready and measures every node again when more finish", async () => {
+    let resolveReady!: () => void;
+    const listeners: Array<() => void> = [];
+    const fonts = {
+      status: "loading",
+      ready: new Promise<void>((r) => (resolveReady = r)),
+      addEventListener: (_: string, fn: () => void) => listeners.push(fn),
+      removeEventListener: () => {},
+    };
+    Object.defineProperty(document, "fonts", { value: fonts, configurable: true });
+    try {
+      const { mindMap } = createEngine(tree(["root", ["a", "b"]]));
+      engines.push(mindMap);
+      await wait(20);
+      expect(mindMap.renderer.layoutCount).toBe(0);
+      resolveReady();
+      await renderEnd(mindMap);
+      const measured = mindMap.renderer.measureCount;
+      listeners.forEach((fn) => fn());
+      await renderEnd(mindMap);
+      expect(mindMap.renderer.measureCount - measured).toBe(3);
+    } finally {
+      delete (document as { fonts?: unknown }).fonts;
+    }
+  });
+});

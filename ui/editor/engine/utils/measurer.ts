@@ -1,0 +1,99 @@
+// Text measuring sits behind one small interface so that layouts, rendering and history run in tests
+// with a fake measurer, while the page measures with the browser's font engine.
+
+export interface FontSpec {
+  family: string;
+  size: number;
+  weight: string;
+  style: string;
+}
+
+export interface Measurer {
+  /** Width in pixels of one line of text in the font. */
+  textWidth(text: string, font: FontSpec): number;
+  /** Forgets cached widths, after fonts finished loading. */
+  reset?(): void;
+}
+
+export function fontString(font: FontSpec): string {
+  return `${font.style || "normal"} ${font.weight || "normal"} ${font.size}px ${font.family}`;
+}
+
+/**
+ * Measures with a 2D canvas, which shapes text with the same fonts the SVG uses. Whole-string
+ * measuring costs tens of microseconds per text, too slow for maps of thousands of nodes, so a line's
+ * width is the sum of its characters' widths (each measured once per font) plus the kerning of
+ * neighbouring ASCII pairs (also measured once); other scripts are not kerned by the page's fonts.
+ */
+export class CanvasMeasurer implements Measurer {
+  private ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null = null;
+  private font = "";
+  private chars = new Map<string, Map<string, number>>();
+  private pairs = new Map<string, Map<string, number>>();
+  /** Calls of the canvas's own measuring. */
+  count = 0;
+
+  private context() {
+    if (!this.ctx) {
+      this.ctx =
+        typeof OffscreenCanvas !== "undefined"
+          ? new OffscreenCanvas(1, 1).getContext("2d")
+          : document.createElement("canvas").getContext("2d");
+    }
+    return this.ctx;
+  }
+
+  private raw(text: string, key: string): number {
+    const ctx = this.context();
+    if (!ctx) return 0;
+    if (this.font !== key) {
+      ctx.font = key;
+      this.font = key;
+    }
+    this.count++;
+    return ctx.measureText(text).width;
+  }
+
+  textWidth(text: string, font: FontSpec): number {
+    const key = fontString(font);
+    let chars = this.chars.get(key);
+    if (!chars) this.chars.set(key, (chars = new Map()));
+    let pairs = this.pairs.get(key);
+    if (!pairs) this.pairs.set(key, (pairs = new Map()));
+    let width = 0;
+    let prev = "";
+    for (const ch of text) {
+      let w = chars.get(ch);
+      if (w === undefined) chars.set(ch, (w = this.raw(ch, key)));
+      width += w;
+      if (prev && ch.charCodeAt(0) < 128 && prev.charCodeAt(0) < 128) {
+        const pair = prev + ch;
+        let k = pairs.get(pair);
+        if (k === undefined) pairs.set(pair, (k = this.raw(pair, key) - (chars.get(prev) ?? 0) - w));
+        width += k;
+      }
+      prev = ch;
+    }
+    return width;
+  }
+
+  reset(): void {
+    this.chars.clear();
+    this.pairs.clear();
+    this.font = "";
+  }
+}
+
+/** Deterministic widths for tests: every UTF-16 unit is 0.6 font sizes wide; records what it measured. */
+export class FakeMeasurer implements Measurer {
+  texts: string[] = [];
+
+  textWidth(text: string, font: FontSpec): number {
+    this.texts.push(text);
+    return text.length * font.size * 0.6;
+  }
+
+  reset(): void {
+    this.texts = [];
+  }
+}

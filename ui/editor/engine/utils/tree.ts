@@ -1,0 +1,193 @@
+// Walks and copies of node record trees and live node trees.
+import { v4 as uuidv4 } from "uuid";
+import { isUndef, simpleDeepClone } from "./values";
+import type { GeneralizationData, NodeData, NodeRecord } from "./types";
+
+export function createUid(): string {
+  return uuidv4();
+}
+
+interface Walkable<T> {
+  children?: T[];
+}
+
+type WalkFn<T> = (
+  node: T,
+  parent: T | null,
+  isRoot: boolean,
+  layerIndex: number,
+  index: number,
+  ancestors: T[],
+) => boolean | void;
+
+/** Depth-first walk; a before-callback answering true skips the node's children. */
+export function walk<T extends Walkable<T>>(
+  root: T,
+  parent: T | null,
+  before: WalkFn<T> | null,
+  after: WalkFn<T> | null,
+  isRoot = true,
+  layerIndex = 0,
+  index = 0,
+  ancestors: T[] = [],
+): void {
+  const stop = before ? before(root, parent, isRoot, layerIndex, index, ancestors) : false;
+  if (!stop && root.children) {
+    const next = [...ancestors, root];
+    root.children.forEach((child, i) => walk(child, root, before, after, false, layerIndex + 1, i, next));
+  }
+  if (after) after(root, parent, isRoot, layerIndex, index, ancestors);
+}
+
+/** Breadth-first walk; a callback answering "stop" ends it. */
+export function bfsWalk<T extends Walkable<T>>(root: T, fn: (node: T, parent: T | null) => unknown): void {
+  const queue: Array<[T, T | null]> = [[root, null]];
+  while (queue.length) {
+    const [node, parent] = queue.shift()!;
+    if (fn(node, parent) === "stop") return;
+    for (const child of node.children ?? []) queue.push([child, node]);
+  }
+}
+
+export function generalizationList(data: NodeData): GeneralizationData[] {
+  const g = data.generalization;
+  if (!g) return [];
+  return Array.isArray(g) ? g : [g];
+}
+
+/** Live links on records are hidden from JSON so that whole trees copy in one native round trip. */
+export function linkLiveNode(record: NodeRecord, node: unknown): void {
+  Object.defineProperty(record, "_node", {
+    value: node,
+    writable: true,
+    configurable: true,
+    enumerable: false,
+  });
+}
+
+function dropRuntimeKeys(obj: Record<string, unknown>): void {
+  for (const k in obj) if (k.charCodeAt(0) === 95) delete obj[k];
+}
+
+/** Copy of a record tree: data deep-copied, run-time ("_") keys left out, optionally unselected. */
+export function copyRenderTree(root: NodeRecord, removeActive = false): NodeRecord {
+  // One JSON round trip for the whole tree: per-node copies are far slower on large maps.
+  const out = JSON.parse(JSON.stringify(root)) as NodeRecord;
+  const visit = (n: NodeRecord) => {
+    dropRuntimeKeys(n);
+    if (!n.data) n.data = {};
+    else dropRuntimeKeys(n.data);
+    if (removeActive) {
+      n.data.isActive = false;
+      for (const g of generalizationList(n.data)) g.isActive = false;
+    }
+    if (!Array.isArray(n.children)) n.children = [];
+    n.children.forEach(visit);
+  };
+  visit(out);
+  return out;
+}
+
+/** Copy of a node's data tree; uids removed by default, else missing ones filled. */
+export function copyNodeTree(
+  root: NodeRecord,
+  opts: { removeActive?: boolean; keepId?: boolean } = {},
+): NodeRecord {
+  const out = copyRenderTree(root, !!opts.removeActive);
+  walk(
+    out,
+    null,
+    (n) => {
+      if (opts.keepId) {
+        if (isUndef(n.data.uid)) n.data.uid = createUid();
+      } else delete n.data.uid;
+    },
+    null,
+  );
+  return out;
+}
+
+/** Gives every record (and optionally every summary entry) without a uid a new one. */
+export function createUidForAppointNodes(
+  list: NodeRecord[],
+  createNewId = false,
+  handle?: (node: NodeRecord) => void,
+  handleGeneralization = false,
+): NodeRecord[] {
+  const visit = (node: NodeRecord) => {
+    if (!node.data) node.data = {};
+    if (isUndef(node.data.uid) || createNewId) node.data.uid = createUid();
+    if (handleGeneralization) {
+      for (const g of generalizationList(node.data)) {
+        if (isUndef(g.uid) || createNewId) g.uid = createUid();
+      }
+    }
+    handle?.(node);
+    node.children?.forEach(visit);
+  };
+  list.forEach(visit);
+  return list;
+}
+
+/** Live or record nodes whose ancestors are not in the same list. */
+export function getTopAncestorsFomNodeList<T extends { uid: string; parent: T | null }>(list: T[]): T[] {
+  const uids = new Set(list.map((n) => n.uid));
+  return list.filter((n) => {
+    for (let p = n.parent; p; p = p.parent) if (uids.has(p.uid)) return false;
+    return true;
+  });
+}
+
+/** Summary targets of a selection: parents with several selected children get a range. */
+export function parseAddGeneralizationNodeList<
+  T extends { uid: string; parent: T | null; getIndexInBrothers(): number },
+>(list: T[]): Array<{ node: T; range: number[] | null }> {
+  const byParent = new Map<string, { parent: T; nodes: T[] }>();
+  const singles: T[] = [];
+  for (const n of list) {
+    if (!n.parent) singles.push(n);
+    else {
+      const g = byParent.get(n.parent.uid) ?? { parent: n.parent, nodes: [] };
+      g.nodes.push(n);
+      byParent.set(n.parent.uid, g);
+    }
+  }
+  const out: Array<{ node: T; range: number[] | null }> = singles.map((node) => ({ node, range: null }));
+  for (const { parent, nodes } of byParent.values()) {
+    if (nodes.length > 1) {
+      const idx = nodes.map((n) => n.getIndexInBrothers());
+      out.push({ node: parent, range: [Math.min(...idx), Math.max(...idx)] });
+    } else out.push({ node: nodes[0], range: null });
+  }
+  return out;
+}
+
+/** Uid table of a record tree: uid to root flag, data copy and child uids. */
+export function transformTreeDataToObject(
+  root: NodeRecord,
+): Record<string, { isRoot: boolean; data: NodeData; children: string[] }> {
+  const out: Record<string, { isRoot: boolean; data: NodeData; children: string[] }> = {};
+  walk(
+    root,
+    null,
+    (n, _p, isRoot) => {
+      out[n.data.uid as string] = {
+        isRoot,
+        data: simpleDeepClone(n.data) ?? {},
+        children: (n.children ?? []).map((c) => c.data.uid as string),
+      };
+    },
+    null,
+  );
+  return out;
+}
+
+export function isSameNodeList(a: Array<{ uid: string }>, b: Array<{ uid: string }>): boolean {
+  if (a.length !== b.length) return false;
+  const set = new Set(b.map((n) => n.uid));
+  return a.every((n) => set.has(n.uid));
+}
+
+export function sortNodeList<T extends { sortIndex: number }>(list: T[]): T[] {
+  return [...list].sort((a, b) => a.sortIndex - b.sortIndex);
+}

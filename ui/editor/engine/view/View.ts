@@ -1,0 +1,271 @@
+// The view: one uniform scale and a translation on the drawing group, with pan, zoom about a point,
+// fit, reset and restore.
+import type { ViewData, ViewTransform } from "../utils/types";
+import type { MindMap } from "../facade/MindMap";
+
+export class View {
+  scale = 1;
+  x = 0;
+  y = 0;
+  sx = 0;
+  sy = 0;
+  private firstDrag = true;
+
+  constructor(private mindMap: MindMap) {
+    this.bind();
+    if (mindMap.opt.viewData) this.setViewData(mindMap.opt.viewData as ViewData);
+  }
+
+  private bind(): void {
+    const mm = this.mindMap;
+    mm.on("mousedown", () => {
+      if (mm.opt.isDisableDrag) return;
+      this.sx = this.x;
+      this.sy = this.y;
+    });
+    mm.on("drag", (e: MouseEvent, event: { mousemoveOffset: { x: number; y: number } }) => {
+      if (e.ctrlKey || e.metaKey || mm.opt.isDisableDrag) return;
+      if (this.firstDrag) {
+        this.firstDrag = false;
+        if (mm.renderer.activeNodeList.length) mm.execCommand("CLEAR_ACTIVE_NODE");
+      }
+      this.x = this.sx + event.mousemoveOffset.x;
+      this.y = this.sy + event.mousemoveOffset.y;
+      this.transform();
+    });
+    mm.on("mouseup", () => {
+      this.firstDrag = true;
+    });
+    mm.on("mousewheel", (e: WheelEvent, dirs: string[], _ev: unknown, isTouchPad: boolean) =>
+      this.onWheel(e, dirs, isTouchPad),
+    );
+    mm.on("resize", () => {
+      if (mm.opt.isLimitMindMapInCanvas) this.transform();
+    });
+  }
+
+  private onWheel(e: WheelEvent, dirs: string[], isTouchPad: boolean): void {
+    const opt = this.mindMap.opt;
+    if (opt.customHandleMousewheel) {
+      opt.customHandleMousewheel(e);
+      return;
+    }
+    if ((opt.mousewheelAction === "zoom" || e.ctrlKey || e.metaKey) && !opt.disableMouseWheelZoom) {
+      let cx: number | undefined;
+      let cy: number | undefined;
+      if (opt.mouseScaleCenterUseMousePosition) {
+        const p = this.mindMap.toPos(e.clientX, e.clientY);
+        [cx, cy] = [p.x, p.y];
+      }
+      const list = isTouchPad ? dirs.filter((d) => d !== "left" && d !== "right") : dirs;
+      const zoomIn = list.includes("up") || list.includes("left");
+      const zoomOut = list.includes("down") || list.includes("right");
+      const reverse = !opt.mousewheelZoomActionReverse;
+      if (zoomIn) reverse ? this.narrow(cx, cy, isTouchPad) : this.enlarge(cx, cy, isTouchPad);
+      else if (zoomOut) reverse ? this.enlarge(cx, cy, isTouchPad) : this.narrow(cx, cy, isTouchPad);
+      return;
+    }
+    let stepX = opt.mousewheelMoveStep;
+    let stepY = opt.mousewheelMoveStep;
+    if (isTouchPad) {
+      stepX = Math.abs(e.deltaX);
+      stepY = Math.abs(e.deltaY);
+    }
+    let dx = 0;
+    let dy = 0;
+    if (dirs.includes("down")) dy = -stepY;
+    if (dirs.includes("up")) dy = stepY;
+    if (dirs.includes("left")) dx = stepX;
+    if (dirs.includes("right")) dx = -stepX;
+    this.translateXY(dx * opt.translateRatio, dy * opt.translateRatio);
+  }
+
+  private clamp(): void {
+    if (!this.mindMap.opt.isLimitMindMapInCanvas || this.mindMap.demonstrating) return;
+    const root = this.mindMap.renderer.root;
+    if (!root) return;
+    // The map may not leave the container: at least its root stays inside.
+    const s = this.scale;
+    const w = this.mindMap.width;
+    const h = this.mindMap.height;
+    this.x = Math.min(Math.max(this.x, -(root.left + root.width) * s), w - root.left * s);
+    this.y = Math.min(Math.max(this.y, -(root.top + root.height) * s), h - root.top * s);
+  }
+
+  /** Applies the state to the drawing and announces the view. */
+  transform(): void {
+    this.clamp();
+    const draw = this.mindMap.draw;
+    if (draw)
+      draw.node.setAttribute("transform", `matrix(${this.scale},0,0,${this.scale},${this.x},${this.y})`);
+    this.mindMap.emit("view_data_change", this.getTransformData());
+  }
+
+  translateXY(dx: number, dy: number): void {
+    if (dx === 0 && dy === 0) return;
+    this.x += dx;
+    this.y += dy;
+    this.transform();
+    this.emitTranslate();
+  }
+
+  translateX(dx: number): void {
+    if (dx === 0) return;
+    this.x += dx;
+    this.transform();
+    this.emitTranslate();
+  }
+
+  translateY(dy: number): void {
+    if (dy === 0) return;
+    this.y += dy;
+    this.transform();
+    this.emitTranslate();
+  }
+
+  translateXTo(x: number): void {
+    this.x = x;
+    this.transform();
+    this.emitTranslate();
+  }
+
+  translateYTo(y: number): void {
+    this.y = y;
+    this.transform();
+    this.emitTranslate();
+  }
+
+  private emitTranslate(): void {
+    this.mindMap.emit("translate", this.x, this.y);
+  }
+
+  private emitScale(): void {
+    this.mindMap.emit("scale", this.scale);
+    this.emitTranslate();
+  }
+
+  private get minScale(): number {
+    return this.mindMap.opt.minZoomRatio / 100;
+  }
+
+  private get maxScale(): number {
+    const r = this.mindMap.opt.maxZoomRatio;
+    return r === -1 ? Infinity : r / 100;
+  }
+
+  private step(isTouchPad: boolean): number {
+    const r = this.mindMap.opt.scaleRatio;
+    return isTouchPad ? r / 5 : r;
+  }
+
+  /** Rounded so that repeated steps land on whole percentages (1.2, 1.4 ...). */
+  private static round(v: number): number {
+    return Math.round(v * 1e6) / 1e6;
+  }
+
+  enlarge(cx?: number, cy?: number, isTouchPad = false): void {
+    const s = Math.min(View.round(this.scale + this.step(isTouchPad)), this.maxScale);
+    this.scaleInCenter(s, cx, cy);
+    this.transform();
+    this.emitScale();
+  }
+
+  narrow(cx?: number, cy?: number, isTouchPad = false): void {
+    const s = Math.max(View.round(this.scale - this.step(isTouchPad)), this.minScale);
+    this.scaleInCenter(s, cx, cy);
+    this.transform();
+    this.emitScale();
+  }
+
+  /** Zooms to s keeping the drawing point under (cx, cy) in place; the container centre by default. */
+  scaleInCenter(s: number, cx?: number, cy?: number): void {
+    const px = cx ?? this.mindMap.width / 2;
+    const py = cy ?? this.mindMap.height / 2;
+    const k = 1 - s / this.scale;
+    this.x += (px - this.x) * k;
+    this.y += (py - this.y) * k;
+    this.scale = s;
+  }
+
+  setScale(s: number, cx?: number, cy?: number): void {
+    if (cx !== undefined && cy !== undefined) this.scaleInCenter(s, cx, cy);
+    else this.scale = s;
+    this.transform();
+    this.emitScale();
+  }
+
+  reset(): void {
+    const scaleChanged = this.scale !== 1;
+    const moved = this.x !== 0 || this.y !== 0;
+    this.scale = 1;
+    this.x = 0;
+    this.y = 0;
+    this.transform();
+    if (scaleChanged) this.mindMap.emit("scale", this.scale);
+    if (moved || scaleChanged) this.emitTranslate();
+  }
+
+  /** Fits the drawing into the container with the padding kept free on every side. */
+  fit(getRect?: () => DOMRect, enlarge = false, padding = this.mindMap.opt.fitPadding): void {
+    const draw = this.mindMap.draw;
+    if (!draw) return;
+    const screen = getRect ? getRect() : (draw.node as SVGGraphicsElement).getBoundingClientRect();
+    const w = screen.width / this.scale;
+    const h = screen.height / this.scale;
+    if (!w || !h) return;
+    const W = this.mindMap.width - padding * 2;
+    const H = this.mindMap.height - padding * 2;
+    let s: number;
+    let centreX = true;
+    let centreY = true;
+    if (w <= W && h <= H && !enlarge) s = 1;
+    else if (w / h > W / H) {
+      s = W / w;
+      centreX = false;
+    } else {
+      s = H / h;
+      centreY = false;
+    }
+    this.setScale(s);
+    const after = getRect ? getRect() : (draw.node as SVGGraphicsElement).getBoundingClientRect();
+    const el = this.mindMap.elRect;
+    const left = after.left - el.left;
+    const top = after.top - el.top;
+    const targetX = padding + (centreX ? (W - after.width) / 2 : 0);
+    const targetY = padding + (centreY ? (H - after.height) / 2 : 0);
+    this.translateXY(targetX - left, targetY - top);
+  }
+
+  getTransformData(): ViewData {
+    const s = this.scale;
+    const transform: ViewTransform = {
+      scaleX: s,
+      scaleY: s,
+      shear: 0,
+      rotate: 0,
+      translateX: this.x,
+      translateY: this.y,
+      originX: 0,
+      originY: 0,
+      a: s,
+      b: 0,
+      c: 0,
+      d: s,
+      e: this.x,
+      f: this.y,
+    };
+    return { transform, state: { scale: s, x: this.x, y: this.y, sx: this.sx, sy: this.sy } };
+  }
+
+  setViewData(viewData: ViewData | null | undefined): void {
+    if (!viewData?.state) return;
+    const st = viewData.state;
+    this.scale = Number(st.scale) || 1;
+    this.x = Number(st.x) || 0;
+    this.y = Number(st.y) || 0;
+    this.sx = Number(st.sx) || 0;
+    this.sy = Number(st.sy) || 0;
+    this.transform();
+    this.emitScale();
+  }
+}
