@@ -106,6 +106,26 @@ std::string describe_curl_failure(CURL* easy, CURLcode code, const char* error_b
   return text;
 }
 
+// The address as it goes on the wire: blanks and other bytes an address may not hold (a blank
+// left at the end of a typed base, a non-ASCII path) are percent-encoded, as browsers do, instead
+// of failing as a malformed address. Escapes already present stay. An address curl cannot parse
+// at all is passed on unchanged, so the exchange reports curl's own description.
+std::string wire_url(const std::string& url) {
+  struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  };
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                              CURLU_ALLOW_SPACE | CURLU_URLENCODE) != CURLUE_OK) {
+    return url;
+  }
+  char* text = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return url;
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
 }  // namespace
 
 HttpExchange http_exchange(const HttpRequest& request, const BodyReceiver& receiver,
@@ -129,7 +149,8 @@ HttpExchange http_exchange(const HttpRequest& request, const BodyReceiver& recei
   t.easy = easy.get();
   t.receiver = &receiver;
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  const std::string url = wire_url(request.url);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

@@ -248,6 +248,8 @@ TEST(LlmChat, RequestCarriesExactHeadersAndBody) {
       {"/v1", "", "/v1/chat/completions", std::nullopt},
       {"/", " \t ", "/chat/completions", std::nullopt},
       {"", "  sk-키 \n", "/chat/completions", "Bearer sk-키"},
+      // A blank at the end of the base is kept, sent encoded like any address would be.
+      {"/v1 ", std::nullopt, "/v1%20/chat/completions", std::nullopt},
   };
   const std::vector<ChatMessage> messages = {
       {"system", "너는 도우미"},
