@@ -62,6 +62,11 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
   if (int err = write_new_file(temp, *text); err != 0) return make_error("저장 실패: " + os_error_text(err));
   std::string candidate = stem;
   for (int n = 2; n <= kMaxSuffix; ++n) {
+    // A suffix can push a stem that fits past the length limit: such a name is refused, not made.
+    if (Status s = validate_doc_id(candidate); !s) {
+      ::unlink(temp.c_str());
+      return make_error(s.error());
+    }
     struct stat st {};
     if (::lstat((dir / (candidate + ".bmap")).c_str(), &st) != 0) {
       const int err = rename_no_replace(temp, dir / (candidate + ".bmap"));
