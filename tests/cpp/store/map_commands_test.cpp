@@ -1,6 +1,8 @@
 #include "store/map_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -97,6 +99,32 @@ TEST(MapCommands, CreateMap) {
   EXPECT_EQ(two.at("mindMap").at("root").at("data").at("text"), "Two");
   EXPECT_EQ(two.at("mindMap").at("root").at("children").as_array().size(), 2u);
   EXPECT_EQ(create_map(". .a", std::nullopt, std::nullopt, nullptr).error(), "잘못된 문서 ID: .a");
+}
+
+// The editor and an MCP server create maps of one title at the same time: every creation keeps its
+// own file, none replaces a map the other process has just made.
+TEST(MapCommands, ConcurrentCreationsNeverOverwrite) {
+  testing::TempEnv env;
+  constexpr int kPerWriter = 40;
+  pid_t writers[2];
+  for (pid_t& w : writers) {
+    w = ::fork();
+    ASSERT_GE(w, 0);
+    if (w == 0) {
+      for (int i = 0; i < kPerWriter; ++i) {
+        if (!create_map("같은 제목", std::nullopt, std::nullopt, nullptr).ok()) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  for (pid_t w : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(w, &status, 0), w);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::size_t maps = 0;
+  for (const auto& e : fs::directory_iterator(env.docs())) maps += e.path().extension() == ".bmap";
+  EXPECT_EQ(maps, 2u * kPerWriter);
 }
 
 TEST(MapCommands, RenameMap) {
