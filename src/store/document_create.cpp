@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
@@ -51,7 +52,12 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
   doc["format"] = "brellowmarsh";
   doc["version"] = 1;
   doc["updatedAt"] = now;
-  doc["createdAt"] = now;
+  // As a save does: a document that already has its creation time (a renamed map) keeps it.
+  const boost::json::value* created = doc.if_contains("createdAt");
+  const bool has_created =
+      created != nullptr &&
+      (created->is_int64() || (created->is_uint64() && created->get_uint64() <= INT64_MAX));
+  if (!has_created) doc["createdAt"] = now;
   doc.erase("id");
   auto text = json::pretty_checked(doc);
   if (!text) return make_error("저장 실패: " + text.error());

@@ -88,9 +88,16 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
   bj::object doc = std::move(loaded).value();
   doc["title"] = new_title;
   std::string new_id = title_to_file_stem(new_title);
-  if (new_id != id) new_id = unique_doc_id(new_title);
-  auto saved = save_doc(new_id, doc);
-  if (!saved) return make_error(saved.error());
+  if (new_id == id) {
+    auto saved = save_doc(new_id, doc);
+    if (!saved) return make_error(saved.error());
+  } else {
+    // A new id is taken exclusively, like a new map's: a map another process creates under the
+    // same title meanwhile is never replaced.
+    auto created = create_doc(new_title, doc);
+    if (!created) return make_error(created.error());
+    new_id = *created;
+  }
   if (new_id != id) {
     ::unlink(doc_path(id).value().c_str());
     auto old_versions = versions_dir(id);
