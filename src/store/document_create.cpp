@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
@@ -51,7 +52,12 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
   doc["format"] = "brellowmarsh";
   doc["version"] = 1;
   doc["updatedAt"] = now;
-  doc["createdAt"] = now;
+  // As a save does: a document that already has its creation time (a renamed map) keeps it.
+  const boost::json::value* created = doc.if_contains("createdAt");
+  const bool has_created =
+      created != nullptr &&
+      (created->is_int64() || (created->is_uint64() && created->get_uint64() <= INT64_MAX));
+  if (!has_created) doc["createdAt"] = now;
   doc.erase("id");
   auto text = json::pretty_checked(doc);
   if (!text) return make_error("저장 실패: " + text.error());
@@ -62,6 +68,11 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
   if (int err = write_new_file(temp, *text); err != 0) return make_error("저장 실패: " + os_error_text(err));
   std::string candidate = stem;
   for (int n = 2; n <= kMaxSuffix; ++n) {
+    // A suffix can push a stem that fits past the length limit: such a name is refused, not made.
+    if (Status s = validate_doc_id(candidate); !s) {
+      ::unlink(temp.c_str());
+      return make_error(s.error());
+    }
     struct stat st {};
     if (::lstat((dir / (candidate + ".bmap")).c_str(), &st) != 0) {
       const int err = rename_no_replace(temp, dir / (candidate + ".bmap"));

@@ -124,6 +124,7 @@ Status atomic_write(const fs::path& path, std::string_view bytes, FileMode mode)
 }
 
 Status create_folders(const fs::path& path, mode_t mode) {
+  if (path.empty()) return {};  // an empty folder name stands for the current folder
   fs::path prefix;
   for (const fs::path& part : path) {
     prefix /= part;

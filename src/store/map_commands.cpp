@@ -9,6 +9,7 @@
 #include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "store/document.hpp"
+#include "store/document_create.hpp"
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
 #include "store/trash.hpp"
@@ -59,11 +60,12 @@ Result<std::string> create_map(std::string_view title, std::optional<std::string
   std::string t(utf8::trim(title));
   if (t.empty()) t = "새 마인드맵";
   bj::value root = markdown && !utf8::is_blank(*markdown) ? markdown_to_tree(*markdown, t) : new_node(t);
-  std::string id = unique_doc_id(t);
   bj::object doc = new_doc(t, std::move(root), layout);
-  auto mtime = save_doc(id, doc);
-  if (!mtime) return make_error(mtime.error());
-  record_if(record, id, *mtime);
+  // Created exclusively under the first free id: an MCP server making a map of the same title at
+  // the same moment must not have its new file replaced by ours.
+  auto id = create_doc(t, doc);
+  if (!id) return id;
+  record_if(record, *id, file_mtime_ms(doc_path(*id).value()));
   return id;
 }
 
@@ -86,9 +88,16 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
   bj::object doc = std::move(loaded).value();
   doc["title"] = new_title;
   std::string new_id = title_to_file_stem(new_title);
-  if (new_id != id) new_id = unique_doc_id(new_title);
-  auto saved = save_doc(new_id, doc);
-  if (!saved) return make_error(saved.error());
+  if (new_id == id) {
+    auto saved = save_doc(new_id, doc);
+    if (!saved) return make_error(saved.error());
+  } else {
+    // A new id is taken exclusively, like a new map's: a map another process creates under the
+    // same title meanwhile is never replaced.
+    auto created = create_doc(new_title, doc);
+    if (!created) return make_error(created.error());
+    new_id = *created;
+  }
   if (new_id != id) {
     ::unlink(doc_path(id).value().c_str());
     auto old_versions = versions_dir(id);

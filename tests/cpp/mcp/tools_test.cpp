@@ -343,6 +343,19 @@ TEST_F(McpTools, CreateMapTitlesLayoutsAndLaunch) {
   EXPECT_EQ(launched, std::vector<std::string>{"T"});
 }
 
+// A stem that is a valid id on its own can outgrow the 200-byte limit with its " (n)" suffix: the
+// creation then fails with the id error of that candidate and leaves no file an id could not name.
+TEST_F(McpTools, CreateMapRefusesASuffixedIdBeyondTheLimit) {
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += "\U0001F600";  // 200 bytes
+  const std::string args = R"({"open":false,"title":")" + wide + R"("})";
+  ASSERT_TRUE(call("create_map", args).starts_with("맵을 만들었습니다. map_id: " + wide + "\n"));
+  EXPECT_EQ(call("create_map", args), "오류: 잘못된 문서 ID: " + wide + " (2)");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(env.docs())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{wide + ".bmap"});
+}
+
 TEST_F(McpTools, ReadMapFormats) {
   bj::value tree = sample_tree();
   tree.at("children").at(1).at("data").as_object()["text"] = "B\n둘째";

@@ -1,8 +1,12 @@
 #include "store/map_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/json.hpp"
@@ -99,6 +103,52 @@ TEST(MapCommands, CreateMap) {
   EXPECT_EQ(create_map(". .a", std::nullopt, std::nullopt, nullptr).error(), "잘못된 문서 ID: .a");
 }
 
+// Runs each step function 40 times in a process of its own, at the same time; a failed step ends
+// that process with an error. Returns the number of maps in the documents folder afterwards.
+constexpr int kSteps = 40;
+std::size_t maps_after_concurrent_steps(const testing::TempEnv& env,
+                                        const std::vector<std::function<bool(int)>>& writers) {
+  std::vector<pid_t> pids;
+  for (const auto& step : writers) {
+    const pid_t w = ::fork();
+    EXPECT_GE(w, 0);
+    if (w == 0) {
+      for (int i = 0; i < kSteps; ++i) {
+        if (!step(i)) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    pids.push_back(w);
+  }
+  for (pid_t w : pids) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(w, &status, 0), w);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::size_t maps = 0;
+  for (const auto& e : fs::directory_iterator(env.docs())) maps += e.path().extension() == ".bmap";
+  return maps;
+}
+
+// The editor and an MCP server create maps of one title at the same time: every creation keeps its
+// own file, none replaces a map the other process has just made.
+TEST(MapCommands, ConcurrentCreationsNeverOverwrite) {
+  testing::TempEnv env;
+  const auto create = [](int) { return create_map("같은 제목", std::nullopt, std::nullopt, nullptr).ok(); };
+  EXPECT_EQ(maps_after_concurrent_steps(env, {create, create}), 2u * kSteps);
+}
+
+// A rename to a title that another process is creating maps of at the same moment: the renamed map
+// takes a free id and replaces none of the new ones.
+TEST(MapCommands, RenameNeverOverwritesAMapCreatedMeanwhile) {
+  testing::TempEnv env;
+  for (int i = 0; i < kSteps; ++i)
+    ASSERT_TRUE(create_map("m" + std::to_string(i), std::nullopt, std::nullopt, nullptr).ok());
+  const auto create = [](int) { return create_map("같은 제목", std::nullopt, std::nullopt, nullptr).ok(); };
+  const auto rename = [](int i) { return rename_map("m" + std::to_string(i), "같은 제목", nullptr).ok(); };
+  EXPECT_EQ(maps_after_concurrent_steps(env, {create, rename}), 2u * kSteps);
+}
+
 TEST(MapCommands, RenameMap) {
   testing::TempEnv env;
   OwnSaves own;
@@ -118,6 +168,10 @@ TEST(MapCommands, RenameMap) {
   EXPECT_EQ(rename_map("Plan (3)", "  ", nullptr).value(), "제목 없음");
   EXPECT_EQ(file_json(env.docs() / "제목 없음.bmap").at("title"), "");
   EXPECT_EQ(rename_map("none", "x", nullptr).error(), "문서를 찾을 수 없습니다: none");
+  // A move to a new id keeps the map's creation time, as any save does.
+  write_at(env.docs() / "old.bmap", R"({"title":"old","createdAt":5})", 1);
+  EXPECT_EQ(rename_map("old", "new", nullptr).value(), "new");
+  EXPECT_EQ(file_json(env.docs() / "new.bmap").at("createdAt"), 5);
 }
 
 }  // namespace

@@ -113,5 +113,19 @@ TEST(Settings, SetReportsAFolderThatCannotBeMade) {
   EXPECT_EQ(s.error(), "Not a directory (os error 20)");
 }
 
+// An empty BRELLOWMARSH_CONFIG_DIR names the current folder, as an empty documents folder does: the
+// settings are written there rather than refused.
+TEST(Settings, EmptyConfigurationFolderIsTheCurrentFolder) {
+  testing::TempEnv env;
+  env.set("BRELLOWMARSH_CONFIG_DIR", fs::path());
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(env.root());
+  const Status s = set_settings({});
+  const bool written = fs::exists(env.root() / "settings.json");
+  fs::current_path(old_cwd);
+  EXPECT_TRUE(s.ok()) << s.error();
+  EXPECT_TRUE(written);
+}
+
 }  // namespace
 }  // namespace bm
