@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MindMap } from "../facade/MindMap";
 import { createEngine, renderEnd, tree } from "../testing/engineFixture";
-import { FakeMeasurer } from "../utils/measurer";
+import { CanvasMeasurer, FakeMeasurer } from "../utils/measurer";
 import type { MindMapNode } from "./MindMapNode";
 
 let engines: MindMap[] = [];
@@ -114,5 +114,26 @@ describe("content added over a node", () => {
     });
     // It takes no part in the size.
     expect(a.width).toBe(10 + 30 + 1);
+  });
+});
+
+describe("measuring an element in the page", () => {
+  it.each([
+    ["a page element", () => document.createElement("div")],
+    ["an SVG element", () => document.createElementNS("http://www.w3.org/2000/svg", "rect")],
+  ])("lays out %s in the page for the moment it is measured", (_name, make) => {
+    const el = make();
+    const before = document.body.children.length;
+    let inSvg = false;
+    el.getBoundingClientRect = () => {
+      expect(el.isConnected).toBe(true);
+      inSvg = el.parentElement?.localName === "svg";
+      return { width: 10.2, height: 5 } as DOMRect;
+    };
+    expect(new CanvasMeasurer().elementSize(el)).toEqual({ width: 11, height: 5 });
+    expect(inSvg).toBe(el.namespaceURI === "http://www.w3.org/2000/svg");
+    expect(el.isConnected).toBe(false);
+    expect(el.parentNode).toBeNull();
+    expect(document.body.children).toHaveLength(before);
   });
 });

@@ -144,16 +144,8 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   const bw = c.borderWidth;
   const px = c.paddingX + c.shapePaddingX + bw / 2;
   const py = c.paddingY + c.shapePaddingY + bw / 2;
-  const plain =
-    !c.prefix &&
-    !c.postfix &&
-    !c.img &&
-    !c.icons.length &&
-    !c.link &&
-    !c.tags.length &&
-    !c.note &&
-    !c.attachment;
-  if (plain) {
+  const plain = !c.img && !c.icons.length && !c.link && !c.tags.length && !c.note && !c.attachment;
+  if (plain && !c.prefix && !c.postfix) {
     // Most nodes hold text only: no row group, the lines sit in the node group itself.
     drawText(node, g.node, c, (node.width - c.text.width) / 2, (node.height - c.text.height) / 2);
     return;
