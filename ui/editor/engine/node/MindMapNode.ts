@@ -9,8 +9,10 @@ import type { EngineContext } from "../utils/engineTypes";
 import type { NodeData, NodeRecord } from "../utils/types";
 import { measureNodeContent, type NodeContent } from "./content";
 import { drawHoverRect, drawNodeContent } from "./draw";
+import { addCustomContentToNode, makeExtraPieces } from "./customContent";
 import { createUid, generalizationList } from "../utils/tree";
 import { drawPlusCircle } from "./icons";
+import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
 import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
 
@@ -183,6 +185,7 @@ export class MindMapNode implements StyleTarget {
       theme,
       this.mindMap.measurer,
       root?.data.imgMap as Record<string, string> | undefined,
+      makeExtraPieces(this),
     );
     this.renderer.measureCount++;
     // What was measured: a later pass compares the data against it, drawn or not.
@@ -207,6 +210,7 @@ export class MindMapNode implements StyleTarget {
     this._gradient = null;
     this._hoverRect = null;
     drawNodeContent(this, this.group, this.content!, () => this.gradient());
+    addCustomContentToNode(this, this.group);
     if (this.nodeData.data.isActive || this.isMouseover) this.ensureHoverRect();
     this.needLayout = false;
     this.needRedrawPlaceholder = true;
@@ -371,7 +375,8 @@ export class MindMapNode implements StyleTarget {
       inner.node.setAttribute("transform", `translate(0,${-s / 2})`);
       const disc = inner.circle(s).fill(st.fill);
       if (expanded) {
-        drawPlusCircle(inner.group(), s, st.color, true);
+        if (!this.drawExpandBtnFace(inner, opt.expandBtnIcon?.close, s, st.color))
+          drawPlusCircle(inner.group(), s, st.color, true);
       } else if (opt.isShowExpandNum) {
         disc.stroke({ color: st.strokeColor, width: 1 });
         let count = 0;
@@ -393,7 +398,7 @@ export class MindMapNode implements StyleTarget {
           .attr({ x: s / 2, y: s / 2 + 2, "text-anchor": "middle", "dominant-baseline": "middle" })
           .font({ size: st.fontSize })
           .fill(st.color);
-      } else {
+      } else if (!this.drawExpandBtnFace(inner, opt.expandBtnIcon?.open, s, st.color)) {
         drawPlusCircle(inner.group(), s, st.color);
       }
       this._lastExpandBtnType = expanded;
@@ -402,6 +407,18 @@ export class MindMapNode implements StyleTarget {
       "transform",
       `translate(${this.expandBtnPos.x},${this.expandBtnPos.y})`,
     );
+  }
+
+  /** A face from the options' SVG text, s × s in the button colour; false when there is none. */
+  private drawExpandBtnFace(parent: G, svgText: unknown, s: number, color: string): boolean {
+    if (typeof svgText !== "string" || !svgText) return false;
+    const face = parseSvgText(svgText, parent.node.ownerDocument);
+    if (!face) return false;
+    face.setAttribute("width", String(s));
+    face.setAttribute("height", String(s));
+    face.setAttribute("fill", color);
+    parent.node.appendChild(face);
+    return true;
   }
 
   removeExpandBtn(): void {

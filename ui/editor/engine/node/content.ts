@@ -29,7 +29,25 @@ export interface TagPiece {
   fontSize: number;
 }
 
+/** An element the embedding program made for a node, with the size it takes. */
+export interface CustomPiece {
+  el: Element;
+  width: number;
+  height: number;
+}
+
+/** Pieces made outside the data: before the icons, after the attachment, or instead of everything. */
+export interface ExtraPieces {
+  prefix?: CustomPiece | null;
+  postfix?: CustomPiece | null;
+  custom?: CustomPiece | null;
+}
+
 export interface NodeContent {
+  prefix: CustomPiece | null;
+  postfix: CustomPiece | null;
+  /** Replaces every other piece; the node is exactly its size. */
+  custom: CustomPiece | null;
   img: { url: string; width: number; height: number; title: string } | null;
   icons: string[];
   iconSize: number;
@@ -181,8 +199,10 @@ export function measureNodeContent(
   theme: ContentTheme,
   m: Measurer,
   imgMap?: Record<string, string>,
+  extra: ExtraPieces = {},
 ): NodeContent {
   const font = style.font();
+  if (extra.custom) return customContent(extra.custom, font, style, shape);
   const margin = opt.textContentMargin;
   const iconSize = theme.iconSize;
   const img = pictureOf(data, imgMap, theme);
@@ -209,13 +229,17 @@ export function measureNodeContent(
 
   const tagsWidth = tags.reduce((s, t) => s + t.width, 0) + Math.max(0, tags.length - 1) * margin;
   const tagsHeight = tags.reduce((s, t) => Math.max(s, t.height), 0);
+  const prefix = extra.prefix ?? null;
+  const postfix = extra.postfix ?? null;
   const row: Array<[number, number]> = [];
+  if (prefix) row.push([prefix.width, prefix.height]);
   if (icons.length) row.push([icons.length * iconSize + (icons.length - 1) * margin, iconSize]);
   row.push([text.width, text.height]);
   if (link) row.push([link.size, link.size]);
   if (tags.length && tagPlacement === "right") row.push([tagsWidth, tagsHeight]);
   if (note) row.push([note.size, note.size]);
   if (attachment) row.push([attachment.size, attachment.size]);
+  if (postfix) row.push([postfix.width, postfix.height]);
   const present = row.filter(([w]) => w > 0);
   const rowWidth = present.reduce((s, [w]) => s + w, 0) + Math.max(0, present.length - 1) * margin;
   const rowHeight = row.reduce((s, [, h]) => Math.max(s, h), 0);
@@ -244,6 +268,9 @@ export function measureNodeContent(
   const sp = getShapePadding(shape, cw, ch, paddingX, paddingY);
   const borderWidth = style.borderWidth();
   return {
+    prefix,
+    postfix,
+    custom: null,
     img,
     icons,
     iconSize,
@@ -270,5 +297,41 @@ export function measureNodeContent(
     shape,
     width: cw + paddingX * 2 + sp.paddingX * 2 + borderWidth,
     height: ch + paddingY * 2 + sp.paddingY * 2 + borderWidth,
+  };
+}
+
+/** A node drawn by the embedding program alone: no built-in piece, no padding, its element's size. */
+function customContent(custom: CustomPiece, font: FontSpec, style: Style, shape: string): NodeContent {
+  const { width, height } = custom;
+  return {
+    prefix: null,
+    postfix: null,
+    custom,
+    img: null,
+    icons: [],
+    iconSize: 0,
+    text: { lines: [], width: 0, height: 0, font, isMultiLine: false },
+    link: null,
+    tags: [],
+    note: null,
+    attachment: null,
+    imgPlacement: String(style.merge("imgPlacement") || "top"),
+    tagPlacement: String(style.merge("tagPlacement") || "right"),
+    textAlign: String(style.merge("textAlign") || "left"),
+    rowWidth: width,
+    rowHeight: height,
+    tagsWidth: 0,
+    tagsHeight: 0,
+    textContentWidth: width,
+    textContentHeight: height,
+    textContentWidthWithoutTag: width,
+    shapePaddingX: 0,
+    shapePaddingY: 0,
+    paddingX: 0,
+    paddingY: 0,
+    borderWidth: 0,
+    shape,
+    width,
+    height,
   };
 }

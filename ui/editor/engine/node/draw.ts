@@ -4,6 +4,7 @@ import { SVG, type G } from "@svgdotjs/svg.js";
 import { createShapeOutline } from "../theme/shape";
 import { LINE_HEIGHT } from "../utils/constants";
 import type { NodeContent } from "./content";
+import { drawCustomPiece } from "./customContent";
 import { drawAttachmentIcon, drawIcon, drawLinkIcon, drawNoteIcon, type IconGroup } from "./icons";
 import type { MindMapNode } from "./MindMapNode";
 import { isSafeImageUrl } from "../utils/safeUrl";
@@ -136,11 +137,15 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   const opt = mm.opt;
   const margin = opt.textContentMargin;
   drawShape(node, g.node, c, gradient);
+  if (c.custom) {
+    drawCustomPiece(g.node, c.custom, 0, 0);
+    return;
+  }
   const bw = c.borderWidth;
   const px = c.paddingX + c.shapePaddingX + bw / 2;
   const py = c.paddingY + c.shapePaddingY + bw / 2;
   const plain = !c.img && !c.icons.length && !c.link && !c.tags.length && !c.note && !c.attachment;
-  if (plain) {
+  if (plain && !c.prefix && !c.postfix) {
     // Most nodes hold text only: no row group, the lines sit in the node group itself.
     drawText(node, g.node, c, (node.width - c.text.width) / 2, (node.height - c.text.height) / 2);
     return;
@@ -184,6 +189,7 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     x += w + margin;
   };
   const iconColor = (o: { style?: { color?: string } }) => node.style.iconColor(o.style?.color);
+  if (c.prefix) place(drawCustomPiece(rowEl, c.prefix, 0, 0), c.prefix.width, c.prefix.height);
   for (const name of c.icons) {
     const ig = rowG().group();
     drawIcon(ig, name, c.iconSize, opt.iconList as IconGroup[]);
@@ -258,6 +264,7 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     ag.node.addEventListener("contextmenu", (e) => mm.emit("node_attachmentContextmenu", node, e, ag));
     place(ag, at.size, at.size);
   }
+  if (c.postfix) place(drawCustomPiece(rowEl, c.postfix, 0, 0), c.postfix.width, c.postfix.height);
   if (bottomTags) {
     const tg = rowG().group();
     drawTags(tg, 0, c.tagsHeight);

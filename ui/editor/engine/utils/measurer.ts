@@ -1,6 +1,8 @@
 // Text measuring sits behind one small interface so that layouts, rendering and history run in tests
 // with a fake measurer, while the page measures with the browser's font engine.
 
+const SVG_NS = "http://www.w3.org/2000/svg";
+
 export interface FontSpec {
   family: string;
   size: number;
@@ -13,6 +15,13 @@ export interface Measurer {
   textWidth(text: string, font: FontSpec): number;
   /** Forgets cached widths, after fonts finished loading. */
   reset?(): void;
+  /** Box of an element the embedding program made for a node (custom node content). */
+  elementSize?(el: Element): ElementSize;
+}
+
+export interface ElementSize {
+  width: number;
+  height: number;
 }
 
 export function fontString(font: FontSpec): string {
@@ -77,6 +86,23 @@ export class CanvasMeasurer implements Measurer {
     return width;
   }
 
+  /** The element is laid out off-screen in the page for a moment: only the browser knows its box. */
+  elementSize(el: Element): ElementSize {
+    const box = document.createElement("div");
+    Object.assign(box.style, { position: "fixed", left: "-99999px", top: "0", visibility: "hidden" });
+    // An SVG piece only has a box inside an SVG element.
+    if (el.namespaceURI === SVG_NS && el.localName !== "svg") {
+      const svg = document.createElementNS(SVG_NS, "svg");
+      svg.appendChild(el);
+      box.appendChild(svg);
+    } else box.appendChild(el);
+    document.body.appendChild(box);
+    const r = el.getBoundingClientRect();
+    box.remove();
+    el.remove();
+    return { width: Math.ceil(r.width), height: Math.ceil(r.height) };
+  }
+
   reset(): void {
     this.chars.clear();
     this.pairs.clear();
@@ -84,9 +110,19 @@ export class CanvasMeasurer implements Measurer {
   }
 }
 
-/** Deterministic widths for tests: every UTF-16 unit is 0.6 font sizes wide; records what it measured. */
+/**
+ * Deterministic widths for tests: every UTF-16 unit is 0.6 font sizes wide; records what it measured.
+ * Elements measure as the box a test gave them in `boxes`, else 0 × 0.
+ */
 export class FakeMeasurer implements Measurer {
   texts: string[] = [];
+  boxes = new Map<Element, ElementSize>();
+  measuredElements: Element[] = [];
+
+  elementSize(el: Element): ElementSize {
+    this.measuredElements.push(el);
+    return this.boxes.get(el) ?? { width: 0, height: 0 };
+  }
 
   textWidth(text: string, font: FontSpec): number {
     this.texts.push(text);

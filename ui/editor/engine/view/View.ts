@@ -2,6 +2,34 @@
 // fit, reset and restore.
 import type { ViewData, ViewTransform } from "../utils/types";
 import type { MindMap } from "../facade/MindMap";
+import type { MindMapNode } from "../node/MindMapNode";
+
+/** Box of every drawn node (summaries included) in drawing coordinates; null without nodes. */
+function drawingBox(root: MindMapNode | null) {
+  if (!root) return null;
+  const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+  const add = (n: MindMapNode) => {
+    box.left = Math.min(box.left, n.left);
+    box.top = Math.min(box.top, n.top);
+    box.right = Math.max(box.right, n.left + n.width);
+    box.bottom = Math.max(box.bottom, n.top + n.height);
+  };
+  const stack = [root];
+  while (stack.length) {
+    const n = stack.pop()!;
+    add(n);
+    for (const g of n.generalizationList) add(g.generalizationNode);
+    if (n.nodeData.data.expand !== false) for (const c of n.children) stack.push(c);
+  }
+  return box;
+}
+
+/** Translation t keeping the span [a + t, b + t] within [0, size], or covering it when wider. */
+function clampAxis(t: number, a: number, b: number, size: number): number {
+  const lo = Math.min(-a, size - b);
+  const hi = Math.max(-a, size - b);
+  return Math.min(Math.max(t, lo), hi);
+}
 
 export class View {
   scale = 1;
@@ -80,16 +108,18 @@ export class View {
     this.translateXY(dx * opt.translateRatio, dy * opt.translateRatio);
   }
 
+  /**
+   * With `isLimitMindMapInCanvas`, the drawing may not be moved past the container's edges: a drawing
+   * that fits stays wholly inside, a larger one always covers the container. Presentation mode
+   * (`demonstrating`) moves the view itself and switches this off.
+   */
   private clamp(): void {
     if (!this.mindMap.opt.isLimitMindMapInCanvas || this.mindMap.demonstrating) return;
-    const root = this.mindMap.renderer.root;
-    if (!root) return;
-    // The map may not leave the container: at least its root stays inside.
+    const box = drawingBox(this.mindMap.renderer.root);
+    if (!box) return;
     const s = this.scale;
-    const w = this.mindMap.width;
-    const h = this.mindMap.height;
-    this.x = Math.min(Math.max(this.x, -(root.left + root.width) * s), w - root.left * s);
-    this.y = Math.min(Math.max(this.y, -(root.top + root.height) * s), h - root.top * s);
+    this.x = clampAxis(this.x, box.left * s, box.right * s, this.mindMap.width);
+    this.y = clampAxis(this.y, box.top * s, box.bottom * s, this.mindMap.height);
   }
 
   /** Applies the state to the drawing and announces the view. */

@@ -1,0 +1,74 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import type { MindMap } from "../facade/MindMap";
+import { createEngine, renderEnd, tree } from "../testing/engineFixture";
+
+let engines: MindMap[] = [];
+afterEach(() => {
+  engines.forEach((m) => m.destroy());
+  engines = [];
+});
+
+const UIDS = ["root", "a", "b", "c", "b1"];
+
+async function open(opt: Record<string, unknown> = {}) {
+  const { mindMap } = createEngine(tree(["root", ["a", ["b", ["b1"]], "c"]]), {
+    isLimitMindMapInCanvas: true,
+    ...opt,
+  });
+  engines.push(mindMap);
+  await renderEnd(mindMap);
+  return mindMap;
+}
+
+/** The drawing's box on screen under the current view (container 1000 × 800). */
+function screenBox(mm: MindMap) {
+  const nodes = UIDS.map((u) => mm.renderer.findNodeByUid(u)!);
+  const { scale, x, y } = mm.view;
+  return {
+    left: Math.min(...nodes.map((n) => n.left)) * scale + x,
+    top: Math.min(...nodes.map((n) => n.top)) * scale + y,
+    right: Math.max(...nodes.map((n) => n.left + n.width)) * scale + x,
+    bottom: Math.max(...nodes.map((n) => n.top + n.height)) * scale + y,
+  };
+}
+
+describe("keeping the map in the container", () => {
+  it.each([
+    ["up and left", -5000, -5000, { left: 0, top: 0 }],
+    ["down and right", 5000, 5000, { right: 1000, bottom: 800 }],
+  ])("stops a small map at the edges when moved %s", async (_name, dx, dy, edges) => {
+    const mm = await open();
+    const sent: number[][] = [];
+    mm.on("translate", (x: number, y: number) => sent.push([x, y]));
+    mm.view.translateXY(dx, dy);
+    expect(screenBox(mm)).toMatchObject(edges);
+    expect(sent.at(-1)).toEqual([mm.view.x, mm.view.y]);
+  });
+
+  it("lets a map larger than the container move but never uncover its edges", async () => {
+    const mm = await open();
+    mm.view.setScale(4);
+    const box = screenBox(mm);
+    expect(box.right - box.left).toBeGreaterThan(1000);
+    mm.view.translateXY(10000, 0);
+    expect(screenBox(mm).left).toBeCloseTo(0);
+    mm.view.translateXY(-20000, 0);
+    expect(screenBox(mm).right).toBeCloseTo(1000);
+    // Within the allowed range a move is taken as it is.
+    const x = mm.view.x;
+    mm.view.translateXY(30, 0);
+    expect(mm.view.x).toBe(x + 30);
+  });
+
+  it.each([
+    ["the option is off", { isLimitMindMapInCanvas: false }, false],
+    ["presentation mode runs", {}, true],
+  ])("does not clamp when %s", async (_name, opt, demonstrating) => {
+    const mm = await open(opt);
+    mm.demonstrating = demonstrating;
+    const x = mm.view.x;
+    mm.view.translateXY(-5000, 0);
+    expect(mm.view.x).toBe(x - 5000);
+  });
+});
