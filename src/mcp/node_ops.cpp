@@ -61,9 +61,13 @@ bj::value* find_node_by_uid_mut(bj::value& node, std::string_view uid) {
   return const_cast<bj::value*>(find_node_by_uid(static_cast<const bj::value&>(node), uid));
 }
 
-bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
-  // Each level's direct children first, then inside each child in order: the order of the
-  // recursive description, kept on an explicit stack.
+namespace {
+
+// Removes and returns the first child (each level's direct children first, then inside each child
+// in order) that `matches`; the starting node itself is never removed. An explicit stack keeps
+// deep trees from exhausting recursion.
+template <typename Match>
+bj::value remove_first_child(bj::value& node, Match matches) {
   std::vector<bj::value*> stack{&node};
   while (!stack.empty()) {
     bj::value* n = stack.back();
@@ -71,7 +75,7 @@ bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
     bj::array* children = children_if_any(*n);
     if (children == nullptr) continue;
     for (std::size_t i = 0; i < children->size(); ++i) {
-      if (node_uid((*children)[i]) == uid) {
+      if (matches((*children)[i])) {
         bj::value removed = std::move((*children)[i]);
         children->erase(children->begin() + static_cast<std::ptrdiff_t>(i));
         return removed;
@@ -82,23 +86,14 @@ bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
   return nullptr;
 }
 
+}  // namespace
+
+bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
+  return remove_first_child(node, [uid](const bj::value& child) { return node_uid(child) == uid; });
+}
+
 bj::value remove_exact_node(bj::value& root, const bj::value* target) {
-  std::vector<bj::value*> stack{&root};
-  while (!stack.empty()) {
-    bj::value* n = stack.back();
-    stack.pop_back();
-    bj::array* children = children_if_any(*n);
-    if (children == nullptr) continue;
-    for (std::size_t i = 0; i < children->size(); ++i) {
-      if (&(*children)[i] == target) {
-        bj::value removed = std::move((*children)[i]);
-        children->erase(children->begin() + static_cast<std::ptrdiff_t>(i));
-        return removed;
-      }
-      stack.push_back(&(*children)[i]);
-    }
-  }
-  return nullptr;
+  return remove_first_child(root, [target](const bj::value& child) { return &child == target; });
 }
 
 bj::array& children_of(bj::value& node) {
