@@ -24,87 +24,111 @@ void append_number(std::string& out, const bj::value& v) {
 }
 
 // Iterative writer: an explicit stack keeps deep documents from exhausting the thread's stack.
+// Frames point at the containers themselves, so that a document held as an object is written
+// without first being copied into a value.
 struct Frame {
-  const bj::value* container;
+  const bj::object* object;  // exactly one of the two is set
+  const bj::array* array;
   std::size_t index;
 };
 
-std::string write(const bj::value& root, bool indent) {
-  std::string out;
-  std::vector<Frame> stack;
-  auto newline = [&](std::size_t level) {
-    if (!indent) return;
-    out.push_back('\n');
-    out.append(level * 2, ' ');
-  };
-  // Writes a scalar, or opens a container and pushes it. Returns nothing; the loop below continues.
-  auto begin_value = [&](const bj::value& v) {
+class Writer {
+ public:
+  explicit Writer(bool indent) : indent_(indent) {}
+
+  void open(const bj::object& o) {
+    if (o.empty()) {
+      out_ += "{}";
+    } else {
+      out_.push_back('{');
+      stack_.push_back({&o, nullptr, 0});
+    }
+  }
+
+  void open(const bj::array& a) {
+    if (a.empty()) {
+      out_ += "[]";
+    } else {
+      out_.push_back('[');
+      stack_.push_back({nullptr, &a, 0});
+    }
+  }
+
+  // Writes a scalar, or opens a container and pushes it; run() writes what the stack holds.
+  void value(const bj::value& v) {
     switch (v.kind()) {
       case bj::kind::null:
-        out += "null";
+        out_ += "null";
         break;
       case bj::kind::bool_:
-        out += v.get_bool() ? "true" : "false";
+        out_ += v.get_bool() ? "true" : "false";
         break;
       case bj::kind::int64:
       case bj::kind::uint64:
       case bj::kind::double_:
-        append_number(out, v);
+        append_number(out_, v);
         break;
       case bj::kind::string:
-        append_quoted(out, v.get_string());
+        append_quoted(out_, v.get_string());
         break;
       case bj::kind::array:
-        if (v.get_array().empty()) {
-          out += "[]";
-        } else {
-          out.push_back('[');
-          stack.push_back({&v, 0});
-        }
+        open(v.get_array());
         break;
       case bj::kind::object:
-        if (v.get_object().empty()) {
-          out += "{}";
-        } else {
-          out.push_back('{');
-          stack.push_back({&v, 0});
-        }
+        open(v.get_object());
         break;
     }
-  };
-  begin_value(root);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const std::size_t level = stack.size();
-    if (f.container->is_array()) {
-      const auto& a = f.container->get_array();
-      if (f.index == a.size()) {
-        stack.pop_back();
-        newline(level - 1);
-        out.push_back(']');
-        continue;
-      }
-      if (f.index > 0) out.push_back(',');
-      newline(level);
-      const bj::value& child = a[f.index++];
-      begin_value(child);
-    } else {
-      const auto& o = f.container->get_object();
-      if (f.index == o.size()) {
-        stack.pop_back();
-        newline(level - 1);
-        out.push_back('}');
-        continue;
-      }
-      if (f.index > 0) out.push_back(',');
-      newline(level);
-      const auto& kv = *(o.begin() + static_cast<std::ptrdiff_t>(f.index++));
-      append_quoted(out, kv.key());
-      out += indent ? ": " : ":";
-      begin_value(kv.value());
-    }
   }
-  return out;
+
+  std::string run() {
+    while (!stack_.empty()) {
+      Frame& f = stack_.back();
+      const std::size_t level = stack_.size();
+      const std::size_t size = f.array != nullptr ? f.array->size() : f.object->size();
+      if (f.index == size) {
+        const char close = f.array != nullptr ? ']' : '}';
+        stack_.pop_back();
+        newline(level - 1);
+        out_.push_back(close);
+        continue;
+      }
+      if (f.index > 0) out_.push_back(',');
+      newline(level);
+      if (f.array != nullptr) {
+        value((*f.array)[f.index++]);  // may grow the stack: f is not used after this
+      } else {
+        const auto& kv = *(f.object->begin() + static_cast<std::ptrdiff_t>(f.index++));
+        append_quoted(out_, kv.key());
+        out_ += indent_ ? std::string_view(": ") : std::string_view(":");
+        value(kv.value());
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void newline(std::size_t level) {
+    if (!indent_) return;
+    out_.push_back('\n');
+    out_.append(level * 2, ' ');
+  }
+
+  bool indent_;
+  std::string out_;
+  std::vector<Frame> stack_;
+};
+
+template <typename Root>
+std::string write(const Root& root, bool indent) {
+  Writer w(indent);
+  w.value(root);
+  return w.run();
+}
+
+std::string write(const bj::object& root, bool indent) {
+  Writer w(indent);
+  w.open(root);
+  return w.run();
 }
 
 // Line and column (1-based, bytes) of a byte offset.
@@ -275,6 +299,8 @@ void append_quoted(std::string& out, std::string_view s) {
 
 std::string compact(const bj::value& v) { return write(v, false); }
 std::string pretty(const bj::value& v) { return write(v, true); }
+std::string compact(const bj::object& o) { return write(o, false); }
+std::string pretty(const bj::object& o) { return write(o, true); }
 
 Result<std::string> compact_checked(const bj::value& v) {
   if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
@@ -286,9 +312,16 @@ Result<std::string> pretty_checked(const bj::value& v) {
   return pretty(v);
 }
 
-std::size_t depth(const bj::value& root) {
+Result<std::string> pretty_checked(const bj::object& o) {
+  if (depth(o) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return pretty(o);
+}
+
+namespace {
+
+// Deepest nesting below the values given (each at depth d), walking without recursion.
+std::size_t deepest_below(std::vector<std::pair<const bj::value*, std::size_t>> todo) {
   std::size_t deepest = 0;
-  std::vector<std::pair<const bj::value*, std::size_t>> todo{{&root, 0}};
   while (!todo.empty()) {
     auto [v, d] = todo.back();
     todo.pop_back();
@@ -301,6 +334,17 @@ std::size_t depth(const bj::value& root) {
     }
   }
   return deepest;
+}
+
+}  // namespace
+
+std::size_t depth(const bj::value& root) { return deepest_below({{&root, 0}}); }
+
+std::size_t depth(const bj::object& root) {
+  std::vector<std::pair<const bj::value*, std::size_t>> members;
+  members.reserve(root.size());
+  for (const auto& kv : root) members.push_back({&kv.value(), 1});
+  return std::max<std::size_t>(1, deepest_below(std::move(members)));
 }
 
 Result<bj::value> parse(std::string_view text) {
