@@ -1,5 +1,6 @@
 #include "platform/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -254,47 +255,61 @@ std::string format_double(double d) {
   return out;
 }
 
+namespace {
+
+// What each byte becomes inside a string literal: 0 for itself, else the letter after the
+// backslash ('u' for the \u00XX form of the other control characters).
+constexpr std::array<char, 256> kEscapeLetter = [] {
+  std::array<char, 256> t{};
+  for (std::size_t c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// Bytes an escape adds to its character: 1 for "\n" and the like, 5 for "\u00XX".
+constexpr std::size_t added_length(char letter) { return letter == 0 ? 0 : letter == 'u' ? 5 : 1; }
+
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  // Runs of characters that need no escape are copied in one piece: replies and files carry
-  // megabytes of text, and one call per character was most of the time spent writing them.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
+  // Measured first, then filled in place: replies and files carry megabytes of text (a whole
+  // pretty-printed map inside a reply line), and growing the string piece by piece at every
+  // escape cost more than the escaping itself.
+  std::size_t added = 0;
+  for (const char c : s) added += added_length(kEscapeLetter[static_cast<unsigned char>(c)]);
+  const std::size_t at = out.size();
+  out.resize(at + s.size() + added + 2);
+  char* p = out.data() + at;
+  *p++ = '"';
+  if (added == 0) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  } else {
+    for (const char c : s) {
+      const auto byte = static_cast<unsigned char>(c);
+      const char letter = kEscapeLetter[byte];
+      if (letter == 0) {
+        *p++ = c;
+        continue;
+      }
+      *p++ = '\\';
+      *p++ = letter;
+      if (letter == 'u') {
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hex[byte >> 4];
+        *p++ = hex[byte & 0xF];
+      }
     }
   }
-  out.append(s.data() + plain, s.size() - plain);
-  out.push_back('"');
+  *p = '"';
 }
 
 std::string compact(const bj::value& v) { return write(v, false); }
