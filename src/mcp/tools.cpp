@@ -108,10 +108,7 @@ Reply read_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
-  // Nothing of the document outlives this call: one arena, released at once, in place of a heap
-  // block for every value of a map that can have tens of thousands of them.
-  bj::monotonic_resource arena;
-  auto doc = load_doc(map_id, &arena);
+  auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   const std::string format = optional_text_arg(args, "format").value_or("outline");
   bj::object& map = (*doc)["mindMap"].as_object();

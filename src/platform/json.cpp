@@ -362,11 +362,8 @@ std::size_t depth(const bj::object& root) {
   return std::max<std::size_t>(1, deepest_below(std::move(members)));
 }
 
-Result<bj::value> parse(std::string_view text) { return parse(text, {}); }
-
-Result<bj::value> parse(std::string_view text, bj::storage_ptr storage) {
+Result<bj::value> parse(std::string_view text) {
   bj::parser p(bj::storage_ptr(), reader_options());
-  p.reset(std::move(storage));  // the parser's own stack stays on the heap; the value goes here
   bj::error_code ec;
   std::size_t used = p.write_some(text.data(), text.size(), ec);
   if (!ec) {

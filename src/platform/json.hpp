@@ -35,8 +35,6 @@ Result<std::string> pretty_checked(const bj::object& o);
 // Parses exactly one JSON value (white space around it allowed). The error text is the reader's
 // description followed by " at line L column C" (both 1-based; the column counts bytes).
 Result<bj::value> parse(std::string_view text);
-// The same with the value's memory taken from `storage`.
-Result<bj::value> parse(std::string_view text, bj::storage_ptr storage);
 
 // Like parse, but also refuses an object that names one key twice (the reader would keep only one).
 Result<bj::value> parse_strict(std::string_view text);

@@ -83,18 +83,16 @@ std::string unique_doc_id_in(const fs::path& docs_dir, std::string_view title) {
 
 std::string unique_doc_id(std::string_view title) { return unique_doc_id_in(resolve_docs_dir(), title); }
 
-Result<bj::object> load_doc(std::string_view id) { return load_doc(id, {}); }
-
-Result<bj::object> load_doc(std::string_view id, bj::storage_ptr storage) {
+Result<bj::object> load_doc(std::string_view id) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
-  return load_doc_file(*path, id, std::move(storage));
+  return load_doc_file(*path, id);
 }
 
-Result<bj::object> load_doc_file(const fs::path& path, std::string_view id, bj::storage_ptr storage) {
+Result<bj::object> load_doc_file(const fs::path& path, std::string_view id) {
   auto text = read_file(path);
   if (!text || !utf8::is_valid(*text)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
-  auto v = json::parse(*text, std::move(storage));
+  auto v = json::parse(*text);
   if (!v) return make_error("문서가 손상되었습니다(" + std::string(id) + "): " + v.error());
   normalize_doc(*v, id);
   return std::move(v->get_object());

@@ -36,13 +36,9 @@ std::string unique_doc_id_in(const std::filesystem::path& docs_dir, std::string_
 // Reads, parses and normalises a document. Errors: the id error, "문서를 찾을 수 없습니다: {id}",
 // "문서가 손상되었습니다({id}): {reader's description}".
 Result<boost::json::object> load_doc(std::string_view id);
-// The same with the document's values allocated from `storage` (for a document that lives only as
-// long as a memory resource of the caller's, such as a monotonic arena).
-Result<boost::json::object> load_doc(std::string_view id, boost::json::storage_ptr storage);
 // The same for a known path (the id is not checked again; it names the map in errors and is the
 // fallback title).
-Result<boost::json::object> load_doc_file(const std::filesystem::path& path, std::string_view id,
-                                          boost::json::storage_ptr storage = {});
+Result<boost::json::object> load_doc_file(const std::filesystem::path& path, std::string_view id);
 
 // Repairs any value into a document (object with `mindMap`, a node tree under `mindMap.root`, a
 // `layout` text and a `title`); the fallback title stands in for a missing or non-text title.
