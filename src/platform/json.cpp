@@ -1,5 +1,6 @@
 #include "platform/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,87 +25,111 @@ void append_number(std::string& out, const bj::value& v) {
 }
 
 // Iterative writer: an explicit stack keeps deep documents from exhausting the thread's stack.
+// Frames point at the containers themselves, so that a document held as an object is written
+// without first being copied into a value.
 struct Frame {
-  const bj::value* container;
+  const bj::object* object;  // exactly one of the two is set
+  const bj::array* array;
   std::size_t index;
 };
 
-std::string write(const bj::value& root, bool indent) {
-  std::string out;
-  std::vector<Frame> stack;
-  auto newline = [&](std::size_t level) {
-    if (!indent) return;
-    out.push_back('\n');
-    out.append(level * 2, ' ');
-  };
-  // Writes a scalar, or opens a container and pushes it. Returns nothing; the loop below continues.
-  auto begin_value = [&](const bj::value& v) {
+class Writer {
+ public:
+  explicit Writer(bool indent) : indent_(indent) {}
+
+  void open(const bj::object& o) {
+    if (o.empty()) {
+      out_ += "{}";
+    } else {
+      out_.push_back('{');
+      stack_.push_back({&o, nullptr, 0});
+    }
+  }
+
+  void open(const bj::array& a) {
+    if (a.empty()) {
+      out_ += "[]";
+    } else {
+      out_.push_back('[');
+      stack_.push_back({nullptr, &a, 0});
+    }
+  }
+
+  // Writes a scalar, or opens a container and pushes it; run() writes what the stack holds.
+  void value(const bj::value& v) {
     switch (v.kind()) {
       case bj::kind::null:
-        out += "null";
+        out_ += "null";
         break;
       case bj::kind::bool_:
-        out += v.get_bool() ? "true" : "false";
+        out_ += v.get_bool() ? "true" : "false";
         break;
       case bj::kind::int64:
       case bj::kind::uint64:
       case bj::kind::double_:
-        append_number(out, v);
+        append_number(out_, v);
         break;
       case bj::kind::string:
-        append_quoted(out, v.get_string());
+        append_quoted(out_, v.get_string());
         break;
       case bj::kind::array:
-        if (v.get_array().empty()) {
-          out += "[]";
-        } else {
-          out.push_back('[');
-          stack.push_back({&v, 0});
-        }
+        open(v.get_array());
         break;
       case bj::kind::object:
-        if (v.get_object().empty()) {
-          out += "{}";
-        } else {
-          out.push_back('{');
-          stack.push_back({&v, 0});
-        }
+        open(v.get_object());
         break;
     }
-  };
-  begin_value(root);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const std::size_t level = stack.size();
-    if (f.container->is_array()) {
-      const auto& a = f.container->get_array();
-      if (f.index == a.size()) {
-        stack.pop_back();
-        newline(level - 1);
-        out.push_back(']');
-        continue;
-      }
-      if (f.index > 0) out.push_back(',');
-      newline(level);
-      const bj::value& child = a[f.index++];
-      begin_value(child);
-    } else {
-      const auto& o = f.container->get_object();
-      if (f.index == o.size()) {
-        stack.pop_back();
-        newline(level - 1);
-        out.push_back('}');
-        continue;
-      }
-      if (f.index > 0) out.push_back(',');
-      newline(level);
-      const auto& kv = *(o.begin() + static_cast<std::ptrdiff_t>(f.index++));
-      append_quoted(out, kv.key());
-      out += indent ? ": " : ":";
-      begin_value(kv.value());
-    }
   }
-  return out;
+
+  std::string run() {
+    while (!stack_.empty()) {
+      Frame& f = stack_.back();
+      const std::size_t level = stack_.size();
+      const std::size_t size = f.array != nullptr ? f.array->size() : f.object->size();
+      if (f.index == size) {
+        const char close = f.array != nullptr ? ']' : '}';
+        stack_.pop_back();
+        newline(level - 1);
+        out_.push_back(close);
+        continue;
+      }
+      if (f.index > 0) out_.push_back(',');
+      newline(level);
+      if (f.array != nullptr) {
+        value((*f.array)[f.index++]);  // may grow the stack: f is not used after this
+      } else {
+        const auto& kv = *(f.object->begin() + static_cast<std::ptrdiff_t>(f.index++));
+        append_quoted(out_, kv.key());
+        out_ += indent_ ? std::string_view(": ") : std::string_view(":");
+        value(kv.value());
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void newline(std::size_t level) {
+    if (!indent_) return;
+    out_.push_back('\n');
+    out_.append(level * 2, ' ');
+  }
+
+  bool indent_;
+  std::string out_;
+  std::vector<Frame> stack_;
+};
+
+template <typename Root>
+std::string write(const Root& root, bool indent) {
+  Writer w(indent);
+  w.value(root);
+  return w.run();
+}
+
+std::string write(const bj::object& root, bool indent) {
+  Writer w(indent);
+  w.open(root);
+  return w.run();
 }
 
 // Line and column (1-based, bytes) of a byte offset.
@@ -230,51 +255,67 @@ std::string format_double(double d) {
   return out;
 }
 
+namespace {
+
+// What each byte becomes inside a string literal: 0 for itself, else the letter after the
+// backslash ('u' for the \u00XX form of the other control characters).
+constexpr std::array<char, 256> kEscapeLetter = [] {
+  std::array<char, 256> t{};
+  for (std::size_t c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// Bytes an escape adds to its character: 1 for "\n" and the like, 5 for "\u00XX".
+constexpr std::size_t added_length(char letter) { return letter == 0 ? 0 : letter == 'u' ? 5 : 1; }
+
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  // Runs of characters that need no escape are copied in one piece: replies and files carry
-  // megabytes of text, and one call per character was most of the time spent writing them.
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.data() + plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
+  // Measured first, then filled in place: replies and files carry megabytes of text (a whole
+  // pretty-printed map inside a reply line), and growing the string piece by piece at every
+  // escape cost more than the escaping itself.
+  std::size_t added = 0;
+  for (const char c : s) added += added_length(kEscapeLetter[static_cast<unsigned char>(c)]);
+  const std::size_t at = out.size();
+  out.resize(at + s.size() + added + 2);
+  char* p = out.data() + at;
+  *p++ = '"';
+  if (added == 0) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  } else {
+    for (const char c : s) {
+      const auto byte = static_cast<unsigned char>(c);
+      const char letter = kEscapeLetter[byte];
+      if (letter == 0) {
+        *p++ = c;
+        continue;
+      }
+      *p++ = '\\';
+      *p++ = letter;
+      if (letter == 'u') {
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hex[byte >> 4];
+        *p++ = hex[byte & 0xF];
+      }
     }
   }
-  out.append(s.data() + plain, s.size() - plain);
-  out.push_back('"');
+  *p = '"';
 }
 
 std::string compact(const bj::value& v) { return write(v, false); }
 std::string pretty(const bj::value& v) { return write(v, true); }
+std::string compact(const bj::object& o) { return write(o, false); }
+std::string pretty(const bj::object& o) { return write(o, true); }
 
 Result<std::string> compact_checked(const bj::value& v) {
   if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
@@ -286,9 +327,16 @@ Result<std::string> pretty_checked(const bj::value& v) {
   return pretty(v);
 }
 
-std::size_t depth(const bj::value& root) {
+Result<std::string> pretty_checked(const bj::object& o) {
+  if (depth(o) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return pretty(o);
+}
+
+namespace {
+
+// Deepest nesting below the values given (each at depth d), walking without recursion.
+std::size_t deepest_below(std::vector<std::pair<const bj::value*, std::size_t>> todo) {
   std::size_t deepest = 0;
-  std::vector<std::pair<const bj::value*, std::size_t>> todo{{&root, 0}};
   while (!todo.empty()) {
     auto [v, d] = todo.back();
     todo.pop_back();
@@ -301,6 +349,17 @@ std::size_t depth(const bj::value& root) {
     }
   }
   return deepest;
+}
+
+}  // namespace
+
+std::size_t depth(const bj::value& root) { return deepest_below({{&root, 0}}); }
+
+std::size_t depth(const bj::object& root) {
+  std::vector<std::pair<const bj::value*, std::size_t>> members;
+  members.reserve(root.size());
+  for (const auto& kv : root) members.push_back({&kv.value(), 1});
+  return std::max<std::size_t>(1, deepest_below(std::move(members)));
 }
 
 Result<bj::value> parse(std::string_view text) {

@@ -27,6 +27,11 @@ std::string pretty(const bj::value& v);
 Result<std::string> compact_checked(const bj::value& v);
 Result<std::string> pretty_checked(const bj::value& v);
 
+// The same for a document held as an object: written as it stands, without a copy into a value.
+std::string compact(const bj::object& o);
+std::string pretty(const bj::object& o);
+Result<std::string> pretty_checked(const bj::object& o);
+
 // Parses exactly one JSON value (white space around it allowed). The error text is the reader's
 // description followed by " at line L column C" (both 1-based; the column counts bytes).
 Result<bj::value> parse(std::string_view text);
@@ -36,6 +41,7 @@ Result<bj::value> parse_strict(std::string_view text);
 
 // Nesting depth of a value: 0 for a scalar, 1 for a flat array or object.
 std::size_t depth(const bj::value& v);
+std::size_t depth(const bj::object& o);
 
 // Shortest text that reads back as the same double, in the program's number style
 // ("1.0", "0.5", "1e20", "1.5e-7").

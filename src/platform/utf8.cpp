@@ -1,6 +1,7 @@
 #include "platform/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace bm::utf8 {
 namespace {
@@ -62,8 +63,26 @@ bool is_white_space(char32_t c) {
 }
 
 bool is_valid(std::string_view bytes) {
-  for (std::size_t i = 0, len = 0; i < bytes.size(); i += len) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time: documents and messages are mostly ASCII (keys, indentation),
+    // and checking them one by one was a third of the time spent loading a large map.
+    if (n - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
     if (decode(bytes.substr(i), len) == kInvalid) return false;
+    i += len;
   }
   return true;
 }

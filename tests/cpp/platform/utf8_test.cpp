@@ -7,9 +7,22 @@ namespace {
 
 TEST(Utf8, ValidityRejectsOverlongsSurrogatesAndTruncation) {
   const std::pair<std::string, bool> cases[] = {
-      {"", true},          {"abc", true},       {"한글", true},          {"\xF0\x9F\x98\x80", true},
-      {"\xED\x95", false}, {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
-      {"\xFF", false},     {"a\x80", false},    {"\xE0\x80\xAF", false},
+      {"", true},
+      {"abc", true},
+      {"한글", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xED\x95", false},
+      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false},
+      {"\xFF", false},
+      {"a\x80", false},
+      {"\xE0\x80\xAF", false},
+      // Long ASCII runs are checked in words: a bad byte inside, after or across them still counts.
+      {"abcdefgh\xFF", false},
+      {"abcdefg\xFFijklmnop", false},
+      {"abcdefghijklmnop한글", true},
+      {"abcdefghijklmn\xED\x95", false},
   };
   for (const auto& [bytes, valid] : cases) EXPECT_EQ(is_valid(bytes), valid) << bytes;
 }

@@ -1,0 +1,88 @@
+// MCP tool call benchmarks in one process: the request as the server reads it, up to the reply
+// line it would write (without the pipe). Run by hand: cmake -DBM_BENCHMARKS=ON, then
+// build/mcp_bench. Shows where a tool call spends its time; bench/mcp_tools.mjs times the real
+// server end to end.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "mcp/protocol.hpp"
+#include "model/node.hpp"
+#include "platform/json.hpp"
+#include "platform/random.hpp"
+#include "store/document.hpp"
+
+namespace {
+
+namespace bj = boost::json;
+namespace fs = std::filesystem;
+
+// A private documents folder for one benchmark, removed afterwards.
+class TempDocs {
+ public:
+  TempDocs() : dir_(fs::temp_directory_path() / ("bm-bench-" + bm::random_uuid())) {
+    fs::create_directories(dir_);
+    ::setenv("BRELLOWMARSH_DOCS_DIR", dir_.c_str(), 1);
+    ::setenv("BRELLOWMARSH_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+  }
+  ~TempDocs() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+ private:
+  fs::path dir_;
+};
+
+// The map of bench/mcp_tools.mjs: a root, 99 branches and 100 leaves under each, a two-line note
+// on every tenth leaf.
+bj::value big_map() {
+  bj::value root = bm::new_node("큰 맵");
+  auto& branches = root.get_object()["children"].get_array();
+  for (int b = 0; b < 99; ++b) {
+    bj::value branch = bm::new_node("가지 " + std::to_string(b));
+    auto& leaves = branch.get_object()["children"].get_array();
+    for (int l = 0; l < 100; ++l) {
+      bj::value leaf = bm::new_node("가지 " + std::to_string(b) + " 항목 " + std::to_string(l) + " 내용");
+      if (l % 10 == 0)
+        leaf.get_object()["data"].get_object()["note"] =
+            "메모 " + std::to_string(b) + "-" + std::to_string(l) + "\n둘째 줄";
+      leaves.push_back(std::move(leaf));
+    }
+    branches.push_back(std::move(branch));
+  }
+  return root;
+}
+
+// Reads the map and formats the reply line, as the server does for one request line. Kept out of
+// line so that a profiler can count it alone (valgrind --toggle-collect).
+[[gnu::noinline]] std::string answer(const bj::value& request) {
+  auto reply = bm::mcp::handle_mcp_message(request);
+  std::string line = bm::json::compact(*reply);
+  line.push_back('\n');
+  return line;
+}
+
+void read_map(benchmark::State& state, const char* format) {
+  TempDocs docs;
+  bj::object doc = bm::new_doc("큰 맵", big_map());
+  if (!bm::save_doc("big", doc).ok()) state.SkipWithError("save failed");
+  const bj::value request = {
+      {"jsonrpc", "2.0"},
+      {"id", 1},
+      {"method", "tools/call"},
+      {"params", {{"name", "read_map"}, {"arguments", {{"map_id", "big"}, {"format", format}}}}}};
+  for (auto _ : state) benchmark::DoNotOptimize(answer(request));
+}
+
+void BM_ReadMapJson10k(benchmark::State& state) { read_map(state, "json"); }
+BENCHMARK(BM_ReadMapJson10k)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMapOutline10k(benchmark::State& state) { read_map(state, "outline"); }
+BENCHMARK(BM_ReadMapOutline10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
