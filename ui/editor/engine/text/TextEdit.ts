@@ -113,6 +113,8 @@ export class TextEdit {
     void this.show({ node: list[0], isFromKeyDown: true });
   }
 
+  private hideFromKey = (): void => this.hideEditTextBox();
+
   isShowTextEdit(): boolean {
     return this.showTextEdit;
   }
@@ -146,7 +148,12 @@ export class TextEdit {
       }
     }
     this.scrollIntoView(node);
-    if (!isFromScale) mm.emit("before_show_text_edit");
+    if (!isFromScale) {
+      // The map's shortcuts are set aside while editing; only these two end the edit.
+      mm.emit("before_show_text_edit");
+      mm.keyCommand.addShortcut("Enter", this.hideFromKey);
+      mm.keyCommand.addShortcut("Tab", this.hideFromKey);
+    }
     this.currentNode = node;
     this.open(node, isInserting, isFromKeyDown);
   }
@@ -274,7 +281,10 @@ export class TextEdit {
     const z = mm.view.scale;
     const font = node.style.font();
     const f = font.size;
-    const text = this.cacheEditingText || String(node.getData("text") ?? "");
+    // Only a rich text is read as HTML; a plain text is edited as it is, "<" and all.
+    const raw = String(node.getData("text") ?? "");
+    const text =
+      this.cacheEditingText || (node.getData("richText") === true ? htmlToTextByParagraphs(raw) : raw);
     const lines = text.split("\n");
     Object.assign(el.style, {
       fontFamily: font.family,
