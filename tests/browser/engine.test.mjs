@@ -128,3 +128,32 @@ test("getData gives back what setData was given", async () => {
   });
   await page.close();
 });
+
+test("a collapsed node's button shows its hidden count and expands it on click", async () => {
+  const page = await openEngine(env);
+  const before = await page.evaluate(async () => {
+    const data = window.generate(40);
+    data.children[0].data.expand = false;
+    const done = window.renderEnd();
+    window.mindMap.setData(data);
+    await done;
+    window.mindMap.renderer.moveNodeToCenter(window.mindMap.renderer.findNodeByUid("n1"));
+    return document.querySelectorAll(".mm-node").length;
+  });
+  const button = page.locator(".mm-expand-btn").first();
+  assert.equal(await page.locator(".mm-expand-btn-text").first().textContent(), "10");
+  // The history step of opening the map comes first; the click's step expands the node.
+  const changed = page.evaluate(
+    () =>
+      new Promise((resolve) =>
+        window.mindMap.on("data_change", (d) => {
+          if (d.children[0].data.expand) resolve(true);
+        }),
+      ),
+  );
+  await button.click();
+  assert.equal(await changed, true);
+  const after = await page.evaluate(() => document.querySelectorAll(".mm-node").length);
+  assert.equal(after - before, 10);
+  await page.close();
+});

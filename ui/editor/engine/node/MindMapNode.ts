@@ -92,6 +92,8 @@ export class MindMapNode implements StyleTarget {
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
+  /** The note's tooltip box, made on first hover and removed with the node's drawing. */
+  noteTooltip: HTMLElement | null = null;
   private _expandBtn: G | null = null;
   private _lastExpandBtnType: boolean | null = null;
   private _quickCreateBtn: G | null = null;
@@ -102,7 +104,9 @@ export class MindMapNode implements StyleTarget {
   private _drawnTop = 0;
   private _drawnLines: string[] = [];
   private _hoverRect: SVGRectElement | null = null;
-  private _lineKeys: string[] = [];
+  private _lineStyles: Array<
+    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
+  > = [];
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -194,6 +198,8 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     if (!this.content) this.getSize();
     this.group.clear();
+    this.noteTooltip?.remove();
+    this.noteTooltip = null;
     this._expandBtn = null;
     this._lastExpandBtnType = null;
     this._quickCreateBtn = null;
@@ -494,7 +500,7 @@ export class MindMapNode implements StyleTarget {
     }
     while (this.lines.length > n) this.lines.pop()!.remove();
     this._drawnLines.length = n;
-    this._lineKeys.length = n;
+    this._lineStyles.length = n;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
@@ -514,17 +520,25 @@ export class MindMapNode implements StyleTarget {
           ? "marker-start"
           : "marker-end"
         : "";
+      const markerRef = marker ? `url(#${marker.id()})` : "";
       // Unchanged styles are not written again: a re-layout touches thousands of lines.
-      const key = `${st.width}|${st.color}|${st.dasharray}|${markerAttr}|${marker ? marker.id() : ""}`;
-      if (this._lineKeys[i] !== key) {
+      const last = this._lineStyles[i];
+      if (
+        !last ||
+        last.width !== st.width ||
+        last.color !== st.color ||
+        last.dasharray !== st.dasharray ||
+        last.markerAttr !== markerAttr ||
+        last.markerRef !== markerRef
+      ) {
         path.setAttribute("stroke", st.color);
         path.setAttribute("stroke-width", String(st.width));
         if (st.dasharray !== "none") path.setAttribute("stroke-dasharray", st.dasharray);
         else path.removeAttribute("stroke-dasharray");
         path.removeAttribute("marker-start");
         path.removeAttribute("marker-end");
-        if (marker) path.setAttribute(markerAttr, `url(#${marker.id()})`);
-        this._lineKeys[i] = key;
+        if (marker) path.setAttribute(markerAttr, markerRef);
+        this._lineStyles[i] = { ...st, markerAttr, markerRef };
       }
       if (!path.parentNode) layer.appendChild(path);
       if (deep) child.renderLine(true);
@@ -546,7 +560,7 @@ export class MindMapNode implements StyleTarget {
   removeLine(): void {
     for (const l of this.lines) l.remove();
     this.lines = [];
-    this._lineKeys = [];
+    this._lineStyles = [];
     this._drawnLines = [];
   }
 
@@ -675,6 +689,8 @@ export class MindMapNode implements StyleTarget {
 
   /** Group and summaries only (nodes leaving the view in performance mode). */
   removeSelf(): void {
+    this.noteTooltip?.remove();
+    this.noteTooltip = null;
     this.group?.remove();
     this.group = null;
     this._expandBtn = null;

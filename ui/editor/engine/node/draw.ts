@@ -6,6 +6,7 @@ import { LINE_HEIGHT } from "../utils/constants";
 import type { NodeContent } from "./content";
 import { drawAttachmentIcon, drawIcon, drawLinkIcon, drawNoteIcon, type IconGroup } from "./icons";
 import type { MindMapNode } from "./MindMapNode";
+import { isSafeImageUrl } from "../utils/safeUrl";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 
@@ -117,6 +118,7 @@ function bindNoteTooltip(node: MindMapNode, el: Element, text: string, size: num
         zIndex: String(opt.nodeNoteTooltipZIndex),
       });
       tooltipTarget(node).appendChild(box);
+      node.noteTooltip = box;
     }
     box.textContent = text;
     box.style.left = `${left}px`;
@@ -146,6 +148,10 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   // Picture.
   if (c.img) {
     const img = g.image(c.img.url).size(c.img.width, c.img.height);
+    const fallback = node.mindMap.opt.defaultNodeImage;
+    if (fallback && isSafeImageUrl(fallback)) {
+      img.node.addEventListener("error", () => img.node.setAttribute("href", fallback), { once: true });
+    }
     if (c.img.title) img.element("title").words(c.img.title);
     let ix = (node.width - c.img.width) / 2;
     let iy = py;
