@@ -47,6 +47,9 @@ export class TextEdit {
   private mindMap: MindMap;
   private unbind: Array<() => void> = [];
   private liveTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The node's text before live rendering showed the typed text in it. */
+  private liveOriginal: { data: Record<string, unknown>; text: unknown; richText: unknown } | null = null;
+  private liveText = "";
 
   constructor(private renderer: Renderer) {
     this.mindMap = renderer.mindMap;
@@ -81,6 +84,18 @@ export class TextEdit {
       if (mm.opt.mousewheelAction === "move") hide();
     });
     this.on("scale", () => this.onScale());
+    // Undo steps hold committed texts only: a snapshot taken while typing sees the text as it was.
+    this.on("beforeAddHistory", () => {
+      const orig = this.liveOriginal;
+      if (!orig) return;
+      orig.data.text = orig.text;
+      orig.data.richText = orig.richText;
+      queueMicrotask(() => {
+        if (this.liveOriginal !== orig) return;
+        orig.data.text = this.liveText;
+        orig.data.richText = false;
+      });
+    });
     this.on("node_tree_render_end", () => {
       if (this.showTextEdit) this.afterRender();
     });
@@ -350,6 +365,8 @@ export class TextEdit {
   private renderLive(node: MindMapNode, text: string): void {
     if (!this.showTextEdit || this.currentNode !== node) return;
     const data = node.nodeData.data;
+    this.liveOriginal ??= { data, text: data.text, richText: data.richText };
+    this.liveText = text;
     data.text = text;
     data.richText = false;
     node.reRender();
@@ -396,6 +413,7 @@ export class TextEdit {
     });
     this.showTextEdit = false;
     this.currentNode = null;
+    this.liveOriginal = null;
     if (!node) return;
     this.setNodeTextVisible(node, true);
     // Edited text is plain text: any earlier rich text is replaced by what was typed.
