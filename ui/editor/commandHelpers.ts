@@ -230,3 +230,30 @@ export function collectAssigneesAndTags(root: NodeRecord | null | undefined): {
   if (root) visit(root);
   return { assignees: [...assignees], tags: [...tags] };
 }
+
+/** Asks for a picture file, scales it and puts it on every target node. */
+export function insertImage(
+  host: EditorHost,
+  scale: (file: Blob) => Promise<{ url: string; width: number; height: number }>,
+): void {
+  const input = document.createElement("input");
+  input.type = "file";
+  input.accept = "image/*";
+  input.addEventListener("change", async () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    try {
+      const img = await scale(file);
+      for (const n of targetNodes(host))
+        host.engine!.execCommand("SET_NODE_IMAGE", n, {
+          url: img.url,
+          title: "",
+          width: img.width,
+          height: img.height,
+        });
+    } catch (error) {
+      host.notify(`그림을 넣지 못했습니다: ${error instanceof Error ? error.message : String(error)}`);
+    }
+  });
+  input.click();
+}

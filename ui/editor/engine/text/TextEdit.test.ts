@@ -124,4 +124,17 @@ describe("text editor", () => {
     await wait(20);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
   });
+
+  it("scrolls a node at the right edge into view and caps the box at the wrap width times the zoom", async () => {
+    const mm = await open(tree(["R", ["A"]]), { textAutoWrapWidth: 320 });
+    mm.view.setScale(1.5);
+    const a = mm.renderer.findNodeByUid("A")!;
+    mm.view.translateXTo(mm.width - a.left * 1.5 - 10);
+    dblclick(mm, "A");
+    await wait(0);
+    const r = a.getRect();
+    expect(r.right).toBeLessThanOrEqual(mm.width);
+    expect(r.left).toBeGreaterThanOrEqual(0);
+    expect(mm.textEdit.textEditNode!.style.maxWidth).toBe("480px");
+  });
 });
