@@ -169,3 +169,39 @@ test("Enter during a composition does not insert a node", async () => {
   assert.deepEqual(await selected(page), ["중심 주제"]);
   await page.close();
 });
+
+test("typing Hangul with one node selected edits it; Enter finishing the composition neither commits nor inserts", async () => {
+  const page = await openEngine(env);
+  await page.waitForTimeout(150);
+  const root = await centre(page, "중심 주제");
+  await page.mouse.click(root.x, root.y);
+  await until(page, async () => (await selected(page)).length === 1, "root selected");
+  // The browser's input-method interface, as an IME drives it.
+  const cdp = await page.context().newCDPSession(page);
+  const key = (type, key, code, keyCode = 229) =>
+    cdp.send("Input.dispatchKeyEvent", {
+      type,
+      key,
+      code,
+      windowsVirtualKeyCode: keyCode,
+      nativeVirtualKeyCode: keyCode,
+    });
+  await key("rawKeyDown", "Process", "KeyR");
+  await cdp.send("Input.imeSetComposition", { text: "ㄱ", selectionStart: 1, selectionEnd: 1 });
+  await key("keyUp", "Process", "KeyR");
+  await key("rawKeyDown", "Process", "KeyK");
+  await cdp.send("Input.imeSetComposition", { text: "가", selectionStart: 1, selectionEnd: 1 });
+  await key("keyUp", "Process", "KeyK");
+  await key("rawKeyDown", "Enter", "Enter");
+  await cdp.send("Input.insertText", { text: "가" });
+  await key("keyUp", "Enter", "Enter", 13);
+  await page.waitForTimeout(200);
+  assert.equal(await editing(page), true);
+  assert.equal(await page.evaluate(() => window.mindMap.textEdit.getEditText()), "가");
+  const before = await changes(page);
+  await page.keyboard.press("Enter");
+  await until(page, async () => (await changes(page)) > before, "data_change after the commit");
+  assert.equal(await editing(page), false);
+  assert.deepEqual(await drawn(page), ["가"]);
+  await page.close();
+});
