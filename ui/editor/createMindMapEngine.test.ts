@@ -126,6 +126,38 @@ describe("createMindMapEngine", () => {
   });
 });
 
+describe("engine patches", () => {
+  it("one full re-render request rebuilds the nodes once, however many renders follow", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!, engine.renderer.root!]);
+    await wait(30);
+    const before = engine.renderer.measureCount;
+    engine.reRender();
+    engine.render();
+    await renderEnd(engine);
+    engine.render();
+    await renderEnd(engine);
+    expect(engine.renderer.measureCount - before).toBe(3);
+    engine.reRender();
+    await renderEnd(engine);
+    expect(engine.renderer.measureCount - before).toBe(6);
+  });
+
+  it("palette colours reach first-level nodes only", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!.children[0]]);
+    await wait(30);
+    const root = engine.renderer.root!;
+    const deep = root.children[0].children[0];
+    expect(root.getStyle("fillColor")).toBe("#1F3A5F");
+    expect(deep.getStyle("fillColor")).toBe("transparent");
+    expect(root.children[0].getStyle("fillColor")).toBe("#f4e4de");
+    expect(root.children[0].getStyle("fillColor", true)).not.toBe("#f4e4de");
+  });
+});
+
 describe("command helpers", () => {
   const host = (engine: MindMap): EditorHost & { messages: string[] } => {
     const messages: string[] = [];
