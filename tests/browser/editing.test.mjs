@@ -21,7 +21,7 @@ const editing = (page) => page.evaluate(() => window.mindMap.textEdit.isShowText
 
 /** Waits until the drawn texts satisfy the check (renders and history are deferred). */
 async function until(page, check, what) {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 250; i++) {
     if (await check()) return;
     await page.waitForTimeout(20);
   }

@@ -51,8 +51,7 @@ export function newNodeRecord(
   children: NodeRecord[],
   firstTarget: boolean,
 ): NodeRecord {
-  return {
-    inserting: behavior.inserting,
+  const record: NodeRecord = {
     data: {
       text,
       expand: true,
@@ -63,4 +62,7 @@ export function newNodeRecord(
     },
     children: copyChildRecords(children, behavior.focusNewNode, firstTarget),
   };
+  // Only a node that opens its editor carries the mark; it is removed once the node is drawn.
+  if (behavior.inserting) record.inserting = true;
+  return record;
 }

@@ -87,6 +87,8 @@ describe("insert commands", () => {
     expect(shape(mm)).toEqual(["R", [["A", ["A1", "새 주제", "A2", "새 주제", "A3", "새 주제"]], "B", "C"]]);
     expect(selected(mm)).toEqual(["새 주제", "새 주제", "새 주제"]);
     expect(opened).toBe(0);
+    // Nothing of the insertion is left in the map's data.
+    expect(JSON.stringify(mm.getData())).not.toContain("inserting");
   });
 
   it("expands a collapsed node when a child is inserted", async () => {
