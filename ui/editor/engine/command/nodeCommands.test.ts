@@ -70,11 +70,10 @@ describe("insert commands", () => {
     expect(shape(mm)).toEqual(expected);
     if (expected !== MAP) {
       // One target: the new node opens its editor and ends up the only selected node.
-      expect(opened.map((n) => n.nodeData.data.text)).toEqual([
-        String(expected === MAP ? "" : opened[0]?.nodeData.data.text),
-      ]);
-      expect(selected(mm)).toEqual([opened[0].nodeData.data.text]);
-    }
+      expect(opened).toHaveLength(1);
+      expect(["새 가지", "새 주제"]).toContain(opened[0].nodeData.data.text);
+      expect(mm.renderer.activeNodeList.map((n) => n.uid)).toEqual([opened[0].uid]);
+    } else expect(opened).toHaveLength(0);
   });
 
   it("with three targets selects the three new nodes, opens no editor, drops the old selection", async () => {
