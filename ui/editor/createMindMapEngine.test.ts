@@ -72,6 +72,25 @@ describe("createMindMapEngine", () => {
     expect(engine.renderer.renderTree!.children![0].children![0].data.generalization).toBeUndefined();
   });
 
+  it("with a modal open or the focus in a text box, Delete removes nothing", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    const modal = document.body.appendChild(document.createElement("div"));
+    modal.className = "modal-backdrop";
+    press(46);
+    modal.remove();
+    const box = document.body.appendChild(document.createElement("div"));
+    box.setAttribute("contenteditable", "true");
+    press(46, {}, box);
+    box.remove();
+    await wait(30);
+    expect(shape(engine)).toEqual(["중심 주제", ["새 가지"]]);
+    press(46);
+    await wait(30);
+    expect(shape(engine)).toBe("중심 주제");
+  });
+
   it("colours first-level nodes from the palette unless the node sets its own colour", async () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);

@@ -17,7 +17,9 @@ export function isTextInput(el: EventTarget | null): boolean {
   if (!el || !(el as Element).tagName) return false;
   const e = el as HTMLElement;
   const tag = e.tagName.toLowerCase();
-  return tag === "input" || tag === "textarea" || tag === "select" || e.isContentEditable;
+  if (tag === "input" || tag === "textarea" || tag === "select") return true;
+  // Some DOMs lack isContentEditable; the attribute on the element or an ancestor says the same.
+  return e.isContentEditable === true || !!e.closest?.('[contenteditable]:not([contenteditable="false"])');
 }
 
 export function makeShortcutCheck(engine: () => MindMap | null) {
