@@ -75,6 +75,12 @@ test("keys insert, edit and delete nodes; typing edits; undo and redo", async ()
   await page.keyboard.press("Enter");
   await until(page, async () => (await drawn(page)).includes("Beta\nTwo"), "a two-line node");
   assert.deepEqual(await drawn(page), ["중심 주제", "Alpha", "Beta\nTwo"]);
+  // Changes within the history's 100 ms window make one step: let this one be recorded first.
+  await until(
+    page,
+    () => page.evaluate(() => window.mindMap.command.hasPendingHistory === false),
+    "the step",
+  );
 
   before = await changes(page);
   await page.keyboard.press("Delete");

@@ -137,4 +137,18 @@ describe("text editor", () => {
     expect(r.left).toBeGreaterThanOrEqual(0);
     expect(mm.textEdit.textEditNode!.style.maxWidth).toBe("480px");
   });
+
+  it("typed letters stay in the box, combinations pass on", async () => {
+    const mm = await open(tree(["R", ["A"]]));
+    dblclick(mm, "A");
+    await wait(0);
+    const ed = mm.textEdit.textEditNode!;
+    const seen: string[] = [];
+    const spy = (e: KeyboardEvent) => seen.push(`${e.ctrlKey ? "C+" : ""}${e.keyCode}`);
+    window.addEventListener("keydown", spy);
+    press(90, ed);
+    press(90, ed, { ctrlKey: true });
+    expect(seen).toEqual(["C+90"]);
+    window.removeEventListener("keydown", spy);
+  });
 });

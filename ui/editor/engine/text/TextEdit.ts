@@ -213,7 +213,7 @@ export class TextEdit {
     const mm = this.mindMap;
     const el = mm.el.ownerDocument.createElement("div");
     el.className = EDIT_CLASS;
-    el.contentEditable = "true";
+    el.setAttribute("contenteditable", "true");
     Object.assign(el.style, {
       position: "fixed",
       boxSizing: "border-box",
@@ -229,7 +229,8 @@ export class TextEdit {
     for (const type of ["keyup", "mousedown", "mouseup", "click", "dblclick"])
       el.addEventListener(type, (e) => e.stopPropagation());
     el.addEventListener("keydown", (e) => {
-      if (isOpeningKey(e)) e.stopPropagation();
+      // Typing stays in the box; combinations such as Control+z still reach the shortcuts.
+      if (isOpeningKey(e) && !(e.ctrlKey || e.metaKey || e.altKey)) e.stopPropagation();
     });
     el.addEventListener("input", () => this.emitChange());
     el.addEventListener("paste", (e) => this.onPaste(e));
@@ -403,6 +404,8 @@ export class TextEdit {
     const text = this.getEditText();
     if (this.liveTimer) clearTimeout(this.liveTimer);
     this.liveTimer = null;
+    // The next keys go to the page, where the map's shortcuts listen.
+    if (el.ownerDocument.activeElement === el) el.blur();
     el.replaceChildren();
     Object.assign(el.style, {
       display: "none",
