@@ -9,12 +9,12 @@ import { launchChromium, serveFolder } from "./chromium.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-export async function startEnginePage() {
+export async function startEnginePage(pageDir = "engine-page") {
   const dir = await mkdtemp(join(tmpdir(), "bm-engine-page-"));
   const outDir = join(dir, "site");
   await build({
     configFile: false,
-    root: join(here, "engine-page"),
+    root: join(here, pageDir),
     base: "/",
     logLevel: "error",
     build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, minify: process.env.BM_PAGE_MINIFY !== "0" },

@@ -82,8 +82,17 @@ export class Command {
     return this.historyTimer !== null;
   }
 
+  /** A change still waiting for its throttle timer is recorded now, so undo never skips it. */
+  private flushPendingHistory(): void {
+    if (!this.historyTimer) return;
+    clearTimeout(this.historyTimer);
+    this.historyTimer = null;
+    this.originAddHistory();
+  }
+
   back(step = 1): RootRecord | undefined {
     if (this.mindMap.opt.readonly) return undefined;
+    this.flushPendingHistory();
     if (this.activeHistoryIndex - step < 0) return undefined;
     const last = this.history[this.activeHistoryIndex];
     this.activeHistoryIndex -= step;
@@ -95,6 +104,7 @@ export class Command {
 
   forward(step = 1): RootRecord | undefined {
     if (this.mindMap.opt.readonly) return undefined;
+    this.flushPendingHistory();
     if (this.activeHistoryIndex + step > this.history.length - 1) return undefined;
     const last = this.history[this.activeHistoryIndex];
     this.activeHistoryIndex += step;

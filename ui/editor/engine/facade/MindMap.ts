@@ -3,6 +3,10 @@
 import { SVG, type G, type Svg } from "@svgdotjs/svg.js";
 import EventEmitter from "eventemitter3";
 import { Command } from "../command/Command";
+import { registerEngineShortcuts } from "../keyboard/engineShortcuts";
+import { KeyCommand } from "../keyboard/KeyCommand";
+import { bindNodePointer } from "../node/nodePointer";
+import { TextEdit } from "../text/TextEdit";
 import { Renderer } from "../render/Renderer";
 import type { Theme } from "../theme/defaultTheme";
 import { addShape, removeShape, type ExtensionShape } from "../theme/shape";
@@ -69,6 +73,7 @@ export class MindMap implements EngineContext {
   measurer: Measurer;
   emitter = new EventEmitter();
   event: Event;
+  keyCommand: KeyCommand;
   command: Command;
   renderer: Renderer;
   view: View;
@@ -76,6 +81,8 @@ export class MindMap implements EngineContext {
   editNodeClassList: string[] = [];
   demonstrating = false;
   [plugin: string]: any;
+  textEdit: TextEdit;
+  private unbindNodePointer: () => void;
   private cssEl: HTMLStyleElement;
   private cssTextMap = new Map<string, string>();
   private elOldBackground: Partial<CSSStyleDeclaration> | null = null;
@@ -102,9 +109,14 @@ export class MindMap implements EngineContext {
     if (this.opt.associativeLineIsAlwaysAboveNode) this.associativeLineDraw.insertAfter(this.nodeDraw);
     this.initTheme();
     this.event = new Event(this);
+    this.keyCommand = new KeyCommand(this);
     this.command = new Command(this);
     this.renderer = new Renderer(this);
+    this.textEdit = new TextEdit(this.renderer);
+    this.renderer.textEdit = this.textEdit;
+    this.unbindNodePointer = bindNodePointer(this);
     this.view = new View(this);
+    registerEngineShortcuts(this);
     this.batchExecution = new BatchExecution();
     for (const { cls, opt } of MindMap.pluginList) this.initPlugin(cls, opt);
     this.cssEl = document.createElement("style");
@@ -459,7 +471,7 @@ export class MindMap implements EngineContext {
   destroy(): void {
     this.emit("beforeDestroy");
     this.destroyed = true;
-    this.renderer.textEdit?.hideEditTextBox?.();
+    this.textEdit.destroy();
     for (const { cls } of MindMap.pluginList) {
       const inst = this[cls.instanceName];
       inst?.beforePluginDestroy?.();
@@ -467,6 +479,8 @@ export class MindMap implements EngineContext {
     }
     document.fonts?.removeEventListener?.("loadingdone", this.onFontsDone);
     this.event.destroy();
+    this.keyCommand.destroy();
+    this.unbindNodePointer();
     this.emitter.removeAllListeners();
     this.svg.remove();
     if (this.elOldBackground) Object.assign(this.el.style, this.elOldBackground);

@@ -9,6 +9,8 @@ import type { NodeData, NodeRecord } from "../utils/types";
 import { bfsWalk, generalizationList, walk } from "../utils/tree";
 import { throttle } from "../utils/timing";
 import type { MindMap } from "../facade/MindMap";
+import { registerNodeCommands } from "../command/nodeCommands";
+import { registerNodeDataCommands } from "../command/nodeDataCommands";
 
 type RenderCallback = () => void;
 
@@ -27,7 +29,11 @@ export class Renderer {
   renderSourceList: string[] = [];
   layout!: Base;
   /** The node text editor, attached by the editing part. */
-  textEdit: { hideEditTextBox?(): void } | null = null;
+  textEdit: {
+    hideEditTextBox?(): void;
+    getCurrentEditNode?(): MindMapNode | null;
+    isShowTextEdit?(): boolean;
+  } | null = null;
   /** Number of node measurements and layout passes so far (benchmarks and tests read them). */
   measureCount = 0;
   layoutCount = 0;
@@ -469,5 +475,7 @@ export class Renderer {
         callback?.(node);
       });
     });
+    registerNodeCommands(this);
+    registerNodeDataCommands(this);
   }
 }

@@ -1,0 +1,301 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
+import type { MindMap } from "./engine/facade/MindMap";
+import { makeContainer, renderEnd, wait } from "./engine/testing/engineFixture";
+import { FakeMeasurer } from "./engine/utils/measurer";
+import { findMapTheme } from "./themes/mapThemes";
+import { buildThemeConfig } from "./themes/themeConfig";
+import {
+  collectAssigneesAndTags,
+  focusBranch,
+  insertSiblingBefore,
+  stepFontSize,
+  toggleBold,
+  type EditorHost,
+} from "./commandHelpers";
+import { treeToOutlineText } from "./outlineText";
+import { downscalePlan } from "./downscaleImage";
+
+let cleanup: Array<() => void> = [];
+afterEach(() => {
+  cleanup.forEach((f) => f());
+  cleanup = [];
+});
+
+async function make() {
+  const engine = createMindMapEngine(makeContainer(), buildThemeConfig(findMapTheme("dancheong")), {
+    measurer: new FakeMeasurer(),
+  });
+  const off = installTypeToEdit(engine);
+  cleanup.push(() => {
+    off();
+    engine.destroy();
+  });
+  await renderEnd(engine);
+  await wait(120);
+  return engine;
+}
+
+function press(keyCode: number, init: KeyboardEventInit = {}, target: EventTarget = document.body) {
+  const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  Object.defineProperty(e, "keyCode", { value: keyCode });
+  target.dispatchEvent(e);
+}
+
+const shape = (engine: MindMap) => {
+  const visit = (r: { data: { text?: unknown }; children?: unknown[] }): unknown =>
+    r.children?.length ? [r.data.text, r.children.map((c) => visit(c as typeof r))] : r.data.text;
+  return visit(engine.renderer.renderTree!);
+};
+
+async function settle(engine: MindMap) {
+  engine.textEdit.hideEditTextBox();
+  await wait(30);
+}
+
+describe("createMindMapEngine", () => {
+  it("starts with one root; Enter adds 새 가지, Tab under it 새 주제; Control+g does nothing", async () => {
+    const engine = await make();
+    expect(shape(engine)).toBe("중심 주제");
+    engine.execCommand("GO_TARGET_NODE", engine.renderer.root!);
+    await wait(20);
+    press(9);
+    await wait(20);
+    await settle(engine);
+    press(9);
+    await wait(20);
+    await settle(engine);
+    expect(shape(engine)).toEqual(["중심 주제", [["새 가지", ["새 주제"]]]]);
+    press(71, { ctrlKey: true });
+    await wait(20);
+    expect(engine.renderer.renderTree!.children![0].children![0].data.generalization).toBeUndefined();
+  });
+
+  it("with a modal open or the focus in a text box, Delete removes nothing", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    const modal = document.body.appendChild(document.createElement("div"));
+    modal.className = "modal-backdrop";
+    press(46);
+    modal.remove();
+    const box = document.body.appendChild(document.createElement("div"));
+    box.setAttribute("contenteditable", "true");
+    press(46, {}, box);
+    box.remove();
+    await wait(30);
+    expect(shape(engine)).toEqual(["중심 주제", ["새 가지"]]);
+    press(46);
+    await wait(30);
+    expect(shape(engine)).toBe("중심 주제");
+  });
+
+  it("colours first-level nodes from the palette unless the node sets its own colour", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    const [a, b] = engine.renderer.root!.children;
+    expect([a.getStyle("fillColor"), a.getStyle("borderColor"), a.getStyle("color")]).toEqual([
+      "#f4e4de",
+      "#d78674",
+      "#7c3526",
+    ]);
+    engine.execCommand("SET_NODE_STYLE", b, "fillColor", "#123456");
+    expect(b.getStyle("fillColor")).toBe("#123456");
+    const dark = findMapTheme("bamhaneul");
+    applyMapPalette(engine, buildThemeConfig(dark), dark.palette);
+    expect(a.getStyle("fillColor")).toBe("#273148");
+    expect(engine.opt.hoverRectColor).toBe("#8AB4FF");
+    expect(engine.opt.expandBtnStyle).toMatchObject({ fill: "#12151C", fontSize: 12 });
+  });
+
+  it("removing custom styles keeps the due date, the assignee and every content key", async () => {
+    const engine = await make();
+    const root = engine.renderer.root!;
+    Object.assign(root.nodeData.data, {
+      bmapDue: "2026-12-31",
+      bmapWho: "민수",
+      fillColor: "#f00",
+      note: "n",
+    });
+    engine.execCommand("REMOVE_CUSTOM_STYLES", root);
+    expect(root.nodeData.data).toMatchObject({ bmapDue: "2026-12-31", bmapWho: "민수", note: "n" });
+    expect(root.nodeData.data.fillColor).toBeUndefined();
+    engine.execCommand("REMOVE_ALL_NODE_CUSTOM_STYLES");
+    expect(root.nodeData.data.bmapWho).toBe("민수");
+  });
+
+  it("typing opens the editor of the one selected node; composition keys are stopped", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    expect(engine.renderer.activeNodeList).toHaveLength(1);
+    let reached = 0;
+    const count = () => reached++;
+    document.body.addEventListener("keydown", count);
+    press(229, { key: "Enter", isComposing: true });
+    expect(reached).toBe(0);
+    expect(engine.textEdit.isShowTextEdit()).toBe(false);
+    press(229, { key: "Process", isComposing: true });
+    expect(engine.textEdit.isShowTextEdit()).toBe(true);
+    expect(engine.textEdit.getEditText()).toBe("");
+    document.body.removeEventListener("keydown", count);
+  });
+});
+
+describe("engine patches", () => {
+  it("one full re-render request rebuilds the nodes once, however many renders follow", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!, engine.renderer.root!]);
+    await wait(30);
+    const before = engine.renderer.measureCount;
+    engine.reRender();
+    engine.render();
+    await renderEnd(engine);
+    engine.render();
+    await renderEnd(engine);
+    expect(engine.renderer.measureCount - before).toBe(3);
+    engine.reRender();
+    await renderEnd(engine);
+    expect(engine.renderer.measureCount - before).toBe(6);
+  });
+
+  it("palette colours reach first-level nodes only", async () => {
+    const engine = await make();
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
+    await wait(30);
+    engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!.children[0]]);
+    await wait(30);
+    const root = engine.renderer.root!;
+    const deep = root.children[0].children[0];
+    expect(root.getStyle("fillColor")).toBe("#1F3A5F");
+    expect(deep.getStyle("fillColor")).toBe("transparent");
+    expect(root.children[0].getStyle("fillColor")).toBe("#f4e4de");
+    expect(root.children[0].getStyle("fillColor", true)).not.toBe("#f4e4de");
+  });
+});
+
+describe("command helpers", () => {
+  const host = (engine: MindMap): EditorHost & { messages: string[] } => {
+    const messages: string[] = [];
+    return { engine, messages, notify: (m) => messages.push(m) };
+  };
+
+  it.each([
+    [47, 2, 48],
+    [11, -2, 10],
+    [30, 40, 48],
+  ])("stepFontSize from %i by %i gives %i", async (from, step, to) => {
+    const engine = await make();
+    const root = engine.renderer.root!;
+    engine.execCommand("SET_NODE_STYLE", root, "fontSize", from);
+    engine.execCommand("GO_TARGET_NODE", root);
+    await wait(20);
+    stepFontSize(host(engine), step);
+    expect(root.getData("fontSize")).toBe(to);
+  });
+
+  it("toggleBold makes a mixed selection bold, then all normal", async () => {
+    const engine = await make();
+    const root = engine.renderer.root!;
+    engine.execCommand("INSERT_CHILD_NODE", false, [root, root]);
+    await wait(30);
+    engine.execCommand("INSERT_CHILD_NODE", false, [root]);
+    await wait(30);
+    const [a, b] = root.children;
+    engine.execCommand("SET_NODE_STYLE", a, "fontWeight", "normal");
+    engine.execCommand("SET_NODE_STYLE", b, "fontWeight", "normal");
+    engine.execCommand("CLEAR_ACTIVE_NODE");
+    engine.renderer.activeMultiNode([a, b]);
+    toggleBold(host(engine));
+    expect([a.getData("fontWeight"), b.getData("fontWeight")]).toEqual(["bold", "bold"]);
+    toggleBold(host(engine));
+    expect([a.getData("fontWeight"), b.getData("fontWeight")]).toEqual(["normal", "normal"]);
+  });
+
+  it("insertSiblingBefore on a first child leaves the new node first, with its editor open", async () => {
+    const engine = await make();
+    const root = engine.renderer.root!;
+    engine.execCommand("INSERT_CHILD_NODE", false, [root]);
+    await wait(30);
+    insertSiblingBefore(host(engine));
+    await wait(250);
+    expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
+    const first = engine.renderer.root!.children[0];
+    expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(first.uid);
+    expect(first.uid).not.toBe(root.nodeData.children![1].data.uid);
+  });
+
+  it("focusBranch shows only the chosen branch, and everything again", async () => {
+    const engine = await make();
+    engine.setData({
+      data: { text: "R", uid: "R" },
+      children: [
+        {
+          data: { text: "A", uid: "A" },
+          children: [
+            {
+              data: { text: "A1", uid: "A1" },
+              children: [
+                {
+                  data: { text: "x", uid: "x", expand: false },
+                  children: [{ data: { text: "y", uid: "y" } }],
+                },
+              ],
+            },
+            { data: { text: "A2", uid: "A2" }, children: [{ data: { text: "z", uid: "z" } }] },
+          ],
+        },
+        { data: { text: "B", uid: "B" }, children: [{ data: { text: "b", uid: "b" } }] },
+      ],
+    });
+    await wait(150);
+    engine.execCommand("GO_TARGET_NODE", "A1");
+    await wait(30);
+    const h = host(engine);
+    focusBranch(h);
+    await wait(250);
+    const live = (uid: string) => engine.renderer.findNodeByUid(uid) !== null;
+    expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]);
+    expect(["b", "z"].map(live)).toEqual([false, false]);
+    focusBranch(h);
+    await wait(50);
+    expect(["b", "z", "y"].map(live)).toEqual([true, true, true]);
+    expect(h.messages).toEqual([
+      "선택한 가지만 보여 줍니다 · F4 로 모두 보기",
+      "모든 가지를 다시 보여 줍니다",
+    ]);
+  });
+});
+
+describe("plain helpers", () => {
+  it("outline text strips HTML only from rich texts", () => {
+    const text = treeToOutlineText({
+      data: { text: "<b>R</b>", richText: true },
+      children: [{ data: { text: "a < b" }, children: [{ data: { text: "c" } }] }],
+    });
+    expect(text).toBe("- R\n  - a < b\n    - c\n");
+  });
+
+  it("collects distinct assignees and tags, without the panel's own tags", () => {
+    const out = collectAssigneesAndTags({
+      data: { bmapWho: "민수", tag: ["x", { text: "y" }, { text: "due", bmap: true }] },
+      children: [{ data: { bmapWho: "민수", tag: ["x"] } }, { data: { bmapWho: "지영" } }],
+    });
+    expect(out).toEqual({ assignees: ["민수", "지영"], tags: ["x", "y"] });
+  });
+
+  it.each([
+    [
+      4000,
+      3000,
+      "image/png",
+      { width: 1200, height: 900, mime: "image/jpeg", showWidth: 260, showHeight: 195 },
+    ],
+    [500, 400, "image/png", { width: 500, height: 400, mime: "image/png", showWidth: 260, showHeight: 208 }],
+  ])("pictures of %i × %i %s", (w, h, type, expected) => {
+    expect(downscalePlan(w, h, type)).toEqual(expected);
+  });
+});

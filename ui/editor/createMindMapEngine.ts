@@ -1,0 +1,132 @@
+// Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
+import { MindMap } from "./engine/facade/MindMap";
+import type { MindMapOptions } from "./engine/facade/options";
+import { isComposingKey } from "./engine/keyboard/KeyCommand";
+import { KeyboardNavigation } from "./engine/select/KeyboardNavigation";
+import { Select } from "./engine/select/Select";
+import type { NodeRecord } from "./engine/utils/types";
+import { installEnginePatches } from "./enginePatches";
+import { downscaleImage } from "./downscaleImage";
+import { findMapTheme, type Palette } from "./themes/mapThemes";
+
+installEnginePatches();
+MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+
+/** An input, text area or select element, or any editable element. */
+export function isTextInput(el: EventTarget | null): boolean {
+  if (!el || !(el as Element).tagName) return false;
+  const e = el as HTMLElement;
+  const tag = e.tagName.toLowerCase();
+  if (tag === "input" || tag === "textarea" || tag === "select") return true;
+  // Some DOMs lack isContentEditable; the attribute on the element or an ancestor says the same.
+  return e.isContentEditable === true || !!e.closest?.('[contenteditable]:not([contenteditable="false"])');
+}
+
+export function makeShortcutCheck(engine: () => MindMap | null) {
+  return (e: KeyboardEvent): boolean => {
+    const target = e.target as HTMLElement | null;
+    const classes = engine()?.editNodeClassList ?? [];
+    if (target?.classList && classes.some((c) => target.classList.contains(c))) return true;
+    if (document.querySelector(".modal-backdrop")) return false;
+    return !isTextInput(target);
+  };
+}
+
+export interface EngineExtras {
+  iconList?: MindMapOptions["iconList"];
+  customHandleClipboardText?: (text: string) => unknown;
+  [option: string]: unknown;
+}
+
+export function createMindMapEngine(
+  container: HTMLElement,
+  themeConfig: Record<string, unknown>,
+  extras: EngineExtras = {},
+): MindMap {
+  let engine: MindMap | null = null;
+  const data: NodeRecord = { data: { text: "중심 주제" }, children: [] };
+  engine = new MindMap({
+    el: container,
+    data,
+    layout: "mindMap",
+    theme: "default",
+    themeConfig,
+    fit: false,
+    enableShortcutOnlyWhenMouseInSvg: false,
+    enableAutoEnterTextEditWhenKeydown: true,
+    selectTextOnEnterEditText: true,
+    openRealtimeRenderOnNodeTextEdit: true,
+    autoEmptyTextWhenKeydownEnterEdit: true,
+    textAutoWrapWidth: 320,
+    mousewheelAction: "move",
+    mouseScaleCenterUseMousePosition: true,
+    maxHistoryCount: 300,
+    defaultInsertSecondLevelNodeText: "새 가지",
+    defaultInsertBelowSecondLevelNodeText: "새 주제",
+    defaultGeneralizationText: "요약",
+    defaultAssociativeLineText: "연결",
+    defaultOuterFrameText: "묶음",
+    emptyTextMeasureHeightText: "가나다abc123",
+    exportPaddingX: 40,
+    exportPaddingY: 40,
+    customCheckEnableShortcut: makeShortcutCheck(() => engine),
+    hoverRectColor: "#3B6CF6",
+    hoverRectPadding: 3,
+    expandBtnSize: 18,
+    errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
+    handleNodePasteImg: downscaleImage,
+    customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
+    ...extras,
+  });
+  // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.
+  for (const key of ["Control+l", "Control+i", "Control+g"]) engine.keyCommand.removeShortcut(key);
+  applyMapPalette(engine, themeConfig, findMapTheme("dancheong").palette);
+  return engine;
+}
+
+export function applyMapPalette(
+  engine: MindMap,
+  themeConfig: Record<string, unknown>,
+  palette: Palette,
+): void {
+  const opt = engine.opt;
+  opt.bmapPalette = palette;
+  opt.hoverRectColor = palette.dark ? "#8AB4FF" : "#3B6CF6";
+  opt.expandBtnStyle = {
+    ...opt.expandBtnStyle,
+    color: palette.dark ? "#C9CEDA" : "#5A6070",
+    fill: palette.bg,
+    strokeColor: palette.dark ? "#4A5266" : "#C9CCD3",
+    fontSize: 12,
+  };
+  engine.setThemeConfig(themeConfig, true);
+  const rainbow = engine["rainbowLines"] as { updateRainLinesConfig?(c: unknown): void } | undefined;
+  if (rainbow?.updateRainLinesConfig)
+    rainbow.updateRainLinesConfig({ open: true, colorsList: palette.branches });
+  else engine.render();
+}
+
+/**
+ * Typing on the page with one node selected starts editing that node with the typed character;
+ * keys that finish an input-method composition never reach the engine or the application.
+ */
+export function installTypeToEdit(engine: MindMap): () => void {
+  const onKeydown = (e: KeyboardEvent) => {
+    const composing = isComposingKey(e);
+    if (composing && ["Enter", "Tab", "Escape", "NumpadEnter"].some((k) => e.key === k || e.code === k)) {
+      e.stopImmediatePropagation();
+      e.stopPropagation();
+      return;
+    }
+    if (e.target !== document.body || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
+    const single = [...(e.key ?? "")].length === 1 && e.key !== " " && e.key !== "/";
+    if (!composing && !single) return;
+    const list = engine.renderer.activeNodeList;
+    if (list.length !== 1 || engine.textEdit.isShowTextEdit()) return;
+    e.stopPropagation();
+    void engine.textEdit.show({ node: list[0], isFromKeyDown: true });
+  };
+  window.addEventListener("keydown", onKeydown, true);
+  return () => window.removeEventListener("keydown", onKeydown, true);
+}

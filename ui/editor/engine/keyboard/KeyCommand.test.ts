@@ -1,0 +1,120 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import type { MindMap } from "../facade/MindMap";
+import { eventCodes, sameCodes, shortcutCodes } from "./keyMap";
+
+let engines: MindMap[] = [];
+afterEach(() => {
+  engines.forEach((m) => m.destroy());
+  engines = [];
+});
+
+const mods = { ctrlKey: false, metaKey: false, altKey: false, shiftKey: false };
+
+describe("key matching", () => {
+  it.each([
+    ["Control+Shift+x", { ...mods, ctrlKey: true, shiftKey: true, keyCode: 88 }, true],
+    ["Shift + Control + x", { ...mods, ctrlKey: true, shiftKey: true, keyCode: 88 }, true],
+    ["Control+x", { ...mods, metaKey: true, keyCode: 88 }, true],
+    ["Control+Up", { ...mods, ctrlKey: true, shiftKey: true, keyCode: 38 }, false],
+    ["Control+Up", { ...mods, keyCode: 38 }, false],
+    ["Del", { ...mods, keyCode: 46 }, true],
+    ["Shift+Backspace", { ...mods, keyCode: 8 }, false],
+    ["F2", { ...mods, keyCode: 113 }, true],
+    ["/", { ...mods, keyCode: 191 }, true],
+  ])("%s against %j → %s", (shortcut, event, expected) => {
+    expect(sameCodes(eventCodes(event), shortcutCodes(shortcut))).toBe(expected);
+  });
+});
+
+async function open(opt = {}) {
+  const { mindMap } = createEngine(tree(["R", [["A", ["A1", "A2"]], "B"]]), {
+    layout: "mindMap",
+    enableShortcutOnlyWhenMouseInSvg: false,
+    defaultInsertSecondLevelNodeText: "새 가지",
+    defaultInsertBelowSecondLevelNodeText: "새 주제",
+    ...opt,
+  });
+  engines.push(mindMap);
+  await renderEnd(mindMap);
+  return mindMap;
+}
+
+function press(keyCode: number, init: KeyboardEventInit = {}, target: EventTarget = document.body) {
+  const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  Object.defineProperty(e, "keyCode", { value: keyCode });
+  target.dispatchEvent(e);
+  return e;
+}
+
+const texts = (mm: MindMap) => mm.renderer.renderTree!.children!.map((c) => c.data.text);
+
+describe("KeyCommand", () => {
+  it("runs the engine shortcuts for keys pressed on the page", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "B");
+    await wait(20);
+    const e = press(13);
+    expect(e.defaultPrevented).toBe(true);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
+    // Its editor opened, so the whole map is set aside: Delete does nothing until it closes.
+    press(46);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
+    press(13, {}, mm.textEdit.textEditNode!);
+    await wait(20);
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
+    press(46);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A", "B"]);
+  });
+
+  it("ignores keys that belong to an input-method composition", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "B");
+    await wait(20);
+    for (const code of [13, 9]) press(code, { isComposing: true });
+    press(229);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A", "B"]);
+  });
+
+  it("does nothing for keys pressed in a text box, or while paused", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "B");
+    await wait(20);
+    const input = document.body.appendChild(document.createElement("input"));
+    press(46, {}, input);
+    mm.keyCommand.pause();
+    press(46);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A", "B"]);
+    mm.keyCommand.recovery();
+    press(46);
+    await wait(20);
+    expect(texts(mm)).toEqual(["A"]);
+    input.remove();
+  });
+
+  it("removes a shortcut's function, and keeps the map aside until restored", async () => {
+    const mm = await open();
+    let n = 0;
+    const fn = () => n++;
+    mm.keyCommand.addShortcut("Control+Shift+k | F9", fn);
+    press(75, { ctrlKey: true, shiftKey: true });
+    press(120);
+    expect(n).toBe(2);
+    mm.keyCommand.save();
+    press(120);
+    mm.keyCommand.restore();
+    press(120);
+    expect(n).toBe(3);
+    mm.keyCommand.removeShortcut("F9", fn);
+    press(120);
+    expect(n).toBe(3);
+    expect(mm.keyCommand.getShortcutFn("Control+Shift+k")).toEqual([fn]);
+  });
+});

@@ -1,0 +1,43 @@
+// The engine's own shortcuts, registered in the order the engine's parts are created: history,
+// text editor, renderer, view. Matching shortcuts run in this order.
+import type { MindMap } from "../facade/MindMap";
+import { toggleSelectedExpand } from "../command/nodeDataCommands";
+
+export function registerEngineShortcuts(mm: MindMap): void {
+  const k = mm.keyCommand;
+  const r = mm.renderer;
+  const run =
+    (name: string, ...args: unknown[]) =>
+    () =>
+      mm.execCommand(name, ...args);
+  k.addShortcut("Control+z", run("BACK"));
+  k.addShortcut("Control+y", run("FORWARD"));
+  k.addShortcut("F2", () => {
+    const node = r.activeNodeList[0];
+    if (node) mm.emit("node_dblclick", node, null, false);
+  });
+  k.addShortcut("Tab", run("INSERT_CHILD_NODE"));
+  k.addShortcut("Insert", run("INSERT_CHILD_NODE"));
+  k.addShortcut("Enter", run("INSERT_NODE"));
+  k.addShortcut("Shift+Tab", run("INSERT_PARENT_NODE"));
+  k.addShortcut("Control+g", run("ADD_GENERALIZATION"));
+  k.addShortcut("/", () => toggleSelectedExpand(r));
+  k.addShortcut("Del|Backspace", run("REMOVE_NODE"));
+  k.addShortcut("Shift+Backspace", run("REMOVE_CURRENT_NODE"));
+  k.addShortcut("Control+a", run("SELECT_ALL"));
+  k.addShortcut("Control+l", run("RESET_LAYOUT"));
+  k.addShortcut("Control+Up", run("UP_NODE"));
+  k.addShortcut("Control+Down", run("DOWN_NODE"));
+  // Copy, cut and paste belong to the clipboard part; they run when it is attached.
+  const clip = r as unknown as { copy?(): void; cut?(): void; paste?(): void };
+  k.addShortcut("Control+c", () => clip.copy?.());
+  k.addShortcut("Control+x", () => clip.cut?.());
+  k.addShortcut("Control+v", () => clip.paste?.());
+  k.addShortcut("Control+Enter", () => r.setRootNodeCenter());
+  k.addShortcut("Control+=", () => mm.view.enlarge());
+  k.addShortcut("Control+-", () => mm.view.narrow());
+  k.addShortcut("Control+i", () => mm.view.fit());
+  // While a text editor is open only its own temporary shortcuts exist.
+  mm.on("before_show_text_edit", () => k.save());
+  mm.on("hide_text_edit", () => k.restore());
+}

@@ -1,0 +1,111 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import { MindMap } from "../facade/MindMap";
+import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { KeyboardNavigation, pickNeighbour, type Dir } from "./KeyboardNavigation";
+import { Select } from "./Select";
+
+MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+
+let engines: MindMap[] = [];
+afterEach(() => {
+  engines.forEach((m) => m.destroy());
+  engines = [];
+});
+
+const box = (left: number, top: number, w = 40, h = 20) => ({ left, top, right: left + w, bottom: top + h });
+
+describe("arrow-key neighbour", () => {
+  const ref = box(100, 100);
+  it.each<[string, Dir, ReturnType<typeof box>[], number]>([
+    // A child level with the node to the right wins over a closer sibling below it.
+    ["overlap beats a closer cone candidate", "Right", [box(100, 125), box(260, 105)], 1],
+    ["nearest among overlapping", "Right", [box(300, 100), box(180, 110)], 1],
+    ["cone when nothing overlaps", "Up", [box(130, 40), box(400, 0)], 0],
+    ["beyond when cone and overlap fail", "Left", [box(40, 300)], 0],
+    ["nothing above the topmost node", "Up", [box(100, 200), box(300, 150)], -1],
+    ["equal distance keeps breadth-first order", "Down", [box(60, 160), box(140, 160)], 0],
+  ])("%s", (_name, dir, candidates, expected) => {
+    expect(pickNeighbour(dir, ref, candidates)).toBe(expected);
+  });
+});
+
+async function open() {
+  const { mindMap } = createEngine(tree(["R", [["A", ["A1", "A2"]], "B", "C"]]), {
+    layout: "logicalStructure",
+    enableShortcutOnlyWhenMouseInSvg: false,
+  });
+  engines.push(mindMap);
+  await renderEnd(mindMap);
+  return mindMap;
+}
+
+const selected = (mm: MindMap) => mm.renderer.activeNodeList.map((n) => n.uid).sort();
+
+describe("keyboard navigation", () => {
+  it("selects the root first, then moves by arrows", async () => {
+    const mm = await open();
+    const nav = mm["keyboardNavigation"] as KeyboardNavigation;
+    nav.onKeyup("Right");
+    await wait(20);
+    expect(selected(mm)).toEqual(["R"]);
+    nav.onKeyup("Right");
+    await wait(20);
+    expect(selected(mm)).toHaveLength(1);
+    expect(["A", "B", "C"]).toContain(selected(mm)[0]);
+    mm.execCommand("GO_TARGET_NODE", "A");
+    await wait(20);
+    nav.onKeyup("Right");
+    await wait(20);
+    expect(["A1", "A2"]).toContain(selected(mm)[0]);
+    nav.onKeyup("Left");
+    await wait(20);
+    expect(selected(mm)).toEqual(["A"]);
+  });
+});
+
+describe("rectangle selection", () => {
+  const mouse = (type: string, x: number, y: number, button = 2, target: EventTarget = window) =>
+    target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: x, clientY: y, button }));
+
+  it("selects exactly the nodes the rectangle touches and keeps others out", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "C");
+    await wait(20);
+    const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
+    const a2 = mm.renderer.findNodeByUid("A2")!.getRect();
+    mouse("mousedown", a1.left - 5, a1.top - 5, 2, mm.el);
+    mouse("mousemove", a2.left + 5, a2.bottom - 2);
+    await wait(350);
+    mouse("mouseup", a2.left + 5, a2.bottom - 2);
+    expect(selected(mm)).toEqual(["A1", "A2"]);
+    expect((mm["select"] as Select).hasSelectRange()).toBe(true);
+    await wait(5);
+    expect((mm["select"] as Select).hasSelectRange()).toBe(false);
+  });
+
+  it("a drag of 8 pixels selects nothing and keeps the selection", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "C");
+    await wait(20);
+    const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
+    mouse("mousedown", a1.left + 2, a1.top + 2, 2, mm.el);
+    mouse("mousemove", a1.left + 10, a1.top + 10);
+    await wait(350);
+    mouse("mouseup", a1.left + 10, a1.top + 10);
+    expect(selected(mm)).toEqual(["C"]);
+  });
+
+  it("holding the pointer at the right edge moves the view and the rectangle's start with it", async () => {
+    const mm = await open();
+    mouse("mousedown", 500, 300, 2, mm.el);
+    const x0 = mm.view.x;
+    mouse("mousemove", mm.width - 5, 300);
+    await wait(70);
+    mouse("mouseup", mm.width - 5, 300);
+    const moved = x0 - mm.view.x;
+    expect(moved).toBeGreaterThanOrEqual(9);
+    expect(moved % 3).toBe(0);
+    expect((mm["select"] as Select).mouseDownX).toBe(500 - moved);
+  });
+});

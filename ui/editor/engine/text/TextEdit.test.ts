@@ -1,0 +1,154 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import type { MindMap } from "../facade/MindMap";
+import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import type { NodeRecord } from "../utils/types";
+import { copiedNodeText } from "./TextEdit";
+
+let engines: MindMap[] = [];
+afterEach(() => {
+  engines.forEach((m) => m.destroy());
+  engines = [];
+});
+
+async function open(root: NodeRecord, opt = {}) {
+  const { mindMap } = createEngine(root, {
+    layout: "mindMap",
+    enableShortcutOnlyWhenMouseInSvg: false,
+    enableAutoEnterTextEditWhenKeydown: true,
+    autoEmptyTextWhenKeydownEnterEdit: true,
+    selectTextOnEnterEditText: true,
+    ...opt,
+  });
+  engines.push(mindMap);
+  await renderEnd(mindMap);
+  await wait(120);
+  return mindMap;
+}
+
+function press(keyCode: number, target: EventTarget, init: KeyboardEventInit = {}) {
+  const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+  Object.defineProperty(e, "keyCode", { value: keyCode });
+  target.dispatchEvent(e);
+}
+
+const dblclick = (mm: MindMap, uid: string) =>
+  mm.renderer
+    .findNodeByUid(uid)!
+    .group!.node.firstElementChild!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true }));
+
+describe("text editor", () => {
+  it("opens on double click with the whole text selected and commits on Enter as one step", async () => {
+    const mm = await open(tree(["R", ["A", "B"]]));
+    const changes: unknown[] = [];
+    mm.on("data_change", (d: unknown) => changes.push(d));
+    dblclick(mm, "A");
+    await wait(0);
+    const ed = mm.textEdit.textEditNode!;
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    expect(ed.textContent).toBe("A");
+    expect(document.getSelection()!.toString()).toBe("A");
+    ed.replaceChildren("first", document.createElement("br"), "second");
+    ed.dispatchEvent(new Event("input"));
+    press(13, ed);
+    await wait(150);
+    const a = mm.renderer.findNodeByUid("A")!;
+    expect(a.nodeData.data).toMatchObject({ text: "first\nsecond", richText: false });
+    expect(a.content!.text.lines).toEqual(["first", "second"]);
+    expect(changes).toHaveLength(1);
+  });
+
+  it.each([
+    ["rich text becomes plain text", { text: "<p><b>bold</b> &amp; co</p>", richText: true }, "bold & co"],
+    ["a plain text with '<' stays intact", { text: "a <b> c", richText: false }, "a <b> c"],
+  ])("%s", async (_name, data, expected) => {
+    const mm = await open({ data: { text: "R", uid: "R" }, children: [{ data: { ...data, uid: "X" } }] });
+    dblclick(mm, "X");
+    await wait(0);
+    expect(mm.textEdit.getEditText()).toBe(expected);
+    mm.textEdit.hideEditTextBox();
+    expect(mm.renderer.renderTree!.children![0].data).toMatchObject({ text: expected, richText: false });
+  });
+
+  it("typing a letter with one node selected opens an empty editor; with two selected nothing opens", async () => {
+    const mm = await open(tree(["R", ["A", "B"]]));
+    mm.renderer.activeMultiNode([mm.renderer.findNodeByUid("A")!, mm.renderer.findNodeByUid("B")!]);
+    press(65, document.body);
+    await wait(0);
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    mm.execCommand("GO_TARGET_NODE", "B");
+    await wait(20);
+    press(65, document.body);
+    await wait(0);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    expect(mm.textEdit.getCurrentEditNode()!.uid).toBe("B");
+    expect(mm.textEdit.getEditText()).toBe("");
+  });
+
+  it("Enter, Tab and Escape during a composition neither commit nor insert", async () => {
+    const mm = await open(tree(["R", ["A"]]));
+    dblclick(mm, "A");
+    await wait(0);
+    const ed = mm.textEdit.textEditNode!;
+    for (const code of [13, 9, 27]) press(code, ed, { isComposing: true });
+    press(229, ed);
+    await wait(20);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    press(27, ed);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    press(9, ed);
+    await wait(20);
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    expect(mm.renderer.renderTree!.children!.map((c) => c.data.text)).toEqual(["A"]);
+  });
+
+  it("pasting copied nodes takes the first node's text only", () => {
+    const clip = JSON.stringify({
+      tavrolin: true,
+      data: [{ data: { text: "<b>x</b>", richText: true } }, { data: { text: "y" } }],
+    });
+    expect(copiedNodeText(clip)).toBe("x");
+    expect(copiedNodeText(JSON.stringify({ tavrolin: true, data: { data: { text: "a<b" } } }))).toBe("a<b");
+    expect(copiedNodeText("plain")).toBeNull();
+  });
+
+  it("a wheel turn commits; so does selecting another node", async () => {
+    const mm = await open(tree(["R", ["A", "B"]]));
+    dblclick(mm, "A");
+    await wait(0);
+    mm.emit("mousewheel", new WheelEvent("wheel"), ["down"], mm.event, false);
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    dblclick(mm, "B");
+    await wait(0);
+    mm.execCommand("GO_TARGET_NODE", "A");
+    await wait(20);
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+  });
+
+  it("scrolls a node at the right edge into view and caps the box at the wrap width times the zoom", async () => {
+    const mm = await open(tree(["R", ["A"]]), { textAutoWrapWidth: 320 });
+    mm.view.setScale(1.5);
+    const a = mm.renderer.findNodeByUid("A")!;
+    mm.view.translateXTo(mm.width - a.left * 1.5 - 10);
+    dblclick(mm, "A");
+    await wait(0);
+    const r = a.getRect();
+    expect(r.right).toBeLessThanOrEqual(mm.width);
+    expect(r.left).toBeGreaterThanOrEqual(0);
+    expect(mm.textEdit.textEditNode!.style.maxWidth).toBe("480px");
+  });
+
+  it("typed letters stay in the box, combinations pass on", async () => {
+    const mm = await open(tree(["R", ["A"]]));
+    dblclick(mm, "A");
+    await wait(0);
+    const ed = mm.textEdit.textEditNode!;
+    const seen: string[] = [];
+    const spy = (e: KeyboardEvent) => seen.push(`${e.ctrlKey ? "C+" : ""}${e.keyCode}`);
+    window.addEventListener("keydown", spy);
+    press(90, ed);
+    press(90, ed, { ctrlKey: true });
+    expect(seen).toEqual(["C+90"]);
+    window.removeEventListener("keydown", spy);
+  });
+});

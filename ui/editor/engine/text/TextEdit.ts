@@ -1,0 +1,435 @@
+// In-place text editing: an editable box laid over the node's text, in the node's font at the
+// current zoom; its text becomes the node's text when editing ends.
+import type { MindMap } from "../facade/MindMap";
+import type { MindMapNode } from "../node/MindMapNode";
+import type { Renderer } from "../render/Renderer";
+import { ERROR_TYPES } from "../utils/constants";
+import { getTextFromHtml, htmlToTextByParagraphs } from "../utils/html";
+
+export const EDIT_CLASS = "mm-node-edit-wrap";
+
+/** Letters, digits and input-method keys open the editor when typed on the page. */
+export function isOpeningKey(e: KeyboardEvent): boolean {
+  const c = e.keyCode;
+  return c === 229 || (c >= 65 && c <= 90) || (c >= 48 && c <= 57);
+}
+
+/** Plain text of copied nodes' clipboard text (the first record's text), or null when it is not one. */
+export function copiedNodeText(text: string): string | null {
+  try {
+    const obj = JSON.parse(text) as { tavrolin?: boolean; data?: unknown };
+    if (!obj || obj.tavrolin !== true) return null;
+    const first = (Array.isArray(obj.data) ? obj.data[0] : obj.data) as
+      { data?: { text?: unknown; richText?: boolean } } | undefined;
+    if (!first?.data) return null;
+    const t = String(first.data.text ?? "");
+    return first.data.richText === true ? htmlToTextByParagraphs(t) : t;
+  } catch {
+    return null;
+  }
+}
+
+interface ShowArgs {
+  node: MindMapNode;
+  isInserting?: boolean;
+  isFromKeyDown?: boolean;
+  isFromScale?: boolean;
+}
+
+export class TextEdit {
+  currentNode: MindMapNode | null = null;
+  textEditNode: HTMLDivElement | null = null;
+  showTextEdit = false;
+  cacheEditingText = "";
+  hasBodyMousedown = false;
+  textNodePaddingX = 5;
+  textNodePaddingY = 3;
+  private mindMap: MindMap;
+  private unbind: Array<() => void> = [];
+  private liveTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The node's text before live rendering showed the typed text in it. */
+  private liveOriginal: { data: Record<string, unknown>; text: unknown; richText: unknown } | null = null;
+  private liveText = "";
+
+  constructor(private renderer: Renderer) {
+    this.mindMap = renderer.mindMap;
+    this.mindMap.addEditNodeClass(EDIT_CLASS);
+    this.bindEvent();
+  }
+
+  private on(event: string, fn: (...args: any[]) => void): void {
+    this.mindMap.on(event, fn);
+    this.unbind.push(() => this.mindMap.off(event, fn));
+  }
+
+  private bindEvent(): void {
+    const mm = this.mindMap;
+    this.on(
+      "node_dblclick",
+      (node: MindMapNode, _e: unknown, isInserting?: boolean) =>
+        void this.show({ node, isInserting: !!isInserting }),
+    );
+    const hide = () => this.hideEditTextBox();
+    this.on("draw_click", hide);
+    this.on("svg_mousedown", hide);
+    this.on("expand_btn_click", hide);
+    this.on("before_node_active", hide);
+    this.on("body_mousedown", () => (this.hasBodyMousedown = true));
+    this.on("body_click", () => {
+      if (!this.hasBodyMousedown) return;
+      this.hasBodyMousedown = false;
+      if (mm.opt.isEndNodeTextEditOnClickOuter) hide();
+    });
+    this.on("mousewheel", () => {
+      if (mm.opt.mousewheelAction === "move") hide();
+    });
+    this.on("scale", () => this.onScale());
+    // Undo steps hold committed texts only: a snapshot taken while typing sees the text as it was.
+    this.on("beforeAddHistory", () => {
+      const orig = this.liveOriginal;
+      if (!orig) return;
+      orig.data.text = orig.text;
+      orig.data.richText = orig.richText;
+      queueMicrotask(() => {
+        if (this.liveOriginal !== orig) return;
+        orig.data.text = this.liveText;
+        orig.data.richText = false;
+      });
+    });
+    this.on("node_tree_render_end", () => {
+      if (this.showTextEdit) this.afterRender();
+    });
+    this.on("after_update_config", (opt: { openRealtimeRenderOnNodeTextEdit: boolean }) => {
+      if (this.textEditNode) this.applyLiveLook(opt.openRealtimeRenderOnNodeTextEdit);
+    });
+    this.on("node_text_edit_change", ({ node, text }: { node: MindMapNode; text: string }) => {
+      if (!mm.opt.openRealtimeRenderOnNodeTextEdit) return;
+      if (this.liveTimer) clearTimeout(this.liveTimer);
+      this.liveTimer = setTimeout(() => {
+        this.liveTimer = null;
+        this.renderLive(node, text);
+      }, 100);
+    });
+    const win = mm.el.ownerDocument.defaultView ?? window;
+    const onKeydown = (e: KeyboardEvent) => this.onWindowKeydown(e);
+    win.addEventListener("keydown", onKeydown);
+    this.unbind.push(() => win.removeEventListener("keydown", onKeydown));
+  }
+
+  /** Typing on the page with one node selected opens its editor. */
+  private onWindowKeydown(e: KeyboardEvent): void {
+    const mm = this.mindMap;
+    if (!mm.opt.enableAutoEnterTextEditWhenKeydown || mm.opt.readonly) return;
+    if (e.target !== mm.el.ownerDocument.body) return;
+    if (e.ctrlKey || e.metaKey || e.altKey || e.shiftKey || !isOpeningKey(e)) return;
+    const list = this.renderer.activeNodeList;
+    if (list.length !== 1 || this.showTextEdit) return;
+    e.preventDefault();
+    void this.show({ node: list[0], isFromKeyDown: true });
+  }
+
+  private hideFromKey = (): void => this.hideEditTextBox();
+
+  isShowTextEdit(): boolean {
+    return this.showTextEdit;
+  }
+
+  getCurrentEditNode(): MindMapNode | null {
+    return this.currentNode;
+  }
+
+  /** The text being edited: "<br>" as line feeds, then the text content. */
+  getEditText(): string {
+    return this.textEditNode ? getTextFromHtml(this.textEditNode.innerHTML) : "";
+  }
+
+  async show({
+    node,
+    isInserting = false,
+    isFromKeyDown = false,
+    isFromScale = false,
+  }: ShowArgs): Promise<void> {
+    const mm = this.mindMap;
+    const opt = mm.opt;
+    if (opt.readonly) return;
+    if (opt.isUseCustomNodeContent && opt.customCreateNodeContent?.(node)) return;
+    if (this.showTextEdit && this.currentNode && this.currentNode !== node) this.hideEditTextBox();
+    if (opt.beforeTextEdit) {
+      try {
+        if (!(await opt.beforeTextEdit(node, isInserting))) return;
+      } catch (error) {
+        opt.errorHandler(ERROR_TYPES.BEFORE_TEXT_EDIT_ERROR, error);
+        return;
+      }
+    }
+    this.scrollIntoView(node);
+    if (!isFromScale) {
+      // The map's shortcuts are set aside while editing; only these two end the edit.
+      mm.emit("before_show_text_edit");
+      mm.keyCommand.addShortcut("Enter", this.hideFromKey);
+      mm.keyCommand.addShortcut("Tab", this.hideFromKey);
+    }
+    this.currentNode = node;
+    this.open(node, isInserting, isFromKeyDown);
+  }
+
+  /** Moves the view so the whole node is inside the container. */
+  private scrollIntoView(node: MindMapNode): void {
+    const mm = this.mindMap;
+    const b = node.getRect();
+    let dx = 0;
+    let dy = 0;
+    if (b.left < 0) dx = -b.left;
+    else if (b.right > mm.width) dx = mm.width - b.right;
+    if (b.top < 0) dy = -b.top;
+    else if (b.bottom > mm.height) dy = mm.height - b.bottom;
+    mm.view.translateXY(dx, dy);
+  }
+
+  /** Screen box of the node's text lines (the node's box when none is drawn). */
+  private textRect(node: MindMapNode): { left: number; top: number; width: number; height: number } {
+    const lines = node.group ? [...node.group.node.querySelectorAll(".mm-text-node-wrap")] : [];
+    const rects = lines.map((l) => l.getBoundingClientRect()).filter((r) => r.width || r.height);
+    if (!rects.length) {
+      const el = node.group?.node.getBoundingClientRect();
+      return el
+        ? { left: el.left, top: el.top, width: el.width, height: el.height }
+        : { left: 0, top: 0, width: 0, height: 0 };
+    }
+    const left = Math.min(...rects.map((r) => r.left));
+    const top = Math.min(...rects.map((r) => r.top));
+    const right = Math.max(...rects.map((r) => r.right));
+    const bottom = Math.max(...rects.map((r) => r.bottom));
+    return { left, top, width: right - left, height: bottom - top };
+  }
+
+  private setNodeTextVisible(node: MindMapNode, visible: boolean): void {
+    node.group?.node.querySelectorAll<SVGElement>(".mm-text-node-wrap").forEach((t) => {
+      t.style.visibility = visible ? "" : "hidden";
+    });
+  }
+
+  private createEditor(): HTMLDivElement {
+    const mm = this.mindMap;
+    const el = mm.el.ownerDocument.createElement("div");
+    el.className = EDIT_CLASS;
+    el.setAttribute("contenteditable", "true");
+    Object.assign(el.style, {
+      position: "fixed",
+      boxSizing: "border-box",
+      padding: `${this.textNodePaddingY}px ${this.textNodePaddingX}px`,
+      margin: `-${this.textNodePaddingY}px 0 0 -${this.textNodePaddingX}px`,
+      outline: "none",
+      wordBreak: "break-all",
+      lineBreak: "anywhere",
+      display: "none",
+    });
+    this.applyLiveLook(mm.opt.openRealtimeRenderOnNodeTextEdit, el);
+    // Inside the editor, keys and clicks are the editor's own.
+    for (const type of ["keyup", "mousedown", "mouseup", "click", "dblclick"])
+      el.addEventListener(type, (e) => e.stopPropagation());
+    el.addEventListener("keydown", (e) => {
+      // Typing stays in the box; combinations such as Control+z still reach the shortcuts.
+      if (isOpeningKey(e) && !(e.ctrlKey || e.metaKey || e.altKey)) e.stopPropagation();
+    });
+    el.addEventListener("input", () => this.emitChange());
+    el.addEventListener("paste", (e) => this.onPaste(e));
+    (mm.opt.customInnerElsAppendTo ?? mm.el.ownerDocument.body).appendChild(el);
+    return el;
+  }
+
+  private applyLiveLook(live: boolean, el = this.textEditNode): void {
+    if (!el) return;
+    el.style.boxShadow = live ? "none" : "0 0 20px rgba(0,0,0,.5)";
+    if (live) el.style.background = "transparent";
+  }
+
+  private emitChange(): void {
+    if (!this.currentNode) return;
+    this.mindMap.emit("node_text_edit_change", {
+      node: this.currentNode,
+      text: this.getEditText(),
+      richText: false,
+    });
+  }
+
+  private onPaste(e: ClipboardEvent): void {
+    e.preventDefault();
+    const raw = e.clipboardData?.getData("text/plain") ?? "";
+    const text = copiedNodeText(raw) ?? raw;
+    this.insertPlainText(text);
+    this.emitChange();
+  }
+
+  /** Inserts text at the caret as text nodes, its lines separated by line breaks. */
+  private insertPlainText(text: string): void {
+    const el = this.textEditNode;
+    if (!el) return;
+    const doc = el.ownerDocument;
+    const frag = doc.createDocumentFragment();
+    text.split(/\r\n|\n|\r/).forEach((line, i) => {
+      if (i) frag.appendChild(doc.createElement("br"));
+      frag.appendChild(doc.createTextNode(line));
+    });
+    const sel = doc.getSelection();
+    if (sel && sel.rangeCount && el.contains(sel.anchorNode)) {
+      const range = sel.getRangeAt(0);
+      range.deleteContents();
+      const last = frag.lastChild;
+      range.insertNode(frag);
+      if (last) {
+        range.setStartAfter(last);
+        range.collapse(true);
+        sel.removeAllRanges();
+        sel.addRange(range);
+      }
+    } else el.appendChild(frag);
+  }
+
+  private open(node: MindMapNode, isInserting: boolean, isFromKeyDown: boolean): void {
+    const mm = this.mindMap;
+    const opt = mm.opt;
+    const el = (this.textEditNode ??= this.createEditor());
+    const live = opt.openRealtimeRenderOnNodeTextEdit;
+    if (live) this.setNodeTextVisible(node, true);
+    const rect = this.textRect(node);
+    if (live) this.setNodeTextVisible(node, false);
+    const z = mm.view.scale;
+    const font = node.style.font();
+    const f = font.size;
+    // Only a rich text is read as HTML; a plain text is edited as it is, "<" and all.
+    const raw = String(node.getData("text") ?? "");
+    const text =
+      this.cacheEditingText || (node.getData("richText") === true ? htmlToTextByParagraphs(raw) : raw);
+    const lines = text.split("\n");
+    Object.assign(el.style, {
+      fontFamily: font.family,
+      fontSize: `${f * z}px`,
+      fontWeight: font.weight,
+      fontStyle: font.style,
+      textDecoration: String(node.getStyle("textDecoration") || "none"),
+      color: String(node.getStyle("color")),
+      zIndex: String(opt.nodeTextEditZIndex),
+    });
+    if (!live) el.style.background = this.editorBackground(node);
+    el.replaceChildren();
+    if (!(isFromKeyDown && opt.autoEmptyTextWhenKeydownEnterEdit)) {
+      lines.forEach((line, i) => {
+        if (i) el.appendChild(el.ownerDocument.createElement("br"));
+        el.appendChild(el.ownerDocument.createTextNode(line));
+      });
+    }
+    this.place(rect, 0);
+    el.style.maxWidth = `${opt.textAutoWrapWidth * z}px`;
+    el.style.display = "block";
+    const multi = node.content?.text.isMultiLine ?? lines.length > 1;
+    el.style.lineHeight = multi ? "1.2" : "normal";
+    el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
+    this.showTextEdit = true;
+    el.focus();
+    const selectAll = isInserting || (opt.selectTextOnEnterEditText && !isFromKeyDown);
+    const sel = el.ownerDocument.getSelection();
+    if (sel) {
+      const range = el.ownerDocument.createRange();
+      range.selectNodeContents(el);
+      if (!selectAll) range.collapse(false);
+      sel.removeAllRanges();
+      sel.addRange(range);
+    }
+    this.cacheEditingText = "";
+  }
+
+  private place(
+    rect: { left: number; top: number; width: number; height: number },
+    extraHeight: number,
+  ): void {
+    const el = this.textEditNode;
+    if (!el) return;
+    el.style.minWidth = `${rect.width + 10}px`;
+    el.style.minHeight = `${rect.height + extraHeight}px`;
+    el.style.left = `${Math.floor(rect.left)}px`;
+    el.style.top = `${Math.floor(rect.top)}px`;
+  }
+
+  private editorBackground(node: MindMapNode): string {
+    if (node.getStyle("gradientStyle"))
+      return `linear-gradient(to right, ${node.getStyle("startColor")}, ${node.getStyle("endColor")})`;
+    const fill = String(node.getStyle("fillColor") ?? "");
+    if (fill && fill !== "transparent") return fill;
+    const color = String(node.getStyle("color") ?? "").toLowerCase();
+    const bg = String(this.mindMap.themeConfig.backgroundColor ?? "");
+    const white = color === "#fff" || color === "#ffffff" || color === "white";
+    return white && bg && bg !== "transparent" ? bg : "#fff";
+  }
+
+  /** Live rendering: the node follows the typed text, and the box follows the node. */
+  private renderLive(node: MindMapNode, text: string): void {
+    if (!this.showTextEdit || this.currentNode !== node) return;
+    const data = node.nodeData.data;
+    this.liveOriginal ??= { data, text: data.text, richText: data.richText };
+    this.liveText = text;
+    data.text = text;
+    data.richText = false;
+    node.reRender();
+    this.mindMap.render();
+  }
+
+  private afterRender(): void {
+    const node = this.currentNode;
+    if (!node) return;
+    // The node may have been drawn anew: it is looked up again and its text kept hidden.
+    const live = this.renderer.findNodeByUid(node.uid) ?? node;
+    this.currentNode = live;
+    const isLive = this.mindMap.opt.openRealtimeRenderOnNodeTextEdit;
+    if (isLive) this.setNodeTextVisible(live, true);
+    const rect = this.textRect(live);
+    if (isLive) this.setNodeTextVisible(live, false);
+    this.place(rect, 6);
+  }
+
+  /** Zooming reopens the box at the new scale with the text typed so far. */
+  private onScale(): void {
+    const node = this.currentNode;
+    if (!this.showTextEdit || !node) return;
+    this.cacheEditingText = this.getEditText();
+    this.showTextEdit = false;
+    void this.show({ node, isFromScale: true });
+  }
+
+  /** Commits the edited text (there is no cancel). */
+  hideEditTextBox(): void {
+    if (!this.showTextEdit) return;
+    const node = this.currentNode;
+    const el = this.textEditNode!;
+    const text = this.getEditText();
+    if (this.liveTimer) clearTimeout(this.liveTimer);
+    this.liveTimer = null;
+    // The next keys go to the page, where the map's shortcuts listen.
+    if (el.ownerDocument.activeElement === el) el.blur();
+    el.replaceChildren();
+    Object.assign(el.style, {
+      display: "none",
+      fontFamily: "inherit",
+      fontSize: "inherit",
+      fontWeight: "normal",
+      transform: "none",
+    });
+    this.showTextEdit = false;
+    this.currentNode = null;
+    this.liveOriginal = null;
+    if (!node) return;
+    this.setNodeTextVisible(node, true);
+    // Edited text is plain text: any earlier rich text is replaced by what was typed.
+    this.mindMap.execCommand("SET_NODE_TEXT", node, text, false);
+    this.mindMap.render();
+    this.mindMap.emit("hide_text_edit", el, [...this.renderer.activeNodeList], node);
+  }
+
+  destroy(): void {
+    this.hideEditTextBox();
+    for (const off of this.unbind) off();
+    this.unbind = [];
+    this.textEditNode?.remove();
+    this.textEditNode = null;
+  }
+}
