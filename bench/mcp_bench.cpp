@@ -13,28 +13,14 @@
 #include "platform/json.hpp"
 #include "platform/random.hpp"
 #include "store/document.hpp"
+#include "temp_docs.hpp"
 
 namespace {
 
 namespace bj = boost::json;
 namespace fs = std::filesystem;
 
-// A private documents folder for one benchmark, removed afterwards.
-class TempDocs {
- public:
-  TempDocs() : dir_(fs::temp_directory_path() / ("bm-bench-" + bm::random_uuid())) {
-    fs::create_directories(dir_);
-    ::setenv("BRELLOWMARSH_DOCS_DIR", dir_.c_str(), 1);
-    ::setenv("BRELLOWMARSH_CONFIG_DIR", (dir_ / "config").c_str(), 1);
-  }
-  ~TempDocs() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
- private:
-  fs::path dir_;
-};
+using bm::bench::TempDocs;
 
 // The map of bench/mcp_tools.mjs: a root, 99 branches and 100 leaves under each, a two-line note
 // on every tenth leaf.

@@ -15,29 +15,14 @@
 #include "platform/random.hpp"
 #include "store/document.hpp"
 #include "store/map_list.hpp"
+#include "temp_docs.hpp"
 
 namespace {
 
 namespace bj = boost::json;
 namespace fs = std::filesystem;
 
-// A private documents folder for one benchmark, removed afterwards.
-class TempDocs {
- public:
-  TempDocs() : dir_(fs::temp_directory_path() / ("bm-bench-" + bm::random_uuid())) {
-    fs::create_directories(dir_);
-    ::setenv("BRELLOWMARSH_DOCS_DIR", dir_.c_str(), 1);
-    ::setenv("BRELLOWMARSH_CONFIG_DIR", (dir_ / "config").c_str(), 1);
-  }
-  ~TempDocs() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
+using bm::bench::TempDocs;
 
 // A map shaped like a large real one: 10 main branches, each 10 sub-branches of 99 leaves, with a
 // few of the editor's keys per node.
