@@ -48,12 +48,9 @@ std::vector<TrashEntry> list_trash_entries() {
     if (dot == std::string::npos || dot == 0 || name.compare(dot, std::string::npos, ".bmap") != 0) continue;
     std::string key = name.substr(0, dot);
     if (!utf8::is_valid(key)) continue;
-    auto text = read_file(it->path());
-    if (!text || !utf8::is_valid(*text)) continue;
-    auto v = json::parse(*text);
-    if (!v) continue;
-    normalize_doc(*v, key);
-    const bj::object& doc = v->get_object();
+    auto loaded = load_doc_file(it->path(), key);
+    if (!loaded) continue;  // unreadable or damaged entries are left out of the list
+    const bj::object& doc = *loaded;
     const std::size_t hyphen = key.rfind('-');
     const std::string_view time_part =
         hyphen == std::string::npos ? std::string_view(key) : std::string_view(key).substr(hyphen + 1);
