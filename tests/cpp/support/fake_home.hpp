@@ -1,6 +1,7 @@
 #pragma once
 // A temporary HOME with XDG folders and a bin folder placed first on PATH, where tests write small
 // shell scripts that stand in for agent tools, npm and a terminal.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,13 +120,22 @@ class FakeHome {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// Whether a process with this id exists (a zombie counts as gone).
+// Whether a process with this id exists; a zombie (Z) or one being reaped (X) counts as
+// gone. Plain calls, not a stream: a process reaped between open and read makes the read
+// fail with ESRCH.
 inline bool process_alive(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  if (content.empty()) return false;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n <= 0) return false;
+  const std::string content(buffer, static_cast<std::size_t>(n));
   auto close = content.rfind(')');
-  return close != std::string::npos && close + 2 < content.size() && content[close + 2] != 'Z';
+  if (close == std::string::npos || close + 2 >= content.size()) return false;
+  const char state = content[close + 2];
+  return state != 'Z' && state != 'X';
 }
 
 }  // namespace bm::testing
