@@ -292,6 +292,17 @@ describe("data commands", () => {
     expect(n.nodeData.data.fontSize).toBeUndefined();
   });
 
+  it("removing a custom line colour redraws the line into the node", async () => {
+    const mm = await open(MAP);
+    mm.execCommand("SET_NODE_STYLE", node(mm, "B"), "lineColor", "#ff0000");
+    await settle();
+    const strokes = () => mm.renderer.root!.lines.map((l) => l.getAttribute("stroke"));
+    expect(strokes()).toContain("#ff0000");
+    mm.execCommand("REMOVE_CUSTOM_STYLES", node(mm, "B"));
+    await settle();
+    expect(strokes()).not.toContain("#ff0000");
+  });
+
   it("SET_NODE_IMAGE without a picture clears it", async () => {
     const mm = await open(MAP);
     mm.execCommand("SET_NODE_IMAGE", node(mm, "B"));

@@ -218,7 +218,12 @@ export function registerNodeDataCommands(r: Renderer): void {
   };
   cmd.add("REMOVE_CUSTOM_STYLES", (node?: MindMapNode) => {
     node ??= r.activeNodeList[0];
-    if (node && deleteCustomStyles(node.nodeData.data)) rerenderNode(node);
+    if (!node) return;
+    const keys = customStyleKeys(node.nodeData.data);
+    if (!deleteCustomStyles(node.nodeData.data)) return;
+    rerenderNode(node);
+    // A removed line colour or width would otherwise stay drawn until the next full render.
+    redrawLinesBelow(node, keys);
   });
   cmd.add("REMOVE_ALL_NODE_CUSTOM_STYLES", (nodes?: Nodes) => {
     const list = toList(nodes);

@@ -88,6 +88,12 @@ export class Select {
 
   private onMouseup = (): void => {
     if (!this.isMousedown) return;
+    // A check still waiting for its timer runs now, so a quick drag selects what it covered.
+    if (this.checkTimer) {
+      clearTimeout(this.checkTimer);
+      this.checkTimer = null;
+      this.checkInNodes();
+    }
     const r = this.mindMap.renderer;
     const now = r.activeNodeList;
     const before = this.cacheActiveList;

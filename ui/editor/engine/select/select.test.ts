@@ -84,6 +84,18 @@ describe("rectangle selection", () => {
     expect((mm["select"] as Select).hasSelectRange()).toBe(false);
   });
 
+  it("a quick drag released before the check's timer still selects what it covered", async () => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "C");
+    await wait(20);
+    const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
+    const a2 = mm.renderer.findNodeByUid("A2")!.getRect();
+    mouse("mousedown", a1.left - 5, a1.top - 5, 2, mm.el);
+    mouse("mousemove", a2.left + 5, a2.bottom - 2);
+    mouse("mouseup", a2.left + 5, a2.bottom - 2);
+    expect(selected(mm)).toEqual(["A1", "A2"]);
+  });
+
   it("a drag of 8 pixels selects nothing and keeps the selection", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "C");

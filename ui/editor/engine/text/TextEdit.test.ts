@@ -70,6 +70,21 @@ describe("text editor", () => {
     expect(mm.renderer.renderTree!.children![0].data).toMatchObject({ text: expected, richText: false });
   });
 
+  it.each([
+    ["white text on a see-through node takes the theme's first visible colour", "#ffffff", "rgb(18, 52, 86)"],
+    ["dark text on a see-through node gets white", "#333333", "rgb(255, 255, 255)"],
+  ])("%s", async (_name, color, expected) => {
+    const mm = await open(tree(["R", [["A", ["A1"]]]]), {
+      openRealtimeRenderOnNodeTextEdit: false,
+      themeConfig: { lineColor: "#123456", node: { fillColor: "transparent", color } },
+    });
+    dblclick(mm, "A1");
+    await wait(0);
+    const probe = document.createElement("div");
+    probe.style.background = mm.textEdit.textEditNode!.style.background;
+    expect(probe.style.backgroundColor).toBe(expected);
+  });
+
   it("typing a letter with one node selected opens an empty editor; with two selected nothing opens", async () => {
     const mm = await open(tree(["R", ["A", "B"]]));
     mm.renderer.activeMultiNode([mm.renderer.findNodeByUid("A")!, mm.renderer.findNodeByUid("B")!]);

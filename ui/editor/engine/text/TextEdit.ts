@@ -5,6 +5,7 @@ import type { MindMapNode } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
 import { ERROR_TYPES } from "../utils/constants";
 import { getTextFromHtml, htmlToTextByParagraphs } from "../utils/html";
+import { getVisibleColorFromTheme, isTransparent, isWhite } from "../utils/values";
 
 export const EDIT_CLASS = "mm-node-edit-wrap";
 
@@ -355,11 +356,12 @@ export class TextEdit {
     if (node.getStyle("gradientStyle"))
       return `linear-gradient(to right, ${node.getStyle("startColor")}, ${node.getStyle("endColor")})`;
     const fill = String(node.getStyle("fillColor") ?? "");
-    if (fill && fill !== "transparent") return fill;
-    const color = String(node.getStyle("color") ?? "").toLowerCase();
-    const bg = String(this.mindMap.themeConfig.backgroundColor ?? "");
-    const white = color === "#fff" || color === "#ffffff" || color === "white";
-    return white && bg && bg !== "transparent" ? bg : "#fff";
+    if (!isTransparent(fill)) return fill;
+    // White text on a see-through node stays readable on a colour the theme shows.
+    const visible = isWhite(String(node.getStyle("color") ?? ""))
+      ? getVisibleColorFromTheme(this.mindMap.themeConfig)
+      : undefined;
+    return visible ?? "#fff";
   }
 
   /** Live rendering: the node follows the typed text, and the box follows the node. */
