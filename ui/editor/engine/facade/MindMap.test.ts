@@ -271,6 +271,24 @@ describe("view", () => {
     expect(mindMap.view.scale).toBe(0.5);
     expect([mindMap.view.x, mindMap.view.y]).toEqual([50, 50 + (700 - 100) / 2]);
   });
+
+  it("fits a container that moved on the page after it was sized", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const at = { left: 120, top: 60 };
+    mindMap.el.getBoundingClientRect = () =>
+      ({ ...at, width: 1000, height: 800, right: at.left + 1000, bottom: at.top + 800 }) as DOMRect;
+    const rect = () => {
+      const s = mindMap.view.scale;
+      return {
+        left: at.left + mindMap.view.x,
+        top: at.top + mindMap.view.y,
+        width: 200 * s,
+        height: 100 * s,
+      } as DOMRect;
+    };
+    mindMap.view.fit(rect);
+    expect([mindMap.view.x, mindMap.view.y]).toEqual([50 + (900 - 200) / 2, 50 + (700 - 100) / 2]);
+  });
 });
 
 describe("container background", () => {

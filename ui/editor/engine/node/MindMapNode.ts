@@ -531,7 +531,9 @@ export class MindMapNode implements StyleTarget {
       }
       const st = child.style.lineStyle(inherit);
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
-      const marker = child.getStyle("showLineMarker", true) === true ? child.lineMarker() : null;
+      const showMarker = child.getStyle("showLineMarker", true) === true;
+      const marker = showMarker ? child.lineMarker() : null;
+      if (!showMarker) child.removeLineMarker();
       const markerAttr = marker
         ? child.getStyle("lineMarkerDir") === "start"
           ? "marker-start"
@@ -572,6 +574,11 @@ export class MindMapNode implements StyleTarget {
       this._marker.attr({ refX: 8, refY: 5, markerUnits: "userSpaceOnUse", orient: "auto-start-reverse" });
     }
     return this._marker;
+  }
+
+  removeLineMarker(): void {
+    this._marker?.remove();
+    this._marker = null;
   }
 
   removeLine(): void {
@@ -704,6 +711,49 @@ export class MindMapNode implements StyleTarget {
     for (const c of this.children) c.show();
   }
 
+  /** The node's own lines and every descendant; the node itself stays (collapsing in place). */
+  hideChildren(): void {
+    for (const l of this.lines) l.style.display = "none";
+    for (const c of this.children) c.hide();
+  }
+
+  showChildren(): void {
+    for (const l of this.lines) l.style.display = "";
+    for (const c of this.children) c.show();
+  }
+
+  /** Fades the node with its lines, summaries and whole subtree. */
+  setOpacity(value: number): void {
+    this.group?.opacity(value);
+    for (const l of this.lines) l.style.opacity = String(value);
+    for (const g of this.generalizationList) {
+      g.generalizationLine?.opacity(value);
+      g.generalizationNode.group?.opacity(value);
+    }
+    for (const c of this.children) c.setOpacity(value);
+  }
+
+  /** While dragged the node shows no hover frame. */
+  startDrag(): void {
+    this.isDrag = true;
+    this.group?.addClass("mm-node-dragging");
+  }
+
+  endDrag(): void {
+    this.isDrag = false;
+    this.group?.removeClass("mm-node-dragging");
+  }
+
+  /** Marks the node as found (search): its frame shows as for a selected node. */
+  highlight(): void {
+    this.ensureHoverRect();
+    this.group?.addClass("mm-node-highlight");
+  }
+
+  closeHighlight(): void {
+    this.group?.removeClass("mm-node-highlight");
+  }
+
   /** Group and summaries only (nodes leaving the view in performance mode). */
   removeSelf(): void {
     this.noteTooltip?.remove();
@@ -730,8 +780,7 @@ export class MindMapNode implements StyleTarget {
     this.removeLine();
     this.parent?.removeLine();
     this.removeSelf();
-    this._marker?.remove();
-    this._marker = null;
+    this.removeLineMarker();
   }
 
   // Relations ---------------------------------------------------------------------------------------

@@ -57,6 +57,39 @@ describe("node drawing", () => {
     await wait(300);
     expect(root.children.every((c) => c.group !== null)).toBe(true);
   });
+
+  it("hides, fades, drags and highlights a node with what hangs from it", async () => {
+    const root = tree(["root", [["a", ["a1"]], "b"]]);
+    root.children![0].data.generalization = { text: "S", uid: "S" };
+    const { mindMap } = await open(root);
+    const a = mindMap.renderer.findNodeByUid("a")!;
+    const a1 = mindMap.renderer.findNodeByUid("a1")!;
+    const summary = a.generalizationList[0].generalizationNode;
+    const shown = (el: { style: { display: string } }) => el.style.display !== "none";
+
+    a.hideChildren();
+    expect([shown(a.group!.node), shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, false, false]);
+    a.showChildren();
+    expect([shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, true]);
+
+    a.setOpacity(0.3);
+    const faded = [a.group!.node, a1.group!.node, summary.group!.node, a.lines[0]];
+    expect(faded.map((el) => Number(el.getAttribute("opacity") ?? el.style.opacity))).toEqual([
+      0.3, 0.3, 0.3, 0.3,
+    ]);
+    expect(mindMap.renderer.findNodeByUid("b")!.group!.node.getAttribute("opacity")).toBeNull();
+
+    a.startDrag();
+    expect([a.isDrag, a.group!.node.classList.contains("mm-node-dragging")]).toEqual([true, true]);
+    a.endDrag();
+    expect([a.isDrag, a.group!.node.classList.contains("mm-node-dragging")]).toEqual([false, false]);
+
+    a1.highlight();
+    expect(a1.group!.node.classList.contains("mm-node-highlight")).toBe(true);
+    expect(a1.group!.node.querySelector(".mm-hover-node")).not.toBeNull();
+    a1.closeHighlight();
+    expect(a1.group!.node.classList.contains("mm-node-highlight")).toBe(false);
+  });
 });
 
 describe("fonts", () => {
