@@ -482,6 +482,11 @@ export class MindMap implements EngineContext {
     this.keyCommand.destroy();
     this.unbindNodePointer();
     this.emitter.removeAllListeners();
+    // Note tooltips live outside the container (page body by default): one left open would stay.
+    for (const node of this.renderer.nodeCache.values()) {
+      node.noteTooltip?.remove();
+      for (const g of node.generalizationList) g.generalizationNode.noteTooltip?.remove();
+    }
     this.svg.remove();
     if (this.elOldBackground) Object.assign(this.el.style, this.elOldBackground);
     this.el.replaceChildren();

@@ -58,6 +58,20 @@ describe("node drawing", () => {
     expect(root.children.every((c) => c.group !== null)).toBe(true);
   });
 
+  it("shows a note in a plain-text tooltip that leaves the page with the engine", async () => {
+    const root = tree(["root", ["a"]]);
+    root.children![0].data.note = "<img src=x onerror=alert(1)> line";
+    const made = createEngine(root);
+    await renderEnd(made.mindMap);
+    const icon = made.mindMap.el.querySelector(".mm-node-note")!;
+    icon.dispatchEvent(new MouseEvent("mouseenter"));
+    const tip = [...document.body.children].find((el) => el.textContent === root.children![0].data.note);
+    expect(tip).toBeDefined();
+    expect(tip!.querySelector("img")).toBeNull();
+    made.mindMap.destroy();
+    expect(tip!.isConnected).toBe(false);
+  });
+
   it("hides, fades, drags and highlights a node with what hangs from it", async () => {
     const root = tree(["root", [["a", ["a1"]], "b"]]);
     root.children![0].data.generalization = { text: "S", uid: "S" };
