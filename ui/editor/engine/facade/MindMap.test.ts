@@ -223,6 +223,18 @@ describe("history", () => {
     expect(mindMap.command.back()).toBeUndefined();
   });
 
+  it("undoes a tree replaced by updateData in one step", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
+    await wait(5);
+    mindMap.updateData(tree(["root", ["b", "c"]]));
+    await renderEnd(mindMap);
+    await wait(5);
+    mindMap.execCommand("BACK");
+    await renderEnd(mindMap);
+    expect(mindMap.getData()!.children!.map((c) => c.data.text)).toEqual(["a"]);
+    expect(mindMap.renderer.findNodeByUid("b")).toBeNull();
+  });
+
   it("reports per-node changes to data_change_detail listeners", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
     await wait(5);
@@ -288,6 +300,22 @@ describe("view", () => {
     };
     mindMap.view.fit(rect);
     expect([mindMap.view.x, mindMap.view.y]).toEqual([50 + (900 - 200) / 2, 50 + (700 - 100) / 2]);
+  });
+});
+
+describe("theme overrides", () => {
+  it("re-measures no node for a line colour and every node for a padding", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const measured = () => mindMap.renderer.measureCount;
+    const start = measured();
+    mindMap.setThemeConfig({ lineColor: "#f00" });
+    await renderEnd(mindMap);
+    expect(measured()).toBe(start);
+    expect(mindMap.renderer.root!.lines[0].getAttribute("stroke")).toBe("#f00");
+    mindMap.setThemeConfig({ lineColor: "#f00", paddingX: 30 });
+    await renderEnd(mindMap);
+    expect(measured()).toBe(start + 2);
+    expect(mindMap.getData(true).theme.config).toEqual({ lineColor: "#f00", paddingX: 30 });
   });
 });
 

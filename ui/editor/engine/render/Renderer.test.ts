@@ -133,3 +133,59 @@ describe("fonts", () => {
     }
   });
 });
+
+describe("going to a node", () => {
+  // "x" sits below two collapsed nodes; "S" is a summary of the collapsed "a1".
+  function hidden() {
+    const root = tree(["root", [["a", [["a1", ["x"]]]]]]);
+    const a = root.children![0];
+    const a1 = a.children![0];
+    a.data.expand = false;
+    a1.data.expand = false;
+    a1.data.generalization = { text: "S", uid: "S" };
+    return root;
+  }
+
+  it.each([
+    ["a node below two collapsed ancestors", "x"],
+    ["a summary of a collapsed node", "S"],
+  ])("expands the way to %s, selects it alone and centres it at the current zoom", async (_n, uid) => {
+    const { mindMap } = await open(hidden());
+    mindMap.view.setScale(2);
+    let found: { uid: string } | null = null;
+    mindMap.execCommand("GO_TARGET_NODE", uid, (n: { uid: string }) => (found = n));
+    await renderEnd(mindMap);
+    expect(found).toMatchObject({ uid });
+    expect(mindMap.renderer.activeNodeList.map((n) => n.uid)).toEqual([uid]);
+    // The summary's owner is opened with its whole subtree.
+    expect(mindMap.renderer.findNodeByUid("x")).not.toBeNull();
+    const r = mindMap.renderer.findNodeByUid(uid)!.getRect();
+    expect(mindMap.view.scale).toBe(2);
+    expect([r.left + r.width / 2, r.top + r.height / 2]).toEqual([500, 400]);
+  });
+
+  it("does nothing for a uid that is not in the map", async () => {
+    const { mindMap } = await open(hidden());
+    const called: unknown[] = [];
+    mindMap.execCommand("GO_TARGET_NODE", "nope", (n: unknown) => called.push(n));
+    await wait(5);
+    expect(called).toEqual([]);
+    expect(mindMap.renderer.findNodeByUid("x")).toBeNull();
+  });
+});
+
+describe("clearing the selection from the canvas", () => {
+  it.each([
+    ["a left click", "click", 0, 200, true],
+    ["a right click that moved 4 px", "contextmenu", 2, 4, true],
+    ["a right drag of 30 px (a rectangle selection)", "contextmenu", 2, 30, false],
+  ])("%s clears it: %s", async (_n, type, button, moved, cleared) => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    mindMap.renderer.selectOnly(mindMap.renderer.findNodeByUid("a")!);
+    const at = { clientX: 10, clientY: 10, button, bubbles: true };
+    mindMap.el.dispatchEvent(new MouseEvent("mousedown", at));
+    window.dispatchEvent(new MouseEvent("mouseup", at));
+    mindMap.svg.node.dispatchEvent(new MouseEvent(type, { ...at, clientX: 10 + moved }));
+    expect(mindMap.renderer.activeNodeList.length === 0).toBe(cleared);
+  });
+});
