@@ -323,6 +323,18 @@ export class MindMapNode implements StyleTarget {
     if (this.group && !this._hoverRect) this._hoverRect = drawHoverRect(this, this.group.node);
   }
 
+  /** Selects this node alone, unless it is selected already. */
+  active(): void {
+    if (this.mindMap.opt.readonly || this.renderer.findActiveNodeIndex(this) !== -1) return;
+    this.renderer.selectOnly(this);
+  }
+
+  /** Takes this node out of the selection and announces what remains. */
+  deactive(): void {
+    this.renderer.removeNodeFromActiveList(this);
+    this.renderer.emitNodeActiveEvent();
+  }
+
   updateActiveLook(): void {
     if (!this.group) return;
     if (this.nodeData.data.isActive) this.ensureHoverRect();

@@ -134,6 +134,39 @@ describe("fonts", () => {
   });
 });
 
+describe("selecting a node itself", () => {
+  it("selects it alone unless already selected, and deselects it with an announcement", async () => {
+    const { mindMap } = await open(tree(["root", ["a", "b"]]));
+    const r = mindMap.renderer;
+    const [a, b] = [r.findNodeByUid("a")!, r.findNodeByUid("b")!];
+    const before: string[] = [];
+    const seen: string[][] = [];
+    mindMap.on("before_node_active", (n: { uid: string }) => before.push(n.uid));
+    mindMap.on("node_active", (_n: unknown, list: Array<{ uid: string }>) =>
+      seen.push(list.map((n) => n.uid)),
+    );
+    r.activeMultiNode([a, b]);
+    await wait(5);
+    a.active();
+    expect(r.activeNodeList.map((n) => n.uid)).toEqual(["a", "b"]);
+    b.deactive();
+    await wait(5);
+    b.active();
+    await wait(5);
+    expect(r.activeNodeList.map((n) => n.uid)).toEqual(["b"]);
+    expect(seen).toEqual([["a", "b"], ["a"], ["b"]]);
+    expect(before).toEqual(["a", "b", "b"]);
+    expect(b.group!.node.classList.contains("active")).toBe(true);
+    expect(a.group!.node.classList.contains("active")).toBe(false);
+  });
+
+  it("selects nothing in read-only mode", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]), { readonly: true });
+    mindMap.renderer.findNodeByUid("a")!.active();
+    expect(mindMap.renderer.activeNodeList).toEqual([]);
+  });
+});
+
 describe("going to a node", () => {
   // "x" sits below two collapsed nodes; "S" is a summary of the collapsed "a1".
   function hidden() {
