@@ -544,7 +544,7 @@ export class MindMapNode implements StyleTarget {
       const st = child.style.lineStyle(inherit);
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
       const showMarker = child.getStyle("showLineMarker", true) === true;
-      const marker = showMarker ? child.lineMarker() : null;
+      const marker = showMarker ? child.lineMarker(st.color) : null;
       if (!showMarker) child.removeLineMarker();
       const markerAttr = marker
         ? child.getStyle("lineMarkerDir") === "start"
@@ -577,13 +577,20 @@ export class MindMapNode implements StyleTarget {
   }
 
   private _marker: ReturnType<G["marker"]> | null = null;
-  lineMarker() {
+  private _markerPath: Path | null = null;
+  private _markerColor = "";
+  /** The arrow at the end of the line to this node, in the line's colour (kept in step with it). */
+  lineMarker(color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle).color) {
     if (!this._marker && this.mindMap.lineDraw) {
-      const color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle).color;
       this._marker = this.mindMap.lineDraw.marker(20, 20, (add) => {
-        add.path("M0,0 L2,5 L0,10 L10,5 Z").fill(color).stroke({ color });
+        this._markerPath = add.path("M0,0 L2,5 L0,10 L10,5 Z");
       });
       this._marker.attr({ refX: 8, refY: 5, markerUnits: "userSpaceOnUse", orient: "auto-start-reverse" });
+      this._markerColor = "";
+    }
+    if (this._markerPath && this._markerColor !== color) {
+      this._markerPath.fill(color).stroke({ color });
+      this._markerColor = color;
     }
     return this._marker;
   }
@@ -591,6 +598,7 @@ export class MindMapNode implements StyleTarget {
   removeLineMarker(): void {
     this._marker?.remove();
     this._marker = null;
+    this._markerPath = null;
   }
 
   removeLine(): void {
