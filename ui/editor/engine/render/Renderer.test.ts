@@ -118,16 +118,25 @@ describe("fonts", () => {
     };
     Object.defineProperty(document, "fonts", { value: fonts, configurable: true });
     try {
-      const { mindMap } = createEngine(tree(["root", ["a", "b"]]));
+      const { mindMap } = createEngine(tree(["root", ["a", ["b", ["b1"]]]]));
       engines.push(mindMap);
       await wait(20);
       expect(mindMap.renderer.layoutCount).toBe(0);
       resolveReady();
       await renderEnd(mindMap);
+      // "b1" is drawn once, then hidden in a collapsed branch when more fonts finish.
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), false);
+      await renderEnd(mindMap);
       const measured = mindMap.renderer.measureCount;
       listeners.forEach((fn) => fn());
       await renderEnd(mindMap);
       expect(mindMap.renderer.measureCount - measured).toBe(3);
+      // A collapsed branch is measured when it is next shown; the map's data is left as it was.
+      expect(JSON.stringify(mindMap.getData())).not.toContain("needUpdate");
+      const shown = mindMap.renderer.measureCount;
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), true);
+      await renderEnd(mindMap);
+      expect(mindMap.renderer.measureCount - shown).toBe(1);
     } finally {
       delete (document as { fonts?: unknown }).fonts;
     }
