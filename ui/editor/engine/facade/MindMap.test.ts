@@ -223,6 +223,18 @@ describe("history", () => {
     expect(mindMap.command.back()).toBeUndefined();
   });
 
+  it("undoes a tree replaced by updateData in one step", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
+    await wait(5);
+    mindMap.updateData(tree(["root", ["b", "c"]]));
+    await renderEnd(mindMap);
+    await wait(5);
+    mindMap.execCommand("BACK");
+    await renderEnd(mindMap);
+    expect(mindMap.getData()!.children!.map((c) => c.data.text)).toEqual(["a"]);
+    expect(mindMap.renderer.findNodeByUid("b")).toBeNull();
+  });
+
   it("reports per-node changes to data_change_detail listeners", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
     await wait(5);
@@ -270,6 +282,40 @@ describe("view", () => {
     mindMap.view.fit(rect(1800, 200));
     expect(mindMap.view.scale).toBe(0.5);
     expect([mindMap.view.x, mindMap.view.y]).toEqual([50, 50 + (700 - 100) / 2]);
+  });
+
+  it("fits a container that moved on the page after it was sized", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const at = { left: 120, top: 60 };
+    mindMap.el.getBoundingClientRect = () =>
+      ({ ...at, width: 1000, height: 800, right: at.left + 1000, bottom: at.top + 800 }) as DOMRect;
+    const rect = () => {
+      const s = mindMap.view.scale;
+      return {
+        left: at.left + mindMap.view.x,
+        top: at.top + mindMap.view.y,
+        width: 200 * s,
+        height: 100 * s,
+      } as DOMRect;
+    };
+    mindMap.view.fit(rect);
+    expect([mindMap.view.x, mindMap.view.y]).toEqual([50 + (900 - 200) / 2, 50 + (700 - 100) / 2]);
+  });
+});
+
+describe("theme overrides", () => {
+  it("re-measures no node for a line colour and every node for a padding", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const measured = () => mindMap.renderer.measureCount;
+    const start = measured();
+    mindMap.setThemeConfig({ lineColor: "#f00" });
+    await renderEnd(mindMap);
+    expect(measured()).toBe(start);
+    expect(mindMap.renderer.root!.lines[0].getAttribute("stroke")).toBe("#f00");
+    mindMap.setThemeConfig({ lineColor: "#f00", paddingX: 30 });
+    await renderEnd(mindMap);
+    expect(measured()).toBe(start + 2);
+    expect(mindMap.getData(true).theme.config).toEqual({ lineColor: "#f00", paddingX: 30 });
   });
 });
 

@@ -22,8 +22,9 @@ import {
 import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
 import { isSafeImageUrl } from "../utils/safeUrl";
-import { createUidForAppointNodes } from "../utils/tree";
-import type { FullData, RootRecord, ViewData } from "../utils/types";
+import { createUidForAppointNodes, walk } from "../utils/tree";
+import type { FullData, NodeRecord, RootRecord, ViewData } from "../utils/types";
+import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
 import { Event } from "../view/Event";
 import { View } from "../view/View";
@@ -206,10 +207,28 @@ export class MindMap implements EngineContext {
     fonts.addEventListener?.("loadingdone", this.onFontsDone);
   }
 
+  /**
+   * Every live node, drawn or inside a collapsed branch, is measured again when it is next laid out.
+   * Unlike a theme change this writes nothing into the map's data, so the document stays as it was.
+   */
   private remeasureAll(): void {
     if (this.destroyed) return;
     this.measurer.reset?.();
-    this.render(undefined, CONSTANTS.CHANGE_THEME);
+    const tree = this.renderer.renderTree;
+    if (tree) {
+      walk(
+        tree as NodeRecord & { _node?: MindMapNode },
+        null,
+        (rec) => {
+          const node = (rec as { _node?: MindMapNode })._node;
+          if (!node) return;
+          node.dataShadow = null;
+          for (const g of node.generalizationList) g.generalizationNode.dataShadow = null;
+        },
+        null,
+      );
+    }
+    this.render();
   }
 
   // Rendering ---------------------------------------------------------------------------------------
@@ -482,6 +501,11 @@ export class MindMap implements EngineContext {
     this.keyCommand.destroy();
     this.unbindNodePointer();
     this.emitter.removeAllListeners();
+    // Note tooltips live outside the container (page body by default): one left open would stay.
+    for (const node of this.renderer.nodeCache.values()) {
+      node.noteTooltip?.remove();
+      for (const g of node.generalizationList) g.generalizationNode.noteTooltip?.remove();
+    }
     this.svg.remove();
     if (this.elOldBackground) Object.assign(this.el.style, this.elOldBackground);
     this.el.replaceChildren();

@@ -121,6 +121,29 @@ describe("summaries and lines", () => {
     expect(g.top + g.height / 2).toBeCloseTo(pos("a")!.top + 31 / 2);
   });
 
+  it("puts arrow markers on lines while the theme asks for them and takes them away after", async () => {
+    const root = tree(["root", ["a", "b"]]);
+    root.children![1].data.lineMarkerDir = "start";
+    const { mindMap } = await layout(root, "logicalStructure");
+    const svg = mindMap.svg.node;
+    const lines = () => mindMap.renderer.root!.lines;
+    mindMap.setThemeConfig({ showLineMarker: true });
+    await renderEnd(mindMap);
+    expect(lines().map((l) => [!!l.getAttribute("marker-end"), !!l.getAttribute("marker-start")])).toEqual([
+      [true, false],
+      [false, true],
+    ]);
+    expect(svg.querySelectorAll("marker")).toHaveLength(2);
+    // The arrow follows a later change of its line's colour.
+    mindMap.execCommand("SET_NODE_STYLE", mindMap.renderer.findNodeByUid("a"), "lineColor", "#123456");
+    const arrow = svg.querySelector(`${lines()[0].getAttribute("marker-end")!.slice(4, -1)} path`)!;
+    expect([arrow.getAttribute("fill"), lines()[0].getAttribute("stroke")]).toEqual(["#123456", "#123456"]);
+    mindMap.setThemeConfig({ showLineMarker: false });
+    await renderEnd(mindMap);
+    expect(lines().some((l) => l.hasAttribute("marker-end") || l.hasAttribute("marker-start"))).toBe(false);
+    expect(svg.querySelectorAll("marker")).toHaveLength(0);
+  });
+
   it("draws fold lines with a rounded last corner only when the child is off the parent's level", () => {
     expect(
       createFoldLine(

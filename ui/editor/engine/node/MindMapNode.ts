@@ -323,6 +323,18 @@ export class MindMapNode implements StyleTarget {
     if (this.group && !this._hoverRect) this._hoverRect = drawHoverRect(this, this.group.node);
   }
 
+  /** Selects this node alone, unless it is selected already. */
+  active(): void {
+    if (this.mindMap.opt.readonly || this.renderer.findActiveNodeIndex(this) !== -1) return;
+    this.renderer.selectOnly(this);
+  }
+
+  /** Takes this node out of the selection and announces what remains. */
+  deactive(): void {
+    this.renderer.removeNodeFromActiveList(this);
+    this.renderer.emitNodeActiveEvent();
+  }
+
   updateActiveLook(): void {
     if (!this.group) return;
     if (this.nodeData.data.isActive) this.ensureHoverRect();
@@ -531,7 +543,9 @@ export class MindMapNode implements StyleTarget {
       }
       const st = child.style.lineStyle(inherit);
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
-      const marker = child.getStyle("showLineMarker", true) === true ? child.lineMarker() : null;
+      const showMarker = child.getStyle("showLineMarker", true) === true;
+      const marker = showMarker ? child.lineMarker(st.color) : null;
+      if (!showMarker) child.removeLineMarker();
       const markerAttr = marker
         ? child.getStyle("lineMarkerDir") === "start"
           ? "marker-start"
@@ -563,15 +577,28 @@ export class MindMapNode implements StyleTarget {
   }
 
   private _marker: ReturnType<G["marker"]> | null = null;
-  lineMarker() {
+  private _markerPath: Path | null = null;
+  private _markerColor = "";
+  /** The arrow at the end of the line to this node, in the line's colour (kept in step with it). */
+  lineMarker(color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle).color) {
     if (!this._marker && this.mindMap.lineDraw) {
-      const color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle).color;
       this._marker = this.mindMap.lineDraw.marker(20, 20, (add) => {
-        add.path("M0,0 L2,5 L0,10 L10,5 Z").fill(color).stroke({ color });
+        this._markerPath = add.path("M0,0 L2,5 L0,10 L10,5 Z");
       });
       this._marker.attr({ refX: 8, refY: 5, markerUnits: "userSpaceOnUse", orient: "auto-start-reverse" });
+      this._markerColor = "";
+    }
+    if (this._markerPath && this._markerColor !== color) {
+      this._markerPath.fill(color).stroke({ color });
+      this._markerColor = color;
     }
     return this._marker;
+  }
+
+  removeLineMarker(): void {
+    this._marker?.remove();
+    this._marker = null;
+    this._markerPath = null;
   }
 
   removeLine(): void {
@@ -704,6 +731,49 @@ export class MindMapNode implements StyleTarget {
     for (const c of this.children) c.show();
   }
 
+  /** The node's own lines and every descendant; the node itself stays (collapsing in place). */
+  hideChildren(): void {
+    for (const l of this.lines) l.style.display = "none";
+    for (const c of this.children) c.hide();
+  }
+
+  showChildren(): void {
+    for (const l of this.lines) l.style.display = "";
+    for (const c of this.children) c.show();
+  }
+
+  /** Fades the node with its lines, summaries and whole subtree. */
+  setOpacity(value: number): void {
+    this.group?.opacity(value);
+    for (const l of this.lines) l.style.opacity = String(value);
+    for (const g of this.generalizationList) {
+      g.generalizationLine?.opacity(value);
+      g.generalizationNode.group?.opacity(value);
+    }
+    for (const c of this.children) c.setOpacity(value);
+  }
+
+  /** While dragged the node shows no hover frame. */
+  startDrag(): void {
+    this.isDrag = true;
+    this.group?.addClass("mm-node-dragging");
+  }
+
+  endDrag(): void {
+    this.isDrag = false;
+    this.group?.removeClass("mm-node-dragging");
+  }
+
+  /** Marks the node as found (search): its frame shows as for a selected node. */
+  highlight(): void {
+    this.ensureHoverRect();
+    this.group?.addClass("mm-node-highlight");
+  }
+
+  closeHighlight(): void {
+    this.group?.removeClass("mm-node-highlight");
+  }
+
   /** Group and summaries only (nodes leaving the view in performance mode). */
   removeSelf(): void {
     this.noteTooltip?.remove();
@@ -730,8 +800,7 @@ export class MindMapNode implements StyleTarget {
     this.removeLine();
     this.parent?.removeLine();
     this.removeSelf();
-    this._marker?.remove();
-    this._marker = null;
+    this.removeLineMarker();
   }
 
   // Relations ---------------------------------------------------------------------------------------

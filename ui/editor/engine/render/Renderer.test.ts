@@ -57,6 +57,53 @@ describe("node drawing", () => {
     await wait(300);
     expect(root.children.every((c) => c.group !== null)).toBe(true);
   });
+
+  it("shows a note in a plain-text tooltip that leaves the page with the engine", async () => {
+    const root = tree(["root", ["a"]]);
+    root.children![0].data.note = "<img src=x onerror=alert(1)> line";
+    const made = createEngine(root);
+    await renderEnd(made.mindMap);
+    const icon = made.mindMap.el.querySelector(".mm-node-note")!;
+    icon.dispatchEvent(new MouseEvent("mouseenter"));
+    const tip = [...document.body.children].find((el) => el.textContent === root.children![0].data.note);
+    expect(tip).toBeDefined();
+    expect(tip!.querySelector("img")).toBeNull();
+    made.mindMap.destroy();
+    expect(tip!.isConnected).toBe(false);
+  });
+
+  it("hides, fades, drags and highlights a node with what hangs from it", async () => {
+    const root = tree(["root", [["a", ["a1"]], "b"]]);
+    root.children![0].data.generalization = { text: "S", uid: "S" };
+    const { mindMap } = await open(root);
+    const a = mindMap.renderer.findNodeByUid("a")!;
+    const a1 = mindMap.renderer.findNodeByUid("a1")!;
+    const summary = a.generalizationList[0].generalizationNode;
+    const shown = (el: { style: { display: string } }) => el.style.display !== "none";
+
+    a.hideChildren();
+    expect([shown(a.group!.node), shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, false, false]);
+    a.showChildren();
+    expect([shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, true]);
+
+    a.setOpacity(0.3);
+    const faded = [a.group!.node, a1.group!.node, summary.group!.node, a.lines[0]];
+    expect(faded.map((el) => Number(el.getAttribute("opacity") ?? el.style.opacity))).toEqual([
+      0.3, 0.3, 0.3, 0.3,
+    ]);
+    expect(mindMap.renderer.findNodeByUid("b")!.group!.node.getAttribute("opacity")).toBeNull();
+
+    a.startDrag();
+    expect([a.isDrag, a.group!.node.classList.contains("mm-node-dragging")]).toEqual([true, true]);
+    a.endDrag();
+    expect([a.isDrag, a.group!.node.classList.contains("mm-node-dragging")]).toEqual([false, false]);
+
+    a1.highlight();
+    expect(a1.group!.node.classList.contains("mm-node-highlight")).toBe(true);
+    expect(a1.group!.node.querySelector(".mm-hover-node")).not.toBeNull();
+    a1.closeHighlight();
+    expect(a1.group!.node.classList.contains("mm-node-highlight")).toBe(false);
+  });
 });
 
 describe("fonts", () => {
@@ -71,18 +118,116 @@ describe("fonts", () => {
     };
     Object.defineProperty(document, "fonts", { value: fonts, configurable: true });
     try {
-      const { mindMap } = createEngine(tree(["root", ["a", "b"]]));
+      const { mindMap } = createEngine(tree(["root", ["a", ["b", ["b1"]]]]));
       engines.push(mindMap);
       await wait(20);
       expect(mindMap.renderer.layoutCount).toBe(0);
       resolveReady();
       await renderEnd(mindMap);
+      // "b1" is drawn once, then hidden in a collapsed branch when more fonts finish.
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), false);
+      await renderEnd(mindMap);
       const measured = mindMap.renderer.measureCount;
       listeners.forEach((fn) => fn());
       await renderEnd(mindMap);
       expect(mindMap.renderer.measureCount - measured).toBe(3);
+      // A collapsed branch is measured when it is next shown; the map's data is left as it was.
+      expect(JSON.stringify(mindMap.getData())).not.toContain("needUpdate");
+      const shown = mindMap.renderer.measureCount;
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), true);
+      await renderEnd(mindMap);
+      expect(mindMap.renderer.measureCount - shown).toBe(1);
     } finally {
       delete (document as { fonts?: unknown }).fonts;
     }
+  });
+});
+
+describe("selecting a node itself", () => {
+  it("selects it alone unless already selected, and deselects it with an announcement", async () => {
+    const { mindMap } = await open(tree(["root", ["a", "b"]]));
+    const r = mindMap.renderer;
+    const [a, b] = [r.findNodeByUid("a")!, r.findNodeByUid("b")!];
+    const before: string[] = [];
+    const seen: string[][] = [];
+    mindMap.on("before_node_active", (n: { uid: string }) => before.push(n.uid));
+    mindMap.on("node_active", (_n: unknown, list: Array<{ uid: string }>) =>
+      seen.push(list.map((n) => n.uid)),
+    );
+    r.activeMultiNode([a, b]);
+    await wait(5);
+    a.active();
+    expect(r.activeNodeList.map((n) => n.uid)).toEqual(["a", "b"]);
+    b.deactive();
+    await wait(5);
+    b.active();
+    await wait(5);
+    expect(r.activeNodeList.map((n) => n.uid)).toEqual(["b"]);
+    expect(seen).toEqual([["a", "b"], ["a"], ["b"]]);
+    expect(before).toEqual(["a", "b", "b"]);
+    expect(b.group!.node.classList.contains("active")).toBe(true);
+    expect(a.group!.node.classList.contains("active")).toBe(false);
+  });
+
+  it("selects nothing in read-only mode", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]), { readonly: true });
+    mindMap.renderer.findNodeByUid("a")!.active();
+    expect(mindMap.renderer.activeNodeList).toEqual([]);
+  });
+});
+
+describe("going to a node", () => {
+  // "x" sits below two collapsed nodes; "S" is a summary of the collapsed "a1".
+  function hidden() {
+    const root = tree(["root", [["a", [["a1", ["x"]]]]]]);
+    const a = root.children![0];
+    const a1 = a.children![0];
+    a.data.expand = false;
+    a1.data.expand = false;
+    a1.data.generalization = { text: "S", uid: "S" };
+    return root;
+  }
+
+  it.each([
+    ["a node below two collapsed ancestors", "x"],
+    ["a summary of a collapsed node", "S"],
+  ])("expands the way to %s, selects it alone and centres it at the current zoom", async (_n, uid) => {
+    const { mindMap } = await open(hidden());
+    mindMap.view.setScale(2);
+    let found: { uid: string } | null = null;
+    mindMap.execCommand("GO_TARGET_NODE", uid, (n: { uid: string }) => (found = n));
+    await renderEnd(mindMap);
+    expect(found).toMatchObject({ uid });
+    expect(mindMap.renderer.activeNodeList.map((n) => n.uid)).toEqual([uid]);
+    // The summary's owner is opened with its whole subtree.
+    expect(mindMap.renderer.findNodeByUid("x")).not.toBeNull();
+    const r = mindMap.renderer.findNodeByUid(uid)!.getRect();
+    expect(mindMap.view.scale).toBe(2);
+    expect([r.left + r.width / 2, r.top + r.height / 2]).toEqual([500, 400]);
+  });
+
+  it("does nothing for a uid that is not in the map", async () => {
+    const { mindMap } = await open(hidden());
+    const called: unknown[] = [];
+    mindMap.execCommand("GO_TARGET_NODE", "nope", (n: unknown) => called.push(n));
+    await wait(5);
+    expect(called).toEqual([]);
+    expect(mindMap.renderer.findNodeByUid("x")).toBeNull();
+  });
+});
+
+describe("clearing the selection from the canvas", () => {
+  it.each([
+    ["a left click", "click", 0, 200, true],
+    ["a right click that moved 4 px", "contextmenu", 2, 4, true],
+    ["a right drag of 30 px (a rectangle selection)", "contextmenu", 2, 30, false],
+  ])("%s clears it: %s", async (_n, type, button, moved, cleared) => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    mindMap.renderer.selectOnly(mindMap.renderer.findNodeByUid("a")!);
+    const at = { clientX: 10, clientY: 10, button, bubbles: true };
+    mindMap.el.dispatchEvent(new MouseEvent("mousedown", at));
+    window.dispatchEvent(new MouseEvent("mouseup", at));
+    mindMap.svg.node.dispatchEvent(new MouseEvent(type, { ...at, clientX: 10 + moved }));
+    expect(mindMap.renderer.activeNodeList.length === 0).toBe(cleared);
   });
 });

@@ -72,3 +72,37 @@ describe("keeping the map in the container", () => {
     expect(mm.view.x).toBe(x - 5000);
   });
 });
+
+describe("wheel and drag", () => {
+  it("pans by 100 px per mouse wheel turn without zooming or scrolling the page", async () => {
+    const mm = await open({ isLimitMindMapInCanvas: false });
+    const turn = new WheelEvent("wheel", { deltaY: 120, bubbles: true, cancelable: true });
+    mm.el.dispatchEvent(turn);
+    expect([mm.view.x, mm.view.y, mm.view.scale]).toEqual([0, -100, 1]);
+    expect(turn.defaultPrevented).toBe(true);
+    // A touchpad pans by its own deltas.
+    mm.el.dispatchEvent(new WheelEvent("wheel", { deltaX: -7, deltaY: 5, bubbles: true }));
+    expect([mm.view.x, mm.view.y]).toEqual([7, -105]);
+  });
+
+  it("zooms by 4 % per touchpad pinch event", async () => {
+    const mm = await open({ isLimitMindMapInCanvas: false });
+    mm.el.dispatchEvent(new WheelEvent("wheel", { deltaY: -3, ctrlKey: true, bubbles: true }));
+    expect(mm.view.scale).toBeCloseTo(1.04);
+    mm.el.dispatchEvent(new WheelEvent("wheel", { deltaY: 3, ctrlKey: true, bubbles: true }));
+    expect(mm.view.scale).toBeCloseTo(1);
+  });
+
+  it.each([
+    ["a plain drag pans and drops the selection at its first movement", false, [20, 5], 0],
+    ["a drag with Control held does not pan", true, [0, 0], 1],
+  ])("%s", async (_n, ctrlKey, moved, selected) => {
+    const mm = await open({ isLimitMindMapInCanvas: false });
+    mm.renderer.selectOnly(mm.renderer.findNodeByUid("a")!);
+    mm.el.dispatchEvent(new MouseEvent("mousedown", { clientX: 10, clientY: 10, ctrlKey, bubbles: true }));
+    window.dispatchEvent(new MouseEvent("mousemove", { clientX: 30, clientY: 15, ctrlKey }));
+    window.dispatchEvent(new MouseEvent("mouseup", {}));
+    expect([mm.view.x, mm.view.y]).toEqual(moved);
+    expect(mm.renderer.activeNodeList).toHaveLength(selected);
+  });
+});

@@ -258,7 +258,8 @@ export class View {
     }
     this.setScale(s);
     const after = getRect ? getRect() : (draw.node as SVGGraphicsElement).getBoundingClientRect();
-    const el = this.mindMap.elRect;
+    // Measured now: the container may have moved on the page since it was last sized.
+    const el = this.mindMap.el.getBoundingClientRect();
     const left = after.left - el.left;
     const top = after.top - el.top;
     const targetX = padding + (centreX ? (W - after.width) / 2 : 0);
