@@ -25,6 +25,15 @@ namespace {
 
 fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std::to_string(ts) + ".bmap"); }
 
+// Signed on purpose: a newest stamp in the future also counts as too recent. Stamps come from any
+// name in the folder, so the difference can leave the 64-bit range; its sign is then that of the
+// stamp's opposite (far past: due, far future: too recent).
+bool too_recent(std::int64_t now, std::int64_t newest) {
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(now, newest, &age)) return newest > 0;
+  return age < kVersionSpacingMs;
+}
+
 }  // namespace
 
 Result<fs::path> versions_dir(std::string_view id) {
@@ -53,8 +62,7 @@ Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) 
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
   const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
-  // Signed on purpose: a newest stamp in the future also counts as too recent.
-  if (!force && !stamps.empty() && now - stamps.front() < kVersionSpacingMs) return false;
+  if (!force && !stamps.empty() && too_recent(now, stamps.front())) return false;
   auto doc = doc_path(id);
   if (!doc) return make_error(doc.error());
   struct stat st {};

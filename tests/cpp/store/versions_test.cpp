@@ -30,6 +30,18 @@ TEST(Versions, AutomaticSnapshotsAreTenMinutesApart) {
   EXPECT_EQ(list_version_stamps(dir), (std::vector<std::int64_t>{T + 610'000, T + 10'000, T}));
 }
 
+TEST(Versions, AnAncientNewestStampMakesAVersionDue) {
+  // Stamps come from any name in the folder; one at the far end of the range must not overflow the
+  // age computation (which would read as "too recent" and stop the history for good).
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  fs::create_directories(dir);
+  write_at(env.docs() / "m.bmap", "{}", 1000);
+  write_at(dir / "-9223372036854775808.txt", "", 1000);
+  EXPECT_TRUE(snapshot_doc_at("m", false, T).value());
+  EXPECT_FALSE(snapshot_doc_at("m", false, T + 1).value());
+}
+
 TEST(Versions, PruningKeepsTheNewestFifty) {
   testing::TempEnv env;
   const fs::path dir = env.docs() / ".버전" / "m";
