@@ -1,5 +1,7 @@
 #include "platform/json.hpp"
 
+#include "platform/json_reader.hpp"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -363,9 +365,7 @@ std::size_t depth(const bj::object& root) {
 }
 
 Result<bj::value> parse(std::string_view text) {
-  bj::parser p(bj::storage_ptr(), reader_options());
-  bj::error_code ec;
-  std::size_t used = p.write_some(text.data(), text.size(), ec);
+  auto [value, ec, used] = detail::read_value(text, reader_options());
   if (!ec) {
     // Anything but white space after the value is an error.
     std::size_t rest = used;
@@ -377,7 +377,7 @@ Result<bj::value> parse(std::string_view text) {
       return make_error("trailing characters at line " + std::to_string(line) + " column " +
                         std::to_string(column));
     }
-    return p.release();
+    return std::move(value);
   }
   auto [line, column] = line_column(text, used);
   return make_error(ec.message() + " at line " + std::to_string(line) + " column " + std::to_string(column));

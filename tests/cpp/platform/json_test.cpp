@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
+#include <vector>
+
 namespace bm::json {
 namespace {
 
@@ -78,6 +83,47 @@ TEST(JsonReader, DepthLimitIsTheSameForReadingAndWriting) {
     inner = &inner->as_array().back();
   }
   EXPECT_FALSE(pretty_checked(v).ok());
+}
+
+// Every double written in its shortest form reads back as the same double, so loading and saving a
+// map never nudges its numbers.
+TEST(JsonReader, DoublesReadBackExactly) {
+  const std::pair<const char*, double> cases[] = {
+      {"-957951.5431665459", -957951.5431665459},
+      {"123.45678901234567", 123.45678901234567},
+      {"1e999", HUGE_VAL},
+      {"-0.0", -0.0},
+      {"18446744073709551616", 18446744073709551616.0},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto r = parse(std::string("[") + text + "]");
+    ASSERT_TRUE(r.ok()) << text;
+    const bj::value& v = r->as_array()[0];
+    ASSERT_TRUE(v.is_double()) << text;
+    EXPECT_EQ(v.get_double(), expected) << text;
+    EXPECT_EQ(std::signbit(v.get_double()), std::signbit(expected)) << text;
+  }
+
+  std::mt19937_64 bits(42);
+  std::string text = "[";
+  std::vector<double> written;
+  for (int i = 0; i < 20000; ++i) {
+    double d = std::bit_cast<double>(bits());
+    if (!std::isfinite(d)) continue;
+    if (i % 2) d = std::ldexp(static_cast<double>(bits() >> 11), -static_cast<int>(bits() % 60));
+    written.push_back(d);
+    text += (written.size() > 1 ? "," : "") + format_double(d);
+  }
+  auto r = parse(text + "]");
+  ASSERT_TRUE(r.ok()) << r.error();
+  const bj::array& read = r->as_array();
+  ASSERT_EQ(read.size(), written.size());
+  int off = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const double got = read[i].is_double() ? read[i].get_double() : read[i].to_number<double>();
+    if (got != written[i] && off++ < 5) ADD_FAILURE() << format_double(written[i]) << " read as " << got;
+  }
+  EXPECT_EQ(off, 0);
 }
 
 TEST(JsonReader, StrictReadingRefusesDuplicateKeys) {
