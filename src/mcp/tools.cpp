@@ -303,8 +303,10 @@ Reply open_map(const bj::object& args, const MapLauncher& launch) {
   const auto& [map_id] = *required;
   auto path = doc_path(map_id);
   if (!path) return make_error(path.error());
+  // Only a file is a document: a folder of that name would start an editor that cannot load it.
   struct stat st {};
-  if (::stat(path->c_str(), &st) != 0) return make_error("문서를 찾을 수 없습니다: " + map_id);
+  if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return make_error("문서를 찾을 수 없습니다: " + map_id);
   if (bm::Status s = launch(map_id); !s) return make_error(s.error());
   return "앱에서 '" + map_id + "' 를 열었습니다.";
 }

@@ -71,6 +71,18 @@ test("arguments after mcp are ignored", async () => {
   assert.deepEqual(await server.finish(), { code: 0, signal: null, rest: [] });
 });
 
+// Only the exact lower-case word as the first argument selects the server; anything else starts the
+// editor, which without a display gives up and never answers on standard output.
+test("MCP, --mcp or mcp in a later place start the editor, not the server", async () => {
+  for (const args of [["MCP"], ["--mcp"], ["-mcp"], ["x", "mcp"]]) {
+    const server = startRawServer(sandbox.env, args);
+    server.send(ping(1) + "\n");
+    const { code, rest } = await server.finish();
+    assert.deepEqual(rest, [], args.join(" "));
+    assert.notEqual(code, 0, args.join(" "));
+  }
+});
+
 test("the last line may lack its line feed; closing the input ends the server with 0", async () => {
   const server = startRawServer(sandbox.env);
   server.send(ping(1));

@@ -427,6 +427,11 @@ TEST_F(McpTools, ListMapsAndOpenMap) {
   EXPECT_EQ(launched, std::vector<std::string>{"m"});
   launch_fails = true;
   EXPECT_EQ(call("open_map", R"({"map_id":"m"})"), "오류: 앱 실행 실패: test");
+  // A folder that carries a document's name is no document: the editor is not started for it.
+  launch_fails = false;
+  fs::create_directory(env.docs() / "폴더.bmap");
+  EXPECT_EQ(call("open_map", R"({"map_id":"폴더"})"), "오류: 문서를 찾을 수 없습니다: 폴더");
+  EXPECT_EQ(launched.size(), 2u);
 }
 
 // Two processes create maps of one title at the same time: each creation gets its own file, none
