@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace bm {
 
@@ -18,6 +19,9 @@ std::int64_t file_mtime_ms(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
   if (st.st_mtim.tv_sec < 0) return 0;  // before 1970: not expressible, as for an unreadable time
+  // Some file systems keep 64-bit seconds; a time beyond this unit's range is held at its end.
+  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
+  if (st.st_mtim.tv_sec > kMaxSeconds) return std::numeric_limits<std::int64_t>::max();
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
 }
 
