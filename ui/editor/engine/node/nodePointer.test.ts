@@ -48,6 +48,22 @@ describe("node pointer handlers", () => {
     expect(announced.at(-1)).toEqual(["C"]);
   });
 
+  it("a leave is announced only after an enter, and no enter while the node is dragged", async () => {
+    const mm = await open();
+    const seen: string[] = [];
+    mm.on("node_mouseenter", (n: { uid: string }) => seen.push(`enter ${n.uid}`));
+    mm.on("node_mouseleave", (n: { uid: string }) => seen.push(`leave ${n.uid}`));
+    const a = mm.renderer.findNodeByUid("A")!;
+    a.isDrag = true;
+    fire(mm, "A", "mouseover");
+    fire(mm, "A", "mouseout");
+    a.isDrag = false;
+    fire(mm, "A", "mouseover");
+    fire(mm, "A", "mouseout");
+    fire(mm, "A", "mouseout");
+    expect(seen).toEqual(["enter A", "leave A"]);
+  });
+
   it("presses on non-root nodes do not reach the canvas; the root's left press does (it pans)", async () => {
     const mm = await open();
     let canvas = 0;

@@ -7,6 +7,7 @@ export function bindNodePointer(mm: MindMap): () => void {
   const layer = mm.nodeDraw.node;
   const r = mm.renderer;
   let ctrlPress = false;
+  const hovered = new WeakSet<MindMapNode>();
   const nodeOf = (e: Event) => r.nodeFromEvent(e);
   const handlers: Record<string, (e: MouseEvent, node: MindMapNode) => void> = {
     click: (e, node) => {
@@ -56,10 +57,13 @@ export function bindNodePointer(mm: MindMap): () => void {
     },
     mouseover: (e, node) => {
       if (node.isDrag || node.group?.node.contains(e.relatedTarget as Node | null)) return;
+      hovered.add(node);
       mm.emit("node_mouseenter", node, e);
     },
     mouseout: (e, node) => {
       if (node.group?.node.contains(e.relatedTarget as Node | null)) return;
+      // A leave counts only after an enter (an enter during a drag was ignored).
+      if (!hovered.delete(node)) return;
       mm.emit("node_mouseleave", node, e);
     },
   };
