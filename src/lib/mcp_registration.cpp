@@ -35,9 +35,10 @@ std::optional<bj::value> read_json(const fs::path& file) {
 }
 
 // Linux paths are case-sensitive: a registration is current only when it names this very path.
+// An unknown own path (empty) makes every registration stale, also one with an empty command.
 const char* path_state(const std::optional<std::string>& command, std::string_view exe) {
   if (!command) return "none";
-  return *command == exe ? "ok" : "stale";
+  return !exe.empty() && *command == exe ? "ok" : "stale";
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -120,11 +121,20 @@ Result<std::string> register_claude_desktop(const std::string& exe) {
 
 }  // namespace
 
-Result<std::string> current_exe_text() {
+Result<std::string> current_exe_text() { return exe_link_text("/proc/self/exe"); }
+
+Result<std::string> exe_link_text(const fs::path& link) {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  std::string exe = fs::read_symlink(link, ec).string();
   if (ec) return make_error(os_error_text(ec.value()));
-  return exe.string();
+  // An executable replaced while it runs (an update in place) is named with this mark added; the
+  // registrations must name the path itself, where the new file now is, not a path that never
+  // exists.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted) && !fs::exists(exe, ec)) {
+    exe.resize(exe.size() - kDeleted.size());
+  }
+  return exe;
 }
 
 bj::value mcp_registration(std::string_view exe) {

@@ -59,6 +59,24 @@ TEST(McpInfo, QuotesThePathForAPosixShell) {
   EXPECT_EQ(mcp_info(Result<std::string>(make_error("gone"))).error(), "gone");
 }
 
+TEST(ExeLinkText, AnExecutableReplacedWhileRunningKeepsItsPath) {
+  FakeHome h;
+  const fs::path exe = h.root() / "app dir" / "brellowmarsh";
+  fs::create_directories(exe.parent_path());
+  fs::copy_file("/bin/sleep", exe);
+  auto child = proc::spawn(exe, {"30"}, {});
+  ASSERT_TRUE(child.ok()) << child.error();
+  const fs::path link = "/proc/" + std::to_string(child->pid()) + "/exe";
+  EXPECT_EQ(exe_link_text(link).value(), exe.string());
+  // An update in place: the running file is replaced by a new one under the same name.
+  fs::remove(exe);
+  fs::copy_file("/bin/sleep", exe);
+  EXPECT_EQ(exe_link_text(link).value(), exe.string());
+  child->kill_group();
+  child->wait();
+  EXPECT_FALSE(exe_link_text(h.root() / "no-link").ok());
+}
+
 TEST(McpStatus, NothingRegistered) {
   FakeHome h;
   EXPECT_EQ(j(mcp_status()), R"({"claudeCode":false,"claudeDesktop":false,"codex":false,"gemini":false})");
@@ -84,6 +102,11 @@ TEST(McpStatus, ReadsEachAgentsFile) {
   EXPECT_EQ(j(mcp_path_status(kExe)),
             R"({"claudeCode":"ok","claudeDesktop":"stale","gemini":"stale","codex":"ok"})");
   // Without the own path every registration is stale.
+  EXPECT_EQ(j(mcp_path_status(Result<std::string>(make_error("x")))),
+            R"({"claudeCode":"stale","claudeDesktop":"stale","gemini":"stale","codex":"stale"})");
+  // Also those with an empty command, which would otherwise equal the unknown path's empty text.
+  FakeHome::write(h.home() / ".claude.json", entry_json(""));
+  FakeHome::write(h.root() / "codex-home" / "config.toml", "[mcp_servers.brellowmarsh]\n");
   EXPECT_EQ(j(mcp_path_status(Result<std::string>(make_error("x")))),
             R"({"claudeCode":"stale","claudeDesktop":"stale","gemini":"stale","codex":"stale"})");
   FakeHome::write(h.home() / ".claude.json", "{broken");
