@@ -9,6 +9,7 @@
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
 #include "platform/os_error.hpp"
+#include "platform/own_executable.hpp"
 #include "platform/utf8.hpp"
 
 namespace bm::agents {
@@ -121,21 +122,7 @@ Result<std::string> register_claude_desktop(const std::string& exe) {
 
 }  // namespace
 
-Result<std::string> current_exe_text() { return exe_link_text("/proc/self/exe"); }
-
-Result<std::string> exe_link_text(const fs::path& link) {
-  std::error_code ec;
-  std::string exe = fs::read_symlink(link, ec).string();
-  if (ec) return make_error(os_error_text(ec.value()));
-  // An executable replaced while it runs (an update in place) is named with this mark added; the
-  // registrations must name the path itself, where the new file now is, not a path that never
-  // exists.
-  constexpr std::string_view kDeleted = " (deleted)";
-  if (exe.size() > kDeleted.size() && exe.ends_with(kDeleted) && !fs::exists(exe, ec)) {
-    exe.resize(exe.size() - kDeleted.size());
-  }
-  return exe;
-}
+Result<std::string> current_exe_text() { return own_executable_path(); }
 
 bj::value mcp_registration(std::string_view exe) {
   bj::object o;

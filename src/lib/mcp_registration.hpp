@@ -21,8 +21,6 @@ inline constexpr std::string_view kServerName = "brellowmarsh";
 
 // The own executable's full path as text, or the system's error text.
 Result<std::string> current_exe_text();
-// The executable path that a process's exe link (such as /proc/self/exe) names.
-Result<std::string> exe_link_text(const std::filesystem::path& link);
 
 // {"command": exe, "args": ["mcp"]}
 boost::json::value mcp_registration(std::string_view exe);

@@ -2,6 +2,7 @@
 
 #include "platform/detached_spawn.hpp"
 #include "platform/os_error.hpp"
+#include "platform/own_executable.hpp"
 
 namespace bm::mcp {
 

@@ -98,17 +98,4 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
   return 0;
 }
 
-Result<std::string> own_executable_path() {
-  std::string path(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) return make_error(last_os_error());
-    if (static_cast<std::size_t>(n) < path.size()) {
-      path.resize(static_cast<std::size_t>(n));
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 }  // namespace bm

@@ -13,7 +13,4 @@ namespace bm {
 // step that failed (fork, setsid, opening /dev/null, exec).
 int spawn_detached(const std::string& program, const std::vector<std::string>& args);
 
-// The path of the running executable (from /proc/self/exe); the error is the system's error text.
-Result<std::string> own_executable_path();
-
 }  // namespace bm

@@ -59,24 +59,6 @@ TEST(McpInfo, QuotesThePathForAPosixShell) {
   EXPECT_EQ(mcp_info(Result<std::string>(make_error("gone"))).error(), "gone");
 }
 
-TEST(ExeLinkText, AnExecutableReplacedWhileRunningKeepsItsPath) {
-  FakeHome h;
-  const fs::path exe = h.root() / "app dir" / "brellowmarsh";
-  fs::create_directories(exe.parent_path());
-  fs::copy_file("/bin/sleep", exe);
-  auto child = proc::spawn(exe, {"30"}, {});
-  ASSERT_TRUE(child.ok()) << child.error();
-  const fs::path link = "/proc/" + std::to_string(child->pid()) + "/exe";
-  EXPECT_EQ(exe_link_text(link).value(), exe.string());
-  // An update in place: the running file is replaced by a new one under the same name.
-  fs::remove(exe);
-  fs::copy_file("/bin/sleep", exe);
-  EXPECT_EQ(exe_link_text(link).value(), exe.string());
-  child->kill_group();
-  child->wait();
-  EXPECT_FALSE(exe_link_text(h.root() / "no-link").ok());
-}
-
 TEST(McpStatus, NothingRegistered) {
   FakeHome h;
   EXPECT_EQ(j(mcp_status()), R"({"claudeCode":false,"claudeDesktop":false,"codex":false,"gemini":false})");

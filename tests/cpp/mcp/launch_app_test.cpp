@@ -15,6 +15,7 @@
 
 #include "platform/detached_spawn.hpp"
 #include "platform/json.hpp"
+#include "platform/own_executable.hpp"
 #include "platform/random.hpp"
 #include "store/file_io.hpp"
 #include "store/temp_env.hpp"
