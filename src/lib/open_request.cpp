@@ -10,9 +10,13 @@ std::optional<std::string> find_open_argument(const std::vector<std::string>& ar
   const auto it = std::find(args.begin(), args.end(), "--open");
   if (it == args.end() || std::next(it) == args.end()) return std::nullopt;
   const std::string& arg = *std::next(it);
-  // Paths may come from Windows-minded callers: both separators end a folder name.
-  const auto slash = arg.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? arg : arg.substr(slash + 1);
+  // Paths may come from Windows-minded callers: both separators end a folder name. Trailing
+  // separators end no component ("maps/plan.bmap/" still names plan.bmap).
+  const auto end = arg.find_last_not_of("/\\");
+  if (end == std::string::npos) return arg;
+  const auto slash = arg.find_last_of("/\\", end);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string name = arg.substr(start, end + 1 - start);
   const auto dot = name.rfind('.');
   // A name whose only dot is its first character has no extension.
   if (dot == std::string::npos || dot == 0) return arg;

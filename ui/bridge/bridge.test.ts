@@ -127,6 +127,19 @@ describe("browser preview backend", () => {
     expect(await api.listTrash()).toEqual([]);
   });
 
+  it("treats ids named like object members as ordinary ids", async () => {
+    const { api } = bridge;
+    await expect(api.loadMap("toString")).rejects.toBe("문서를 찾을 수 없습니다");
+    expect(await api.createMap("constructor")).toBe("constructor");
+    await api.saveMap("__proto__", "p", { root: { data: { text: "p" }, children: [] } });
+    expect((await api.loadMap("__proto__")).title).toBe("p");
+    expect((await api.listMaps()).map((m) => m.id).sort()).toEqual(["__proto__", "constructor"]);
+    await api.deleteMap("constructor");
+    const [entry] = (await api.listTrash()) as { key: string; title: string }[];
+    expect(entry.title).toBe("constructor");
+    await expect(api.restoreTrash("valueOf")).rejects.toBe("휴지통에 없는 항목입니다");
+  });
+
   it("keeps settings and templates, and answers the agent commands with fixed values", async () => {
     const { api } = bridge;
     expect(await api.getSettings()).toEqual({});
@@ -151,6 +164,11 @@ describe("preview outline parser", () => {
     const text = "# A\n- b\n  - c";
     expect(shape(parseOutlineMarkdown(text, ""))).toEqual(["A", [["b", [["c", []]]]]]);
     expect(shape(parseOutlineMarkdown(text, "B"))).toEqual(["B", [["A", [["b", [["c", []]]]]]]]);
+  });
+
+  it("reads text with CRLF line ends, and takes only unindented lines as headings", () => {
+    expect(shape(parseOutlineMarkdown("# A\r\n- b\r\n  - c\r\n", ""))).toEqual(["A", [["b", [["c", []]]]]]);
+    expect(shape(parseOutlineMarkdown("  # x\n- a", ""))).toEqual(["a", []]);
   });
 
   it("makes a root for several top items or none, and drops bold marks", () => {

@@ -15,12 +15,14 @@ const TRASH = "bmap-mock-trash";
 const TEMPLATES = "bmap-mock-tpl";
 const SETTINGS = "bmap-mock-settings";
 
+// Without a prototype, ids such as "constructor" or "__proto__" are ordinary keys like any other.
 function readObject<T>(key: string): Record<string, T> {
+  const out = Object.create(null) as Record<string, T>;
   try {
     const v: unknown = JSON.parse(localStorage.getItem(key) ?? "{}");
-    return v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, T>) : {};
+    return v !== null && typeof v === "object" && !Array.isArray(v) ? Object.assign(out, v) : out;
   } catch {
-    return {};
+    return out;
   }
 }
 

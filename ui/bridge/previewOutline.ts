@@ -12,8 +12,9 @@ export function previewNode(text: string): PreviewNode {
   return { data: { text, uid }, children: [] };
 }
 
-const headingLine = /^(#{1,6})\s+(.*)$/;
-const listLine = /^(?:[-*+]|\d+[.)])\s+(.*)$/;
+// The rest of a line may hold a carriage return (text with CRLF line ends); "s" lets it match.
+const headingLine = /^(#{1,6})\s+(.*)$/s;
+const listLine = /^(?:[-*+]|\d+[.)])\s+(.*)$/s;
 
 export function parseOutlineMarkdown(text: string, title: string): PreviewNode {
   const items: { level: number; text: string }[] = [];
@@ -22,7 +23,8 @@ export function parseOutlineMarkdown(text: string, title: string): PreviewNode {
     if (line.trim() === "") continue;
     const rest = line.trimStart();
     const indent = line.length - rest.length;
-    const h = headingLine.exec(rest);
+    // Only an unindented line is a heading; list items are read after their indent.
+    const h = headingLine.exec(line);
     if (h) {
       heading = h[1].length;
       items.push({ level: heading, text: h[2].trim() });

@@ -30,6 +30,9 @@ TEST(FindOpenArgument, Table) {
       {{"bm", "--open", "C:\\Maps.d\\plan"}, "C:\\Maps.d\\plan"},
       {{"bm", "--open", "dir/.bmap"}, "dir/.bmap"},
       {{"bm", "--open", ""}, ""},
+      {{"bm", "--open", "/home/u/plan.bmap/"}, "plan"},
+      {{"bm", "--open", "C:\\Maps\\plan.bmap\\"}, "plan"},
+      {{"bm", "--open", "/"}, "/"},
   };
   for (const auto& c : cases) {
     std::string joined;
