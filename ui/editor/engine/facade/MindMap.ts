@@ -296,14 +296,17 @@ export class MindMap implements EngineContext {
   getData(withConfig?: false): RootRecord | undefined;
   getData(withConfig: true): FullData;
   getData(withConfig = false): RootRecord | FullData | undefined {
+    // The snapshot copy is already a deep copy of its own: it is not copied a second time.
     const root = this.command.getCopyData();
-    if (!withConfig) return root ? (simpleDeepClone(root) as RootRecord) : undefined;
-    return simpleDeepClone({
+    if (!withConfig) return root;
+    const full = simpleDeepClone({
       layout: this.getLayout(),
-      root: root ?? null,
+      root: null,
       theme: { template: this.getTheme(), config: this.getCustomThemeConfig() },
       view: this.view.getTransformData(),
     }) as FullData;
+    if (full) full.root = root ?? null;
+    return full;
   }
 
   // Options, theme, layout, mode -------------------------------------------------------------------

@@ -248,6 +248,11 @@ export abstract class Base {
 
   /** Lines from a node to its children, growing right or left. */
   protected plotHorizontalLines(node: MindMapNode): void {
+    // Most nodes of a large map are leaves: nothing to plot, no style to resolve.
+    if (!node.children.length) {
+      if (node.linePaths.length) node.linePaths = [];
+      return;
+    }
     const theme = this.mindMap.themeConfig;
     const lineStyle = String(node.getStyle("lineStyle", true));
     const useLine = !!theme.nodeUseLineStyle;

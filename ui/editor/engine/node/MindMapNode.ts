@@ -268,7 +268,8 @@ export class MindMapNode implements StyleTarget {
       this.isInView(Number(opt.performanceConfig?.padding) || 0);
     if (visible && nodeDraw) {
       if (this.group) {
-        if (!this.group.parent()) nodeDraw.add(this.group);
+        // The plain DOM check: svg.js would wrap the parent element on every node of every render.
+        if (!this.group.node.parentNode) nodeDraw.node.appendChild(this.group.node);
         if (this.needLayout) this.layout();
         this.updateExpandBtnPlaceholderRect();
         this.update();

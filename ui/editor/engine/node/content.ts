@@ -94,9 +94,23 @@ export interface ContentTheme {
   imgMaxHeight: number;
 }
 
-/** Greedy break of one line, unit by unit, keeping each output line within maxWidth. */
-function wrapLine(line: string, maxWidth: number, font: FontSpec, m: Measurer): string[] {
-  if (line === "" || m.textWidth(line, font) <= maxWidth) return [line];
+/**
+ * Greedy break of one line, unit by unit, keeping each output line within maxWidth. A line that fits
+ * whole has its width recorded in `widths`, so that it is not measured a second time.
+ */
+function wrapLine(
+  line: string,
+  maxWidth: number,
+  font: FontSpec,
+  m: Measurer,
+  widths: Map<string, number>,
+): string[] {
+  if (line === "") return [line];
+  const whole = m.textWidth(line, font);
+  if (whole <= maxWidth) {
+    widths.set(line, whole);
+    return [line];
+  }
   const out: string[] = [];
   let start = 0;
   while (start < line.length) {
@@ -126,11 +140,12 @@ export function measureText(
   const text = data.richText === true ? htmlToTextByParagraphs(raw) : raw;
   const maxWidth = opt.textAutoWrapWidth;
   const lines: string[] = [];
-  for (const line of text.split("\n")) lines.push(...wrapLine(line, maxWidth, font, m));
+  const widths = new Map<string, number>();
+  for (const line of text.split("\n")) lines.push(...wrapLine(line, maxWidth, font, m, widths));
   if (lines.length > 1 && lines[lines.length - 1] === "") lines.pop();
   const empty = lines.length === 0 || (lines.length === 1 && lines[0] === "");
   let width = 0;
-  if (!empty) for (const l of lines) width = Math.max(width, m.textWidth(l, font));
+  if (!empty) for (const l of lines) width = Math.max(width, widths.get(l) ?? m.textWidth(l, font));
   const shown = empty ? ["\ufeff"] : lines.map((l) => (l === "" ? "\ufeff" : l));
   return {
     lines: shown,

@@ -63,8 +63,17 @@ export class CanvasMeasurer implements Measurer {
     return ctx.measureText(text).width;
   }
 
+  private lastFont: FontSpec | null = null;
+  private lastKey = "";
+
   textWidth(text: string, font: FontSpec): number {
-    const key = fontString(font);
+    // A node's lines are measured with one font object (font specs are never changed once made):
+    // its key is built once.
+    if (font !== this.lastFont) {
+      this.lastKey = fontString(font);
+      this.lastFont = font;
+    }
+    const key = this.lastKey;
     let chars = this.chars.get(key);
     if (!chars) this.chars.set(key, (chars = new Map()));
     let pairs = this.pairs.get(key);

@@ -65,27 +65,57 @@ export function linkLiveNode(record: NodeRecord, node: unknown): void {
   });
 }
 
-function dropRuntimeKeys(obj: Record<string, unknown>): void {
-  for (const k in obj) if (k.charCodeAt(0) === 95) delete obj[k];
+const isRuntimeKey = (k: string) => k.charCodeAt(0) === 95;
+
+/** A value as a JSON round trip gives it back; `undefined` where JSON leaves the key out. */
+function jsonCopy(v: unknown): unknown {
+  if (typeof v === "string" || typeof v === "boolean") return v;
+  if (typeof v === "number") return Number.isFinite(v) ? v : null;
+  if (v === undefined || typeof v === "function" || typeof v === "symbol") return undefined;
+  const text = JSON.stringify(v);
+  return text === undefined ? undefined : JSON.parse(text);
+}
+
+/** Own enumerable keys copied as JSON would, run-time ("_") keys left out. */
+function copyFields(src: Record<string, unknown>, into: Record<string, unknown>): void {
+  for (const k of Object.keys(src)) {
+    if (isRuntimeKey(k)) continue;
+    const v = jsonCopy(src[k]);
+    if (v !== undefined) into[k] = v;
+  }
+}
+
+function copyRecord(rec: NodeRecord, removeActive: boolean): NodeRecord {
+  const out: Record<string, unknown> = {};
+  for (const k of Object.keys(rec)) {
+    if (isRuntimeKey(k)) continue;
+    const v = (rec as Record<string, unknown>)[k];
+    if (k === "children" && Array.isArray(v)) {
+      out.children = v.map((c: NodeRecord) => copyRecord(c, removeActive));
+    } else if (k === "data" && v !== null && typeof v === "object" && !Array.isArray(v)) {
+      const data: NodeData = {};
+      copyFields(v as NodeData, data);
+      out.data = data;
+    } else {
+      const c = jsonCopy(v);
+      if (c !== undefined) out[k] = c;
+    }
+  }
+  if (!out.data) out.data = {};
+  if (!Array.isArray(out.children)) out.children = [];
+  const node = out as unknown as NodeRecord;
+  if (removeActive) {
+    node.data.isActive = false;
+    for (const g of generalizationList(node.data)) if (g && typeof g === "object") g.isActive = false;
+  }
+  return node;
 }
 
 /** Copy of a record tree: data deep-copied, run-time ("_") keys left out, optionally unselected. */
 export function copyRenderTree(root: NodeRecord, removeActive = false): NodeRecord {
-  // One JSON round trip for the whole tree: per-node copies are far slower on large maps.
-  const out = JSON.parse(JSON.stringify(root)) as NodeRecord;
-  const visit = (n: NodeRecord) => {
-    dropRuntimeKeys(n);
-    if (!n.data) n.data = {};
-    else dropRuntimeKeys(n.data);
-    if (removeActive) {
-      n.data.isActive = false;
-      for (const g of generalizationList(n.data)) g.isActive = false;
-    }
-    if (!Array.isArray(n.children)) n.children = [];
-    n.children.forEach(visit);
-  };
-  visit(out);
-  return out;
+  // Built record by record: the same result as a JSON round trip of the whole tree followed by a
+  // walk over the copy, several times faster on large maps (this runs for every undo snapshot).
+  return copyRecord(root, removeActive);
 }
 
 /** Copy of a node's data tree; uids removed by default, else missing ones filled. */
