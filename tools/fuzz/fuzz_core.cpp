@@ -737,8 +737,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_core json|outline|doc|mcp|store|all <seconds> [seed] | time\n");
     return 2;
   }
-  TempHome home;
   const std::string target = argv[1];
+  if (target == "outline-shapes") {
+    // Differential check against a second implementation: reads a JSON array of outline texts on
+    // standard input, writes for each the shape parse_outline gives ([text, note, children]).
+    const std::string in(std::istreambuf_iterator<char>(std::cin), {});
+    bj::array out;
+    const bj::value texts = bm::json::parse(in).value();
+    for (const bj::value& t : texts.get_array()) {
+      std::function<bj::value(const bj::value&)> shape = [&](const bj::value& n) -> bj::value {
+        bj::array kids;
+        for (const auto& c : n.at("children").get_array()) kids.push_back(shape(c));
+        const bj::value* note = n.at("data").get_object().if_contains("note");
+        return bj::array{bm::node_text(n), note ? *note : bj::value(nullptr), kids};
+      };
+      bj::array top;
+      for (const auto& n : bm::parse_outline(t.get_string())) top.push_back(shape(n));
+      out.push_back(top);
+    }
+    std::cout << bm::json::compact(out);
+    return 0;
+  }
+  TempHome home;
   if (target == "time") {
     timing(home);
     return 0;
