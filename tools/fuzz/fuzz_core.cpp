@@ -403,6 +403,8 @@ void one_outline(const std::string& text) {
   }
   bj::value root = bm::markdown_to_tree(text, chance(50) ? "" : "__tmp__");
   const std::string md = bm::tree_to_markdown(root);
+  if (bm::utf8::is_valid(text) && (!bm::utf8::is_valid(md) || !bm::utf8::is_valid(bm::json::compact(root))))
+    fail("valid UTF-8 outline gave invalid UTF-8 texts", text);
   bm::parse_outline(md);
   bj::value junk = random_json(4);
   bm::tree_to_markdown(junk);

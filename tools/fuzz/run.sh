@@ -2,6 +2,7 @@
 # Builds the fuzz driver against the sanitizer build of the core and runs it.
 #   bash tools/fuzz/run.sh <target> <seconds> [seed]    (targets: json outline doc mcp store all)
 #   bash tools/fuzz/run.sh time                         (large adversarial inputs, release build)
+#   python3 tools/fuzz/outline_diff.py build-asan/fuzz_core 50   (outline parser, differential)
 # The sanitizer build must exist: cmake -S . -B build-asan -G Ninja -DBM_APP=OFF -DBM_SANITIZE=ON
 # -DCMAKE_BUILD_TYPE=Debug && ninja -C build-asan bm_core
 set -euo pipefail
