@@ -108,6 +108,8 @@ TEST(DocId, UniqueIdSkipsTakenNamesIncludingFolders) {
   EXPECT_EQ(unique_doc_id(" 회의 "), "회의 (2)");
   fs::create_directory(env.docs() / "회의 (2).bmap");
   EXPECT_EQ(unique_doc_id("회의"), "회의 (3)");
+  fs::create_symlink(env.docs() / "gone", env.docs() / "회의 (3).bmap");
+  EXPECT_EQ(unique_doc_id("회의"), "회의 (4)");
 }
 
 TEST(Document, LoadReportsMissingUnreadableAndDamagedFiles) {
