@@ -68,9 +68,13 @@ bool is_hit(const bj::value& node, const std::string& text, std::string_view low
 
 }  // namespace
 
-void search_subtree(const bj::value& node, std::string_view lower_query, std::vector<std::string>& path,
-                    std::vector<SearchHit>& hits) {
+std::size_t search_subtree(const bj::value& node, std::string_view lower_query,
+                           std::vector<std::string>& path, std::vector<SearchHit>& hits,
+                           std::size_t max_hits) {
   // An explicit stack (deep trees must not exhaust recursion); a null entry pops the path.
+  // Paths are joined only for the hits kept: joining one for every hit of a deep chain of long
+  // texts costs time and memory quadratic in the size of the map.
+  std::size_t found = 0;
   std::vector<const bj::value*> stack{&node};
   while (!stack.empty()) {
     const bj::value* n = stack.back();
@@ -81,7 +85,10 @@ void search_subtree(const bj::value& node, std::string_view lower_query, std::ve
     }
     std::string text = node_text(*n);
     path.push_back(text);
-    if (is_hit(*n, text, lower_query)) hits.push_back({node_uid(*n), std::move(text), joined_path(path)});
+    if (is_hit(*n, text, lower_query)) {
+      ++found;
+      if (hits.size() < max_hits) hits.push_back({node_uid(*n), std::move(text), joined_path(path)});
+    }
     stack.push_back(nullptr);
     const bj::object* o = n->if_object();
     const bj::value* c = o != nullptr ? o->if_contains("children") : nullptr;
@@ -90,6 +97,7 @@ void search_subtree(const bj::value& node, std::string_view lower_query, std::ve
       for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&*it);
     }
   }
+  return found;
 }
 
 }  // namespace bm::mcp

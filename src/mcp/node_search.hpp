@@ -2,6 +2,7 @@
 // Text search over a node tree: texts and notes, compared in Unicode lower case.
 #include <boost/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ struct SearchHit {
 std::string lower_case(std::string_view text);
 
 // Appends the hits of the subtree in pre-order: nodes whose lower-cased text, or else note,
-// contains `lower_query` (already lower-cased). `path` holds the texts above the node.
-void search_subtree(const boost::json::value& node, std::string_view lower_query,
-                    std::vector<std::string>& path, std::vector<SearchHit>& hits);
+// contains `lower_query` (already lower-cased). `path` holds the texts above the node. Once `hits`
+// holds `max_hits` entries, further hits are only counted. Returns the number of hits found here.
+std::size_t search_subtree(const boost::json::value& node, std::string_view lower_query,
+                           std::vector<std::string>& path, std::vector<SearchHit>& hits,
+                           std::size_t max_hits = SIZE_MAX);
 
 }  // namespace bm::mcp

@@ -288,9 +288,8 @@ Reply search_nodes(const bj::object& args) {
     if (!doc) continue;
     std::vector<std::string> path;
     std::vector<SearchHit> hits;
-    search_subtree(root_of(*doc), lower_query, path, hits);
-    total += hits.size();
-    for (std::size_t i = 0; i < hits.size() && i < kHitsShownPerMap; ++i)
+    total += search_subtree(root_of(*doc), lower_query, path, hits, kHitsShownPerMap);
+    for (std::size_t i = 0; i < hits.size(); ++i)
       lines += "- map_id: " + id + " | " + hits[i].path + " [id:" + hits[i].uid + "]\n";
   }
   if (total == 0) return "'" + query + "' 검색 결과가 없습니다.";

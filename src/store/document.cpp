@@ -75,8 +75,9 @@ std::string unique_doc_id_in(const fs::path& docs_dir, std::string_view title) {
   const std::string stem = title_to_file_stem(title);
   std::string candidate = stem;
   for (int n = 2;; ++n) {
+    // lstat: a link whose target is gone still holds the name, and a move onto it would fail.
     struct stat st {};
-    if (::stat((docs_dir / (candidate + ".bmap")).c_str(), &st) != 0) return candidate;
+    if (::lstat((docs_dir / (candidate + ".bmap")).c_str(), &st) != 0) return candidate;
     candidate = stem + " (" + std::to_string(n) + ")";
   }
 }

@@ -67,12 +67,16 @@ int write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<std::string> read_file(const fs::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only regular files: any program can put a named pipe or a link to a device into the documents
+  // folder, and opening a pipe would block, reading a device like /dev/zero would never end.
+  // O_NONBLOCK keeps the open of a pipe from waiting for a writer; it changes nothing for files.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return make_error(last_os_error());
-  // Read straight into the string, sized from the metadata; grow only if the file grew meanwhile.
   struct stat st {};
-  std::string out(
-      ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+  if (::fstat(fd.get(), &st) != 0) return make_error(last_os_error());
+  if (!S_ISREG(st.st_mode)) return make_error(os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  // Read straight into the string, sized from the metadata; grow only if the file grew meanwhile.
+  std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
   std::size_t filled = 0;
   for (;;) {
     if (filled == out.size()) out.resize(out.size() * 2);

@@ -462,5 +462,22 @@ TEST_F(McpTools, ConcurrentCreationsNeverOverwrite) {
   EXPECT_TRUE(names.contains("같은 제목 (80).bmap"));
 }
 
+TEST(McpSearch, JoinsPathsOnlyForTheHitsKeptButCountsAll) {
+  // A deep chain where every node matches: only the kept hits may cost a joined path.
+  bj::value root = new_node("q0");
+  bj::value* tip = &root;
+  for (int i = 1; i < 5; ++i) {
+    bj::array& children = tip->get_object()["children"].get_array();
+    children.push_back(new_node("q" + std::to_string(i)));
+    tip = &children.back();
+  }
+  std::vector<std::string> path;
+  std::vector<SearchHit> hits;
+  EXPECT_EQ(search_subtree(root, "q", path, hits, 2), 5u);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[1].path, "q0 > q1");
+  EXPECT_TRUE(path.empty());
+}
+
 }  // namespace
 }  // namespace bm::mcp

@@ -1,13 +1,19 @@
 #include "store/document.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "model/node.hpp"
 #include "platform/json.hpp"
 #include "store/file_io.hpp"
+#include "store/map_list.hpp"
 #include "store/temp_env.hpp"
 
 namespace bm {
@@ -102,6 +108,8 @@ TEST(DocId, UniqueIdSkipsTakenNamesIncludingFolders) {
   EXPECT_EQ(unique_doc_id(" 회의 "), "회의 (2)");
   fs::create_directory(env.docs() / "회의 (2).bmap");
   EXPECT_EQ(unique_doc_id("회의"), "회의 (3)");
+  fs::create_symlink(env.docs() / "gone", env.docs() / "회의 (3).bmap");
+  EXPECT_EQ(unique_doc_id("회의"), "회의 (4)");
 }
 
 TEST(Document, LoadReportsMissingUnreadableAndDamagedFiles) {
@@ -121,6 +129,30 @@ TEST(Document, LoadReportsMissingUnreadableAndDamagedFiles) {
     EXPECT_EQ(r.error().rfind("문서가 손상되었습니다(" + std::string(id) + "): ", 0), 0u) << r.error();
     EXPECT_NE(r.error().find("line "), std::string::npos) << r.error();
   }
+}
+
+TEST(Document, PipesAndDevicesAreNotDocumentsAndDoNotBlock) {
+  // Any program can put these into the documents folder; opening a pipe must not wait for a writer.
+  testing::TempEnv env;
+  ASSERT_EQ(::mkfifo((env.docs() / "pipe.bmap").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", env.docs() / "null.bmap");
+  std::atomic<bool> done{false};
+  std::thread watchdog([&] {
+    // Should an open block after all, a writer that opens and closes the pipe ends each wait.
+    for (int i = 0; !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (i < 30) continue;
+      const int fd = ::open((env.docs() / "pipe.bmap").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(load_doc("pipe").error(), "문서를 찾을 수 없습니다: pipe");
+  EXPECT_EQ(load_doc("null").error(), "문서를 찾을 수 없습니다: null");
+  EXPECT_TRUE(list_map_summaries().empty());
+  done = true;
+  watchdog.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 }
 
 std::string masked(bj::value v) {

@@ -89,6 +89,10 @@ TEST(Trash, RestoreChoosesAFreeIdAndNeverOverwrites) {
   EXPECT_EQ(read_file(env.docs() / "Plan.bmap").value(), "{}");
   EXPECT_EQ(restore_trash("untitled-300").value(), "untitled-300");
   EXPECT_NE(restore_trash("broken-400").error().find("line 1"), std::string::npos);
+  // A dangling link under the title's name is a taken name, not a reason to fail.
+  write_at(t / "gone-500.bmap", R"({"title":"Gone"})", 9000);
+  fs::create_symlink(env.docs() / "nowhere", env.docs() / "Gone.bmap");
+  EXPECT_EQ(restore_trash("gone-500").value(), "Gone (2)");
 }
 
 TEST(Trash, MovingNeverReplacesAnExistingFile) {
