@@ -68,7 +68,8 @@ describe("rectangle selection", () => {
   const mouse = (type: string, x: number, y: number, button = 2, target: EventTarget = window) =>
     target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: x, clientY: y, button }));
 
-  it("selects exactly the nodes the rectangle touches and keeps others out", async () => {
+  /** Drags a rectangle from above A1 into A2, pausing `pause` ms before the release. */
+  async function dragOverA1AndA2(pause: number) {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "C");
     await wait(20);
@@ -76,8 +77,13 @@ describe("rectangle selection", () => {
     const a2 = mm.renderer.findNodeByUid("A2")!.getRect();
     mouse("mousedown", a1.left - 5, a1.top - 5, 2, mm.el);
     mouse("mousemove", a2.left + 5, a2.bottom - 2);
-    await wait(350);
+    if (pause > 0) await wait(pause);
     mouse("mouseup", a2.left + 5, a2.bottom - 2);
+    return mm;
+  }
+
+  it("selects exactly the nodes the rectangle touches and keeps others out", async () => {
+    const mm = await dragOverA1AndA2(350);
     expect(selected(mm)).toEqual(["A1", "A2"]);
     expect((mm["select"] as Select).hasSelectRange()).toBe(true);
     await wait(5);
@@ -85,14 +91,7 @@ describe("rectangle selection", () => {
   });
 
   it("a quick drag released before the check's timer still selects what it covered", async () => {
-    const mm = await open();
-    mm.execCommand("GO_TARGET_NODE", "C");
-    await wait(20);
-    const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
-    const a2 = mm.renderer.findNodeByUid("A2")!.getRect();
-    mouse("mousedown", a1.left - 5, a1.top - 5, 2, mm.el);
-    mouse("mousemove", a2.left + 5, a2.bottom - 2);
-    mouse("mouseup", a2.left + 5, a2.bottom - 2);
+    const mm = await dragOverA1AndA2(0);
     expect(selected(mm)).toEqual(["A1", "A2"]);
   });
 
