@@ -23,7 +23,7 @@ import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
 import { isSafeImageUrl } from "../utils/safeUrl";
 import { createUidForAppointNodes, walk } from "../utils/tree";
-import type { FullData, NodeRecord, RootRecord, ViewData } from "../utils/types";
+import type { FullData, RootRecord, ViewData } from "../utils/types";
 import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
 import { Event } from "../view/Event";
@@ -217,10 +217,10 @@ export class MindMap implements EngineContext {
     const tree = this.renderer.renderTree;
     if (tree) {
       walk(
-        tree as NodeRecord & { _node?: MindMapNode },
+        tree,
         null,
         (rec) => {
-          const node = (rec as { _node?: MindMapNode })._node;
+          const node = rec._node as MindMapNode | undefined;
           if (!node) return;
           node.dataShadow = null;
           for (const g of node.generalizationList) g.generalizationNode.dataShadow = null;

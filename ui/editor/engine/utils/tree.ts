@@ -55,7 +55,7 @@ export function generalizationList(data: NodeData): GeneralizationData[] {
   return Array.isArray(g) ? g : [g];
 }
 
-/** Live links on records are hidden from JSON so that whole trees copy in one native round trip. */
+/** Live links on records are not enumerable, so that copies and JSON of a tree leave them out. */
 export function linkLiveNode(record: NodeRecord, node: unknown): void {
   Object.defineProperty(record, "_node", {
     value: node,
