@@ -1,5 +1,6 @@
 #pragma once
-// A private documents and configuration folder for one benchmark, removed afterwards.
+// A private documents and configuration folder (and home) for one benchmark or fuzz run, removed
+// afterwards.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,9 +13,11 @@ namespace bm::bench {
 class TempDocs {
  public:
   TempDocs() : dir_(std::filesystem::temp_directory_path() / ("bm-bench-" + bm::random_uuid())) {
-    std::filesystem::create_directories(dir_);
-    ::setenv("BRELLOWMARSH_DOCS_DIR", dir_.c_str(), 1);
-    ::setenv("BRELLOWMARSH_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+    std::filesystem::create_directories(config());
+    ::setenv("HOME", (dir_ / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "home" / ".config").c_str(), 1);
+    ::setenv("BRELLOWMARSH_DOCS_DIR", docs().c_str(), 1);
+    ::setenv("BRELLOWMARSH_CONFIG_DIR", config().c_str(), 1);
   }
   ~TempDocs() {
     std::error_code ec;
@@ -23,6 +26,8 @@ class TempDocs {
   TempDocs(const TempDocs&) = delete;
   TempDocs& operator=(const TempDocs&) = delete;
   const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& docs() const { return dir_; }
+  std::filesystem::path config() const { return dir_ / "config"; }
 
  private:
   std::filesystem::path dir_;

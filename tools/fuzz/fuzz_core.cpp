@@ -37,6 +37,7 @@
 #include "store/trash.hpp"
 #include "store/user_templates.hpp"
 #include "store/versions.hpp"
+#include "temp_docs.hpp"
 
 namespace fs = std::filesystem;
 namespace bj = boost::json;
@@ -237,25 +238,7 @@ std::string mutate(std::string s) {
   return s;
 }
 
-// A private documents and configuration folder for the whole run.
-struct TempHome {
-  fs::path root;
-  TempHome() {
-    root = fs::temp_directory_path() / ("bm-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(root / "docs");
-    fs::create_directories(root / "config");
-    ::setenv("HOME", (root / "home").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-    ::setenv("BRELLOWMARSH_DOCS_DIR", (root / "docs").c_str(), 1);
-    ::setenv("BRELLOWMARSH_CONFIG_DIR", (root / "config").c_str(), 1);
-  }
-  ~TempHome() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path docs() const { return root / "docs"; }
-  fs::path config() const { return root / "config"; }
-};
+using TempHome = bm::bench::TempDocs;
 
 void write_bytes(const fs::path& p, std::string_view bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -589,7 +572,9 @@ void one_store(const TempHome& home) {
   s.docs_dir.reset();
   if (bm::set_settings(s)) {
     bm::Settings back = bm::load_settings();
-    if (back.api_key != s.api_key || back.pinned != s.pinned || back.prefs != s.prefs)
+    // Compared as written: a number beyond a double's range reads as infinity and is written as null.
+    const auto written = [](const std::optional<bj::value>& v) { return v ? bm::json::compact(*v) : ""; };
+    if (back.api_key != s.api_key || back.pinned != s.pinned || written(back.prefs) != written(s.prefs))
       fail("settings did not survive a write and a read", settings);
   }
   write_bytes(home.config() / "templates.json", chance(50) ? mutate("[{\"a\":1}]") : random_text(20));

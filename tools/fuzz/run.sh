@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${BM_FUZZ_BUILD:-build-asan}
-flags=(-std=c++20 -g -O1 -Isrc -DBOOST_JSON_NO_LIB $(pkg-config --cflags glib-2.0 gio-2.0))
+flags=(-std=c++20 -g -O1 -Isrc -Ibench -DBOOST_JSON_NO_LIB $(pkg-config --cflags glib-2.0 gio-2.0))
 if [[ "${1:-}" == time ]]; then
   build=${BM_FUZZ_BUILD:-build}
   flags+=(-O2)
