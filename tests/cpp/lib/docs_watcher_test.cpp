@@ -1,13 +1,13 @@
 #include "lib/docs_watcher.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 
 #include "fake_app.hpp"
-#include "platform/clock.hpp"
 
 namespace bm {
 namespace {
@@ -67,9 +67,11 @@ class DocsFolder : public ::testing::Test {
     std::ofstream(dir_ / name) << "{}";
     set_mtime(name, mtime_ms);
   }
+  // Set exactly: an offset from two clock readings can land a millisecond off.
   void set_mtime(const std::string& name, std::int64_t mtime_ms) {
-    const auto since_epoch = std::chrono::milliseconds(mtime_ms) - std::chrono::milliseconds(now_ms());
-    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() + since_epoch);
+    const timespec t{mtime_ms / 1000, (mtime_ms % 1000) * 1'000'000};
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0) << name;
   }
 
   fs::path dir_;
