@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
 import { makeContainer, renderEnd, wait } from "./engine/testing/engineFixture";
@@ -221,10 +221,15 @@ describe("command helpers", () => {
     engine.execCommand("INSERT_CHILD_NODE", false, [root]);
     await wait(30);
     insertSiblingBefore(host(engine));
-    await wait(250);
-    expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
+    // Renders and timers in turn: waited for, as a loaded machine takes longer than any fixed pause.
+    await vi.waitFor(
+      () => {
+        expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
+        expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(engine.renderer.root!.children[0].uid);
+      },
+      { timeout: 3000, interval: 10 },
+    );
     const first = engine.renderer.root!.children[0];
-    expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(first.uid);
     expect(first.uid).not.toBe(root.nodeData.children![1].data.uid);
   });
 
@@ -256,13 +261,17 @@ describe("command helpers", () => {
     await wait(30);
     const h = host(engine);
     focusBranch(h);
-    await wait(250);
     const live = (uid: string) => engine.renderer.findNodeByUid(uid) !== null;
-    expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]);
+    await vi.waitFor(() => expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]), {
+      timeout: 3000,
+      interval: 10,
+    });
     expect(["b", "z"].map(live)).toEqual([false, false]);
     focusBranch(h);
-    await wait(50);
-    expect(["b", "z", "y"].map(live)).toEqual([true, true, true]);
+    await vi.waitFor(() => expect(["b", "z", "y"].map(live)).toEqual([true, true, true]), {
+      timeout: 3000,
+      interval: 10,
+    });
     expect(h.messages).toEqual([
       "선택한 가지만 보여 줍니다 · F4 로 모두 보기",
       "모든 가지를 다시 보여 줍니다",
