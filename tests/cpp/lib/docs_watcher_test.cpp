@@ -1,13 +1,12 @@
 #include "lib/docs_watcher.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "fake_app.hpp"
+#include "store/temp_env.hpp"
 
 namespace bm {
 namespace {
@@ -64,14 +63,7 @@ class DocsFolder : public ::testing::Test {
 
   // Writes a file and gives it a known modification time (ms).
   void write(const std::string& name, std::int64_t mtime_ms) {
-    std::ofstream(dir_ / name) << "{}";
-    set_mtime(name, mtime_ms);
-  }
-  // Set exactly: an offset from two clock readings can land a millisecond off.
-  void set_mtime(const std::string& name, std::int64_t mtime_ms) {
-    const timespec t{mtime_ms / 1000, (mtime_ms % 1000) * 1'000'000};
-    const timespec times[2] = {t, t};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0) << name;
+    testing::write_at(dir_ / name, "{}", mtime_ms);
   }
 
   fs::path dir_;
