@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
-import { makeContainer, renderEnd, wait } from "./engine/testing/engineFixture";
+import { eventually, makeContainer, renderEnd, wait } from "./engine/testing/engineFixture";
 import { FakeMeasurer } from "./engine/utils/measurer";
 import { findMapTheme } from "./themes/mapThemes";
 import { buildThemeConfig } from "./themes/themeConfig";
@@ -221,14 +221,10 @@ describe("command helpers", () => {
     engine.execCommand("INSERT_CHILD_NODE", false, [root]);
     await wait(30);
     insertSiblingBefore(host(engine));
-    // Renders and timers in turn: waited for, as a loaded machine takes longer than any fixed pause.
-    await vi.waitFor(
-      () => {
-        expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
-        expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(engine.renderer.root!.children[0].uid);
-      },
-      { timeout: 3000, interval: 10 },
-    );
+    await eventually(() => {
+      expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
+      expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(engine.renderer.root!.children[0].uid);
+    });
     const first = engine.renderer.root!.children[0];
     expect(first.uid).not.toBe(root.nodeData.children![1].data.uid);
   });
@@ -262,16 +258,10 @@ describe("command helpers", () => {
     const h = host(engine);
     focusBranch(h);
     const live = (uid: string) => engine.renderer.findNodeByUid(uid) !== null;
-    await vi.waitFor(() => expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]), {
-      timeout: 3000,
-      interval: 10,
-    });
+    await eventually(() => expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]));
     expect(["b", "z"].map(live)).toEqual([false, false]);
     focusBranch(h);
-    await vi.waitFor(() => expect(["b", "z", "y"].map(live)).toEqual([true, true, true]), {
-      timeout: 3000,
-      interval: 10,
-    });
+    await eventually(() => expect(["b", "z", "y"].map(live)).toEqual([true, true, true]));
     expect(h.messages).toEqual([
       "선택한 가지만 보여 줍니다 · F4 로 모두 보기",
       "모든 가지를 다시 보여 줍니다",

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { MindMap } from "../facade/MindMap";
-import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, eventually, renderEnd, tree, wait } from "../testing/engineFixture";
 import { KeyboardNavigation, pickNeighbour, type Dir } from "./KeyboardNavigation";
 import { Select } from "./Select";
 
@@ -112,8 +112,7 @@ describe("rectangle selection", () => {
     mouse("mousedown", 500, 300, 2, mm.el);
     const x0 = mm.view.x;
     mouse("mousemove", mm.width - 5, 300);
-    // Three steps at least; waited for rather than timed, as a loaded machine runs timers late.
-    await vi.waitFor(() => expect(x0 - mm.view.x).toBeGreaterThanOrEqual(9), { timeout: 3000, interval: 5 });
+    await eventually(() => expect(x0 - mm.view.x).toBeGreaterThanOrEqual(9)); // three steps at least
     mouse("mouseup", mm.width - 5, 300);
     const moved = x0 - mm.view.x;
     expect(moved).toBeGreaterThanOrEqual(9);
