@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "lib/agent_config_file.hpp"
+#include "aiproxy/agent_config_file.hpp"
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
 #include "platform/private_dir.hpp"
