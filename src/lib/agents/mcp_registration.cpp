@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "aiproxy/agent_apps.hpp"
 #include "aiproxy/agent_config_file.hpp"
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
@@ -15,6 +16,9 @@
 namespace bm::agents {
 namespace fs = std::filesystem;
 namespace bj = boost::json;
+using aiproxy::agent_apps;
+using aiproxy::AgentApp;
+using aiproxy::McpConfigFormat;
 
 namespace {
 
@@ -56,25 +60,14 @@ std::string first_chars(std::string_view text, std::size_t n) {
   return std::string(text);
 }
 
-struct CliTarget {
-  std::string_view program;
-  std::string_view display;
-  std::vector<std::string> remove;
-  std::vector<std::string> add_before_path;
-};
-
-Result<std::string> register_through_cli(const CliTarget& t, const std::string& exe) {
-  const bool claude = t.program == "claude";
+Result<std::string> register_through_cli(const AgentApp& t, const std::string& exe) {
   const std::string display(t.display);
-  const std::string not_installed =
-      claude
-          ? "Claude Code 가 설치되어 있지 않거나 PATH 에 없습니다. 아래 명령을 터미널에서 직접 실행해 주세요."
-          : display + " 가 설치되어 있지 않습니다. 설정 › AI 에서 먼저 설치해 주세요.";
+  const std::string not_installed(t.not_installed_text);
   // A tool that is nowhere on the search path is not installed (no interpreter reports it for us).
   if (!proc::find_program(t.program)) return make_error(not_installed);
 
-  (void)run_cli_captured(t.program, t.remove);
-  std::vector<std::string> add = t.add_before_path;
+  (void)run_cli_captured(t.program, t.mcp_remove_args);
+  std::vector<std::string> add = t.mcp_add_args;
   add.push_back(exe);
   add.emplace_back("mcp");
   auto r = run_cli_captured(t.program, add);
@@ -87,12 +80,12 @@ Result<std::string> register_through_cli(const CliTarget& t, const std::string& 
     return make_error(not_installed);
   }
   std::string detail(utf8::trim(combined));
-  if (!claude) detail = first_chars(detail, 300);
+  if (t.failure_detail_chars != 0) detail = first_chars(detail, t.failure_detail_chars);
   return make_error("연결 실패: " + detail);
 }
 
-Result<std::string> register_claude_desktop(const std::string& exe) {
-  auto file = claude_desktop_config();
+Result<std::string> register_claude_desktop(const AgentApp& app, const std::string& exe) {
+  auto file = app.config_file();
   if (!file) return make_error("설정 폴더를 찾을 수 없습니다.");
   std::error_code ec;
   fs::create_directories(file->parent_path(), ec);
@@ -143,38 +136,12 @@ std::string shell_quote(std::string_view text) {
   return out + "'";
 }
 
-std::optional<fs::path> claude_code_config() {
-  auto home = folders::home();
-  if (!home) return std::nullopt;
-  return *home / ".claude.json";
-}
-
-std::optional<fs::path> claude_desktop_config() {
-  auto config = folders::config_home();
-  if (!config) return std::nullopt;
-  return *config / "Claude" / "claude_desktop_config.json";
-}
-
-std::optional<fs::path> gemini_config() {
-  auto home = folders::home();
-  if (!home) return std::nullopt;
-  return *home / ".gemini" / "settings.json";
-}
-
-std::optional<fs::path> codex_config() {
-  if (const char* codex_home = std::getenv("CODEX_HOME"); codex_home != nullptr && *codex_home != '\0') {
-    return fs::path(codex_home) / "config.toml";
+std::vector<AgentConfigFile> agent_config_files() {
+  std::vector<AgentConfigFile> files;
+  for (const AgentApp& app : agent_apps()) {
+    if (app.config_format != McpConfigFormat::json) continue;
+    if (auto p = app.config_file()) files.push_back({&app, std::move(*p)});
   }
-  auto home = folders::home();
-  if (!home) return std::nullopt;
-  return *home / ".codex" / "config.toml";
-}
-
-std::vector<std::pair<std::string, fs::path>> agent_config_files() {
-  std::vector<std::pair<std::string, fs::path>> files;
-  if (auto p = claude_code_config()) files.emplace_back("claudeCode", *p);
-  if (auto p = claude_desktop_config()) files.emplace_back("claudeDesktop", *p);
-  if (auto p = gemini_config()) files.emplace_back("gemini", *p);
   return files;
 }
 
@@ -217,7 +184,7 @@ std::optional<std::string> codex_command_in(std::string_view toml) {
 }
 
 std::optional<std::string> codex_registered_command() {
-  auto file = codex_config();
+  auto file = aiproxy::agent_app(aiproxy::AgentKind::codex).config_file();
   if (!file) return std::nullopt;
   auto read = read_config(*file);
   if (!read || !read->text) return std::nullopt;
@@ -234,9 +201,9 @@ Result<bj::value> mcp_info(const Result<std::string>& exe) {
   const std::string path = " " + shell_quote(*exe) + " mcp";
   bj::object info;
   info["exePath"] = *exe;
-  info["claudeCodeCommand"] = "claude mcp add --scope user brellowmarsh --" + path;
-  info["codexCommand"] = "codex mcp add brellowmarsh --" + path;
-  info["geminiCommand"] = "gemini mcp add -s user brellowmarsh" + path;
+  for (const AgentApp& app : agent_apps()) {
+    if (!app.mcp_info_key.empty()) info[app.mcp_info_key] = std::string(app.mcp_add_line) + path;
+  }
   bj::object servers;
   servers[kServerName] = mcp_registration(*exe);
   bj::object desktop;
@@ -249,10 +216,11 @@ Result<bj::value> mcp_info() { return mcp_info(current_exe_text()); }
 
 bj::value mcp_status() {
   bj::object status;
-  status["claudeCode"] = has_mcp_registration(claude_code_config());
-  status["claudeDesktop"] = has_mcp_registration(claude_desktop_config());
-  status["codex"] = codex_registered_command().has_value();
-  status["gemini"] = has_mcp_registration(gemini_config());
+  for (const AgentApp& app : agent_apps()) {
+    status[app.mcp_key] = app.config_format == McpConfigFormat::codex_toml
+                              ? codex_registered_command().has_value()
+                              : has_mcp_registration(app.config_file());
+  }
   return status;
 }
 
@@ -260,7 +228,7 @@ bj::value mcp_path_status(const Result<std::string>& exe) {
   // Without our own path every registration reads as stale.
   const std::string own = exe ? *exe : std::string();
   bj::object status;
-  for (const auto& [key, file] : agent_config_files()) {
+  for (const auto& [app, file] : agent_config_files()) {
     std::optional<std::string> command;
     if (auto config = read_json(file)) {
       if (const auto* entry = registration_in(*config)) {
@@ -269,9 +237,13 @@ bj::value mcp_path_status(const Result<std::string>& exe) {
         }
       }
     }
-    status[key] = path_state(command, own);
+    status[app->mcp_key] = path_state(command, own);
   }
-  status["codex"] = path_state(codex_registered_command(), own);
+  // Codex's file comes last: the JSON files are read first.
+  for (const AgentApp& app : agent_apps()) {
+    if (app.config_format == McpConfigFormat::codex_toml)
+      status[app.mcp_key] = path_state(codex_registered_command(), own);
+  }
   return status;
 }
 
@@ -279,26 +251,11 @@ bj::value mcp_path_status() { return mcp_path_status(current_exe_text()); }
 
 Result<std::string> register_with_agent(std::string_view target, const Result<std::string>& exe) {
   if (!exe) return make_error(exe.error());
-  if (target == "codex") {
-    return register_through_cli(
-        {"codex", "Codex", {"mcp", "remove", "brellowmarsh"}, {"mcp", "add", "brellowmarsh", "--"}}, *exe);
-  }
-  if (target == "gemini") {
-    return register_through_cli({"gemini",
-                                 "Gemini CLI",
-                                 {"mcp", "remove", "-s", "user", "brellowmarsh"},
-                                 {"mcp", "add", "-s", "user", "--trust", "brellowmarsh"}},
-                                *exe);
-  }
-  if (target == "claude_code") {
-    return register_through_cli({"claude",
-                                 "Claude Code",
-                                 {"mcp", "remove", "--scope", "user", "brellowmarsh"},
-                                 {"mcp", "add", "--scope", "user", "brellowmarsh", "--"}},
-                                *exe);
-  }
-  if (target == "claude_desktop") return register_claude_desktop(*exe);
-  return make_error("알 수 없는 대상");
+  const AgentApp* app = aiproxy::find_mcp_target(target);
+  if (app == nullptr) return make_error("알 수 없는 대상");
+  // An application without a command-line tool is registered through its configuration file.
+  if (app->program.empty()) return register_claude_desktop(*app, *exe);
+  return register_through_cli(*app, *exe);
 }
 
 Result<bj::value> install_mcp(std::string_view target) {

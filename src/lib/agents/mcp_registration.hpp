@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "aiproxy/agent_apps.hpp"
 #include "platform/process.hpp"
 #include "platform/result.hpp"
 
@@ -28,15 +28,13 @@ boost::json::value mcp_registration(std::string_view exe);
 // Text quoted for a POSIX shell: inside single quotes, which expand nothing.
 std::string shell_quote(std::string_view text);
 
-// The agents' configuration files.
-std::optional<std::filesystem::path> claude_code_config();  // ~/.claude.json
-std::optional<std::filesystem::path>
-claude_desktop_config();                               // $XDG_CONFIG_HOME/Claude/claude_desktop_config.json
-std::optional<std::filesystem::path> gemini_config();  // ~/.gemini/settings.json
-std::optional<std::filesystem::path> codex_config();   // $CODEX_HOME/config.toml, else ~/.codex/config.toml
-
-// (status key, file) for claudeCode, claudeDesktop and gemini, those whose folder is known.
-std::vector<std::pair<std::string, std::filesystem::path>> agent_config_files();
+// An application's JSON configuration file.
+struct AgentConfigFile {
+  const aiproxy::AgentApp* app;
+  std::filesystem::path path;
+};
+// The JSON files of Claude Code, Claude Desktop and Gemini CLI, those whose folder is known.
+std::vector<AgentConfigFile> agent_config_files();
 
 // Whether the JSON file holds an object under mcpServers → "brellowmarsh".
 bool has_mcp_registration(const std::optional<std::filesystem::path>& file);

@@ -11,12 +11,6 @@ namespace bj = boost::json;
 
 namespace {
 
-std::string display_name(const std::string& key) {
-  if (key == "claudeCode") return "Claude Code";
-  if (key == "gemini") return "Gemini CLI";
-  return "Claude Desktop";
-}
-
 std::string join(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -28,7 +22,7 @@ std::string join(const std::vector<std::string>& names) {
 Result<std::string> repair_registrations(const Result<std::string>& exe) {
   if (!exe) return make_error(exe.error());
   std::vector<std::string> repaired;
-  for (const auto& [key, file] : agent_config_files()) {
+  for (const auto& [app, file] : agent_config_files()) {
     // Files that cannot be read or parsed, or hold no entry of ours, are passed over unchanged.
     auto read = read_config(file);
     if (!read || !read->text) continue;
@@ -48,17 +42,19 @@ Result<std::string> repair_registrations(const Result<std::string>& exe) {
     if (auto written = write_config(*read, json::pretty(*parsed), true); !written) {
       return make_error(written.error());
     }
-    repaired.push_back(display_name(key));
+    repaired.emplace_back(app->display);
   }
 
   std::string failure;
+  // Codex's file is written by its own tool only, so a stale entry is registered anew through it.
+  const aiproxy::AgentApp& codex_app = aiproxy::agent_app(aiproxy::AgentKind::codex);
   auto codex = codex_registered_command();
   if (codex && *codex != *exe) {
-    auto r = register_with_agent("codex", exe);
+    auto r = register_with_agent(codex_app.mcp_target, exe);
     if (r) {
-      repaired.emplace_back("Codex");
+      repaired.emplace_back(codex_app.display);
     } else {
-      failure = "Codex 연결 경로를 고치지 못했습니다: " + r.error();
+      failure = std::string(codex_app.display) + " 연결 경로를 고치지 못했습니다: " + r.error();
     }
   }
 
