@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_registry.hpp"
 #include "mcp/tools.hpp"
 
 namespace bm::mcp {

@@ -1,43 +1,25 @@
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_registry.hpp"
 
-#include <optional>
-#include <vector>
+#include "mcp/tool_handlers.hpp"
 
 namespace bm::mcp {
 namespace {
 
 namespace bj = boost::json;
 
-enum class Choices { none, layouts, read_formats };
+namespace h = tool_handlers;
+using Reply = bm::Result<std::string>;
 
-// One argument of a tool. The members are declared in the order their keys appear in the schema,
-// so the table below reads like the JSON that agents receive.
-struct Property {
-  const char* name;
-  const char* type;
-  Choices choices = Choices::none;
-  bool string_items = false;
-  std::optional<int> minimum = std::nullopt;
-  std::optional<int> maximum = std::nullopt;
-  const char* description = nullptr;
-};
-
-struct Tool {
-  const char* name;
-  const char* description;
-  std::vector<Property> properties;
-  std::vector<const char*> required;
-};
-
-// What agents read to choose and call a tool. Every text is exact; "\\n" is a backslash followed by
-// "n" inside the description (an example written as one line), not a line break.
-const std::vector<Tool>& tool_table() {
-  static const std::vector<Tool> tools = {
+// What agents read to choose and call a tool, and what runs when they call it. Every text is exact; "\\n" is
+// a backslash followed by "n" inside the description (an example written as one line), not a line break.
+const std::vector<ToolEntry>& tool_table() {
+  static const std::vector<ToolEntry> tools = {
       {
           .name = "list_maps",
           .description = "브렐로마시 문서(마인드맵) 목록을 최근 수정 순으로 보여줍니다. List mind maps.",
           .properties = {},
           .required = {},
+          .run = [](const bj::object&, const MapLauncher&) -> Reply { return h::list_maps(); },
       },
       {
           .name = "create_map",
@@ -63,6 +45,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "open", .type = "boolean", .description = "앱에서 바로 열지 여부(기본 true)"},
               },
           .required = {},
+          .run = h::create_map,
       },
       {
           .name = "read_map",
@@ -78,6 +61,7 @@ const std::vector<Tool>& tool_table() {
                    .description = "outline(기본, 노드 ID 포함) | markdown | json(원본 데이터)"},
               },
           .required = {"map_id"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::read_map(args); },
       },
       {
           .name = "add_nodes",
@@ -101,6 +85,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "index", .type = "integer", .description = "삽입 위치(0부터). 생략 시 맨 끝"},
               },
           .required = {"map_id"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::add_nodes(args); },
       },
       {
           .name = "update_node",
@@ -127,6 +112,7 @@ const std::vector<Tool>& tool_table() {
                    .description = "진행률 아이콘 1~8(8=완료), 0이면 제거"},
               },
           .required = {"map_id", "node_id"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::update_node(args); },
       },
       {
           .name = "move_node",
@@ -139,6 +125,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "index", .type = "integer"},
               },
           .required = {"map_id", "node_id", "new_parent_id"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::move_node(args); },
       },
       {
           .name = "delete_node",
@@ -151,6 +138,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "node_id", .type = "string"},
               },
           .required = {"map_id", "node_id"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::delete_node(args); },
       },
       {
           .name = "replace_map",
@@ -163,6 +151,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "markdown", .type = "string"},
               },
           .required = {"map_id", "markdown"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::replace_map(args); },
       },
       {
           .name = "set_layout",
@@ -173,6 +162,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "layout", .type = "string", .choices = Choices::layouts},
               },
           .required = {"map_id", "layout"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::set_layout(args); },
       },
       {
           .name = "search_nodes",
@@ -183,6 +173,7 @@ const std::vector<Tool>& tool_table() {
                   {.name = "map_id", .type = "string", .description = "생략하면 모든 맵 검색"},
               },
           .required = {"query"},
+          .run = [](const bj::object& args, const MapLauncher&) -> Reply { return h::search_nodes(args); },
       },
       {
           .name = "open_map",
@@ -192,12 +183,13 @@ const std::vector<Tool>& tool_table() {
                   {.name = "map_id", .type = "string"},
               },
           .required = {"map_id"},
+          .run = h::open_map,
       },
   };
   return tools;
 }
 
-bj::object property_schema(const Property& p) {
+bj::object property_schema(const ToolProperty& p) {
   bj::object schema;
   schema["type"] = p.type;
   switch (p.choices) {
@@ -217,9 +209,9 @@ bj::object property_schema(const Property& p) {
   return schema;
 }
 
-bj::object tool_spec(const Tool& tool) {
+bj::object tool_spec(const ToolEntry& tool) {
   bj::object properties;
-  for (const Property& p : tool.properties) properties[p.name] = property_schema(p);
+  for (const ToolProperty& p : tool.properties) properties[p.name] = property_schema(p);
   bj::object input_schema;
   input_schema["type"] = "object";
   input_schema["properties"] = std::move(properties);
@@ -255,10 +247,19 @@ const boost::json::array& layout_names() {
   return names;
 }
 
+std::span<const ToolEntry> tool_registry() { return tool_table(); }
+
+const ToolEntry* find_tool(std::string_view name) {
+  for (const ToolEntry& tool : tool_table()) {
+    if (tool.name == name) return &tool;
+  }
+  return nullptr;
+}
+
 const boost::json::array& tool_catalogue() {
   static const bj::array catalogue = [] {
     bj::array tools;
-    for (const Tool& tool : tool_table()) tools.emplace_back(tool_spec(tool));
+    for (const ToolEntry& tool : tool_table()) tools.emplace_back(tool_spec(tool));
     return tools;
   }();
   return catalogue;

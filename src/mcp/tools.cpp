@@ -9,7 +9,8 @@
 #include "mcp/node_ops.hpp"
 #include "mcp/node_search.hpp"
 #include "mcp/tool_args.hpp"
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_handlers.hpp"
+#include "mcp/tool_registry.hpp"
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
 #include "model/outline_write.hpp"
@@ -64,7 +65,11 @@ bm::Status save(std::string_view id, bj::object& doc) {
   return {};
 }
 
-Reply list_maps_tool() {
+}  // namespace
+
+namespace tool_handlers {
+
+Reply list_maps() {
   const std::vector<MapSummary> maps = list_map_summaries();
   if (maps.empty()) return "문서가 없습니다. 문서 폴더: " + docs_dir();
   std::string out;
@@ -310,7 +315,7 @@ Reply open_map(const bj::object& args, const MapLauncher& launch) {
   return "앱에서 '" + map_id + "' 를 열었습니다.";
 }
 
-}  // namespace
+}  // namespace tool_handlers
 
 bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args) {
   return execute_mcp_tool(name, args, launch_app_with_map);
@@ -318,17 +323,7 @@ bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object
 
 bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args,
                                          const MapLauncher& launch) {
-  if (name == "list_maps") return list_maps_tool();
-  if (name == "create_map") return create_map(args, launch);
-  if (name == "read_map") return read_map(args);
-  if (name == "add_nodes") return add_nodes(args);
-  if (name == "update_node") return update_node(args);
-  if (name == "move_node") return move_node(args);
-  if (name == "delete_node") return delete_node(args);
-  if (name == "replace_map") return replace_map(args);
-  if (name == "set_layout") return set_layout(args);
-  if (name == "search_nodes") return search_nodes(args);
-  if (name == "open_map") return open_map(args, launch);
+  if (const ToolEntry* tool = find_tool(name)) return tool->run(args, launch);
   return bm::make_error("알 수 없는 도구: " + std::string(name));
 }
 

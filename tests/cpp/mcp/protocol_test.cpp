@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_registry.hpp"
 #include "platform/json.hpp"
 
 namespace bm::mcp {
