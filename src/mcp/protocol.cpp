@@ -45,7 +45,8 @@ bj::value initialize_result(const bj::object& message) {
                                   ? bj::value(requested->get_string())
                                   : bj::value(kDefaultProtocolVersion);
   result["capabilities"] = bj::object{{"tools", bj::object{{"listChanged", false}}}};
-  result["serverInfo"] = bj::object{{"name", "brellowmarsh"}, {"title", "브렐로마시"}, {"version", BM_VERSION}};
+  result["serverInfo"] =
+      bj::object{{"name", "brellowmarsh"}, {"title", "브렐로마시"}, {"version", BM_VERSION}};
   result["instructions"] = kInstructions;
   return result;
 }

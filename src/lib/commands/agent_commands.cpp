@@ -2,10 +2,10 @@
 
 #include "aiproxy/agent_chat.hpp"
 #include "aiproxy/agent_tools.hpp"
-#include "lib/commands/ai_commands.hpp"
 #include "lib/agents/mcp_registration.hpp"
 #include "lib/agents/mcp_repair.hpp"
 #include "lib/agents/mcp_selftest.hpp"
+#include "lib/commands/ai_commands.hpp"
 
 namespace bm {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "lib/fake_app.hpp"
 #include "lib/commands/e2e_mode.hpp"
+#include "lib/fake_app.hpp"
 
 namespace bm {
 namespace {
