@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <system_error>
 
 #include "aiproxy/agent_apps.hpp"
 #include "aiproxy/agent_config_file.hpp"
-#include "platform/folders.hpp"
 #include "platform/json.hpp"
 #include "platform/os_error.hpp"
 #include "platform/own_executable.hpp"
