@@ -287,6 +287,35 @@ test("the window title and status bar follow the open map; the zoom controls dri
   await page.close();
 });
 
+test("the status bar's menu opens inside the window, closes when an item is chosen, on Escape and on a press outside", async () => {
+  const page = await open("?map=여행");
+  const bar = await (await page.$(".status-bar")).boundingBox();
+  await page.mouse.click(1270, bar.y + 10, { button: "right" });
+  const menu = await (await page.$(".menu")).boundingBox();
+  assert.ok(
+    menu.x + menu.width <= 1280 - 8 && menu.y + menu.height <= 800 - 8,
+    "the menu stays inside the window",
+  );
+  await page.click(".menu .flyout-item.danger");
+  await until(async () => (await page.evaluate(() => window.frameTest.chosen.length)) === 1, "the choice");
+  assert.deepEqual(await page.evaluate(() => window.frameTest.chosen), ["trash:true"]);
+
+  await page.mouse.click(400, bar.y + 10, { button: "right" });
+  await page.keyboard.press("Escape");
+  assert.equal(await page.$(".menu"), null);
+  await page.mouse.click(400, bar.y + 10, { button: "right" });
+  await page.mouse.click(600, 300);
+  assert.equal(await page.$(".menu"), null);
+  assert.deepEqual(await page.evaluate(() => window.frameTest.chosen), ["trash:true"]);
+
+  // No map, no status menu.
+  const empty = await open();
+  await empty.mouse.click(400, bar.y + 10, { button: "right" });
+  assert.equal(await empty.$(".menu"), null);
+  await empty.close();
+  await page.close();
+});
+
 test("screenshots of the frame at 1280×800, light and dark", async () => {
   const dir = process.env.BM_SHOTS_DIR ?? join(repoRoot, "test-results");
   mkdirSync(dir, { recursive: true });

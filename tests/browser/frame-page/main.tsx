@@ -7,6 +7,7 @@ import { AppFrame } from "../../../ui/app/frame/AppFrame";
 import { TitleBar } from "../../../ui/app/frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "../../../ui/app/frame/useFrame";
 import { useUiTheme } from "../../../ui/app/frame/useUiTheme";
+import { FlyoutItem, MenuSeparator, PopupMenu } from "../../../ui/app/ui/Menu";
 import { ModalShell } from "../../../ui/app/ui/ModalShell";
 import { Button } from "../../../ui/app/ui/Button";
 import { StatusBar } from "../../../ui/app/ui/StatusBar";
@@ -52,6 +53,7 @@ declare global {
       showToast: typeof showToast;
       zoomCalls: string[];
       actions: number;
+      chosen: string[];
     };
   }
 }
@@ -66,6 +68,12 @@ function FrameTest() {
   useWindowTitle(mapTitle);
   const [dialog, setDialog] = useState(query.get("dialog") === "1");
   const [panel, setPanel] = useState(query.get("panel") === "1");
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
+  // Records each choice with whether the menu is gone right after it.
+  const choose = (label: string) => () =>
+    queueMicrotask(() =>
+      window.frameTest.chosen.push(`${label}:${document.querySelector(".menu") === null}`),
+    );
   window.frameTest.openDialog = setDialog;
   window.frameTest.showPanel = setPanel;
   return (
@@ -85,9 +93,17 @@ function FrameTest() {
               ? { nodeCount: 12, layoutLabel: null, zoom, outline: { shown: false, toggle: () => {} } }
               : null
           }
+          onContextMenu={(e) => setMenu({ x: e.clientX, y: e.clientY })}
         />
       }
     >
+      {menu && (
+        <PopupMenu x={menu.x} y={menu.y} onClose={() => setMenu(null)}>
+          <FlyoutItem icon="history" label="버전 기록" keys="Ctrl+H" onSelect={choose("versions")} />
+          <MenuSeparator />
+          <FlyoutItem icon="trash" label="휴지통" danger onSelect={choose("trash")} />
+        </PopupMenu>
+      )}
       {dialog && (
         <ModalShell title="버전 기록" icon="history" wide onClose={() => setDialog(false)}>
           <div style={{ padding: "0 20px 16px" }}>저장할 때 10분마다 이전 상태가 자동으로 남습니다.</div>
@@ -107,6 +123,7 @@ window.frameTest = {
   showToast,
   zoomCalls: zoom.calls,
   actions: 0,
+  chosen: [],
 };
 createRoot(document.getElementById("root")!).render(<FrameTest />);
 document.body.dataset.ready = "1";
