@@ -255,7 +255,14 @@ test("the window title and status bar follow the open map; the zoom controls dri
 
   const page = await open("?map=여행 계획&scale=0.12");
   assert.equal(await page.title(), "여행 계획 - 브렐로마시");
-  assert.equal(await page.textContent(".title-text"), "여행 계획");
+  assert.equal(await page.textContent("#bm-title"), "여행 계획");
+  // A ribbon of 760 px or less has no room for the title (the content column has a 1 px border).
+  const titleShown = () => page.$eval("#bm-title", (el) => getComputedStyle(el).visibility === "visible");
+  await page.setViewportSize({ width: 272 + 1 + 761, height: 800 });
+  assert.equal(await titleShown(), true);
+  await page.setViewportSize({ width: 272 + 1 + 760, height: 800 });
+  assert.equal(await titleShown(), false);
+  await page.setViewportSize({ width: 1280, height: 800 });
   assert.equal(await page.textContent(".status-count"), "주제 12개");
   assert.equal(await page.textContent(".status-btn"), "레이아웃");
   assert.equal(await page.inputValue(".zoom-slider"), "20");
