@@ -18,8 +18,8 @@ export function TitleBar({ tabs, title, controls, beforeClose }: TitleBarProps) 
   return (
     <div className="tab-row" data-drag-region="">
       {tabs}
-      <div className="title-area" id="bm-title" data-drag-region="">
-        {title || appTitle}
+      <div className="title-area" data-drag-region="">
+        <span id="bm-title">{title || appTitle}</span>
       </div>
       {controls}
       <WindowControls beforeClose={beforeClose} />
