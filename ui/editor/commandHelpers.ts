@@ -1,7 +1,12 @@
 // Helpers through which the ribbon, menus, mini toolbar and shortcuts drive the engine.
-import type { MindMap } from "./engine/facade/MindMap";
-import type { MindMapNode } from "./engine/node/MindMapNode";
-import type { NodeRecord } from "./engine/utils/types";
+import type {
+  ArglessCommandName,
+  CommandName,
+  EngineCommands,
+  MindMap,
+  MindMapNode,
+  NodeRecord,
+} from "./engine";
 
 /** What the helpers need from the application around them. */
 export interface EditorHost {
@@ -33,12 +38,16 @@ export function targetNodes(host: EditorHost): MindMapNode[] {
   return [r.root];
 }
 
-export function runEngineCommand(host: EditorHost, name: string, ...args: unknown[]): void {
+export function runEngineCommand<K extends CommandName>(
+  host: EditorHost,
+  name: K,
+  ...args: EngineCommands[K]
+): void {
   host.engine?.execCommand(name, ...args);
   blurFocus();
 }
 
-export function runOnTargets(host: EditorHost, name: string): void {
+export function runOnTargets(host: EditorHost, name: ArglessCommandName): void {
   if (targetNodes(host).length) host.engine!.execCommand(name);
 }
 

@@ -1,6 +1,16 @@
-// Public face of the mind-map engine.
+// Public face of the mind-map engine: the editor and the page import the engine only from here.
 export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE } from "./facade/MindMap";
 export { buildOptions, defaultOpt, type MindMapOptions } from "./facade/options";
+export type {
+  ArglessCommandName,
+  CommandArgs,
+  CommandHandler,
+  CommandName,
+  CommandNodes,
+  EngineCommands,
+  NodeImage,
+} from "./facade/commands";
+export type { EngineEvents, EventArgs, EventListener, EventName } from "./facade/events";
 export {
   CONSTANTS,
   ENGINE_VERSION,
@@ -12,3 +22,6 @@ export { CanvasMeasurer, FakeMeasurer, type Measurer, type FontSpec } from "./ut
 export type { NodeRecord, NodeData, RootRecord, FullData, ViewData } from "./utils/types";
 export type { MindMapNode } from "./node/MindMapNode";
 export { defaultTheme } from "./theme/defaultTheme";
+export { isComposingKey } from "./keyboard/KeyCommand";
+export { Select } from "./select/Select";
+export { KeyboardNavigation } from "./select/KeyboardNavigation";

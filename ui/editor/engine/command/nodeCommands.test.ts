@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { createEngine, renderEnd, tree, wait, type Shape } from "../testing/engineFixture";
+import type { ArglessCommandName } from "../facade/commands";
 import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { NodeRecord } from "../utils/types";
@@ -63,9 +64,9 @@ describe("insert commands", () => {
   ])("%s", async (_name, uid, command, expected) => {
     const mm = await open(MAP);
     const opened: MindMapNode[] = [];
-    mm.on("node_dblclick", (n: MindMapNode, _e: unknown, inserting: boolean) => inserting && opened.push(n));
+    mm.on("node_dblclick", (n: MindMapNode, _e: unknown, inserting?: boolean) => inserting && opened.push(n));
     select(mm, uid);
-    mm.execCommand(command);
+    mm.execCommand(command as ArglessCommandName);
     await settle();
     expect(shape(mm)).toEqual(expected);
     if (expected !== MAP) {
@@ -191,7 +192,7 @@ describe("move commands", () => {
     ["UP_NODE", ["R"], MAP],
   ])("%s on %j", async (command, [uid], expected) => {
     const mm = await open(MAP);
-    mm.execCommand(command, node(mm, uid));
+    mm.execCommand(command as "UP_NODE" | "DOWN_NODE" | "MOVE_UP_ONE_LEVEL", node(mm, uid));
     await settle();
     expect(shape(mm)).toEqual(expected);
   });
@@ -202,7 +203,11 @@ describe("move commands", () => {
     ["MOVE_NODE_TO", ["R", [["A", ["A2"]], ["B", ["A1", "A3"]], "C"]]],
   ])("%s keeps the moved nodes in order", async (command, expected) => {
     const mm = await open(MAP);
-    mm.execCommand(command, [node(mm, "A1"), node(mm, "A3"), node(mm, "R")], node(mm, "B"));
+    mm.execCommand(
+      command as "INSERT_AFTER" | "INSERT_BEFORE" | "MOVE_NODE_TO",
+      [node(mm, "A1"), node(mm, "A3"), node(mm, "R")],
+      node(mm, "B"),
+    );
     await settle();
     expect(shape(mm)).toEqual(expected);
   });

@@ -123,7 +123,7 @@ describe("render cycle", () => {
     const count = () => mindMap.renderer.measureCount;
     let start = count();
     measurer.texts = [];
-    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a1"), "grown text");
+    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a1")!, "grown text");
     await renderEnd(mindMap);
     expect(count() - start).toBe(1);
     expect(new Set(measurer.texts)).toEqual(new Set(["grown text"]));
@@ -213,7 +213,7 @@ describe("history", () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { maxHistoryCount: 3, addHistoryTime: 0 });
     await wait(5);
     for (const t of ["1", "2", "3", "4"]) {
-      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a"), t);
+      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a")!, t);
       await wait(5);
     }
     expect(mindMap.command.history.map((h) => JSON.parse(h).children[0].data.text)).toEqual(["2", "3", "4"]);

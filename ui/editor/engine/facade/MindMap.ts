@@ -28,6 +28,9 @@ import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
 import { Event } from "../view/Event";
 import { View } from "../view/View";
+import { Scheduler } from "../utils/Scheduler";
+import type { CommandName, EngineCommands } from "./commands";
+import type { EngineEvents, EventListener, EventName } from "./events";
 import { buildOptions, updateOptions, type MindMapOptions } from "./options";
 import { cssContent } from "./style";
 
@@ -73,6 +76,8 @@ export class MindMap implements EngineContext {
   themeConfig!: Theme;
   measurer: Measurer;
   emitter = new EventEmitter();
+  /** Every deferred engine task runs through it; `whenSettled` waits for all of them. */
+  scheduler = new Scheduler();
   event: Event;
   keyCommand: KeyCommand;
   command: Command;
@@ -130,20 +135,32 @@ export class MindMap implements EngineContext {
 
   // Events ------------------------------------------------------------------------------------------
 
-  on(event: string, fn: (...args: any[]) => void, ctx?: unknown): void {
-    this.emitter.on(event, fn, ctx);
+  on<K extends EventName>(event: K, fn: EventListener<K>, ctx?: unknown): void {
+    this.emitter.on(event, fn as (...args: unknown[]) => void, ctx);
   }
 
-  off(event: string, fn?: (...args: any[]) => void): void {
-    this.emitter.off(event, fn);
+  off<K extends EventName>(event: K, fn?: EventListener<K>): void {
+    this.emitter.off(event, fn as ((...args: unknown[]) => void) | undefined);
   }
 
-  emit(event: string, ...args: unknown[]): void {
+  emit<K extends EventName>(event: K, ...args: EngineEvents[K]): void {
     this.emitter.emit(event, ...args);
   }
 
-  listenerCount(event: string): number {
+  listenerCount(event: EventName): number {
     return this.emitter.listenerCount(event);
+  }
+
+  // Settling ----------------------------------------------------------------------------------------
+
+  /** True when no render, selection event, undo snapshot or other engine timer is waiting. */
+  isSettled(): boolean {
+    return this.scheduler.isSettled();
+  }
+
+  /** Resolves once every pending engine timer, and any it starts in turn, has run. */
+  whenSettled(): Promise<void> {
+    return this.scheduler.whenSettled();
   }
 
   // Container and theme -------------------------------------------------------------------------------
@@ -200,9 +217,11 @@ export class MindMap implements EngineContext {
     const fonts = typeof document !== "undefined" ? document.fonts : undefined;
     if (!fonts) return;
     if (fonts.status === "loading") {
-      this.fontsPending = fonts.ready.then(() => {
-        this.fontsPending = null;
-      });
+      this.fontsPending = this.scheduler.track(
+        fonts.ready.then(() => {
+          this.fontsPending = null;
+        }),
+      );
     }
     fonts.addEventListener?.("loadingdone", this.onFontsDone);
   }
@@ -380,7 +399,7 @@ export class MindMap implements EngineContext {
     this.emit("mode_change", mode);
   }
 
-  execCommand(name: string, ...args: unknown[]): void {
+  execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void {
     this.command.exec(name, ...args);
   }
 

@@ -32,7 +32,7 @@ describe("node drawing", () => {
     const opened: unknown[] = [];
     const made = createEngine(root);
     engines.push(made.mindMap);
-    made.mindMap.on("node_dblclick", (node: { uid: string }, e: unknown, inserting: boolean) =>
+    made.mindMap.on("node_dblclick", (node: { uid: string }, e: unknown, inserting?: boolean) =>
       opened.push([node.uid, e, inserting]),
     );
     await renderEnd(made.mindMap);
@@ -125,7 +125,7 @@ describe("fonts", () => {
       resolveReady();
       await renderEnd(mindMap);
       // "b1" is drawn once, then hidden in a collapsed branch when more fonts finish.
-      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), false);
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b")!, false);
       await renderEnd(mindMap);
       const measured = mindMap.renderer.measureCount;
       listeners.forEach((fn) => fn());
@@ -134,7 +134,7 @@ describe("fonts", () => {
       // A collapsed branch is measured when it is next shown; the map's data is left as it was.
       expect(JSON.stringify(mindMap.getData())).not.toContain("needUpdate");
       const shown = mindMap.renderer.measureCount;
-      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), true);
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b")!, true);
       await renderEnd(mindMap);
       expect(mindMap.renderer.measureCount - shown).toBe(1);
     } finally {

@@ -77,8 +77,8 @@ export class Renderer {
   render(callback?: RenderCallback, source?: string): void {
     if (callback && !this.renderCallbackList.includes(callback)) this.renderCallbackList.push(callback);
     if (source && !this.renderSourceList.includes(source)) this.renderSourceList.push(source);
-    if (this.renderTimer) clearTimeout(this.renderTimer);
-    this.renderTimer = setTimeout(() => {
+    this.mindMap.scheduler.clearTimeout(this.renderTimer);
+    this.renderTimer = this.mindMap.scheduler.setTimeout(() => {
       this.renderTimer = null;
       this._render();
     }, 0);
@@ -172,6 +172,7 @@ export class Renderer {
     }
     if (!this.mindMap.opt.openPerformance) return;
     this.performanceListener = throttle(
+      this.mindMap.scheduler,
       () => {
         if (!this.root) return;
         this.mindMap.emit("node_tree_render_start");
@@ -299,8 +300,8 @@ export class Renderer {
     const same = last.length === list.length && last.every((n) => list.some((m) => m.uid === n.uid));
     if (same) return;
     this.lastActiveNodeList = [...list];
-    if (this.activeEventTimer) clearTimeout(this.activeEventTimer);
-    this.activeEventTimer = setTimeout(() => {
+    this.mindMap.scheduler.clearTimeout(this.activeEventTimer);
+    this.activeEventTimer = this.mindMap.scheduler.setTimeout(() => {
       this.activeEventTimer = null;
       this.mindMap.emit("node_active", node, [...list]);
     }, 0);
