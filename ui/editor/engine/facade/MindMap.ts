@@ -262,6 +262,7 @@ export class MindMap implements EngineContext {
   }
 
   reRender(callback?: () => void, source?: string): void {
+    this.renderer.__bmapReRenderStarted = false;
     this.renderer.reRender = true;
     this.renderer.clearCache();
     for (const layer of [this.lineDraw, this.associativeLineDraw, this.nodeDraw, this.otherDraw])

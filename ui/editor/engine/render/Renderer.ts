@@ -25,6 +25,8 @@ export class Renderer {
   isRendering = false;
   hasWaitRendering = false;
   reRender = false;
+  /** With the option `fullRenderOnce`: the render the latest full re-render asked for has begun. */
+  __bmapReRenderStarted = false;
   renderCallbackList: RenderCallback[] = [];
   renderSourceList: string[] = [];
   layout!: Base;
@@ -85,6 +87,11 @@ export class Renderer {
   }
 
   private _render(): void {
+    if (this.mindMap.opt.fullRenderOnce && !this.isRendering && this.reRender) {
+      // Renders asked for while a full rebuild is under way stay ordinary ones.
+      if (!this.__bmapReRenderStarted) this.__bmapReRenderStarted = true;
+      else this.reRender = false;
+    }
     if (this.renderSourceList.includes(CONSTANTS.CHANGE_THEME) && this.renderTree) {
       // Collapsed branches are measured again when they are next shown.
       walk(
