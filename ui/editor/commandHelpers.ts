@@ -129,12 +129,12 @@ export function insertSiblingBefore(host: EditorHost): void {
   if (engine.renderer.renderTree) collect(engine.renderer.renderTree);
   const onEnd = () => {
     engine.off("node_tree_render_end", onEnd);
-    setTimeout(() => {
+    engine.scheduler.setTimeout(() => {
       const sel = engine.renderer.activeNodeList[0];
       if (!sel || before.has(sel.uid)) return;
       engine.textEdit.hideEditTextBox();
       engine.execCommand("UP_NODE", sel);
-      setTimeout(() => {
+      engine.scheduler.setTimeout(() => {
         const now = engine.renderer.activeNodeList[0];
         if (now) void engine.textEdit.show({ node: now, isInserting: true });
       }, 80);
@@ -206,9 +206,10 @@ export function focusBranch(host: EditorHost): void {
   const path = [...node.ancestors(), node];
   engine.execCommand("UNEXPAND_ALL", true);
   for (const n of path) engine.execCommand("SET_NODE_EXPAND", n, true);
-  setTimeout(() => {
+  // On the engine's scheduler, so that waiting for the engine to settle covers these steps too.
+  engine.scheduler.setTimeout(() => {
     engine.execCommand("EXPAND_ALL", uid);
-    setTimeout(() => {
+    engine.scheduler.setTimeout(() => {
       const live = engine.renderer.findNodeByUid(uid);
       if (live) engine.renderer.moveNodeToCenter(live);
     }, 80);

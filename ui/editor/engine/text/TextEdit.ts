@@ -145,7 +145,12 @@ export class TextEdit {
     return this.textEditNode ? getTextFromHtml(this.textEditNode.innerHTML) : "";
   }
 
-  async show({
+  /** Opens the editor on a node; the engine counts as unsettled until it is open or refused. */
+  show(args: ShowArgs): Promise<void> {
+    return this.mindMap.scheduler.track(this.showNow(args));
+  }
+
+  private async showNow({
     node,
     isInserting = false,
     isFromKeyDown = false,
