@@ -20,7 +20,7 @@ function branchIndex(node: MindMapNode): number {
 }
 
 /** First-level nodes without colours of their own take their branch's colours from the palette. */
-export function paletteNodeStyle(node: MindMapNode, key: string, value: unknown): unknown {
+function paletteNodeStyle(node: MindMapNode, key: string, value: unknown): unknown {
   if (!PALETTE_KEYS.includes(key)) return value;
   const palette = node.mindMap?.opt?.bmapPalette as Palette | undefined;
   if (!palette || node.isGeneralization || node.layerIndex !== 1) return value;

@@ -1,4 +1,5 @@
-// Deferred execution helpers: a throttle on the engine's scheduler and stepwise sequences.
+// Deferred execution helpers: throttle and debounce on the engine's scheduler, next-tick coalescing
+// and stepwise sequences.
 import type { Scheduler } from "./Scheduler";
 
 /** The first call arms a timer; calls before it fires are absorbed. */
@@ -11,6 +12,31 @@ export function throttle<A extends unknown[]>(scheduler: Scheduler, fn: (...args
       armed = false;
       fn(...args);
     }, wait);
+  };
+}
+
+/** Every call restarts the timer; the function runs with the last call's arguments. */
+export function debounce<A extends unknown[]>(scheduler: Scheduler, fn: (...args: A) => void, wait = 300) {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  return (...args: A) => {
+    scheduler.clearTimeout(timer);
+    timer = scheduler.setTimeout(() => {
+      timer = null;
+      fn(...args);
+    }, wait);
+  };
+}
+
+/** Several calls before the next microtask run the function once. */
+export function nextTick(fn: () => void): () => void {
+  let pending = false;
+  return () => {
+    if (pending) return;
+    pending = true;
+    queueMicrotask(() => {
+      pending = false;
+      fn();
+    });
   };
 }
 
