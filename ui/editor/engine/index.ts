@@ -1,5 +1,5 @@
 // Public face of the mind-map engine: the editor and the page import the engine only from here.
-export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE } from "./facade/MindMap";
+export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE, type PluginClass } from "./facade/MindMap";
 export { buildOptions, defaultOpt, type MindMapOptions } from "./facade/options";
 export type {
   ArglessCommandName,

@@ -37,13 +37,15 @@ import { cssContent } from "./style";
 export const ERROR_NO_EL = "缺少容器元素el";
 export const ERROR_ZERO_SIZE = "容器元素el的宽高不能为0";
 
-interface PluginClass {
+interface PluginInstance {
+  beforePluginDestroy?(): void;
+  beforePluginRemove?(): void;
+}
+
+export interface PluginClass {
   instanceName: string;
   preload?: boolean;
-  new (opts: { mindMap: MindMap; pluginOpt?: unknown }): {
-    beforePluginDestroy?(): void;
-    beforePluginRemove?(): void;
-  };
+  new (opts: { mindMap: MindMap; pluginOpt?: unknown }): PluginInstance;
 }
 
 /** Loading a tree: a deep copy, the root expanded, every node and summary given a uid. */
@@ -86,7 +88,8 @@ export class MindMap implements EngineContext {
   batchExecution: BatchExecution;
   editNodeClassList: string[] = [];
   demonstrating = false;
-  [plugin: string]: any;
+  /** Plug-in instances live under their instance names (`select`, `drag`, ...); cast on use. */
+  [plugin: string]: unknown;
   textEdit: TextEdit;
   private unbindNodePointer: () => void;
   private cssEl: HTMLStyleElement;
@@ -469,7 +472,7 @@ export class MindMap implements EngineContext {
 
   removePlugin(cls: PluginClass): void {
     MindMap.pluginList = MindMap.pluginList.filter((p) => p.cls !== cls);
-    const inst = this[cls.instanceName];
+    const inst = this[cls.instanceName] as PluginInstance | undefined;
     if (inst) {
       inst.beforePluginRemove?.();
       delete this[cls.instanceName];
@@ -515,7 +518,7 @@ export class MindMap implements EngineContext {
     this.destroyed = true;
     this.textEdit.destroy();
     for (const { cls } of MindMap.pluginList) {
-      const inst = this[cls.instanceName];
+      const inst = this[cls.instanceName] as PluginInstance | undefined;
       inst?.beforePluginDestroy?.();
       delete this[cls.instanceName];
     }

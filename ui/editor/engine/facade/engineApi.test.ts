@@ -43,6 +43,8 @@ describe("typed commands and events", () => {
       mm.execCommand("SET_NODE_TEXT", "A", "text");
       // @ts-expect-error a number where a text is expected
       mm.execCommand("SET_NODE_TEXT", a, 42);
+      // @ts-expect-error a misspelt method name (plug-ins on the engine are not typed as anything)
+      mm.execCommnd("BACK");
       // @ts-expect-error a misspelt event name
       mm.on("node_actived", () => {});
       // @ts-expect-error a listener that expects a text where a number comes
