@@ -1,4 +1,9 @@
 // Public face of the mind-map engine: the editor and the page import the engine only from here.
+//
+// Commands and events are typed by the maps in facade/commands.ts and facade/events.ts; a plug-in
+// adds its own by merging into `EngineCommands` / `EngineEvents` from its module and registers the
+// command with `mindMap.command.add(name, handler)`. Every deferred engine task runs on
+// `mindMap.scheduler`; `await mindMap.whenSettled()` waits until all of them have run.
 export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE, type PluginClass } from "./facade/MindMap";
 export { buildOptions, defaultOpt, type MindMapOptions } from "./facade/options";
 export type {
