@@ -1,11 +1,15 @@
+import { EditorCanvas } from "../editor/EditorCanvas";
 import { appTitle } from "./identity";
+import { startEditor } from "./startup";
 
-// The application frame; the editor, map list and panels join it as they are built.
+// The application frame; the map list, ribbon and panels join it as they are built.
 export function App() {
   return (
-    <main className="bm-app" data-testid="app">
-      <img src="/logo.svg" alt="" width={96} height={96} />
-      <h1 id="bm-title">{appTitle}</h1>
+    <main className="bm-app" data-testid="app" style={{ height: "100%", gap: 0 }}>
+      <h1 id="bm-title" style={{ margin: "8px 0", fontSize: 16 }}>
+        {appTitle}
+      </h1>
+      <EditorCanvas onEngine={startEditor} />
     </main>
   );
 }
