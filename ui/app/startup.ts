@@ -5,16 +5,8 @@ import { DocumentHost } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { showToast } from "./frame/showToast";
-import { isObject, settings, type Settings } from "./settings/settings";
-
-/** The map the start-up chain opens, or null for none. */
-export function chooseStartupMap(s: Settings, list: MapSummary[], pendingId: string | null): string | null {
-  if (pendingId) return pendingId;
-  const prefs = isObject(s.prefs) ? s.prefs : {};
-  if (prefs.startup === "none") return null;
-  if (typeof s.lastMap === "string" && list.some((m) => m.id === s.lastMap)) return s.lastMap;
-  return list[0]?.id ?? null;
-}
+import { isObject, settings } from "./settings/settings";
+import { chooseStartupMap } from "./startupChoice";
 
 export const CLOSE_WAIT_MS = 3000;
 

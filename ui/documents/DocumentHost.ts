@@ -157,7 +157,8 @@ export class DocumentHost {
       !this.loading &&
       !this.editNewRootRunning &&
       !this.deferredReload &&
-      !this.engine?.renderer.isRendering
+      !this.engine?.renderer.isRendering &&
+      !this.engine?.command.hasPendingHistory
     );
   }
 
@@ -273,6 +274,29 @@ export class DocumentHost {
     this.saveTimer = null;
   }
 
+  /**
+   * The engine records an edit up to 100 ms after it happened; an operation that must not lose that
+   * edit waits for it, so the autosave is armed before the operation looks at it. With `commitText`,
+   * text still in a node's editor is taken into the node first.
+   */
+  private async catchUpWithEngine(commitText = false): Promise<void> {
+    const engine = this.engine;
+    if (!engine) return;
+    if (commitText && engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
+    if (!engine.command.hasPendingHistory) return;
+    await new Promise<void>((resolve) => {
+      const done = () => {
+        engine.off("data_change", done);
+        clearTimeout(limit);
+        resolve();
+      };
+      const limit = setTimeout(done, 1000);
+      // Registered after the host's own handler, so the autosave is armed when this runs.
+      engine.on("data_change", done);
+      if (!engine.command.hasPendingHistory) done();
+    });
+  }
+
   /** (Re)arms the autosave: each change restarts the 500 ms wait. */
   scheduleSave(): void {
     if (this.loading || !this.state.openMap) return;
@@ -291,6 +315,7 @@ export class DocumentHost {
 
   /** Starts a waiting save (if any) and resolves once every save so far is done. */
   async flush(): Promise<void> {
+    await this.catchUpWithEngine(true);
     if (this.saveTimer) await this.saveCurrentMap();
     await this.lane.idle();
   }
@@ -378,6 +403,7 @@ export class DocumentHost {
 
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
+    await this.catchUpWithEngine();
     if (this.state.openMap && this.saveTimer) await this.saveNow();
     let doc: LoadedDoc;
     try {
@@ -452,7 +478,9 @@ export class DocumentHost {
     this.openTicket++;
     return this.lane.run(async () => {
       if (!this.state.openMap) return;
+      await this.catchUpWithEngine();
       if (this.saveTimer) await this.saveNow();
+      this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved" });
     });
   }
@@ -474,6 +502,7 @@ export class DocumentHost {
       }
       if (this.state.openMap?.id === id) {
         this.openTicket++;
+        this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved" });
       }
       await this.refreshMapListNow();
@@ -483,6 +512,7 @@ export class DocumentHost {
   /** Waits for every map operation so far, then runs `job` alone (a change of the documents folder). */
   whileIdle<T>(job: () => Promise<T>): Promise<T> {
     return this.lane.run(async () => {
+      await this.catchUpWithEngine();
       if (this.saveTimer) await this.saveNow();
       return job();
     });
@@ -632,7 +662,10 @@ export class DocumentHost {
   duplicateMap(map: MapSummary): Promise<void> {
     return this.lane.run(async () => {
       try {
-        if (this.state.openMap?.id === map.id) await this.saveNow();
+        if (this.state.openMap?.id === map.id) {
+          await this.catchUpWithEngine();
+          await this.saveNow();
+        }
         const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
         const title = (doc.title ?? map.title) + " 사본";
         const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
