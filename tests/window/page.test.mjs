@@ -7,7 +7,7 @@ import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 test("the editor window shows the page from its own origin", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(`return document.querySelector("#bm-title") !== null;`);
+    await editor.settled();
     assert.equal(await editor.text("#bm-title"), "브렐로마시");
     assert.match(await editor.url(), /^app:\/\/localhost\//);
     // The page shows the hidden window once it has drawn, well before the 2.5 s fallback.
