@@ -1,12 +1,12 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
-import { api, appWindow, isDesktop, listen, opener, type MapSummary, type Unlisten } from "../bridge";
+import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
 import { DocumentHost } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { showToast } from "./frame/showToast";
 import { isObject, settings } from "./settings/settings";
-import { chooseStartupMap } from "./startupChoice";
+import { runStartupChain } from "./startupChain";
 
 export const CLOSE_WAIT_MS = 3000;
 
@@ -93,29 +93,6 @@ type AutomationWindow = Window & {
   __bmBeforeClose?: () => Promise<void>;
 };
 
-async function runStartupChain(): Promise<void> {
-  const asked = host.openRequests;
-  const s = await settings.read();
-  const prefs = isObject(s.prefs) ? s.prefs : {};
-  if (!prefs.onboarded) setSession({ dialog: "onboard" });
-  let list: MapSummary[] = [];
-  try {
-    list = await api.listMaps();
-  } catch {
-    // An empty list.
-  }
-  host.setMapList(list);
-  let pending: string | null = null;
-  try {
-    pending = await api.takePendingOpen();
-  } catch {
-    // No pending map.
-  }
-  const chosen = chooseStartupMap(s, list, pending);
-  // A map the user (or an agent) asked for meanwhile is not replaced.
-  if (chosen && host.openRequests === asked) await host.openMap(chosen);
-}
-
 /** Everything that lives as long as the engine: returns the undoing of it. */
 export function startEditor(engine: MindMap): () => void {
   const w = window as AutomationWindow;
@@ -141,7 +118,15 @@ export function startEditor(engine: MindMap): () => void {
   const detach = host.attachEngine(engine);
   w.__bmSettled = () => state.startupDone && host.idle;
   w.__bmBeforeClose = () => beforeClose();
-  void runStartupChain().finally(() => setSession({ startupDone: true }));
+  void runStartupChain({
+    readSettings: () => settings.read(),
+    listMaps: () => api.listMaps(),
+    takePendingOpen: () => api.takePendingOpen(),
+    setMapList: (list) => host.setMapList(list),
+    openRequests: () => host.openRequests,
+    openMap: (id) => host.openMap(id),
+    onboard: () => setSession({ dialog: "onboard" }),
+  }).finally(() => setSession({ startupDone: true }));
   void refreshMcpStatus();
   const onLink = (e: Event) => host.followMapLink((e as CustomEvent).detail);
   const onUnload = () => host.startWaitingSave();

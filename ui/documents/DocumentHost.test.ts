@@ -105,7 +105,11 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function makeHost(files: Record<string, ReturnType<typeof doc>>, initialSettings: Settings = {}) {
+function makeHost(
+  files: Record<string, ReturnType<typeof doc>>,
+  initialSettings: Settings = {},
+  attach = true,
+) {
   const be = recordingBackend(files);
   const settings = settingsOver(initialSettings);
   const toasts: string[] = [];
@@ -117,7 +121,7 @@ function makeHost(files: Record<string, ReturnType<typeof doc>>, initialSettings
     openUrl: () => undefined,
     storage: { getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v) },
   });
-  cleanup.push(host.attachEngine(engine));
+  if (attach) cleanup.push(host.attachEngine(engine));
   return { host, ...be, settings, toasts, storage };
 }
 
@@ -190,6 +194,15 @@ describe("one map operation at a time", () => {
     await settle(t.host);
     expect(t.calls.filter((c) => c[0] === "load_map")).toEqual([["load_map", "c"]]);
     expect(t.host.snapshot.openMap).toEqual({ id: "c", title: "c" });
+  });
+
+  it("a map asked for before the engine exists is opened once it is attached", async () => {
+    const t = makeHost({ a: doc("a") }, {}, false);
+    await t.host.openMap("a");
+    expect(t.calls).toEqual([]);
+    cleanup.push(t.host.attachEngine(engine));
+    await settle(t.host);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
   });
 
   it("a delete waits for the save on its way, and a waiting edit of the deleted map is dropped", async () => {
