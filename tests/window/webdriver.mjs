@@ -116,6 +116,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     url: () => s("GET", "/url"),
     switchToFrame: (id) => s("POST", "/frame", { id }),
     switchToParent: () => s("POST", "/frame/parent", {}),
+    setWindowSize: (width, height) => s("POST", "/window/rect", { width, height }),
     screenshot: async (name) => {
       const png = await s("GET", "/screenshot");
       mkdirSync(resultsDir, { recursive: true });

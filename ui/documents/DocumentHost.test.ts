@@ -248,7 +248,7 @@ describe("one map operation at a time", () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("b"));
     await settle(t.host);
-    t.host.changeMapTheme({ ...t.host.snapshot.themeChoice, id: "midnight" }, true, "a");
+    t.host.changeMapTheme({ ...t.host.snapshot.themeChoice, id: "bamhaneul" }, true, "a");
     await settle(t.host);
     expect(t.host.snapshot.themeChoice.id).toBe("dancheong");
     expect(saves(t.calls)).toEqual([]);
