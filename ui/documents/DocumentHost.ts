@@ -25,6 +25,7 @@ import {
   isDefaultMapId,
   linkTarget,
   mapFingerprint,
+  mapLink,
   renameInSettings,
   titleFromRootText,
   withRecent,
@@ -77,6 +78,9 @@ export interface HostDeps {
   /** Opens an outside address (the shell's opener, or a browser tab). */
   openUrl: (url: string) => Promise<unknown> | void;
   storage?: Pick<Storage, "getItem" | "setItem">;
+  /** The file manager, in the desktop shell only; it resolves the documents folder itself. */
+  files?: { openDocsFolder(): Promise<unknown>; revealMap(id: string): Promise<unknown> };
+  writeClipboard?: (text: string) => Promise<void>;
 }
 
 const RECENT_KEY = "bmap.tabs";
@@ -713,6 +717,35 @@ export class DocumentHost {
       return;
     }
     this.deps.toast("연결된 맵을 찾을 수 없습니다 (지워졌거나 이름이 바뀜)", "error");
+  }
+
+  /** Shows the map's file in the file manager, else the documents folder. */
+  async revealMapFile(map: MapSummary): Promise<void> {
+    const files = this.deps.files;
+    if (!files) return;
+    try {
+      await files.revealMap(map.id);
+    } catch {
+      await this.openDocumentsFolder();
+    }
+  }
+
+  async openDocumentsFolder(): Promise<void> {
+    try {
+      await this.deps.files?.openDocsFolder();
+    } catch (e) {
+      this.deps.toast(errorText(e), "error");
+    }
+  }
+
+  /** Puts the map's link on the clipboard; a node carrying it opens the map when clicked. */
+  async copyMapLink(map: MapSummary): Promise<void> {
+    try {
+      await (this.deps.writeClipboard ?? ((t: string) => navigator.clipboard.writeText(t)))(mapLink(map.id));
+      this.deps.toast("맵 링크를 복사했습니다 · 주제의 링크에 붙여 넣으면 누를 때 이 맵이 열려요");
+    } catch (e) {
+      this.deps.toast(errorText(e), "error");
+    }
   }
 
   // Theme and layout --------------------------------------------------------------------------------
