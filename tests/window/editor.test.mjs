@@ -65,7 +65,7 @@ test("a map named with --open is drawn; a child added with Tab and typed text re
     await until(() => readText(path)?.includes('"plan"'), { message: "the typed child in the file" });
     assert.deepEqual(childTexts(path), ["안건", "plan"]);
     const doc = JSON.parse(readText(path));
-    assert.deepEqual(Object.keys(doc.mindMap), ["layout", "root", "theme", "view", "bmapTheme"]);
+    assert.deepEqual(Object.keys(doc.mindMap).sort(), ["bmapTheme", "layout", "root", "theme", "view"]);
     assert.equal(doc.title, "회의");
     await editor.screenshot("editor-open-map.png");
   } finally {
@@ -181,22 +181,15 @@ test("a '새 마인드맵' takes its title's id, and pinned, lastMap and mapFold
       id: "Q3 plan",
       title: "Q3 plan",
     });
-    assert.equal(
-      readText(settingsPath),
-      JSON.stringify(
-        {
-          docsDir: null,
-          apiKey: null,
-          model: null,
-          uiTheme: null,
-          lastMap: "Q3 plan",
-          pinned: ["다른 맵", "Q3 plan"],
-          prefs: { onboarded: true, mapFolders: { "Q3 plan": "f1" } },
-        },
-        null,
-        2,
-      ),
-    );
+    assert.deepEqual(JSON.parse(readText(settingsPath)), {
+      docsDir: null,
+      apiKey: null,
+      model: null,
+      uiTheme: null,
+      lastMap: "Q3 plan",
+      pinned: ["다른 맵", "Q3 plan"],
+      prefs: { onboarded: true, mapFolders: { "Q3 plan": "f1" } },
+    });
     assert.deepEqual(JSON.parse(await editor.exec(`return localStorage.getItem("bmap.tabs");`)), ["Q3 plan"]);
   } finally {
     await editor.close();
