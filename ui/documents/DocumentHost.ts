@@ -162,7 +162,7 @@ export class DocumentHost {
       !this.editNewRootRunning &&
       !this.deferredReload &&
       !this.engine?.renderer.isRendering &&
-      !this.engine?.command.hasPendingHistory
+      this.engine?.isSettled() !== false
     );
   }
 
@@ -177,16 +177,22 @@ export class DocumentHost {
   attachEngine(engine: MindMap): () => void {
     this.detachEngine?.();
     this.engine = engine;
-    const handlers: Array<[string, (...args: any[]) => void]> = [
-      ["data_change", (data?: NodeRecord) => this.onDataChange(data)],
-      ["node_active", (_node: unknown, list: MindMapNode[] = []) => this.onNodeActive(list)],
-      ["scale", (scale: number) => this.set({ zoom: Math.round(scale * 100) })],
-      ["node_tree_render_end", () => this.onRenderEnd()],
-      ["hide_text_edit", () => this.onTextEditHidden()],
-    ];
-    for (const [name, fn] of handlers) engine.on(name, fn);
+    const onData = (data?: NodeRecord) => this.onDataChange(data);
+    const onActive = (_node: MindMapNode | null, list: MindMapNode[]) => this.onNodeActive(list);
+    const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
+    const onRenderEnd = () => this.onRenderEnd();
+    const onHideEdit = () => this.onTextEditHidden();
+    engine.on("data_change", onData);
+    engine.on("node_active", onActive);
+    engine.on("scale", onScale);
+    engine.on("node_tree_render_end", onRenderEnd);
+    engine.on("hide_text_edit", onHideEdit);
     const detach = () => {
-      for (const [name, fn] of handlers) engine.off(name, fn);
+      engine.off("data_change", onData);
+      engine.off("node_active", onActive);
+      engine.off("scale", onScale);
+      engine.off("node_tree_render_end", onRenderEnd);
+      engine.off("hide_text_edit", onHideEdit);
       if (this.engine === engine) this.engine = null;
       if (this.detachEngine === detach) this.detachEngine = null;
     };
@@ -207,7 +213,7 @@ export class DocumentHost {
     this.set({ nodeCount: count, revision: this.state.revision + 1 });
   }
 
-  private onNodeActive(list: MindMapNode[]): void {
+  private onNodeActive(list: MindMapNode[] = []): void {
     const text = list.length === 1 ? titleFromRootText(list[0].nodeData?.data?.text, "") : "";
     this.set({ selectionCount: list.length, selectionText: text, revision: this.state.revision + 1 });
   }
