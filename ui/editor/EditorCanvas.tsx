@@ -27,7 +27,9 @@ export function EditorCanvas({ onEngine }: { onEngine: (engine: MindMap) => () =
       });
     });
     observer.observe(el);
-    ensure();
+    // Made at the next drawing rather than at once, so the window is shown before the engine's first
+    // measuring and drawing.
+    frame = requestAnimationFrame(ensure);
     return () => {
       observer.disconnect();
       cancelAnimationFrame(frame);
