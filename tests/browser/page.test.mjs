@@ -32,3 +32,71 @@ test("the built page draws in Chromium from 127.0.0.1", async () => {
     rmSync(profile, { recursive: true, force: true });
   }
 });
+
+// The frame follows the settings (theme, accent in prefs) and the open map (its palette under "auto",
+// its layout's label and its title), read from the preview back end's storage.
+test("the built page's frame follows the settings and the open map", async () => {
+  const site = await serveFolder(pageDir);
+  const profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
+  const context = await launchChromium(profile);
+  const doc = (theme) => ({
+    id: "밤",
+    title: "밤 계획",
+    mtime: 1,
+    mindMap: {
+      layout: "logicalStructure",
+      root: { data: { text: "밤 계획" }, children: [{ data: { text: "가지" }, children: [] }] },
+      bmapTheme: { id: theme },
+    },
+  });
+  const cases = [
+    {
+      settings: { lastMap: "밤" },
+      theme: "bamhaneul",
+      want: { theme: "dark", tone: null, accent: "#60cdff" },
+    },
+    {
+      settings: { lastMap: "밤" },
+      theme: "dancheong",
+      want: { theme: "light", tone: null, accent: "#005fb8" },
+    },
+    {
+      settings: { lastMap: "밤", uiTheme: "navy", prefs: { accent: "pink" } },
+      theme: "dancheong",
+      want: { theme: "dark", tone: "navy", accent: "#ff8fb8" },
+    },
+  ];
+  try {
+    const page = context.pages()[0] ?? (await context.newPage());
+    for (const { settings, theme, want } of cases) {
+      await page.goto(site.url);
+      await page.evaluate(
+        ({ settings, docs }) => {
+          localStorage.clear();
+          localStorage.setItem("bmap-mock-settings", JSON.stringify(settings));
+          localStorage.setItem("bmap-mock-docs", JSON.stringify(docs));
+        },
+        { settings, docs: { 밤: doc(theme) } },
+      );
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector("#bm-title")?.textContent === "밤 계획");
+      const label = JSON.stringify(settings) + " " + theme;
+      await page.waitForFunction(
+        (w) =>
+          document.documentElement.dataset.theme === w.theme &&
+          (document.documentElement.dataset.tone ?? null) === w.tone,
+        want,
+      );
+      const accent = await page.evaluate(() =>
+        getComputedStyle(document.documentElement).getPropertyValue("--accent").trim().toLowerCase(),
+      );
+      assert.equal(accent, want.accent, label);
+      assert.equal(await page.textContent(".status-btn"), "오른쪽 트리", label);
+      assert.equal(await page.textContent(".status-count"), "주제 2개", label);
+    }
+  } finally {
+    await context.close();
+    await site.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+});

@@ -17,8 +17,6 @@ import {
 import { join } from "node:path";
 import { editorBinary, startEditor } from "./webdriver.mjs";
 
-const ready = `return !!window.__BM_INTERNALS__ && document.querySelector("#bm-title") !== null;`;
-
 const invoke = (editor, cmd, args) =>
   editor.exec(`return window.__BM_INTERNALS__.invoke(arguments[0], arguments[1]);`, cmd, args);
 
@@ -26,7 +24,7 @@ test("a stale save after an outside write keeps the outside file as a version", 
   const editor = await startEditor();
   const docs = editor.dirs.docs;
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     assert.equal(await invoke(editor, "create_map", { title: "공유" }), "공유");
     // This save takes the version that is due, so no other one is due for ten minutes.
     const page = (await invoke(editor, "load_map", { id: "공유" })).mindMap;
@@ -61,7 +59,7 @@ test("a map saved, deleted and restored is reported as map-changed", async () =>
   const editor = await startEditor();
   const docs = editor.dirs.docs;
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     await editor.exec(`window.__events = [];
       for (const name of ["map-changed", "maps-list-changed"])
         await window.__BM_INTERNALS__.listen(name, (e) => window.__events.push([e.event, e.payload]));`);
@@ -110,7 +108,7 @@ test("a map saved, deleted and restored is reported as map-changed", async () =>
 test("registering with a linked Claude Desktop configuration writes through the link", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     const target = join(editor.dirs.home, "dotfiles", "claude_desktop_config.json");
     mkdirSync(join(editor.dirs.home, "dotfiles"));
     writeFileSync(target, `{"mcpServers": {"other": {"command": "x"}}}`);

@@ -5,6 +5,8 @@ import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
+import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
+import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
 import { StatusBar } from "./ui/StatusBar";
 import { engineZoom } from "./ui/zoom";
@@ -24,7 +26,7 @@ export function App() {
   const zoom = useMemo(() => (engine ? engineZoom(engine) : null), [engine]);
   const title = doc.openMap?.title ?? null;
   useFrameBehaviour();
-  useUiTheme({ mapDark: false });
+  useUiTheme(themeInputsOf(useSettings(), doc));
   useWindowTitle(title);
   return (
     <AppFrame
@@ -32,7 +34,14 @@ export function App() {
       titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
       stage={<EditorCanvas onEngine={onEngine} />}
       statusBar={
-        <StatusBar map={doc.openMap && zoom ? { nodeCount: doc.nodeCount, layoutLabel: null, zoom } : null} />
+        <StatusBar
+          map={
+            doc.openMap && zoom
+              ? { nodeCount: doc.nodeCount, layoutLabel: layoutLabelOf(doc.layout), zoom }
+              : null
+          }
+          selection={selectionOfHost(doc)}
+        />
       }
     />
   );
