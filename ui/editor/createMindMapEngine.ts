@@ -8,6 +8,7 @@ import type { NodeRecord } from "./engine/utils/types";
 import { installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
+import { stickerIconList } from "./stickers/stickers";
 
 installEnginePatches();
 MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
@@ -74,6 +75,7 @@ export function createMindMapEngine(
     hoverRectPadding: 3,
     expandBtnSize: 18,
     errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
+    iconList: [stickerIconList()],
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
     ...extras,
