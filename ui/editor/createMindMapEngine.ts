@@ -9,6 +9,7 @@ import { installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 import { stickerIconList } from "./stickers/stickers";
+import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
 MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
@@ -78,6 +79,7 @@ export function createMindMapEngine(
     iconList: [stickerIconList()],
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
+    customHandleClipboardText: makeOutlinePasteHandler(),
     ...extras,
   });
   // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.

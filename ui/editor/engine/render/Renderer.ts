@@ -11,6 +11,7 @@ import { throttle } from "../utils/timing";
 import type { MindMap } from "../facade/MindMap";
 import { registerNodeCommands } from "../command/nodeCommands";
 import { registerNodeDataCommands } from "../command/nodeDataCommands";
+import { NodeClipboard } from "../clipboard/NodeClipboard";
 
 type RenderCallback = () => void;
 
@@ -42,13 +43,28 @@ export class Renderer {
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
   private performanceListener: (() => void) | null = null;
+  /** Copy buffer and system clipboard; survives loading another map. */
+  readonly clipboard: NodeClipboard;
 
   constructor(mindMap: MindMap) {
     this.mindMap = mindMap;
     this.renderTree = mindMap.opt.data as NodeRecord | null;
+    this.clipboard = new NodeClipboard(this);
     this.setLayout();
     this.registerCommands();
     this.bindEvents();
+  }
+
+  copy(): void {
+    this.clipboard.copy();
+  }
+
+  cut(): void {
+    this.clipboard.cut();
+  }
+
+  paste(): Promise<void> {
+    return this.clipboard.paste();
   }
 
   // Render cycle ------------------------------------------------------------------------------------
