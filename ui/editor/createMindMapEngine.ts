@@ -4,6 +4,7 @@ import type { MindMapOptions } from "./engine/facade/options";
 import { isComposingKey } from "./engine/keyboard/KeyCommand";
 import { KeyboardNavigation } from "./engine/select/KeyboardNavigation";
 import { Select } from "./engine/select/Select";
+import { Drag } from "./engine/drag/Drag";
 import type { NodeRecord } from "./engine/utils/types";
 import { installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
@@ -12,7 +13,8 @@ import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
-MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+// Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
+MindMap.usePlugin(Drag).usePlugin(Select).usePlugin(KeyboardNavigation);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {
