@@ -242,3 +242,158 @@ test("an outline on the clipboard pastes as one child per top item", async () =>
   assert.deepEqual(await shape(page), ["root", [["x", ["A", "B"]]]]);
   await page.close();
 });
+
+/** The client point halfway along the first drawn relation line. */
+const lineMiddle = (page) =>
+  page.evaluate(() => {
+    const path = document.querySelector(".mm-associative-line");
+    const len = path.getTotalLength();
+    const p = path.getPointAtLength(len / 2).matrixTransform(path.getScreenCTM());
+    return { x: p.x, y: p.y };
+  });
+
+const sourceData = (page, uid) =>
+  page.evaluate((u) => {
+    const find = (r) => (r.data.uid === u ? r : r.children.map(find).find(Boolean));
+    return find(window.mindMap.getData()).data;
+  }, uid);
+
+test("relation lines: create, text, bend kept through getData and setData, delete", async () => {
+  const page = await openEngine(env);
+  await load(page, node("root", [node("a"), node("b", [node("b1")]), node("c")]));
+  const a = await pointIn(page, "a");
+  await page.mouse.click(a.x, a.y);
+  await until(page, () => window.mindMap.renderer.activeNodeList.length === 1, undefined, "a selected");
+  await page.evaluate(() => window.mindMap.associativeLine.createLineFromActiveNode());
+  // A click on the start node keeps waiting; a click on another node completes the line.
+  await page.mouse.click(a.x, a.y);
+  const b1 = await pointIn(page, "b1");
+  await page.mouse.move(b1.x, b1.y, { steps: 3 });
+  await page.mouse.click(b1.x, b1.y);
+  await until(
+    page,
+    () => document.querySelectorAll(".mm-associative-line").length === 1,
+    undefined,
+    "line drawn",
+  );
+  assert.deepEqual((await sourceData(page, "u-a")).associativeLineTargets, ["u-b1"]);
+  assert.equal(
+    await page.evaluate(() =>
+      document.querySelector(".mm-associative-line").getAttribute("stroke-dasharray"),
+    ),
+    "6,4",
+  );
+  // The same line again adds nothing.
+  await page.evaluate(() => {
+    const r = window.mindMap.renderer;
+    window.mindMap.execCommand("ADD_ASSOCIATIVE_LINE", r.findNodeByUid("u-a"), r.findNodeByUid("u-b1"));
+  });
+  assert.deepEqual((await sourceData(page, "u-a")).associativeLineTargets, ["u-b1"]);
+
+  // Selecting shows the default text; a double click edits it.
+  let mid = await lineMiddle(page);
+  await page.mouse.click(mid.x, mid.y);
+  await until(
+    page,
+    () => document.querySelector(".mm-associative-line-text")?.textContent === "연결",
+    undefined,
+    "default text",
+  );
+  mid = await lineMiddle(page);
+  await page.mouse.dblclick(mid.x, mid.y);
+  await until(
+    page,
+    () => document.activeElement?.classList.contains("associative-line-text-edit-warp"),
+    undefined,
+    "text box",
+  );
+  await page.keyboard.type("원인");
+  // A rich paste arrives as plain text only.
+  await page.evaluate(() =>
+    navigator.clipboard.write([
+      new ClipboardItem({
+        "text/html": new Blob(['<img src=x onerror="window.pwned=1"><b>굵게</b>'], { type: "text/html" }),
+        "text/plain": new Blob([" 결과"], { type: "text/plain" }),
+      }),
+    ]),
+  );
+  await page.keyboard.press("Control+v");
+  const boxNodes = await page.evaluate(() =>
+    [...document.querySelector(".associative-line-text-edit-warp").childNodes].map((n) => n.nodeName),
+  );
+  assert.ok(
+    boxNodes.every((n) => n === "#text" || n === "BR"),
+    boxNodes.join(),
+  );
+  await page.keyboard.press("Enter");
+  await until(
+    page,
+    () => !document.activeElement?.classList.contains("associative-line-text-edit-warp"),
+    undefined,
+    "box closed",
+  );
+  assert.deepEqual((await sourceData(page, "u-a")).associativeLineText, { "u-b1": "원인 결과" });
+  assert.equal(await page.evaluate(() => window.pwned), undefined);
+
+  // Bending the end at the target: the end stays on b1's box and the bend survives a reload.
+  await until(
+    page,
+    () => document.querySelectorAll(".mm-associative-line-control").length === 2,
+    undefined,
+    "controls",
+  );
+  const control = await page.evaluate(() => {
+    const r = document.querySelectorAll(".mm-associative-line-control")[1].getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await page.mouse.move(control.x, control.y);
+  await page.mouse.down();
+  await page.mouse.move(control.x + 40, control.y + 200, { steps: 5 });
+  await page.mouse.up();
+  await settled(page);
+  const stored = await sourceData(page, "u-a");
+  const end = stored.associativeLinePoint[0].endPoint;
+  const box = await page.evaluate(() => {
+    const n = window.mindMap.renderer.findNodeByUid("u-b1");
+    return { left: n.left, top: n.top, right: n.left + n.width, bottom: n.top + n.height };
+  });
+  assert.ok(
+    end.x >= box.left - 1e-6 &&
+      end.x <= box.right + 1e-6 &&
+      end.y >= box.top - 1e-6 &&
+      end.y <= box.bottom + 1e-6,
+    JSON.stringify({ end, box }),
+  );
+  const before = await page.evaluate(() => document.querySelector(".mm-associative-line").getAttribute("d"));
+  await page.evaluate(() => {
+    const full = JSON.parse(JSON.stringify(window.mindMap.getData(true)));
+    window.mindMap.setData(full.root);
+  });
+  await settled(page);
+  await until(
+    page,
+    () => document.querySelectorAll(".mm-associative-line").length === 1,
+    undefined,
+    "redrawn",
+  );
+  assert.equal(
+    await page.evaluate(() => document.querySelector(".mm-associative-line").getAttribute("d")),
+    before,
+  );
+
+  // Delete removes the selected line only.
+  mid = await lineMiddle(page);
+  await page.mouse.click(mid.x, mid.y);
+  await until(page, () => window.mindMap.associativeLine.activeLine !== null, undefined, "line selected");
+  await page.keyboard.press("Delete");
+  await until(
+    page,
+    () => document.querySelectorAll(".mm-associative-line").length === 0,
+    undefined,
+    "line removed",
+  );
+  const after = await sourceData(page, "u-a");
+  assert.deepEqual([after.associativeLineTargets, after.associativeLineText], [[], {}]);
+  assert.deepEqual(await shape(page), ["root", ["a", ["b", ["b1"]], "c"]]);
+  await page.close();
+});

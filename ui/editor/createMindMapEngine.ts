@@ -5,6 +5,7 @@ import { isComposingKey } from "./engine/keyboard/KeyCommand";
 import { KeyboardNavigation } from "./engine/select/KeyboardNavigation";
 import { Select } from "./engine/select/Select";
 import { Drag } from "./engine/drag/Drag";
+import { AssociativeLine } from "./engine/associativeLine/AssociativeLine";
 import type { NodeRecord } from "./engine/utils/types";
 import { installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
@@ -14,7 +15,7 @@ import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
-MindMap.usePlugin(Drag).usePlugin(Select).usePlugin(KeyboardNavigation);
+MindMap.usePlugin(Drag).usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(AssociativeLine);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {
