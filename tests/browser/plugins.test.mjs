@@ -22,17 +22,8 @@ async function until(page, fn, arg, what) {
   }
 }
 
-/** No render, history step or selection announcement waiting. */
-const settled = (page) =>
-  until(
-    page,
-    () => {
-      const mm = window.mindMap;
-      return !mm.renderer.isRendering && !mm.renderer.renderTimer && !mm.command.hasPendingHistory;
-    },
-    undefined,
-    "a settled engine",
-  );
+/** Every render, history step, drop check and paste of the engine has run. */
+const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
 
 const node = (text, children = []) => ({ data: { text, uid: `u-${text}` }, children });
 

@@ -20,6 +20,19 @@ import {
 } from "./geometry";
 import { getBoxText, pastePlainText, setBoxText } from "./lineText";
 
+declare module "../facade/commands" {
+  interface EngineCommands {
+    ADD_ASSOCIATIVE_LINE: [from: MindMapNode, to: MindMapNode];
+  }
+}
+
+declare module "../facade/events" {
+  interface EngineEvents {
+    associative_line_click: [path: Path, hit: Path, from: MindMapNode, to: MindMapNode];
+    associative_line_deactivate: [];
+  }
+}
+
 const TEXT_EDIT_CLASS = "associative-line-text-edit-warp";
 const CONTROL_SIZE = 10;
 

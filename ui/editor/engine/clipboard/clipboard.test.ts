@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MindMap } from "../facade/MindMap";
-import { createEngine, eventually, renderEnd, tree } from "../testing/engineFixture";
+import { createEngine, renderEnd, settle, tree } from "../testing/engineFixture";
 import type { NodeRecord } from "../utils/types";
 import { copiedNodesPayload, PASTE_LIMITS, sanitizePastedRecords } from "./pasteData";
 
@@ -168,7 +168,8 @@ describe("copy, cut and paste in the engine", () => {
     select(mm, "b");
     const pasting = mm.renderer.paste();
     mm.setData(tree(["other", ["b"]]));
-    await eventually(() => expect(mm.renderer.root?.uid).toBe("other"));
+    // Not settle(): the paste waiting on the clipboard is engine work still under way.
+    await vi.waitFor(() => expect(mm.renderer.root?.uid).toBe("other"));
     // The new map has a node selected too: the paste must still not land in it.
     select(mm, "b");
     release();
@@ -182,14 +183,13 @@ describe("copy, cut and paste in the engine", () => {
     mm.renderer.copy();
     select(mm, "b");
     await mm.renderer.paste();
-    await eventually(() =>
-      expect(shape(mm.getData()!)).toEqual([
-        "root",
-        [
-          ["a", ["a1"]],
-          ["b", ["a1"]],
-        ],
-      ]),
-    );
+    await settle(mm);
+    expect(shape(mm.getData()!)).toEqual([
+      "root",
+      [
+        ["a", ["a1"]],
+        ["b", ["a1"]],
+      ],
+    ]);
   });
 });

@@ -7,6 +7,21 @@ import type { MindMapNode } from "../node/MindMapNode";
 import { EdgePan } from "../select/EdgePan";
 import { axisFor, decide, isReversed, type Axis, type Rect } from "./dropRules";
 
+/** Where a drag ended: the uids of the decision, empty texts where none. */
+export interface DragEnd {
+  overlapNodeUid: string;
+  prevNodeUid: string;
+  nextNodeUid: string;
+}
+
+declare module "../facade/events" {
+  interface EngineEvents {
+    /** On every move of a node drag, with the node that was pressed. */
+    node_dragging: [node: MindMapNode];
+    node_dragend: [drop: DragEnd];
+  }
+}
+
 const CHECK_DRAG_OFFSET = 10;
 const CHECK_INTERVAL = 300;
 const BAR_LONG = 50;
@@ -101,7 +116,7 @@ export class Drag {
     if (wasDragging) {
       // The decision is made here, at the release point and with the view as it is now: a check
       // still waiting for its timer would otherwise leave the decision of the place before.
-      if (this.checkTimer) clearTimeout(this.checkTimer);
+      this.mindMap.scheduler.clearTimeout(this.checkTimer);
       this.checkTimer = null;
       this.check();
       this.endVisuals();
@@ -203,7 +218,7 @@ export class Drag {
 
   private requestCheck(): void {
     if (this.checkTimer) return;
-    this.checkTimer = setTimeout(() => {
+    this.checkTimer = this.mindMap.scheduler.setTimeout(() => {
       this.checkTimer = null;
       if (this.isDragging) this.check();
     }, CHECK_INTERVAL);
@@ -419,7 +434,7 @@ export class Drag {
   }
 
   private reset(): void {
-    if (this.checkTimer) clearTimeout(this.checkTimer);
+    this.mindMap.scheduler.clearTimeout(this.checkTimer);
     this.checkTimer = null;
     this.isMousedown = false;
     this.isDragging = false;
