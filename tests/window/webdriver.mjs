@@ -114,6 +114,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
       return s("GET", `/element/${Object.values(el)[0]}/text`);
     },
     url: () => s("GET", "/url"),
+    // W3C input actions (real key and pointer events in the web view).
+    actions: (list) => s("POST", "/actions", { actions: list }),
     switchToFrame: (id) => s("POST", "/frame", { id }),
     switchToParent: () => s("POST", "/frame/parent", {}),
     setWindowSize: (width, height) => s("POST", "/window/rect", { width, height }),

@@ -1,5 +1,7 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
+  AssociativeLine,
+  Drag,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
@@ -10,9 +12,12 @@ import {
 import { editorEngineOptions, installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
+import { stickerIconList } from "./stickers/stickers";
+import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
-MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+// Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
+MindMap.usePlugin(Drag).usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(AssociativeLine);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {
@@ -76,8 +81,10 @@ export function createMindMapEngine(
     hoverRectPadding: 3,
     expandBtnSize: 18,
     errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
+    iconList: [stickerIconList()],
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
+    customHandleClipboardText: makeOutlinePasteHandler(),
     ...editorEngineOptions,
     ...extras,
   });

@@ -30,3 +30,6 @@ export { defaultTheme } from "./theme/defaultTheme";
 export { isComposingKey } from "./keyboard/KeyCommand";
 export { Select } from "./select/Select";
 export { KeyboardNavigation } from "./select/KeyboardNavigation";
+export { Drag } from "./drag/Drag";
+export { AssociativeLine } from "./associativeLine/AssociativeLine";
+export type { IconGroup, IconEntry } from "./node/icons";
