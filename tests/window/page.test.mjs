@@ -14,8 +14,9 @@ test("the editor window shows the page from its own origin", async () => {
     await editor.waitFor(`return window.__BM_INTERNALS__.window.isVisible();`, { timeout: 2000 });
     const shownAfter = await editor.exec(`return performance.now();`);
     assert.ok(shownAfter < 2000, `shown ${shownAfter} ms after the page started loading`);
-    // First start: the default size (the page fills the frameless window).
-    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [1360, 860]);
+    // First start: the default size (1360×860), fitted into the 1280×800 screen (the page fills the
+    // frameless window).
+    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [1280, 800]);
     await editor.screenshot("window-page.png");
   } finally {
     await editor.close();
