@@ -41,10 +41,8 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  // Main thread only.
-  void answer(const Result<bj::value>& result) {
-    if (answered_) return;
-    answered_ = true;
+  // The reply's text; any thread (a big map's text takes a while to write).
+  static std::string text_of(const Result<bj::value>& result) {
     std::string text;
     if (result) {
       text.push_back(kValueReply);
@@ -54,6 +52,13 @@ class PendingReply {
       text.push_back(kErrorReply);
       json::append_quoted(text, result.error());
     }
+    return text;
+  }
+
+  // Main thread only.
+  void answer(const std::string& text) {
+    if (answered_) return;
+    answered_ = true;
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -300,8 +305,8 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
     return TRUE;
   }
   auto respond = [pending](Result<bj::value> r) {
-    auto shared = std::make_shared<Result<bj::value>>(std::move(r));
-    run_on_main([pending, shared] { pending->answer(*shared); });
+    auto text = std::make_shared<std::string>(PendingReply::text_of(r));
+    run_on_main([pending, text] { pending->answer(*text); });
   };
   self->on_message_(*message, respond);
   return TRUE;
