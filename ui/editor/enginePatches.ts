@@ -1,8 +1,11 @@
 // The editor's changes to engine behaviour, made by wrapping engine methods once per page:
-// first-level colours from the map palette, and one full rebuild per full re-render request.
+// first-level colours from the map palette, one full rebuild per full re-render request, and even
+// spacing of the first-level branches in the organisation charts.
 import { MindMap } from "./engine/facade/MindMap";
 import type { MindMapNode } from "./engine/node/MindMapNode";
+import { CatalogOrganization, OrganizationStructure } from "./engine/layouts";
 import { Renderer } from "./engine/render/Renderer";
+import { respaceFirstLevel } from "./respaceFirstLevel";
 import { Style } from "./engine/theme/Style";
 import type { Palette } from "./themes/mapThemes";
 import { branchColors, type BranchColors } from "./themes/themeConfig";
@@ -55,11 +58,23 @@ function installRenderPatch(): void {
   };
 }
 
+function installRespacePatch(): void {
+  for (const Layout of [CatalogOrganization, OrganizationStructure]) {
+    const proto = Layout.prototype as CatalogOrganization | OrganizationStructure;
+    const adjust = proto.adjustLeftValue;
+    proto.adjustLeftValue = function (this: CatalogOrganization) {
+      adjust.call(this);
+      respaceFirstLevel(this.root, this.firstLevelGap(), this);
+    };
+  }
+}
+
 export function installEnginePatches(): void {
   if (installed) return;
   installed = true;
   installStylePatch();
   installRenderPatch();
+  installRespacePatch();
   // The editor's own node keys are content, not styles: clearing formatting keeps them.
   MindMap.extendNodeDataNoStylePropList(["bmapDue", "bmapWho"]);
 }

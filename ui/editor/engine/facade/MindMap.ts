@@ -12,13 +12,7 @@ import type { Theme } from "../theme/defaultTheme";
 import { addShape, removeShape, type ExtensionShape } from "../theme/shape";
 import { buildTheme, defineTheme, removeTheme } from "../theme/themeRegistry";
 import { BatchExecution } from "../utils/BatchExecution";
-import {
-  CONSTANTS,
-  ERROR_TYPES,
-  layoutValueList,
-  nodeDataNoStylePropList,
-  themeNoResizeKeys,
-} from "../utils/constants";
+import { CONSTANTS, ERROR_TYPES, nodeDataNoStylePropList, themeNoResizeKeys } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
 import { isSafeImageUrl } from "../utils/safeUrl";
@@ -357,7 +351,7 @@ export class MindMap implements EngineContext {
   }
 
   setLayout(layout: string, notRender = false): void {
-    const name = layoutValueList.includes(layout) ? layout : CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
+    const name = typeof layout === "string" && layout ? layout : CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
     this.opt.layout = name;
     this.view.reset();
     this.renderer.setLayout();

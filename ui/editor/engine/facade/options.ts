@@ -1,5 +1,4 @@
 // Engine options with their defaults, and how given options are merged over them.
-import { layoutValueList } from "../utils/constants";
 import { mergeOptions } from "../utils/values";
 import { themes } from "../theme/themeRegistry";
 import type { Measurer } from "../utils/measurer";
@@ -180,9 +179,10 @@ export const defaultOpt = {
 
 export type MindMapOptions = typeof defaultOpt & Record<string, any>;
 
-/** Options after their names are checked: unknown layouts and themes fall back silently. */
+/** Options after their names are checked: an unknown theme falls back; a layout name is kept as it is
+ *  (one without a layout of its own is drawn as the logical structure and saved as given). */
 function checkOptions(opt: MindMapOptions): MindMapOptions {
-  if (!layoutValueList.includes(opt.layout)) opt.layout = "logicalStructure";
+  if (typeof opt.layout !== "string" || !opt.layout) opt.layout = "logicalStructure";
   if (!themes[opt.theme]) opt.theme = "default";
   return opt;
 }

@@ -56,11 +56,9 @@ export class Renderer {
   setLayout(): void {
     this.layout?.beforeChange();
     let layout = createLayout(this.mindMap.opt.layout, this);
-    if (!layout) {
-      // Names without a layout of their own draw (and are saved) as the logical structure.
-      this.mindMap.opt.layout = CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
-      layout = createLayout(CONSTANTS.LAYOUT.LOGICAL_STRUCTURE, this)!;
-    }
+    // A name without a layout of its own is drawn as the logical structure; the name itself is kept,
+    // so a map saved again keeps the layout its author chose.
+    if (!layout) layout = createLayout(CONSTANTS.LAYOUT.LOGICAL_STRUCTURE, this)!;
     this.layout = layout;
   }
 

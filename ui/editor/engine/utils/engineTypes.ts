@@ -26,6 +26,8 @@ export interface EngineContext {
   measurer: Measurer;
   view: ViewLike;
   emit(event: string, ...args: unknown[]): void;
+  on(event: string, fn: (...args: any[]) => void): unknown;
+  off(event: string, fn: (...args: any[]) => void): unknown;
   execCommand(name: string, ...args: unknown[]): void;
 }
 
