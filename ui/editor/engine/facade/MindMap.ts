@@ -16,7 +16,7 @@ import { CONSTANTS, ERROR_TYPES, nodeDataNoStylePropList, themeNoResizeKeys } fr
 import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
 import { isSafeImageUrl } from "../utils/safeUrl";
-import { createUidForAppointNodes, walk } from "../utils/tree";
+import { createUidForAppointNodes, MAX_TREE_DEPTH, TreeTooDeepError, treeDepth, walk } from "../utils/tree";
 import type { FullData, RootRecord, ViewData } from "../utils/types";
 import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
@@ -37,9 +37,11 @@ interface PluginClass {
   };
 }
 
-/** Loading a tree: a deep copy, the root expanded, every node and summary given a uid. */
+/** Loading a tree: a deep copy, the root expanded, every node and summary given a uid.
+ *  A tree deeper than a map file can hold is refused whole (see `treeDepth`). */
 export function prepareData(data: unknown): RootRecord | null {
   if (!data || (typeof data === "object" && Object.keys(data as object).length === 0)) return null;
+  if (treeDepth(data) > MAX_TREE_DEPTH) throw new TreeTooDeepError();
   const copy = simpleDeepClone(data) as RootRecord | null;
   if (!copy || typeof copy !== "object" || !copy.data) return null;
   if (!copy.data.expand) copy.data.expand = true;
