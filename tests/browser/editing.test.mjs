@@ -211,3 +211,28 @@ test("typing Hangul with one node selected edits it; Enter finishing the composi
   assert.deepEqual(await drawn(page), ["가"]);
   await page.close();
 });
+
+test("a short right-button drag on the canvas keeps the selection; a right click clears it", async () => {
+  const page = await openEngine(env);
+  await setMap(page, { data: { text: "R" }, children: [{ data: { text: "A" } }] });
+  const a = await centre(page, "A");
+  await page.mouse.click(a.x, a.y);
+  await until(page, async () => (await selected(page))[0] === "A", "A clicked");
+  const at = await page.evaluate(() => {
+    const r = window.mindMap.el.getBoundingClientRect();
+    return { x: r.left + 30, y: r.top + 30 };
+  });
+  // Chromium on Linux sends the context menu at the press, before any movement.
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(at.x + 8, at.y, { steps: 4 });
+  await page.mouse.up({ button: "right" });
+  // Let any deferred handling of the release run before looking.
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+  assert.deepEqual(await selected(page), ["A"]);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(at.x + 10, at.y, { steps: 2 });
+  await page.mouse.up({ button: "right" });
+  await until(page, async () => (await selected(page)).length === 0, "the selection cleared");
+  await page.close();
+});
