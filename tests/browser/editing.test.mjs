@@ -236,3 +236,30 @@ test("a short right-button drag on the canvas keeps the selection; a right click
   await until(page, async () => (await selected(page)).length === 0, "the selection cleared");
   await page.close();
 });
+
+test("pasting copied nodes into the text box inserts the first record's text without its markup", async () => {
+  const page = await openEngine(env);
+  await setMap(page, { data: { text: "R" }, children: [{ data: { text: "A" } }] });
+  await env.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: env.url });
+  const a = await centre(page, "A");
+  await page.mouse.click(a.x, a.y);
+  await until(page, async () => (await selected(page))[0] === "A", "A clicked");
+  await page.keyboard.type("q");
+  await until(page, () => editing(page), "the text box");
+  const clip = JSON.stringify({
+    tavrolin: true,
+    data: [
+      { data: { text: "<i>first</i>" }, children: [] },
+      { data: { text: "second" }, children: [] },
+    ],
+  });
+  await page.evaluate((t) => navigator.clipboard.writeText(t), clip);
+  await page.keyboard.press("Control+V");
+  await until(
+    page,
+    async () => (await page.evaluate(() => window.mindMap.textEdit.getEditText())) === "qfirst",
+    "the pasted text",
+  );
+  assert.equal(await page.evaluate(() => window.mindMap.textEdit.textEditNode.innerHTML), "qfirst");
+  await page.close();
+});
