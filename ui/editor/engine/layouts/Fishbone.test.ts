@@ -82,6 +82,9 @@ describe("fishbone layouts", () => {
     expect(pos("a")!.top).toBe(root.top - 31 - 44 + root.height / 4);
     const tail = () => mindMap.lineDraw.node.querySelector(`.${TAIL_CLASS}`);
     expect(tail()).not.toBeNull();
+    // The tail takes the root's new fill at once.
+    mindMap.execCommand("SET_NODE_DATA", mindMap.renderer.root, { fillColor: "#123456" });
+    expect(tail()!.getAttribute("fill")).toBe("#123456");
     mindMap.setLayout("mindMap");
     await renderEnd(mindMap);
     expect(mindMap.getData()!.data.shape).toBe("ellipse");

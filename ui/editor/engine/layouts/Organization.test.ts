@@ -37,6 +37,21 @@ describe("organisation chart", () => {
     expect(closed.pos("b1")).toBeUndefined();
     expect(closed.mindMap.renderer.findNodeByUid("b")!.linePaths).toEqual([]);
   });
+
+  it("puts a summary under the children it spans, centred on them", async () => {
+    const { mindMap, pos } = await layOut(
+      ["root", ["a", "b", "c"]],
+      "organizationStructure",
+      engines,
+      (r) => {
+        r.data.generalization = [{ text: "s", range: [0, 1] }];
+      },
+    );
+    const g = mindMap.renderer.root!.generalizationList[0].generalizationNode;
+    const [a, b] = [pos("a")!, pos("b")!];
+    expect(g.top).toBe(a.top + 31 + 20);
+    expect(g.left + g.width / 2).toBe((a.left + b.left + 41) / 2);
+  });
 });
 
 describe("catalogue organisation chart", () => {
