@@ -91,10 +91,12 @@ test("keys insert, edit and delete nodes; typing edits; undo and redo", async ()
   await page.keyboard.press("F2");
   await until(page, () => editing(page), "F2 editor");
   await page.keyboard.type("Gamma");
+  // Counted before the commit: on a loaded machine the change can be announced before the drawing
+  // is seen, and a count taken after it would wait for a change that already came.
+  before = await changes(page);
   await page.keyboard.press("Enter");
   await until(page, async () => (await drawn(page)).includes("Gamma"), "F2 edit committed");
   // Changes within the history's 100 ms window make one step; the next edit is a step of its own.
-  before = await changes(page);
   await until(page, async () => (await changes(page)) > before, "data_change after F2 edit");
 
   await page.keyboard.press("k");
