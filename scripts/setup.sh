@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   clang-format
   # real-window and browser tests
   xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
+  # interface fonts: Korean fallback behind the bundled Pretendard
+  fonts-noto-cjk
   # bench
   hyperfine
 )

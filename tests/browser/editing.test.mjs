@@ -19,11 +19,19 @@ const selected = (page) =>
   page.evaluate(() => window.mindMap.renderer.activeNodeList.map((n) => n.nodeData.data.text));
 const editing = (page) => page.evaluate(() => window.mindMap.textEdit.isShowTextEdit());
 
-/** Waits until the drawn texts satisfy the check (renders and history are deferred). */
+/** Waits until every render, selection event and undo snapshot of the engine has run. */
+const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
+
+/**
+ * Waits until the check passes: after each settled engine it checks again, then lets the browser
+ * draw a frame (input reaches the page between frames), until a deadline.
+ */
 async function until(page, check, what) {
-  for (let i = 0; i < 250; i++) {
+  const deadline = Date.now() + 5000;
+  while (Date.now() < deadline) {
+    await settled(page);
     if (await check()) return;
-    await page.waitForTimeout(20);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
   }
   assert.fail(`timed out waiting for ${what}`);
 }
@@ -48,12 +56,12 @@ async function setMap(page, root) {
     window.mindMap.setData(data);
   }, root);
   await until(page, async () => (await drawn(page)).length > 1, "the map");
-  await page.waitForTimeout(150);
+  await settled(page);
 }
 
 test("keys insert, edit and delete nodes; typing edits; undo and redo", async () => {
   const page = await openEngine(env);
-  await page.waitForTimeout(150);
+  await settled(page);
   const root = await centre(page, "중심 주제");
   await page.mouse.click(root.x, root.y);
   await until(page, async () => (await selected(page))[0] === "중심 주제", "the root selected");
@@ -88,6 +96,8 @@ test("keys insert, edit and delete nodes; typing edits; undo and redo", async ()
   assert.deepEqual(await selected(page), ["Alpha"]);
   await until(page, async () => (await changes(page)) > before, "data_change after delete");
 
+  // Changes within the history's 100 ms window make one step; the next edit is a step of its own.
+  before = await changes(page);
   await page.keyboard.press("F2");
   await until(page, () => editing(page), "F2 editor");
   await page.keyboard.type("Gamma");
@@ -96,7 +106,6 @@ test("keys insert, edit and delete nodes; typing edits; undo and redo", async ()
   before = await changes(page);
   await page.keyboard.press("Enter");
   await until(page, async () => (await drawn(page)).includes("Gamma"), "F2 edit committed");
-  // Changes within the history's 100 ms window make one step; the next edit is a step of its own.
   await until(page, async () => (await changes(page)) > before, "data_change after F2 edit");
 
   await page.keyboard.press("k");
@@ -139,7 +148,8 @@ test("arrows move the selection, a right-button drag selects, Control+= zooms", 
   await page.mouse.move(a1.x - 40, a1.y - 20);
   await page.mouse.down({ button: "right" });
   await page.mouse.move(a2.x, a2.y, { steps: 6 });
-  await page.waitForTimeout(350);
+  // The selection check runs on a timer while the button is held.
+  await settled(page);
   await page.mouse.move(a2.x + 1, a2.y, { steps: 1 });
   await page.mouse.up({ button: "right" });
   await until(page, async () => (await selected(page)).length === 2, "two nodes selected");
@@ -156,7 +166,7 @@ test("arrows move the selection, a right-button drag selects, Control+= zooms", 
 
 test("Enter during a composition does not insert a node", async () => {
   const page = await openEngine(env);
-  await page.waitForTimeout(150);
+  await settled(page);
   const root = await centre(page, "중심 주제");
   await page.mouse.click(root.x, root.y);
   await until(page, async () => (await selected(page)).length === 1, "root selected");
@@ -172,7 +182,7 @@ test("Enter during a composition does not insert a node", async () => {
     key("keydown", "Escape", 229);
     document.body.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "가" }));
   });
-  await page.waitForTimeout(150);
+  await settled(page);
   assert.deepEqual(await drawn(page), ["중심 주제"]);
   assert.deepEqual(await selected(page), ["중심 주제"]);
   await page.close();
@@ -180,7 +190,7 @@ test("Enter during a composition does not insert a node", async () => {
 
 test("typing Hangul with one node selected edits it; Enter finishing the composition neither commits nor inserts", async () => {
   const page = await openEngine(env);
-  await page.waitForTimeout(150);
+  await settled(page);
   const root = await centre(page, "중심 주제");
   await page.mouse.click(root.x, root.y);
   await until(page, async () => (await selected(page)).length === 1, "root selected");
@@ -203,7 +213,7 @@ test("typing Hangul with one node selected edits it; Enter finishing the composi
   await key("rawKeyDown", "Enter", "Enter");
   await cdp.send("Input.insertText", { text: "가" });
   await key("keyUp", "Enter", "Enter", 13);
-  await page.waitForTimeout(200);
+  await settled(page);
   assert.equal(await editing(page), true);
   assert.equal(await page.evaluate(() => window.mindMap.textEdit.getEditText()), "가");
   const before = await changes(page);

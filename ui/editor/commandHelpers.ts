@@ -1,7 +1,12 @@
 // Helpers through which the ribbon, menus, mini toolbar and shortcuts drive the engine.
-import type { MindMap } from "./engine/facade/MindMap";
-import type { MindMapNode } from "./engine/node/MindMapNode";
-import type { NodeRecord } from "./engine/utils/types";
+import type {
+  ArglessCommandName,
+  CommandName,
+  EngineCommands,
+  MindMap,
+  MindMapNode,
+  NodeRecord,
+} from "./engine";
 
 /** What the helpers need from the application around them. */
 export interface EditorHost {
@@ -33,12 +38,16 @@ export function targetNodes(host: EditorHost): MindMapNode[] {
   return [r.root];
 }
 
-export function runEngineCommand(host: EditorHost, name: string, ...args: unknown[]): void {
+export function runEngineCommand<K extends CommandName>(
+  host: EditorHost,
+  name: K,
+  ...args: EngineCommands[K]
+): void {
   host.engine?.execCommand(name, ...args);
   blurFocus();
 }
 
-export function runOnTargets(host: EditorHost, name: string): void {
+export function runOnTargets(host: EditorHost, name: ArglessCommandName): void {
   if (targetNodes(host).length) host.engine!.execCommand(name);
 }
 
@@ -120,12 +129,12 @@ export function insertSiblingBefore(host: EditorHost): void {
   if (engine.renderer.renderTree) collect(engine.renderer.renderTree);
   const onEnd = () => {
     engine.off("node_tree_render_end", onEnd);
-    setTimeout(() => {
+    engine.scheduler.setTimeout(() => {
       const sel = engine.renderer.activeNodeList[0];
       if (!sel || before.has(sel.uid)) return;
       engine.textEdit.hideEditTextBox();
       engine.execCommand("UP_NODE", sel);
-      setTimeout(() => {
+      engine.scheduler.setTimeout(() => {
         const now = engine.renderer.activeNodeList[0];
         if (now) void engine.textEdit.show({ node: now, isInserting: true });
       }, 80);
@@ -197,9 +206,10 @@ export function focusBranch(host: EditorHost): void {
   const path = [...node.ancestors(), node];
   engine.execCommand("UNEXPAND_ALL", true);
   for (const n of path) engine.execCommand("SET_NODE_EXPAND", n, true);
-  setTimeout(() => {
+  // On the engine's scheduler, so that waiting for the engine to settle covers these steps too.
+  engine.scheduler.setTimeout(() => {
     engine.execCommand("EXPAND_ALL", uid);
-    setTimeout(() => {
+    engine.scheduler.setTimeout(() => {
       const live = engine.renderer.findNodeByUid(uid);
       if (live) engine.renderer.moveNodeToCenter(live);
     }, 80);

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
-import { eventually, makeContainer, renderEnd, wait } from "./engine/testing/engineFixture";
+import { makeContainer, renderEnd, settle } from "./engine/testing/engineFixture";
 import { FakeMeasurer } from "./engine/utils/measurer";
 import { findMapTheme } from "./themes/mapThemes";
 import { buildThemeConfig } from "./themes/themeConfig";
@@ -33,7 +33,7 @@ async function make() {
     engine.destroy();
   });
   await renderEnd(engine);
-  await wait(120);
+  await settle(engine);
   return engine;
 }
 
@@ -49,9 +49,9 @@ const shape = (engine: MindMap) => {
   return visit(engine.renderer.renderTree!);
 };
 
-async function settle(engine: MindMap) {
+async function closeEditorAndSettle(engine: MindMap) {
   engine.textEdit.hideEditTextBox();
-  await wait(30);
+  await settle(engine);
 }
 
 describe("createMindMapEngine", () => {
@@ -59,23 +59,23 @@ describe("createMindMapEngine", () => {
     const engine = await make();
     expect(shape(engine)).toBe("중심 주제");
     engine.execCommand("GO_TARGET_NODE", engine.renderer.root!);
-    await wait(20);
-    press(9);
-    await wait(20);
     await settle(engine);
     press(9);
-    await wait(20);
     await settle(engine);
+    await closeEditorAndSettle(engine);
+    press(9);
+    await settle(engine);
+    await closeEditorAndSettle(engine);
     expect(shape(engine)).toEqual(["중심 주제", [["새 가지", ["새 주제"]]]]);
     press(71, { ctrlKey: true });
-    await wait(20);
+    await settle(engine);
     expect(engine.renderer.renderTree!.children![0].children![0].data.generalization).toBeUndefined();
   });
 
   it("with a modal open or the focus in a text box, Delete removes nothing", async () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
-    await wait(30);
+    await settle(engine);
     const modal = document.body.appendChild(document.createElement("div"));
     modal.className = "modal-backdrop";
     press(46);
@@ -84,10 +84,10 @@ describe("createMindMapEngine", () => {
     box.setAttribute("contenteditable", "true");
     press(46, {}, box);
     box.remove();
-    await wait(30);
+    await settle(engine);
     expect(shape(engine)).toEqual(["중심 주제", ["새 가지"]]);
     press(46);
-    await wait(30);
+    await settle(engine);
     expect(shape(engine)).toBe("중심 주제");
   });
 
@@ -95,7 +95,7 @@ describe("createMindMapEngine", () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
-    await wait(30);
+    await settle(engine);
     const [a, b] = engine.renderer.root!.children;
     expect([a.getStyle("fillColor"), a.getStyle("borderColor"), a.getStyle("color")]).toEqual([
       "#f4e4de",
@@ -130,7 +130,7 @@ describe("createMindMapEngine", () => {
   it("typing opens the editor of the one selected node; composition keys are stopped", async () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
-    await wait(30);
+    await settle(engine);
     expect(engine.renderer.activeNodeList).toHaveLength(1);
     let reached = 0;
     const count = () => reached++;
@@ -149,7 +149,7 @@ describe("engine patches", () => {
   it("one full re-render request rebuilds the nodes once, however many renders follow", async () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!, engine.renderer.root!]);
-    await wait(30);
+    await settle(engine);
     const before = engine.renderer.measureCount;
     engine.reRender();
     engine.render();
@@ -165,9 +165,9 @@ describe("engine patches", () => {
   it("palette colours reach first-level nodes only", async () => {
     const engine = await make();
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!]);
-    await wait(30);
+    await settle(engine);
     engine.execCommand("INSERT_CHILD_NODE", false, [engine.renderer.root!.children[0]]);
-    await wait(30);
+    await settle(engine);
     const root = engine.renderer.root!;
     const deep = root.children[0].children[0];
     expect(root.getStyle("fillColor")).toBe("#1F3A5F");
@@ -192,7 +192,7 @@ describe("command helpers", () => {
     const root = engine.renderer.root!;
     engine.execCommand("SET_NODE_STYLE", root, "fontSize", from);
     engine.execCommand("GO_TARGET_NODE", root);
-    await wait(20);
+    await settle(engine);
     stepFontSize(host(engine), step);
     expect(root.getData("fontSize")).toBe(to);
   });
@@ -201,9 +201,9 @@ describe("command helpers", () => {
     const engine = await make();
     const root = engine.renderer.root!;
     engine.execCommand("INSERT_CHILD_NODE", false, [root, root]);
-    await wait(30);
+    await settle(engine);
     engine.execCommand("INSERT_CHILD_NODE", false, [root]);
-    await wait(30);
+    await settle(engine);
     const [a, b] = root.children;
     engine.execCommand("SET_NODE_STYLE", a, "fontWeight", "normal");
     engine.execCommand("SET_NODE_STYLE", b, "fontWeight", "normal");
@@ -219,12 +219,11 @@ describe("command helpers", () => {
     const engine = await make();
     const root = engine.renderer.root!;
     engine.execCommand("INSERT_CHILD_NODE", false, [root]);
-    await wait(30);
+    await settle(engine);
     insertSiblingBefore(host(engine));
-    await eventually(() => {
-      expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
-      expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(engine.renderer.root!.children[0].uid);
-    });
+    await settle(engine);
+    expect(shape(engine)).toEqual(["중심 주제", ["새 가지", "새 가지"]]);
+    expect(engine.textEdit.getCurrentEditNode()?.uid).toBe(engine.renderer.root!.children[0].uid);
     const first = engine.renderer.root!.children[0];
     expect(first.uid).not.toBe(root.nodeData.children![1].data.uid);
   });
@@ -252,16 +251,18 @@ describe("command helpers", () => {
         { data: { text: "B", uid: "B" }, children: [{ data: { text: "b", uid: "b" } }] },
       ],
     });
-    await wait(150);
+    await settle(engine);
     engine.execCommand("GO_TARGET_NODE", "A1");
-    await wait(30);
+    await settle(engine);
     const h = host(engine);
     focusBranch(h);
     const live = (uid: string) => engine.renderer.findNodeByUid(uid) !== null;
-    await eventually(() => expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]));
+    await settle(engine);
+    expect(["A1", "x", "y"].map(live)).toEqual([true, true, true]);
     expect(["b", "z"].map(live)).toEqual([false, false]);
     focusBranch(h);
-    await eventually(() => expect(["b", "z", "y"].map(live)).toEqual([true, true, true]));
+    await settle(engine);
+    expect(["b", "z", "y"].map(live)).toEqual([true, true, true]);
     expect(h.messages).toEqual([
       "선택한 가지만 보여 줍니다 · F4 로 모두 보기",
       "모든 가지를 다시 보여 줍니다",

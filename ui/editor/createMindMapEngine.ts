@@ -1,11 +1,13 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
-import { MindMap } from "./engine/facade/MindMap";
-import type { MindMapOptions } from "./engine/facade/options";
-import { isComposingKey } from "./engine/keyboard/KeyCommand";
-import { KeyboardNavigation } from "./engine/select/KeyboardNavigation";
-import { Select } from "./engine/select/Select";
-import type { NodeRecord } from "./engine/utils/types";
-import { installEnginePatches } from "./enginePatches";
+import {
+  isComposingKey,
+  KeyboardNavigation,
+  MindMap,
+  Select,
+  type MindMapOptions,
+  type NodeRecord,
+} from "./engine";
+import { editorEngineOptions, installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 
@@ -76,6 +78,7 @@ export function createMindMapEngine(
     errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
+    ...editorEngineOptions,
     ...extras,
   });
   // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.

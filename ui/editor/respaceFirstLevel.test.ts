@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { respaceFirstLevel, type RespaceNode } from "./respaceFirstLevel";
-import { installEnginePatches } from "./enginePatches";
+import { editorEngineOptions } from "./enginePatches";
 import { createEngine, renderEnd, tree } from "./engine/testing/engineFixture";
 
 interface N extends RespaceNode {
@@ -64,9 +64,8 @@ describe("first-level re-spacing in the engine's organisation charts", () => {
   it.each(["organizationStructure", "catalogOrganization"])(
     "%s ends with its branches one first-level margin apart under the root",
     async (layout) => {
-      installEnginePatches();
       const data = tree(["root", [["a", ["a1", "a2", "a3"]], "b", ["c", [["c1", ["x1"]]]]]]);
-      const { mindMap } = createEngine(data, { layout });
+      const { mindMap } = createEngine(data, { layout, ...editorEngineOptions });
       await renderEnd(mindMap);
       const r = mindMap.renderer;
       const spans = r.root!.children.map((n) => r.layout.getNodeBoundaries([n], "h"));

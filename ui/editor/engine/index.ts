@@ -1,6 +1,21 @@
-// Public face of the mind-map engine.
-export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE } from "./facade/MindMap";
+// Public face of the mind-map engine: the editor and the page import the engine only from here.
+//
+// Commands and events are typed by the maps in facade/commands.ts and facade/events.ts; a plug-in
+// adds its own by merging into `EngineCommands` / `EngineEvents` from its module and registers the
+// command with `mindMap.command.add(name, handler)`. Every deferred engine task runs on
+// `mindMap.scheduler`; `await mindMap.whenSettled()` waits until all of them have run.
+export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE, type PluginClass } from "./facade/MindMap";
 export { buildOptions, defaultOpt, type MindMapOptions } from "./facade/options";
+export type {
+  ArglessCommandName,
+  CommandArgs,
+  CommandHandler,
+  CommandName,
+  CommandNodes,
+  EngineCommands,
+  NodeImage,
+} from "./facade/commands";
+export type { EngineEvents, EventArgs, EventListener, EventName } from "./facade/events";
 export {
   CONSTANTS,
   ENGINE_VERSION,
@@ -12,3 +27,6 @@ export { CanvasMeasurer, FakeMeasurer, type Measurer, type FontSpec } from "./ut
 export type { NodeRecord, NodeData, RootRecord, FullData, ViewData } from "./utils/types";
 export type { MindMapNode } from "./node/MindMapNode";
 export { defaultTheme } from "./theme/defaultTheme";
+export { isComposingKey } from "./keyboard/KeyCommand";
+export { Select } from "./select/Select";
+export { KeyboardNavigation } from "./select/KeyboardNavigation";

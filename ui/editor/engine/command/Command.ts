@@ -6,9 +6,11 @@ import { copyRenderTree, transformTreeDataToObject } from "../utils/tree";
 import { isSameObject } from "../utils/values";
 import type { MindMap } from "../facade/MindMap";
 
-type CommandFn = (...args: any[]) => void;
+import type { CommandHandler, CommandName, EngineCommands } from "../facade/commands";
 
-const NO_HISTORY = ["BACK", "FORWARD", "SET_NODE_ACTIVE", "CLEAR_ACTIVE_NODE"];
+type AnyHandler = (...args: never[]) => void;
+
+const NO_HISTORY: string[] = ["BACK", "FORWARD", "SET_NODE_ACTIVE", "CLEAR_ACTIVE_NODE"];
 
 export interface DataChangeDetail {
   action: "create" | "update" | "delete";
@@ -17,7 +19,7 @@ export interface DataChangeDetail {
 }
 
 export class Command {
-  commands = new Map<string, CommandFn[]>();
+  commands = new Map<string, AnyHandler[]>();
   history: string[] = [];
   activeHistoryIndex = 0;
   isPause = false;
@@ -25,27 +27,31 @@ export class Command {
 
   constructor(private mindMap: MindMap) {}
 
-  add(name: string, fn: CommandFn): void {
+  add<K extends CommandName>(name: K, fn: CommandHandler<K>): void {
     const list = this.commands.get(name) ?? [];
-    list.push(fn);
+    list.push(fn as AnyHandler);
     this.commands.set(name, list);
   }
 
-  remove(name: string, fn?: CommandFn): void {
+  remove<K extends CommandName>(name: K, fn?: CommandHandler<K>): void {
     if (!fn) {
       this.commands.delete(name);
       return;
     }
     const list = this.commands.get(name);
     if (!list) return;
-    const i = list.indexOf(fn);
+    const i = list.indexOf(fn as AnyHandler);
     if (i >= 0) list.splice(i, 1);
   }
 
-  exec(name: string, ...args: unknown[]): void {
+  exec<K extends CommandName>(name: K, ...args: EngineCommands[K]): void {
     const list = this.commands.get(name);
-    if (!list) return;
-    for (const fn of [...list]) fn(...args);
+    if (!list) {
+      // A misspelt or unregistered name would otherwise do nothing and say nothing.
+      if (import.meta.env.DEV) throw new Error(`unknown engine command: ${name}`);
+      return;
+    }
+    for (const fn of [...list]) (fn as (...a: EngineCommands[K]) => void)(...args);
     this.mindMap.emit("afterExecCommand", name, ...args);
     if (!NO_HISTORY.includes(name)) this.addHistory();
   }
@@ -53,7 +59,7 @@ export class Command {
   /** Throttled snapshot: the first request arms a timer, later ones within it are absorbed. */
   addHistory(): void {
     if (this.historyTimer) return;
-    this.historyTimer = setTimeout(() => {
+    this.historyTimer = this.mindMap.scheduler.setTimeout(() => {
       this.historyTimer = null;
       this.originAddHistory();
     }, this.mindMap.opt.addHistoryTime);
@@ -85,7 +91,7 @@ export class Command {
   /** A change still waiting for its throttle timer is recorded now, so undo never skips it. */
   private flushPendingHistory(): void {
     if (!this.historyTimer) return;
-    clearTimeout(this.historyTimer);
+    this.mindMap.scheduler.clearTimeout(this.historyTimer);
     this.historyTimer = null;
     this.originAddHistory();
   }

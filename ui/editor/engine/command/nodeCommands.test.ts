@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
-import { createEngine, renderEnd, tree, wait, type Shape } from "../testing/engineFixture";
+import { createEngine, renderEnd, settle, tree, type Shape } from "../testing/engineFixture";
+import type { ArglessCommandName } from "../facade/commands";
 import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { NodeRecord } from "../utils/types";
@@ -23,9 +24,6 @@ async function open(shape: Shape, opt = {}) {
   await renderEnd(mindMap);
   return mindMap;
 }
-
-/** Settles renders and the history throttle. */
-const settle = () => wait(130);
 
 function shapeOf(rec: NodeRecord): Shape {
   const kids = rec.children ?? [];
@@ -63,10 +61,10 @@ describe("insert commands", () => {
   ])("%s", async (_name, uid, command, expected) => {
     const mm = await open(MAP);
     const opened: MindMapNode[] = [];
-    mm.on("node_dblclick", (n: MindMapNode, _e: unknown, inserting: boolean) => inserting && opened.push(n));
+    mm.on("node_dblclick", (n: MindMapNode, _e: unknown, inserting?: boolean) => inserting && opened.push(n));
     select(mm, uid);
-    mm.execCommand(command);
-    await settle();
+    mm.execCommand(command as ArglessCommandName);
+    await settle(mm);
     expect(shape(mm)).toEqual(expected);
     if (expected !== MAP) {
       // One target: the new node opens its editor and ends up the only selected node.
@@ -82,7 +80,7 @@ describe("insert commands", () => {
     mm.on("node_dblclick", () => opened++);
     select(mm, "A1", "A2", "A3");
     mm.execCommand("INSERT_NODE");
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toEqual(["R", [["A", ["A1", "새 주제", "A2", "새 주제", "A3", "새 주제"]], "B", "C"]]);
     expect(selected(mm)).toEqual(["새 주제", "새 주제", "새 주제"]);
     expect(opened).toBe(0);
@@ -97,7 +95,7 @@ describe("insert commands", () => {
     engines.push(mm);
     await renderEnd(mm);
     mm.execCommand("INSERT_CHILD_NODE", false, [node(mm, "A")]);
-    await settle();
+    await settle(mm);
     expect(mm.renderer.renderTree!.children![0].data.expand).toBe(true);
     expect(node(mm, "A").children.map((n) => n.nodeData.data.text)).toEqual(["A1", "A2", "A3", "새 주제"]);
   });
@@ -108,7 +106,7 @@ describe("insert commands", () => {
     mm.execCommand("INSERT_MULTI_CHILD_NODE", [node(mm, "B"), node(mm, "C")], records);
     const plain: NodeRecord[] = [{ data: { text: "z" }, children: [{ data: { text: "w" } }] }];
     mm.execCommand("INSERT_CHILD_NODE", false, [node(mm, "A1"), node(mm, "A2")], {}, plain);
-    await settle();
+    await settle(mm);
     const uids: string[] = [];
     const visit = (r: NodeRecord) => {
       uids.push(String(r.data.uid));
@@ -146,7 +144,7 @@ describe("remove commands", () => {
     ]);
     select(mm, ...uids);
     mm.execCommand("REMOVE_NODE");
-    await settle();
+    await settle(mm);
     expect(selected(mm)).toEqual(after);
     for (const u of uids) expect(mm.renderer.findNodeByUid(u)).toBeNull();
   });
@@ -155,7 +153,7 @@ describe("remove commands", () => {
     const mm = await open(MAP);
     select(mm, "R");
     mm.execCommand("REMOVE_NODE");
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toBe("R");
     expect(selected(mm)).toEqual([]);
   });
@@ -163,7 +161,7 @@ describe("remove commands", () => {
   it("removing only the node puts its children in its place, in order", async () => {
     const mm = await open(["R", [["A", ["B", "C"]], "D"]]);
     mm.execCommand("REMOVE_CURRENT_NODE", [node(mm, "A")]);
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toEqual(["R", ["B", "C", "D"]]);
   });
 
@@ -174,7 +172,7 @@ describe("remove commands", () => {
     engines.push(mm);
     await renderEnd(mm);
     mm.execCommand("REMOVE_NODE", [node(mm, "S")]);
-    await settle();
+    await settle(mm);
     expect(mm.renderer.renderTree!.children![0].data.generalization).toBeNull();
     expect(shape(mm)).toEqual(MAP);
   });
@@ -191,8 +189,8 @@ describe("move commands", () => {
     ["UP_NODE", ["R"], MAP],
   ])("%s on %j", async (command, [uid], expected) => {
     const mm = await open(MAP);
-    mm.execCommand(command, node(mm, uid));
-    await settle();
+    mm.execCommand(command as "UP_NODE" | "DOWN_NODE" | "MOVE_UP_ONE_LEVEL", node(mm, uid));
+    await settle(mm);
     expect(shape(mm)).toEqual(expected);
   });
 
@@ -202,8 +200,12 @@ describe("move commands", () => {
     ["MOVE_NODE_TO", ["R", [["A", ["A2"]], ["B", ["A1", "A3"]], "C"]]],
   ])("%s keeps the moved nodes in order", async (command, expected) => {
     const mm = await open(MAP);
-    mm.execCommand(command, [node(mm, "A1"), node(mm, "A3"), node(mm, "R")], node(mm, "B"));
-    await settle();
+    mm.execCommand(
+      command as "INSERT_AFTER" | "INSERT_BEFORE" | "MOVE_NODE_TO",
+      [node(mm, "A1"), node(mm, "A3"), node(mm, "R")],
+      node(mm, "B"),
+    );
+    await settle(mm);
     expect(shape(mm)).toEqual(expected);
   });
 });
@@ -213,14 +215,14 @@ describe("summaries", () => {
     const mm = await open(["R", [["P", ["c0", "c1", "c2", "c3"]]]]);
     select(mm, "c1", "c3");
     mm.execCommand("ADD_GENERALIZATION");
-    await settle();
+    await settle(mm);
     const list = () =>
       mm.renderer.renderTree!.children![0].data.generalization as Array<Record<string, unknown>>;
     expect(list()).toHaveLength(1);
     expect(list()[0]).toMatchObject({ text: "요약", range: [1, 3], richText: false });
     select(mm, "c1", "c3");
     mm.execCommand("ADD_GENERALIZATION");
-    await settle();
+    await settle(mm);
     expect(list()).toHaveLength(1);
   });
 
@@ -228,10 +230,10 @@ describe("summaries", () => {
     const mm = await open(MAP);
     select(mm, "B");
     mm.execCommand("ADD_GENERALIZATION", null, false);
-    await settle();
+    await settle(mm);
     select(mm, "B");
     mm.execCommand("ADD_GENERALIZATION", null, false);
-    await settle();
+    await settle(mm);
     expect(mm.renderer.renderTree!.children![1].data.generalization).toMatchObject([
       { range: null, text: "요약" },
     ]);
@@ -253,7 +255,7 @@ describe("data commands", () => {
   ])("UNEXPAND_TO_LEVEL %i", async (level, expand) => {
     const mm = await open(["R", [["A", [["A1", ["x"]]]], "B"]]);
     mm.execCommand("UNEXPAND_TO_LEVEL", level);
-    await settle();
+    await settle(mm);
     expect(node(mm, "R").nodeData.data.expand).toBe(expand.R);
     expect(mm.renderer.renderTree!.children![0].data.expand).toBe(expand.A);
     expect(mm.renderer.findNodeByUid("A1") !== null).toBe(level === 2);
@@ -262,11 +264,11 @@ describe("data commands", () => {
   it("UNEXPAND_ALL then EXPAND_ALL", async () => {
     const mm = await open(["R", [["A", [["A1", ["x"]]]], "B"]]);
     mm.execCommand("UNEXPAND_ALL", false);
-    await settle();
+    await settle(mm);
     expect(mm.renderer.findNodeByUid("A1")).toBeNull();
     expect(mm.renderer.renderTree!.data.expand).toBe(true);
     mm.execCommand("EXPAND_ALL");
-    await settle();
+    await settle(mm);
     expect(mm.renderer.findNodeByUid("x")).not.toBeNull();
   });
 
@@ -295,11 +297,11 @@ describe("data commands", () => {
   it("removing a custom line colour redraws the line into the node", async () => {
     const mm = await open(MAP);
     mm.execCommand("SET_NODE_STYLE", node(mm, "B"), "lineColor", "#ff0000");
-    await settle();
+    await settle(mm);
     const strokes = () => mm.renderer.root!.lines.map((l) => l.getAttribute("stroke"));
     expect(strokes()).toContain("#ff0000");
     mm.execCommand("REMOVE_CUSTOM_STYLES", node(mm, "B"));
-    await settle();
+    await settle(mm);
     expect(strokes()).not.toContain("#ff0000");
   });
 
@@ -317,27 +319,27 @@ describe("data commands", () => {
 describe("history", () => {
   it("three style commands in one handler make one undo step", async () => {
     const mm = await open(MAP);
-    await settle();
+    await settle(mm);
     const steps = mm.command.history.length;
     for (const c of ["#111", "#222", "#333"]) mm.execCommand("SET_NODE_STYLE", node(mm, "B"), "color", c);
-    await settle();
+    await settle(mm);
     expect(mm.command.history.length).toBe(steps + 1);
     mm.execCommand("BACK");
-    await settle();
+    await settle(mm);
     expect(node(mm, "B").nodeData.data.color).toBeUndefined();
   });
 
   it("undo inside the throttle window first records the pending change, so redo brings it back", async () => {
     const mm = await open(MAP);
-    await settle();
+    await settle(mm);
     mm.execCommand("INSERT_CHILD_NODE", false, [node(mm, "B")]);
-    await settle();
+    await settle(mm);
     mm.execCommand("INSERT_CHILD_NODE", false, [node(mm, "C")]);
     mm.execCommand("BACK"); // within 100 ms of the second insert
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toEqual(["R", [["A", ["A1", "A2", "A3"]], ["B", ["새 주제"]], "C"]]);
     mm.execCommand("FORWARD");
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toEqual([
       "R",
       [
@@ -350,17 +352,17 @@ describe("history", () => {
 
   it("a change after undo ends the redo path; data_change follows each step", async () => {
     const mm = await open(MAP);
-    await settle();
+    await settle(mm);
     const changes: unknown[] = [];
     mm.on("data_change", (d: unknown) => changes.push(d));
     mm.execCommand("REMOVE_NODE", [node(mm, "C")]);
-    await settle();
+    await settle(mm);
     mm.execCommand("BACK");
-    await settle();
+    await settle(mm);
     mm.execCommand("REMOVE_NODE", [node(mm, "B")]);
-    await settle();
+    await settle(mm);
     mm.execCommand("FORWARD");
-    await settle();
+    await settle(mm);
     expect(shape(mm)).toEqual(["R", [["A", ["A1", "A2", "A3"]], "C"]]);
     expect(changes.length).toBe(4);
     expect(changes[3]).toBeUndefined();

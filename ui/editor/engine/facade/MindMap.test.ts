@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
-import { createEngine, makeContainer, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, makeContainer, renderEnd, tree, settle } from "../testing/engineFixture";
 import type { NodeRecord } from "../utils/types";
 import { ERROR_NO_EL, ERROR_ZERO_SIZE, MindMap, prepareData } from "./MindMap";
 
@@ -101,7 +101,7 @@ describe("render cycle", () => {
     for (const node of mindMap.renderer.root!.children)
       mindMap.execCommand("SET_NODE_TEXT", node, "a much longer text");
     await renderEnd(mindMap);
-    await wait(10);
+    await settle(mindMap);
     expect(mindMap.renderer.layoutCount - before).toBe(1);
     expect(mindMap.renderer.root!.children[9].width).toBeGreaterThan(100);
   });
@@ -119,15 +119,15 @@ describe("render cycle", () => {
         addHistoryTime: 0,
       },
     );
-    await wait(5);
+    await settle(mindMap);
     const count = () => mindMap.renderer.measureCount;
     let start = count();
     measurer.texts = [];
-    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a1"), "grown text");
+    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a1")!, "grown text");
     await renderEnd(mindMap);
     expect(count() - start).toBe(1);
     expect(new Set(measurer.texts)).toEqual(new Set(["grown text"]));
-    await wait(5);
+    await settle(mindMap);
     start = count();
     mindMap.execCommand("BACK");
     await renderEnd(mindMap);
@@ -148,7 +148,7 @@ describe("render cycle", () => {
     );
     mindMap.render(() => called++);
     await renderEnd(mindMap);
-    await wait(10);
+    await settle(mindMap);
     expect(mindMap.renderer.layoutCount - before).toBe(2);
     expect(called).toBe(1);
   });
@@ -161,11 +161,11 @@ describe("render cycle", () => {
     );
     const [a, b] = mindMap.renderer.root!.children;
     mindMap.renderer.activeMultiNode([a, b]);
-    await wait(5);
+    await settle(mindMap);
     mindMap.renderer.emitNodeActiveEvent(null, [b, a]);
-    await wait(5);
+    await settle(mindMap);
     mindMap.renderer.cancelActiveMultiNode([a]);
-    await wait(5);
+    await settle(mindMap);
     expect(seen).toEqual([["a", "b"], ["b"]]);
   });
 
@@ -188,25 +188,25 @@ describe("render cycle", () => {
 describe("history", () => {
   it("makes one step per burst, none for no change, and drops redo after a new change", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]));
-    await wait(150);
+    await settle(mindMap);
     const cmd = mindMap.command;
     expect(cmd.history).toHaveLength(1);
     const a = () => mindMap.renderer.findNodeByUid("a")!;
     mindMap.execCommand("SET_NODE_TEXT", a(), "one");
     mindMap.execCommand("SET_NODE_TEXT", a(), "two");
     mindMap.execCommand("SET_NODE_TEXT", a(), "three");
-    await wait(150);
+    await settle(mindMap);
     expect(cmd.history).toHaveLength(2);
     mindMap.execCommand("SET_NODE_TEXT", a(), "three");
-    await wait(150);
+    await settle(mindMap);
     expect(cmd.history).toHaveLength(2);
     mindMap.execCommand("SET_NODE_TEXT", a(), "four");
-    await wait(150);
+    await settle(mindMap);
     mindMap.execCommand("BACK", 2);
     await renderEnd(mindMap);
     expect(a().getData("text")).toBe("a");
     mindMap.execCommand("SET_NODE_TEXT", a(), "five");
-    await wait(150);
+    await settle(mindMap);
     const changes: unknown[] = [];
     mindMap.on("data_change", (d: unknown) => changes.push(d));
     mindMap.execCommand("FORWARD");
@@ -216,24 +216,24 @@ describe("history", () => {
 
   it("keeps at most maxHistoryCount steps and cannot undo past setData", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { maxHistoryCount: 3, addHistoryTime: 0 });
-    await wait(5);
+    await settle(mindMap);
     for (const t of ["1", "2", "3", "4"]) {
-      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a"), t);
-      await wait(5);
+      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a")!, t);
+      await settle(mindMap);
     }
     expect(mindMap.command.history.map((h) => JSON.parse(h).children[0].data.text)).toEqual(["2", "3", "4"]);
     mindMap.setData(tree(["x", ["y"]]));
-    await wait(5);
+    await settle(mindMap);
     expect(mindMap.command.history).toHaveLength(1);
     expect(mindMap.command.back()).toBeUndefined();
   });
 
   it("undoes a tree replaced by updateData in one step", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
-    await wait(5);
+    await settle(mindMap);
     mindMap.updateData(tree(["root", ["b", "c"]]));
     await renderEnd(mindMap);
-    await wait(5);
+    await settle(mindMap);
     mindMap.execCommand("BACK");
     await renderEnd(mindMap);
     expect(mindMap.getData()!.children!.map((c) => c.data.text)).toEqual(["a"]);
@@ -242,11 +242,11 @@ describe("history", () => {
 
   it("reports per-node changes to data_change_detail listeners", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]), { addHistoryTime: 0 });
-    await wait(5);
+    await settle(mindMap);
     const details: Array<Array<{ action: string }>> = [];
     mindMap.on("data_change_detail", (list: Array<{ action: string }>) => details.push(list));
     mindMap.updateData(tree(["root", ["b"]]));
-    await wait(5);
+    await settle(mindMap);
     expect(details[0].map((d) => d.action).sort()).toEqual(["create", "delete", "update"]);
   });
 });

@@ -22,19 +22,24 @@ import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
 import { Event } from "../view/Event";
 import { View } from "../view/View";
+import { Scheduler } from "../utils/Scheduler";
+import type { CommandName, EngineCommands } from "./commands";
+import type { EngineEvents, EventListener, EventName } from "./events";
 import { buildOptions, updateOptions, type MindMapOptions } from "./options";
 import { cssContent } from "./style";
 
 export const ERROR_NO_EL = "缺少容器元素el";
 export const ERROR_ZERO_SIZE = "容器元素el的宽高不能为0";
 
-interface PluginClass {
+interface PluginInstance {
+  beforePluginDestroy?(): void;
+  beforePluginRemove?(): void;
+}
+
+export interface PluginClass {
   instanceName: string;
   preload?: boolean;
-  new (opts: { mindMap: MindMap; pluginOpt?: unknown }): {
-    beforePluginDestroy?(): void;
-    beforePluginRemove?(): void;
-  };
+  new (opts: { mindMap: MindMap; pluginOpt?: unknown }): PluginInstance;
 }
 
 /** Loading a tree: a deep copy, the root expanded, every node and summary given a uid.
@@ -69,6 +74,8 @@ export class MindMap implements EngineContext {
   themeConfig!: Theme;
   measurer: Measurer;
   emitter = new EventEmitter();
+  /** Every deferred engine task runs through it; `whenSettled` waits for all of them. */
+  scheduler = new Scheduler();
   event: Event;
   keyCommand: KeyCommand;
   command: Command;
@@ -77,7 +84,8 @@ export class MindMap implements EngineContext {
   batchExecution: BatchExecution;
   editNodeClassList: string[] = [];
   demonstrating = false;
-  [plugin: string]: any;
+  /** Plug-in instances live under their instance names (`select`, `drag`, ...); cast on use. */
+  [plugin: string]: unknown;
   textEdit: TextEdit;
   private unbindNodePointer: () => void;
   private cssEl: HTMLStyleElement;
@@ -126,20 +134,32 @@ export class MindMap implements EngineContext {
 
   // Events ------------------------------------------------------------------------------------------
 
-  on(event: string, fn: (...args: any[]) => void, ctx?: unknown): void {
-    this.emitter.on(event, fn, ctx);
+  on<K extends EventName>(event: K, fn: EventListener<K>, ctx?: unknown): void {
+    this.emitter.on(event, fn as (...args: unknown[]) => void, ctx);
   }
 
-  off(event: string, fn?: (...args: any[]) => void): void {
-    this.emitter.off(event, fn);
+  off<K extends EventName>(event: K, fn?: EventListener<K>): void {
+    this.emitter.off(event, fn as ((...args: unknown[]) => void) | undefined);
   }
 
-  emit(event: string, ...args: unknown[]): void {
+  emit<K extends EventName>(event: K, ...args: EngineEvents[K]): void {
     this.emitter.emit(event, ...args);
   }
 
-  listenerCount(event: string): number {
+  listenerCount(event: EventName): number {
     return this.emitter.listenerCount(event);
+  }
+
+  // Settling ----------------------------------------------------------------------------------------
+
+  /** True when no render, selection event, undo snapshot or other engine timer is waiting. */
+  isSettled(): boolean {
+    return this.scheduler.isSettled();
+  }
+
+  /** Resolves once every pending engine timer, and any it starts in turn, has run. */
+  whenSettled(): Promise<void> {
+    return this.scheduler.whenSettled();
   }
 
   // Container and theme -------------------------------------------------------------------------------
@@ -196,9 +216,11 @@ export class MindMap implements EngineContext {
     const fonts = typeof document !== "undefined" ? document.fonts : undefined;
     if (!fonts) return;
     if (fonts.status === "loading") {
-      this.fontsPending = fonts.ready.then(() => {
-        this.fontsPending = null;
-      });
+      this.fontsPending = this.scheduler.track(
+        fonts.ready.then(() => {
+          this.fontsPending = null;
+        }),
+      );
     }
     fonts.addEventListener?.("loadingdone", this.onFontsDone);
   }
@@ -239,6 +261,7 @@ export class MindMap implements EngineContext {
   }
 
   reRender(callback?: () => void, source?: string): void {
+    this.renderer.__bmapReRenderStarted = false;
     this.renderer.reRender = true;
     this.renderer.clearCache();
     for (const layer of [this.lineDraw, this.associativeLineDraw, this.nodeDraw, this.otherDraw])
@@ -376,7 +399,7 @@ export class MindMap implements EngineContext {
     this.emit("mode_change", mode);
   }
 
-  execCommand(name: string, ...args: unknown[]): void {
+  execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void {
     this.command.exec(name, ...args);
   }
 
@@ -445,7 +468,7 @@ export class MindMap implements EngineContext {
 
   removePlugin(cls: PluginClass): void {
     MindMap.pluginList = MindMap.pluginList.filter((p) => p.cls !== cls);
-    const inst = this[cls.instanceName];
+    const inst = this[cls.instanceName] as PluginInstance | undefined;
     if (inst) {
       inst.beforePluginRemove?.();
       delete this[cls.instanceName];
@@ -491,7 +514,7 @@ export class MindMap implements EngineContext {
     this.destroyed = true;
     this.textEdit.destroy();
     for (const { cls } of MindMap.pluginList) {
-      const inst = this[cls.instanceName];
+      const inst = this[cls.instanceName] as PluginInstance | undefined;
       inst?.beforePluginDestroy?.();
       delete this[cls.instanceName];
     }

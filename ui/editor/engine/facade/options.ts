@@ -2,6 +2,8 @@
 import { mergeOptions } from "../utils/values";
 import { themes } from "../theme/themeRegistry";
 import type { Measurer } from "../utils/measurer";
+import type { MindMapNode } from "../node/MindMapNode";
+import type { OrganizationLayout } from "../layouts/Organization";
 
 const noop = null as null | ((...args: any[]) => any);
 
@@ -175,6 +177,13 @@ export const defaultOpt = {
   maxTouchZoomScale: -1,
   // how texts are measured; the page's canvas measurer when not given
   measurer: null as Measurer | null,
+  // replaces a node's resolved style value after the engine's own lookup (per-node lookups only)
+  resolveNodeStyle: null as ((node: MindMapNode, key: string, value: unknown) => unknown) | null,
+  // one full re-render request rebuilds the nodes once, even when more renders are asked for
+  // before it ends (those stay ordinary renders)
+  fullRenderOnce: false,
+  // runs after an organisation chart's adjustment step, before its lines are drawn
+  afterOrganizationAdjust: null as ((layout: OrganizationLayout) => void) | null,
 };
 
 export type MindMapOptions = typeof defaultOpt & Record<string, any>;

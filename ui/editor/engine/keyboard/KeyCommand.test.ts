@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
-import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import { eventCodes, sameCodes, shortcutCodes } from "./keyMap";
 
@@ -54,47 +54,47 @@ describe("KeyCommand", () => {
   it("runs the engine shortcuts for keys pressed on the page", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "B");
-    await wait(20);
+    await settle(mm);
     const e = press(13);
     expect(e.defaultPrevented).toBe(true);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
     // Its editor opened, so the whole map is set aside: Delete does nothing until it closes.
     press(46);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
     press(13, {}, mm.textEdit.textEditNode!);
-    await wait(20);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
     expect(texts(mm)).toEqual(["A", "B", "새 가지"]);
     press(46);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A", "B"]);
   });
 
   it("ignores keys that belong to an input-method composition", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "B");
-    await wait(20);
+    await settle(mm);
     for (const code of [13, 9]) press(code, { isComposing: true });
     press(229);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A", "B"]);
   });
 
   it("does nothing for keys pressed in a text box, or while paused", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "B");
-    await wait(20);
+    await settle(mm);
     const input = document.body.appendChild(document.createElement("input"));
     press(46, {}, input);
     mm.keyCommand.pause();
     press(46);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A", "B"]);
     mm.keyCommand.recovery();
     press(46);
-    await wait(20);
+    await settle(mm);
     expect(texts(mm)).toEqual(["A"]);
     input.remove();
   });

@@ -1,15 +1,13 @@
 // The engine's own shortcuts, registered in the order the engine's parts are created: history,
 // text editor, renderer, view. Matching shortcuts run in this order.
+import type { ArglessCommandName } from "../facade/commands";
 import type { MindMap } from "../facade/MindMap";
 import { toggleSelectedExpand } from "../command/nodeDataCommands";
 
 export function registerEngineShortcuts(mm: MindMap): void {
   const k = mm.keyCommand;
   const r = mm.renderer;
-  const run =
-    (name: string, ...args: unknown[]) =>
-    () =>
-      mm.execCommand(name, ...args);
+  const run = (name: ArglessCommandName) => () => mm.execCommand(name);
   k.addShortcut("Control+z", run("BACK"));
   k.addShortcut("Control+y", run("FORWARD"));
   k.addShortcut("F2", () => {

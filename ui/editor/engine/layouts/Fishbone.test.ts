@@ -83,14 +83,14 @@ describe("fishbone layouts", () => {
     const tail = () => mindMap.lineDraw.node.querySelector(`.${TAIL_CLASS}`);
     expect(tail()).not.toBeNull();
     // The tail takes the root's new fill at once.
-    mindMap.execCommand("SET_NODE_DATA", mindMap.renderer.root, { fillColor: "#123456" });
+    mindMap.execCommand("SET_NODE_DATA", mindMap.renderer.root!, { fillColor: "#123456" });
     expect(tail()!.getAttribute("fill")).toBe("#123456");
     mindMap.setLayout("mindMap");
     await renderEnd(mindMap);
     expect(mindMap.getData()!.data.shape).toBe("ellipse");
     expect(tail()).toBeNull();
     // A root that had no shape of its own goes back to having none.
-    mindMap.execCommand("SET_NODE_DATA", mindMap.renderer.root, { shape: undefined });
+    mindMap.execCommand("SET_NODE_DATA", mindMap.renderer.root!, { shape: undefined });
     mindMap.setLayout("fishbone2");
     await renderEnd(mindMap);
     mindMap.setLayout("logicalStructure");

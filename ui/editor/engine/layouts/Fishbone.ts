@@ -27,7 +27,7 @@ const shapeBeforeHead = new WeakMap<object, unknown>();
 export class Fishbone extends Base {
   private area = new Map<MindMapNode, number>();
   private spineEnd = 0;
-  private tailListener: ((name: string, node: unknown, data?: Record<string, unknown>) => void) | null = null;
+  private tailListener: ((name: string, ...args: unknown[]) => void) | null = null;
 
   constructor(
     renderer: Renderer,
@@ -42,8 +42,9 @@ export class Fishbone extends Base {
         createShape: mirrored ? mirroredFishHeadOutline : fishHeadOutline,
         getPadding: fishHeadPadding,
       });
-      this.tailListener = (name: string, _node: unknown, data: Record<string, unknown> | undefined) => {
+      this.tailListener = (name: string, ...args: unknown[]) => {
         if (name !== "SET_NODE_DATA" || !this.root) return;
+        const data = args[1] as Record<string, unknown> | undefined;
         if (Object.keys(data ?? {}).some((k) => (CONSTANTS.SHAPE_KEYS as readonly string[]).includes(k))) {
           placeFishTail(this.mindMap, this.root, this.spineEnd, this.mirrored);
         }

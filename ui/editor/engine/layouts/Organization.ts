@@ -8,10 +8,26 @@ import { Base } from "./Base";
 
 const TRUNK_INDENT = 0.3;
 
-abstract class OrgBase extends Base {
+/** What the step after an organisation chart's adjustment may read and move. */
+export interface OrganizationLayout {
+  root: MindMapNode | null;
+  /** The first level's horizontal margin. */
+  firstLevelGap(): number;
+  subtreeExtent(node: MindMapNode): { left: number; right: number };
+  shiftSubtree(node: MindMapNode, dx: number): void;
+}
+
+abstract class OrgBase extends Base implements OrganizationLayout {
   doLayout(callback: (root: MindMapNode) => void): void {
     this.runSteps(
-      [() => this.computedBaseValue(), () => this.computedLeftValue(), () => this.adjustLeftValue()],
+      [
+        () => this.computedBaseValue(),
+        () => this.computedLeftValue(),
+        () => {
+          this.adjustLeftValue();
+          this.mindMap.opt.afterOrganizationAdjust?.(this);
+        },
+      ],
       (root) => {
         this.walkNodes((node) => {
           this.plotLines(node);
@@ -25,13 +41,12 @@ abstract class OrgBase extends Base {
 
   protected abstract computedBaseValue(): void;
   protected abstract computedLeftValue(): void;
-  /** The adjustment step; the editor adds its own re-spacing of the first level after it. */
-  abstract adjustLeftValue(): void;
+  /** The adjustment step; the option `afterOrganizationAdjust` runs after it. */
+  protected abstract adjustLeftValue(): void;
   protected abstract plotLines(node: MindMapNode): void;
   protected abstract placeBtn(node: MindMapNode): void;
   protected abstract placeGeneralizations(node: MindMapNode): void;
 
-  /** Horizontal extent of a node's subtree, summaries included. */
   subtreeExtent(node: MindMapNode): { left: number; right: number } {
     const b = this.getNodeBoundaries([node], "h");
     return { left: b.left, right: b.right };
@@ -41,7 +56,6 @@ abstract class OrgBase extends Base {
     this.moveSubtree(node, dx, 0);
   }
 
-  /** The first level's horizontal margin. */
   firstLevelGap(): number {
     return this.getMarginX(1);
   }
@@ -104,7 +118,7 @@ export class OrganizationStructure extends OrgBase {
     });
   }
 
-  adjustLeftValue(): void {
+  protected adjustLeftValue(): void {
     this.walkNodes((node) => {
       if (node.nodeData.data.expand === false) return;
       const excess = this.area.get(node)!.w2 - 2 * this.getMarginY(node.layerIndex + 1) - node.width;
@@ -210,7 +224,7 @@ export class CatalogOrganization extends OrgBase {
     });
   }
 
-  adjustLeftValue(): void {
+  protected adjustLeftValue(): void {
     const root = this.root!;
     this.walkNodes((node) => {
       if (node.nodeData.data.expand === false || node.isRoot) return;

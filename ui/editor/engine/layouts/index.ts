@@ -32,5 +32,3 @@ export function createLayout(name: string, renderer: Renderer): Base | null {
   const make = Object.hasOwn(layouts, name) ? layouts[name] : undefined;
   return make ? make(renderer) : null;
 }
-
-export { CatalogOrganization, OrganizationStructure };

@@ -135,7 +135,7 @@ describe("summaries and lines", () => {
     ]);
     expect(svg.querySelectorAll("marker")).toHaveLength(2);
     // The arrow follows a later change of its line's colour.
-    mindMap.execCommand("SET_NODE_STYLE", mindMap.renderer.findNodeByUid("a"), "lineColor", "#123456");
+    mindMap.execCommand("SET_NODE_STYLE", mindMap.renderer.findNodeByUid("a")!, "lineColor", "#123456");
     const arrow = svg.querySelector(`${lines()[0].getAttribute("marker-end")!.slice(4, -1)} path`)!;
     expect([arrow.getAttribute("fill"), lines()[0].getAttribute("stroke")]).toEqual(["#123456", "#123456"]);
     mindMap.setThemeConfig({ showLineMarker: false });

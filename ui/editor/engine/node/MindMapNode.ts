@@ -122,7 +122,14 @@ export class MindMapNode implements StyleTarget {
     this.generalizationBelongNode = o.generalizationBelongNode ?? null;
     this.layerIndex = o.layerIndex ?? 0;
     this.parent = o.parent ?? null;
-    this.style = new Style(this, () => this.mindMap.themeConfig);
+    this.style = new Style(
+      this,
+      () => this.mindMap.themeConfig,
+      (key, value) => {
+        const resolve = this.mindMap.opt.resolveNodeStyle;
+        return resolve ? resolve(this, key, value) : value;
+      },
+    );
     this.customLeft = o.data.data.customLeft as number | undefined;
     this.customTop = o.data.data.customTop as number | undefined;
   }

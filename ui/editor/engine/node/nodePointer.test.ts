@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../facade/MindMap";
-import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
 
 let engines: MindMap[] = [];
 afterEach(() => {
@@ -44,7 +44,7 @@ describe("node pointer handlers", () => {
     click(mm, "C");
     expect(selected(mm)).toEqual(["C"]);
     click(mm, "C");
-    await wait(5);
+    await settle(mm);
     expect(announced.at(-1)).toEqual(["C"]);
   });
 
@@ -96,7 +96,7 @@ describe("node pointer handlers", () => {
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
     mm.setMode("edit");
     fire(mm, "A", "dblclick");
-    await wait(0);
+    await settle(mm);
     expect(mm.textEdit.getCurrentEditNode()?.uid).toBe("A");
   });
 });

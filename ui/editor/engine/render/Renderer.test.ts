@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
-import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import type { NodeRecord } from "../utils/types";
 
@@ -32,7 +32,7 @@ describe("node drawing", () => {
     const opened: unknown[] = [];
     const made = createEngine(root);
     engines.push(made.mindMap);
-    made.mindMap.on("node_dblclick", (node: { uid: string }, e: unknown, inserting: boolean) =>
+    made.mindMap.on("node_dblclick", (node: { uid: string }, e: unknown, inserting?: boolean) =>
       opened.push([node.uid, e, inserting]),
     );
     await renderEnd(made.mindMap);
@@ -54,7 +54,7 @@ describe("node drawing", () => {
     expect(root.group).not.toBeNull();
     expect(root.children.every((c) => c.group !== null)).toBe(false);
     mindMap.view.translateXY(600, 0);
-    await wait(300);
+    await settle(mindMap);
     expect(root.children.every((c) => c.group !== null)).toBe(true);
   });
 
@@ -118,14 +118,22 @@ describe("fonts", () => {
     };
     Object.defineProperty(document, "fonts", { value: fonts, configurable: true });
     try {
-      const { mindMap } = createEngine(tree(["root", ["a", ["b", ["b1"]]]]));
-      engines.push(mindMap);
-      await wait(20);
+      // Every timer the engine starts runs at once: still nothing is laid out while fonts load.
+      vi.useFakeTimers();
+      let mindMap: MindMap;
+      try {
+        mindMap = createEngine(tree(["root", ["a", ["b", ["b1"]]]])).mindMap;
+        engines.push(mindMap);
+        vi.runAllTimers();
+      } finally {
+        vi.useRealTimers();
+      }
       expect(mindMap.renderer.layoutCount).toBe(0);
+      expect(mindMap.isSettled()).toBe(false);
       resolveReady();
       await renderEnd(mindMap);
       // "b1" is drawn once, then hidden in a collapsed branch when more fonts finish.
-      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), false);
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b")!, false);
       await renderEnd(mindMap);
       const measured = mindMap.renderer.measureCount;
       listeners.forEach((fn) => fn());
@@ -134,7 +142,7 @@ describe("fonts", () => {
       // A collapsed branch is measured when it is next shown; the map's data is left as it was.
       expect(JSON.stringify(mindMap.getData())).not.toContain("needUpdate");
       const shown = mindMap.renderer.measureCount;
-      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b"), true);
+      mindMap.execCommand("SET_NODE_EXPAND", mindMap.renderer.findNodeByUid("b")!, true);
       await renderEnd(mindMap);
       expect(mindMap.renderer.measureCount - shown).toBe(1);
     } finally {
@@ -155,13 +163,13 @@ describe("selecting a node itself", () => {
       seen.push(list.map((n) => n.uid)),
     );
     r.activeMultiNode([a, b]);
-    await wait(5);
+    await settle(mindMap);
     a.active();
     expect(r.activeNodeList.map((n) => n.uid)).toEqual(["a", "b"]);
     b.deactive();
-    await wait(5);
+    await settle(mindMap);
     b.active();
-    await wait(5);
+    await settle(mindMap);
     expect(r.activeNodeList.map((n) => n.uid)).toEqual(["b"]);
     expect(seen).toEqual([["a", "b"], ["a"], ["b"]]);
     expect(before).toEqual(["a", "b", "b"]);
@@ -210,7 +218,7 @@ describe("going to a node", () => {
     const { mindMap } = await open(hidden());
     const called: unknown[] = [];
     mindMap.execCommand("GO_TARGET_NODE", "nope", (n: unknown) => called.push(n));
-    await wait(5);
+    await settle(mindMap);
     expect(called).toEqual([]);
     expect(mindMap.renderer.findNodeByUid("x")).toBeNull();
   });

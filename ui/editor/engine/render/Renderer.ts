@@ -25,6 +25,8 @@ export class Renderer {
   isRendering = false;
   hasWaitRendering = false;
   reRender = false;
+  /** With the option `fullRenderOnce`: the render the latest full re-render asked for has begun. */
+  __bmapReRenderStarted = false;
   renderCallbackList: RenderCallback[] = [];
   renderSourceList: string[] = [];
   layout!: Base;
@@ -75,14 +77,19 @@ export class Renderer {
   render(callback?: RenderCallback, source?: string): void {
     if (callback && !this.renderCallbackList.includes(callback)) this.renderCallbackList.push(callback);
     if (source && !this.renderSourceList.includes(source)) this.renderSourceList.push(source);
-    if (this.renderTimer) clearTimeout(this.renderTimer);
-    this.renderTimer = setTimeout(() => {
+    this.mindMap.scheduler.clearTimeout(this.renderTimer);
+    this.renderTimer = this.mindMap.scheduler.setTimeout(() => {
       this.renderTimer = null;
       this._render();
     }, 0);
   }
 
   private _render(): void {
+    if (this.mindMap.opt.fullRenderOnce && !this.isRendering && this.reRender) {
+      // Renders asked for while a full rebuild is under way stay ordinary ones.
+      if (!this.__bmapReRenderStarted) this.__bmapReRenderStarted = true;
+      else this.reRender = false;
+    }
     if (this.renderSourceList.includes(CONSTANTS.CHANGE_THEME) && this.renderTree) {
       // Collapsed branches are measured again when they are next shown.
       walk(
@@ -170,6 +177,7 @@ export class Renderer {
     }
     if (!this.mindMap.opt.openPerformance) return;
     this.performanceListener = throttle(
+      this.mindMap.scheduler,
       () => {
         if (!this.root) return;
         this.mindMap.emit("node_tree_render_start");
@@ -307,8 +315,8 @@ export class Renderer {
     const same = last.length === list.length && last.every((n) => list.some((m) => m.uid === n.uid));
     if (same) return;
     this.lastActiveNodeList = [...list];
-    if (this.activeEventTimer) clearTimeout(this.activeEventTimer);
-    this.activeEventTimer = setTimeout(() => {
+    this.mindMap.scheduler.clearTimeout(this.activeEventTimer);
+    this.activeEventTimer = this.mindMap.scheduler.setTimeout(() => {
       this.activeEventTimer = null;
       this.mindMap.emit("node_active", node, [...list]);
     }, 0);

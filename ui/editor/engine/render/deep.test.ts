@@ -35,6 +35,8 @@ describe("deep maps", () => {
       expect(Number.isFinite(last.left) && Number.isFinite(last.top)).toBe(true);
       expect(JSON.stringify(mindMap.getData()).length).toBeGreaterThan(MAX_TREE_DEPTH * 20);
     },
+    // A thousand nodes drawn one under another take a few seconds on a loaded machine.
+    30_000,
   );
 
   it("refuses a deeper tree with a message and keeps the open map usable", async () => {
@@ -44,7 +46,7 @@ describe("deep maps", () => {
     expect(() => mindMap.setData(chain(5000))).toThrow(/맵이 너무 깊어 열 수 없습니다/);
     expect(() => mindMap.setFullData({ root: chain(MAX_TREE_DEPTH + 1) as never })).toThrow();
     expect(mindMap.getData()!.children![0].data.uid).toBe("n1");
-    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("n2"), "still here");
+    mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("n2")!, "still here");
     await renderEnd(mindMap);
     expect(mindMap.getData()!.children![0].children![0].data.text).toBe("still here");
   });

@@ -25,11 +25,11 @@ export class EdgePan {
     if (!dx && !dy) return;
     this.mindMap.view.translateXY(dx, dy);
     shift(dx, dy);
-    this.timer = setTimeout(() => this.run(x, y, step, shift), 20);
+    this.timer = this.mindMap.scheduler.setTimeout(() => this.run(x, y, step, shift), 20);
   }
 
   stop(): void {
-    if (this.timer) clearTimeout(this.timer);
+    this.mindMap.scheduler.clearTimeout(this.timer);
     this.timer = null;
   }
 }

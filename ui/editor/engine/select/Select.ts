@@ -90,7 +90,7 @@ export class Select {
     if (!this.isMousedown) return;
     // A check still waiting for its timer runs now, so a quick drag selects what it covered.
     if (this.checkTimer) {
-      clearTimeout(this.checkTimer);
+      this.mindMap.scheduler.clearTimeout(this.checkTimer);
       this.checkTimer = null;
       this.checkInNodes();
     }
@@ -104,7 +104,7 @@ export class Select {
     this.rect?.remove();
     this.rect = null;
     // The context menu or click that follows the release still sees that a rectangle was drawn.
-    setTimeout(() => (this.isSelecting = false), 0);
+    this.mindMap.scheduler.setTimeout(() => (this.isSelecting = false), 0);
   };
 
   private drawRect(): void {
@@ -122,7 +122,7 @@ export class Select {
 
   private requestCheck(): void {
     if (this.checkTimer) return;
-    this.checkTimer = setTimeout(() => {
+    this.checkTimer = this.mindMap.scheduler.setTimeout(() => {
       this.checkTimer = null;
       this.checkInNodes();
     }, CHECK_INTERVAL);
@@ -165,7 +165,7 @@ export class Select {
     mm.off("mouseup", this.onMouseup);
     mm.off("node_mouseup", this.onMouseup);
     this.edgePan.stop();
-    if (this.checkTimer) clearTimeout(this.checkTimer);
+    this.mindMap.scheduler.clearTimeout(this.checkTimer);
     this.rect?.remove();
   }
 }

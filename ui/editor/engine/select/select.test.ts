@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MindMap } from "../facade/MindMap";
-import { createEngine, eventually, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, renderEnd, settle, tree } from "../testing/engineFixture";
 import { KeyboardNavigation, pickNeighbour, type Dir } from "./KeyboardNavigation";
 import { Select } from "./Select";
 
@@ -47,19 +47,19 @@ describe("keyboard navigation", () => {
     const mm = await open();
     const nav = mm["keyboardNavigation"] as KeyboardNavigation;
     nav.onKeyup("Right");
-    await wait(20);
+    await settle(mm);
     expect(selected(mm)).toEqual(["R"]);
     nav.onKeyup("Right");
-    await wait(20);
+    await settle(mm);
     expect(selected(mm)).toHaveLength(1);
     expect(["A", "B", "C"]).toContain(selected(mm)[0]);
     mm.execCommand("GO_TARGET_NODE", "A");
-    await wait(20);
+    await settle(mm);
     nav.onKeyup("Right");
-    await wait(20);
+    await settle(mm);
     expect(["A1", "A2"]).toContain(selected(mm)[0]);
     nav.onKeyup("Left");
-    await wait(20);
+    await settle(mm);
     expect(selected(mm)).toEqual(["A"]);
   });
 });
@@ -68,41 +68,41 @@ describe("rectangle selection", () => {
   const mouse = (type: string, x: number, y: number, button = 2, target: EventTarget = window) =>
     target.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: x, clientY: y, button }));
 
-  /** Drags a rectangle from above A1 into A2, pausing `pause` ms before the release. */
-  async function dragOverA1AndA2(pause: number) {
+  /** Drags a rectangle from above A1 into A2, letting the check's timer run first when asked. */
+  async function dragOverA1AndA2(waitForCheck: boolean) {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "C");
-    await wait(20);
+    await settle(mm);
     const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
     const a2 = mm.renderer.findNodeByUid("A2")!.getRect();
     mouse("mousedown", a1.left - 5, a1.top - 5, 2, mm.el);
     mouse("mousemove", a2.left + 5, a2.bottom - 2);
-    if (pause > 0) await wait(pause);
+    if (waitForCheck) await settle(mm);
     mouse("mouseup", a2.left + 5, a2.bottom - 2);
     return mm;
   }
 
   it("selects exactly the nodes the rectangle touches and keeps others out", async () => {
-    const mm = await dragOverA1AndA2(350);
+    const mm = await dragOverA1AndA2(true);
     expect(selected(mm)).toEqual(["A1", "A2"]);
     expect((mm["select"] as Select).hasSelectRange()).toBe(true);
-    await wait(5);
+    await settle(mm);
     expect((mm["select"] as Select).hasSelectRange()).toBe(false);
   });
 
   it("a quick drag released before the check's timer still selects what it covered", async () => {
-    const mm = await dragOverA1AndA2(0);
+    const mm = await dragOverA1AndA2(false);
     expect(selected(mm)).toEqual(["A1", "A2"]);
   });
 
   it("a drag of 8 pixels selects nothing and keeps the selection", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "C");
-    await wait(20);
+    await settle(mm);
     const a1 = mm.renderer.findNodeByUid("A1")!.getRect();
     mouse("mousedown", a1.left + 2, a1.top + 2, 2, mm.el);
     mouse("mousemove", a1.left + 10, a1.top + 10);
-    await wait(350);
+    await settle(mm);
     mouse("mouseup", a1.left + 10, a1.top + 10);
     expect(selected(mm)).toEqual(["C"]);
   });
@@ -111,8 +111,14 @@ describe("rectangle selection", () => {
     const mm = await open();
     mouse("mousedown", 500, 300, 2, mm.el);
     const x0 = mm.view.x;
-    mouse("mousemove", mm.width - 5, 300);
-    await eventually(() => expect(x0 - mm.view.x).toBeGreaterThanOrEqual(9)); // three steps at least
+    // The pan repeats for as long as the pointer stays at the edge: its steps are counted on fake timers.
+    vi.useFakeTimers();
+    try {
+      mouse("mousemove", mm.width - 5, 300);
+      vi.advanceTimersByTime(40);
+    } finally {
+      vi.useRealTimers();
+    }
     mouse("mouseup", mm.width - 5, 300);
     const moved = x0 - mm.view.x;
     expect(moved).toBeGreaterThanOrEqual(9);

@@ -1,5 +1,5 @@
-// Builds an engine on a sized container in jsdom with the fake measurer, and waits for renders.
-import { vi } from "vitest";
+// Builds an engine on a sized container in jsdom with the fake measurer, and waits for renders and
+// for the engine to settle.
 import { MindMap } from "../facade/MindMap";
 import type { MindMapOptions } from "../facade/options";
 import { FakeMeasurer } from "../utils/measurer";
@@ -31,13 +31,9 @@ export function renderEnd(mindMap: MindMap): Promise<void> {
   );
 }
 
-export function wait(ms: number): Promise<void> {
-  return new Promise((r) => setTimeout(r, ms));
-}
-
-/** Retries the check until it passes: chains of renders and timers take longer on a loaded machine. */
-export function eventually(check: () => void): Promise<void> {
-  return vi.waitFor(check, { timeout: 3000, interval: 5 });
+/** Waits until every render, selection event, undo snapshot and other engine timer has run. */
+export function settle(mindMap: MindMap): Promise<void> {
+  return mindMap.whenSettled();
 }
 
 /** A tree of `text` nodes; children given as nested arrays of texts. */

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../facade/MindMap";
-import { createEngine, renderEnd, tree, wait } from "../testing/engineFixture";
+import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
 import type { NodeRecord } from "../utils/types";
 import { copiedNodeText } from "./TextEdit";
 
@@ -22,7 +22,7 @@ async function open(root: NodeRecord, opt = {}) {
   });
   engines.push(mindMap);
   await renderEnd(mindMap);
-  await wait(120);
+  await settle(mindMap);
   return mindMap;
 }
 
@@ -43,7 +43,7 @@ describe("text editor", () => {
     const changes: unknown[] = [];
     mm.on("data_change", (d: unknown) => changes.push(d));
     dblclick(mm, "A");
-    await wait(0);
+    await settle(mm);
     const ed = mm.textEdit.textEditNode!;
     expect(mm.textEdit.isShowTextEdit()).toBe(true);
     expect(ed.textContent).toBe("A");
@@ -51,7 +51,7 @@ describe("text editor", () => {
     ed.replaceChildren("first", document.createElement("br"), "second");
     ed.dispatchEvent(new Event("input"));
     press(13, ed);
-    await wait(150);
+    await settle(mm);
     const a = mm.renderer.findNodeByUid("A")!;
     expect(a.nodeData.data).toMatchObject({ text: "first\nsecond", richText: false });
     expect(a.content!.text.lines).toEqual(["first", "second"]);
@@ -64,7 +64,7 @@ describe("text editor", () => {
   ])("%s", async (_name, data, expected) => {
     const mm = await open({ data: { text: "R", uid: "R" }, children: [{ data: { ...data, uid: "X" } }] });
     dblclick(mm, "X");
-    await wait(0);
+    await settle(mm);
     expect(mm.textEdit.getEditText()).toBe(expected);
     mm.textEdit.hideEditTextBox();
     expect(mm.renderer.renderTree!.children![0].data).toMatchObject({ text: expected, richText: false });
@@ -79,7 +79,7 @@ describe("text editor", () => {
       themeConfig: { lineColor: "#123456", node: { fillColor: "transparent", color } },
     });
     dblclick(mm, "A1");
-    await wait(0);
+    await settle(mm);
     const probe = document.createElement("div");
     probe.style.background = mm.textEdit.textEditNode!.style.background;
     expect(probe.style.backgroundColor).toBe(expected);
@@ -89,12 +89,12 @@ describe("text editor", () => {
     const mm = await open(tree(["R", ["A", "B"]]));
     mm.renderer.activeMultiNode([mm.renderer.findNodeByUid("A")!, mm.renderer.findNodeByUid("B")!]);
     press(65, document.body);
-    await wait(0);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
     mm.execCommand("GO_TARGET_NODE", "B");
-    await wait(20);
+    await settle(mm);
     press(65, document.body);
-    await wait(0);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(true);
     expect(mm.textEdit.getCurrentEditNode()!.uid).toBe("B");
     expect(mm.textEdit.getEditText()).toBe("");
@@ -103,16 +103,16 @@ describe("text editor", () => {
   it("Enter, Tab and Escape during a composition neither commit nor insert", async () => {
     const mm = await open(tree(["R", ["A"]]));
     dblclick(mm, "A");
-    await wait(0);
+    await settle(mm);
     const ed = mm.textEdit.textEditNode!;
     for (const code of [13, 9, 27]) press(code, ed, { isComposing: true });
     press(229, ed);
-    await wait(20);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(true);
     press(27, ed);
     expect(mm.textEdit.isShowTextEdit()).toBe(true);
     press(9, ed);
-    await wait(20);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
     expect(mm.renderer.renderTree!.children!.map((c) => c.data.text)).toEqual(["A"]);
   });
@@ -134,13 +134,13 @@ describe("text editor", () => {
   it("a wheel turn commits; so does selecting another node", async () => {
     const mm = await open(tree(["R", ["A", "B"]]));
     dblclick(mm, "A");
-    await wait(0);
+    await settle(mm);
     mm.emit("mousewheel", new WheelEvent("wheel"), ["down"], mm.event, false);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
     dblclick(mm, "B");
-    await wait(0);
+    await settle(mm);
     mm.execCommand("GO_TARGET_NODE", "A");
-    await wait(20);
+    await settle(mm);
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
   });
 
@@ -150,7 +150,7 @@ describe("text editor", () => {
     const a = mm.renderer.findNodeByUid("A")!;
     mm.view.translateXTo(mm.width - a.left * 1.5 - 10);
     dblclick(mm, "A");
-    await wait(0);
+    await settle(mm);
     const r = a.getRect();
     expect(r.right).toBeLessThanOrEqual(mm.width);
     expect(r.left).toBeGreaterThanOrEqual(0);
@@ -160,7 +160,7 @@ describe("text editor", () => {
   it("typed letters stay in the box, combinations pass on", async () => {
     const mm = await open(tree(["R", ["A"]]));
     dblclick(mm, "A");
-    await wait(0);
+    await settle(mm);
     const ed = mm.textEdit.textEditNode!;
     const seen: string[] = [];
     const spy = (e: KeyboardEvent) => seen.push(`${e.ctrlKey ? "C+" : ""}${e.keyCode}`);

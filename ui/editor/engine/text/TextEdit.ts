@@ -1,5 +1,6 @@
 // In-place text editing: an editable box laid over the node's text, in the node's font at the
 // current zoom; its text becomes the node's text when editing ends.
+import type { EventListener, EventName } from "../facade/events";
 import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
@@ -61,7 +62,7 @@ export class TextEdit {
     this.bindEvent();
   }
 
-  private on(event: string, fn: (...args: any[]) => void): void {
+  private on<K extends EventName>(event: K, fn: EventListener<K>): void {
     this.mindMap.on(event, fn);
     this.unbind.push(() => this.mindMap.off(event, fn));
   }
@@ -108,8 +109,8 @@ export class TextEdit {
     });
     this.on("node_text_edit_change", ({ node, text }: { node: MindMapNode; text: string }) => {
       if (!mm.opt.openRealtimeRenderOnNodeTextEdit) return;
-      if (this.liveTimer) clearTimeout(this.liveTimer);
-      this.liveTimer = setTimeout(() => {
+      mm.scheduler.clearTimeout(this.liveTimer);
+      this.liveTimer = mm.scheduler.setTimeout(() => {
         this.liveTimer = null;
         this.renderLive(node, text);
       }, 100);
@@ -147,7 +148,12 @@ export class TextEdit {
     return this.textEditNode ? getTextFromHtml(this.textEditNode.innerHTML) : "";
   }
 
-  async show({
+  /** Opens the editor on a node; the engine counts as unsettled until it is open or refused. */
+  show(args: ShowArgs): Promise<void> {
+    return this.mindMap.scheduler.track(this.showNow(args));
+  }
+
+  private async showNow({
     node,
     isInserting = false,
     isFromKeyDown = false,
@@ -407,7 +413,7 @@ export class TextEdit {
     const node = this.currentNode;
     const el = this.textEditNode!;
     const text = this.getEditText();
-    if (this.liveTimer) clearTimeout(this.liveTimer);
+    this.mindMap.scheduler.clearTimeout(this.liveTimer);
     this.liveTimer = null;
     // The next keys go to the page, where the map's shortcuts listen.
     if (el.ownerDocument.activeElement === el) el.blur();

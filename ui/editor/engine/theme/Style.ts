@@ -21,14 +21,23 @@ export function levelKey(node: StyleTarget): "root" | "second" | "node" | "gener
   return "node";
 }
 
+/** Lets the engine's user replace a per-node value after the engine's own lookup. */
+export type StyleResolver = (key: string, value: unknown) => unknown;
+
 export class Style {
   constructor(
     private node: StyleTarget,
     private getTheme: () => Theme,
+    private resolve: StyleResolver | null = null,
   ) {}
 
   /** Resolved value of a key; the empty text when nothing defines it. */
   merge(key: string, isTopLevel = false): any {
+    const value = this.lookup(key, isTopLevel);
+    return isTopLevel || !this.resolve ? value : this.resolve(key, value);
+  }
+
+  private lookup(key: string, isTopLevel: boolean): unknown {
     const own = this.node.getData()[key];
     if (own !== undefined) return own;
     const theme = this.getTheme();

@@ -1,10 +1,11 @@
 // What the live nodes, layouts and renderer need from the engine facade; kept as an interface so the
 // parts do not import the facade itself.
 import type { G, Svg } from "@svgdotjs/svg.js";
-import type EventEmitter from "eventemitter3";
 import type { Theme } from "../theme/defaultTheme";
 import type { Measurer } from "./measurer";
 import type { MindMapOptions } from "../facade/options";
+import type { CommandName, EngineCommands } from "../facade/commands";
+import type { EngineEvents, EventListener, EventName } from "../facade/events";
 
 export interface ViewLike {
   scale: number;
@@ -25,10 +26,8 @@ export interface EngineContext {
   themeConfig: Theme;
   measurer: Measurer;
   view: ViewLike;
-  emit(event: string, ...args: unknown[]): void;
-  on(event: string, fn: (...args: any[]) => void): unknown;
-  off(event: string, fn: (...args: any[]) => void): unknown;
-  execCommand(name: string, ...args: unknown[]): void;
+  emit<K extends EventName>(event: K, ...args: EngineEvents[K]): void;
+  on<K extends EventName>(event: K, fn: EventListener<K>, ctx?: unknown): void;
+  off<K extends EventName>(event: K, fn?: EventListener<K>): void;
+  execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void;
 }
-
-export type EngineEvents = EventEmitter;

@@ -1,21 +1,26 @@
-// Deferred execution helpers: throttle, debounce, next-tick coalescing and stepwise sequences.
+// Deferred execution helpers: throttle and debounce on the engine's scheduler, next-tick coalescing
+// and stepwise sequences.
+import type { Scheduler } from "./Scheduler";
 
-export function throttle<A extends unknown[]>(fn: (...args: A) => void, wait = 300) {
-  let timer: ReturnType<typeof setTimeout> | null = null;
+/** The first call arms a timer; calls before it fires are absorbed. */
+export function throttle<A extends unknown[]>(scheduler: Scheduler, fn: (...args: A) => void, wait = 300) {
+  let armed = false;
   return (...args: A) => {
-    if (timer) return;
-    timer = setTimeout(() => {
-      timer = null;
+    if (armed) return;
+    armed = true;
+    scheduler.setTimeout(() => {
+      armed = false;
       fn(...args);
     }, wait);
   };
 }
 
-export function debounce<A extends unknown[]>(fn: (...args: A) => void, wait = 300) {
+/** Every call restarts the timer; the function runs with the last call's arguments. */
+export function debounce<A extends unknown[]>(scheduler: Scheduler, fn: (...args: A) => void, wait = 300) {
   let timer: ReturnType<typeof setTimeout> | null = null;
   return (...args: A) => {
-    if (timer) clearTimeout(timer);
-    timer = setTimeout(() => {
+    scheduler.clearTimeout(timer);
+    timer = scheduler.setTimeout(() => {
       timer = null;
       fn(...args);
     }, wait);
