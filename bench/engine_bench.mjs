@@ -2,7 +2,9 @@
 // ended, and until the next frame), the re-layout after one text change with the number of nodes
 // measured, and the undo snapshot that follows the change. Fonts are loaded before timing. Prints
 // medians of several runs.
-//   node bench/engine_bench.mjs [runs] [--against CHECKOUT]
+//   node bench/engine_bench.mjs [runs] [--against CHECKOUT] [--layouts NAME,NAME]
+// The fishbone and organisation charts are timed at 10,000 nodes beside the mind map and the
+// logical structure; --layouts keeps only the rows of the layouts named.
 // With --against the same runs are made on another checkout's engine (for example the commit before
 // a change), alternating with this one's run by run, so that a shared machine's changing load falls
 // on both alike; each row then names its page ("this" or "other").
@@ -14,6 +16,8 @@ import { openEngine, startEnginePage } from "../tests/browser/enginePage.mjs";
 const args = process.argv.slice(2);
 const at = args.indexOf("--against");
 const against = at >= 0 ? resolve(args.splice(at, 2)[1] ?? "") : null;
+const only = args.indexOf("--layouts");
+const onlyLayouts = only >= 0 ? (args.splice(only, 2)[1] ?? "").split(",") : null;
 const runs = Number(args[0] ?? 5);
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -71,12 +75,14 @@ if (against) {
   pages.unshift({ name: "other", env: await startEnginePage(dir) });
 }
 try {
-  for (const [size, perf] of [
-    [1000, false],
-    [10000, false],
-    [10000, true],
+  const base = ["logicalStructure", "mindMap"];
+  for (const [size, perf, layouts] of [
+    [1000, false, base],
+    [10000, false, [...base, "fishbone", "organizationStructure", "catalogOrganization"]],
+    [10000, true, base],
   ]) {
-    for (const layout of ["logicalStructure", "mindMap"]) {
+    for (const layout of layouts) {
+      if (onlyLayouts && !onlyLayouts.includes(layout)) continue;
       const results = new Map(pages.map((p) => [p.name, []]));
       for (let i = 0; i < runs; i++) {
         for (const p of i % 2 ? [...pages].reverse() : pages)

@@ -13,6 +13,9 @@ DEBIAN_PACKAGES=(
   clang-format
   # real-window and browser tests
   xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11 xclip
+  # the window tests ask the window to close as a window manager would (python3 with libX11) and
+  # start a private session bus (dbus-daemon)
+  python3 libx11-6 dbus-daemon
   # interface fonts: Korean fallback behind the bundled Pretendard
   fonts-noto-cjk
   # bench

@@ -24,13 +24,16 @@ class WindowHandle {
 
 class AppHandle {
  public:
-  explicit AppHandle(AppState& state, TaskPool& tasks) : state_(state), tasks_(tasks) {}
+  AppHandle(AppState& state, TaskPool& tasks, TaskPool& documents)
+      : state_(state), tasks_(tasks), documents_(documents) {}
   virtual ~AppHandle() = default;
   AppHandle(const AppHandle&) = delete;
   AppHandle& operator=(const AppHandle&) = delete;
 
   AppState& state() { return state_; }
   TaskPool& tasks() { return tasks_; }
+  // One thread for the map commands: they run in arrival order, and never on the window's thread.
+  TaskPool& documents() { return documents_; }
 
   // Sends a named event with a JSON payload to every listener; callable from any thread.
   virtual Status emit(std::string_view event, const boost::json::value& payload) = 0;
@@ -40,6 +43,7 @@ class AppHandle {
  private:
   AppState& state_;
   TaskPool& tasks_;
+  TaskPool& documents_;
 };
 
 }  // namespace bm

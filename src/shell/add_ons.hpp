@@ -1,5 +1,5 @@
 #pragma once
-// The shell's add-ons: single instance, window state, dialogs and opener.
+// The shell's add-ons: single instance, window state, dialogs, opener and colour scheme.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,5 +21,7 @@ std::unique_ptr<AddOn> dialog_add_on();
 // http, https, mailto and tel addresses to the system's handler; files revealed in the file
 // manager ("opener" requests).
 std::unique_ptr<AddOn> opener_add_on();
+// The desktop's colour scheme from the settings portal, with its changes ("appearance" requests).
+std::unique_ptr<AddOn> color_scheme_add_on();
 
 }  // namespace bm::shell

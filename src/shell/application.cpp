@@ -66,10 +66,11 @@ class ShellImpl final : public Shell, public AppHandle {
  public:
   ShellImpl(std::vector<std::string> args, std::unique_ptr<AppState> state,
             std::vector<std::unique_ptr<AddOn>>& add_ons, CommandHandler handler)
-      : AppHandle(*state, pool_),
+      : AppHandle(*state, pool_, documents_),
         args_(std::move(args)),
         state_(std::move(state)),
         pool_(std::max(2u, std::thread::hardware_concurrency())),
+        documents_(1),
         add_ons_(add_ons),
         handler_(std::move(handler)) {}
 
@@ -208,6 +209,7 @@ class ShellImpl final : public Shell, public AppHandle {
   std::vector<std::string> args_;
   std::unique_ptr<AppState> state_;
   TaskPool pool_;
+  TaskPool documents_;
   std::vector<std::unique_ptr<AddOn>>& add_ons_;
   CommandHandler handler_;
   GObjectPtr<WebKitWebContext> context_;

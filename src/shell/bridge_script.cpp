@@ -11,21 +11,30 @@ constexpr std::string_view kSource = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bm;
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
-  const send = (kind, fields) => post(Object.assign({ token, kind }, fields));
+  // Text both ways: JSON.stringify and JSON.parse keep the order of object keys. A reply is "="
+  // and the value's JSON, or "!" and the error's JSON string.
+  const send = async (kind, fields) => {
+    const text = await post(JSON.stringify(Object.assign({ token, kind }, fields)));
+    if (typeof text !== "string" || text.length === 0) throw new Error("the reply could not be read");
+    const body = JSON.parse(text.slice(1));
+    if (text[0] === "!") throw new Error(body);
+    return body;
+  };
   const listeners = new Map();
   let nextId = 1;
   const op = (kind, name) => (args) => send(kind, { op: name, args: args === undefined ? {} : args });
+  const listen = (event, handler) => {
+    const id = nextId++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, handler);
+    return Promise.resolve(() => {
+      const set = listeners.get(event);
+      if (set) set.delete(id);
+    });
+  };
   const internals = {
     invoke: (cmd, args) => send("invoke", { cmd: String(cmd), args: args === undefined ? {} : args }),
-    listen: (event, handler) => {
-      const id = nextId++;
-      if (!listeners.has(event)) listeners.set(event, new Map());
-      listeners.get(event).set(id, handler);
-      return Promise.resolve(() => {
-        const set = listeners.get(event);
-        if (set) set.delete(id);
-      });
-    },
+    listen,
     window: {
       minimize: op("window", "minimize"),
       toggleMaximize: op("window", "toggle_maximize"),
@@ -42,6 +51,8 @@ constexpr std::string_view kSource = R"JS((() => {
         window.addEventListener("resize", fn);
         return Promise.resolve(() => window.removeEventListener("resize", fn));
       },
+      colorScheme: () => send("appearance", { op: "color_scheme", args: {} }),
+      onColorSchemeChanged: (handler) => listen(@SCHEME_EVENT@, (e) => handler(e.payload)),
     },
     dialog: {
       message: op("dialog", "message"),
@@ -51,6 +62,8 @@ constexpr std::string_view kSource = R"JS((() => {
     opener: {
       openUrl: (url) => send("opener", { op: "open_url", args: { url: String(url) } }),
       revealItemInDir: (path) => send("opener", { op: "reveal_item", args: { path: String(path) } }),
+      openDocsFolder: op("opener", "open_docs_folder"),
+      revealMap: (id) => send("opener", { op: "reveal_map", args: { id: String(id) } }),
     },
   };
   const deliver = (event, payload) => {
@@ -86,6 +99,7 @@ std::string bridge_script(std::string_view token) {
   std::string s(kSource);
   replace(s, "@TOKEN@", quoted(token));
   replace(s, "@GLOBAL@", quoted(kBridgeGlobal));
+  replace(s, "@SCHEME_EVENT@", quoted(kColorSchemeEvent));
   return s;
 }
 

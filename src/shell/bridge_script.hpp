@@ -10,6 +10,8 @@ namespace bm::shell {
 inline constexpr const char* kBridgeHandler = "bm";
 // Global under which the page finds the bridge object (ui/bridge is its only user).
 inline constexpr std::string_view kBridgeGlobal = "__BM_INTERNALS__";
+// The shell's own event carrying the desktop's new colour scheme ("light" or "dark").
+inline constexpr std::string_view kColorSchemeEvent = "bm://color-scheme-changed";
 
 // The script's source with the per-process token that every message must carry: frames other
 // than the main one never receive the script, so they cannot know the token.

@@ -14,6 +14,13 @@ namespace {
 
 // Frameless windows are resized from a thin band along their edges.
 constexpr int kResizeBand = 6;
+// How long a close waits for the page to finish its pending save.
+constexpr guint kBeforeCloseLimitMs = 3000;
+
+// Replies travel as text the bridge script parses, so objects keep their key order (values
+// converted through JavaScriptCore do not). The first character tells a value from an error.
+constexpr char kValueReply = '=';
+constexpr char kErrorReply = '!';
 
 // One reply owed to the page. Answered once; its WebKit objects are released on the main thread.
 class PendingReply {
@@ -34,23 +41,34 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
+  // The reply's text; any thread (a big map's text takes a while to write).
+  static std::string text_of(const Result<bj::value>& result) {
+    std::string text;
+    if (result) {
+      text.push_back(kValueReply);
+      text += json::compact(result.value());
+    } else {
+      // As JSON text, an error keeps every character, NUL included.
+      text.push_back(kErrorReply);
+      json::append_quoted(text, result.error());
+    }
+    return text;
+  }
+
   // Main thread only.
-  void answer(const Result<bj::value>& result) {
+  void answer(const std::string& text) {
     if (answered_) return;
     answered_ = true;
-    if (!result) {
-      webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
-      return;
-    }
-    const std::string text = json::compact(result.value());
-    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
-    // Text that is not UTF-8 inside a reply does not make valid JSON for the page.
-    if (value == nullptr) {
-      webkit_script_message_reply_return_error_message(reply_, "the reply could not be handed to the page");
-      return;
-    }
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
+  }
+
+  // A call that is not the bridge's is refused outright (the bridge script never sees it).
+  void refuse(const char* message) {
+    if (answered_) return;
+    answered_ = true;
+    webkit_script_message_reply_return_error_message(reply_, message);
   }
 
  private:
@@ -58,11 +76,6 @@ class PendingReply {
   JSCContext* context_;
   bool answered_ = false;
 };
-
-std::string json_of(JSCValue* value) {
-  GCharPtr text(jsc_value_to_json(value, 0));
-  return text ? std::string(text.get()) : std::string();
-}
 
 }  // namespace
 
@@ -113,6 +126,11 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
         return TRUE;
       }),
       nullptr);
+  // The page draws its own menus; WebKit's (Back, Forward, Reload) has no place in the editor.
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
   // The page (or an automation session) closing its view closes the window.
   g_signal_connect(
       view_, "close",
@@ -135,6 +153,11 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
 }
 
 MainWindow::~MainWindow() {
+  if (close_timeout_ != 0) g_source_remove(close_timeout_);
+  if (close_cancel_ != nullptr) {
+    g_cancellable_cancel(close_cancel_);
+    g_object_unref(close_cancel_);
+  }
   if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(content_);
 }
@@ -186,9 +209,7 @@ void MainWindow::toggle_maximize() {
   else
     gtk_window_maximize(window_);
 }
-void MainWindow::close() {
-  if (window_ != nullptr) gtk_window_close(window_);
-}
+void MainWindow::close() { close_now(); }
 void MainWindow::set_title(const std::string& title) {
   if (window_ != nullptr) gtk_window_set_title(window_, title.c_str());
 }
@@ -282,28 +303,82 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
                                        WebKitScriptMessageReply* reply, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  auto respond = [pending](Result<bj::value> r) {
-    auto shared = std::make_shared<Result<bj::value>>(std::move(r));
-    run_on_main([pending, shared] { pending->answer(*shared); });
-  };
-  auto parsed = json::parse(json_of(value));
   const char* page = self->view_ == nullptr ? nullptr : webkit_web_view_get_uri(self->view_);
+  // The bridge posts JSON text; anything else did not come from it.
+  Result<bj::value> parsed = make_error("not text");
+  if (jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    if (text) parsed = json::parse(text.get());
+  }
   // Only the main frame of our own page holds the token; anything else is refused unread.
   const bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
   const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
   if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token ||
       page == nullptr || !is_own_page_uri(page)) {
-    respond(make_error("call refused: it did not come from the editor's page"));
+    pending->refuse("call refused: it did not come from the editor's page");
     return TRUE;
   }
+  auto respond = [pending](Result<bj::value> r) {
+    auto text = std::make_shared<std::string>(PendingReply::text_of(r));
+    run_on_main([pending, text] { pending->answer(*text); });
+  };
   self->on_message_(*message, respond);
   return TRUE;
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
-  if (self->on_closing) self->on_closing();
-  return FALSE;
+  // The page may still hold an edit it has not saved: it is asked first, for a bounded time.
+  if (!self->closing_) {
+    self->closing_ = true;
+    self->ask_page_before_close();
+  }
+  return TRUE;
+}
+
+void MainWindow::ask_page_before_close() {
+  auto* cancel = g_cancellable_new();
+  close_cancel_ = cancel;
+  // Whichever comes first, the page's answer or the time limit, closes the window; the other
+  // finds it gone.
+  close_timeout_ = g_timeout_add(
+      kBeforeCloseLimitMs,
+      +[](gpointer self_ptr) -> gboolean {
+        auto* self = static_cast<MainWindow*>(self_ptr);
+        self->close_timeout_ = 0;
+        self->close_now();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  webkit_web_view_call_async_javascript_function(
+      view_, "if (typeof window.__bmBeforeClose === \"function\") await window.__bmBeforeClose();", -1,
+      nullptr, nullptr, nullptr, cancel,
+      +[](GObject* view, GAsyncResult* result, gpointer self_ptr) {
+        // A failing or missing page function closes the window as well.
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (value != nullptr) g_object_unref(value);
+        g_clear_error(&error);
+        if (!cancelled) static_cast<MainWindow*>(self_ptr)->close_now();
+      },
+      this);
+}
+
+void MainWindow::close_now() {
+  if (window_ == nullptr) return;
+  if (close_timeout_ != 0) {
+    g_source_remove(close_timeout_);
+    close_timeout_ = 0;
+  }
+  if (close_cancel_ != nullptr) {
+    g_cancellable_cancel(close_cancel_);
+    g_object_unref(close_cancel_);
+    close_cancel_ = nullptr;
+  }
+  if (on_closing) on_closing();
+  gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer self_ptr) {

@@ -44,6 +44,7 @@ class MainWindow {
   void unminimize();
   void minimize();
   void toggle_maximize();
+  // Closes the window at once (the page has finished its own work before asking).
   void close();
   void set_title(const std::string& title);
   void set_theme(const std::string& theme);  // "dark", "light" or "" for the system's
@@ -65,6 +66,8 @@ class MainWindow {
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  void ask_page_before_close();
+  void close_now();
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -78,6 +81,10 @@ class MainWindow {
   gdouble press_x_ = 0, press_y_ = 0;
   guint32 press_time_ = 0;
   bool pressed_ = false;
+  // A close from outside (window list, Alt+F4) waits for the page's pending save.
+  bool closing_ = false;
+  guint close_timeout_ = 0;
+  GCancellable* close_cancel_ = nullptr;
 };
 
 }  // namespace bm::shell

@@ -6,6 +6,8 @@
 #include "lib/page_policy.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/glib_util.hpp"
+#include "store/document.hpp"
+#include "store/settings.hpp"
 
 namespace bm::shell {
 namespace bj = boost::json;
@@ -54,6 +56,29 @@ std::string text_of(const bj::value& args, std::string_view key) {
   return v && v->is_string() ? std::string(v->get_string()) : std::string();
 }
 
+// The documents folder in effect, or one map's file in it: the shell resolves the path itself, so
+// the page never hands it one.
+Status open_docs_folder() {
+  const std::filesystem::path folder = resolve_docs_dir();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string uri = file_uri(folder.string());
+  if (uri.empty()) return make_error("not a file path: " + folder.string());
+  return launch_uri(uri);
+}
+
+Status reveal_map(const std::string& id) {
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) return make_error("문서를 찾을 수 없습니다: " + id);
+  return reveal(path->string());
+}
+
+Result<bj::value> reply_of(const Status& s) {
+  return s ? Result<bj::value>(bj::value(nullptr)) : Result<bj::value>(make_error(s.error()));
+}
+
 class OpenerAddOn final : public AddOn {
  public:
   bool handle_page_request(Shell&, PageRequest& request) override {
@@ -65,16 +90,24 @@ class OpenerAddOn final : public AddOn {
         request.respond(make_error("not allowed to open " + url));
         return true;
       }
-      auto s = launch_uri(url);
-      request.respond(s ? Result<bj::value>(bj::value(nullptr)) : Result<bj::value>(make_error(s.error())));
+      request.respond(reply_of(launch_uri(url)));
       return true;
     }
+    // The bus call may wait for a file manager to start: not on the window's thread.
     if (request.op == "reveal_item") {
-      // The bus call may wait for a file manager to start: not on the window's thread.
       std::thread([path = text_of(request.args, "path"), respond = request.respond] {
-        auto s = reveal(path);
-        respond(s ? Result<bj::value>(bj::value(nullptr)) : Result<bj::value>(make_error(s.error())));
+        respond(reply_of(reveal(path)));
       }).detach();
+      return true;
+    }
+    if (request.op == "reveal_map") {
+      std::thread([id = text_of(request.args, "id"), respond = request.respond] {
+        respond(reply_of(reveal_map(id)));
+      }).detach();
+      return true;
+    }
+    if (request.op == "open_docs_folder") {
+      std::thread([respond = request.respond] { respond(reply_of(open_docs_folder())); }).detach();
       return true;
     }
     request.respond(make_error("unknown opener operation " + request.op));

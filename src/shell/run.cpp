@@ -20,6 +20,7 @@ int run(int argc, char** argv) {
       .add_on(window_state_add_on())
       .add_on(dialog_add_on())
       .add_on(opener_add_on())
+      .add_on(color_scheme_add_on())
       .manage(std::make_unique<AppState>(find_open_argument(args)))
       .command_handler(&dispatch_command)
       .setup([](AppHandle& app) { return setup_app(app, &watched_docs_folder); });

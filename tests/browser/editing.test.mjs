@@ -101,6 +101,9 @@ test("keys insert, edit and delete nodes; typing edits; undo and redo", async ()
   await page.keyboard.press("F2");
   await until(page, () => editing(page), "F2 editor");
   await page.keyboard.type("Gamma");
+  // Counted before the commit: on a loaded machine the change can be announced before the drawing
+  // is seen, and a count taken after it would wait for a change that already came.
+  before = await changes(page);
   await page.keyboard.press("Enter");
   await until(page, async () => (await drawn(page)).includes("Gamma"), "F2 edit committed");
   await until(page, async () => (await changes(page)) > before, "data_change after F2 edit");
@@ -218,5 +221,57 @@ test("typing Hangul with one node selected edits it; Enter finishing the composi
   await until(page, async () => (await changes(page)) > before, "data_change after the commit");
   assert.equal(await editing(page), false);
   assert.deepEqual(await drawn(page), ["가"]);
+  await page.close();
+});
+
+test("a short right-button drag on the canvas keeps the selection; a right click clears it", async () => {
+  const page = await openEngine(env);
+  await setMap(page, { data: { text: "R" }, children: [{ data: { text: "A" } }] });
+  const a = await centre(page, "A");
+  await page.mouse.click(a.x, a.y);
+  await until(page, async () => (await selected(page))[0] === "A", "A clicked");
+  const at = await page.evaluate(() => {
+    const r = window.mindMap.el.getBoundingClientRect();
+    return { x: r.left + 30, y: r.top + 30 };
+  });
+  // Chromium on Linux sends the context menu at the press, before any movement.
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(at.x + 8, at.y, { steps: 4 });
+  await page.mouse.up({ button: "right" });
+  // Let any deferred handling of the release run before looking.
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+  assert.deepEqual(await selected(page), ["A"]);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(at.x + 10, at.y, { steps: 2 });
+  await page.mouse.up({ button: "right" });
+  await until(page, async () => (await selected(page)).length === 0, "the selection cleared");
+  await page.close();
+});
+
+test("pasting copied nodes into the text box inserts the first record's text without its markup", async () => {
+  const page = await openEngine(env);
+  await setMap(page, { data: { text: "R" }, children: [{ data: { text: "A" } }] });
+  await env.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: env.url });
+  const a = await centre(page, "A");
+  await page.mouse.click(a.x, a.y);
+  await until(page, async () => (await selected(page))[0] === "A", "A clicked");
+  await page.keyboard.type("q");
+  await until(page, () => editing(page), "the text box");
+  const clip = JSON.stringify({
+    tavrolin: true,
+    data: [
+      { data: { text: "<i>first</i>" }, children: [] },
+      { data: { text: "second" }, children: [] },
+    ],
+  });
+  await page.evaluate((t) => navigator.clipboard.writeText(t), clip);
+  await page.keyboard.press("Control+V");
+  await until(
+    page,
+    async () => (await page.evaluate(() => window.mindMap.textEdit.getEditText())) === "qfirst",
+    "the pasted text",
+  );
+  assert.equal(await page.evaluate(() => window.mindMap.textEdit.textEditNode.innerHTML), "qfirst");
   await page.close();
 });

@@ -15,8 +15,9 @@ test("the editor window shows the page from its own origin", async () => {
     await editor.settled();
     assert.equal(await editor.text("#bm-title"), "브렐로마시");
     assert.match(await editor.url(), /^app:\/\/localhost\//);
-    // First start: the default size (the page fills the frameless window).
-    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [1360, 860]);
+    // First start: the default size (1360×860), fitted into the 1280×800 screen (the page fills the
+    // frameless window).
+    assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [1280, 800]);
     await editor.screenshot("window-page.png");
   } finally {
     await editor.close();

@@ -152,7 +152,7 @@ test("window and opener operations answer through the bridge", async () => {
   }
 });
 
-test("a saved window state is restored, never below the minimum size", async () => {
+test("a saved window state is restored, never below the minimum size nor beyond the screen", async () => {
   const sandbox = makeSandbox();
   const folder = join(sandbox.dirs.config, "kr.brellowmarsh.app");
   mkdirSync(folder, { recursive: true });
@@ -165,7 +165,8 @@ test("a saved window state is restored, never below the minimum size", async () 
     await editor.settled();
     // The view gets its size once the window is mapped, which may come after the page is ready.
     const size = await editor.waitFor(`return innerWidth > 0 ? [innerWidth, innerHeight] : null;`);
-    assert.deepEqual(size, [800, 900]);
+    // 640 wide grows to the minimum 800; 900 high shrinks to the 800 of the screen.
+    assert.deepEqual(size, [800, 800]);
   } finally {
     await editor.close();
   }

@@ -154,6 +154,55 @@ describe("browser preview backend", () => {
   });
 });
 
+describe("shell stand-ins outside the desktop shell", () => {
+  // A media query whose answer the test changes.
+  function fakeDarkQuery(initial: boolean) {
+    const listeners = new Set<(e: { matches: boolean }) => void>();
+    const query = {
+      matches: initial,
+      addEventListener: (_: string, fn: (e: { matches: boolean }) => void) => listeners.add(fn),
+      removeEventListener: (_: string, fn: (e: { matches: boolean }) => void) => listeners.delete(fn),
+    };
+    const set = (dark: boolean) => {
+      query.matches = dark;
+      for (const fn of [...listeners]) fn({ matches: dark });
+    };
+    return { query, set, listeners };
+  }
+
+  it("takes the colour scheme and its changes from the browser", async () => {
+    const dark = fakeDarkQuery(true);
+    const matchMedia = vi.fn((q: string) => {
+      expect(q).toBe("(prefers-color-scheme: dark)");
+      return dark.query;
+    });
+    vi.stubGlobal("matchMedia", matchMedia);
+    try {
+      const { appWindow } = await loadBridge();
+      expect(await appWindow().colorScheme()).toBe("dark");
+      const seen: string[] = [];
+      const off = await appWindow().onColorSchemeChanged((s) => seen.push(s));
+      dark.set(false);
+      dark.set(true);
+      off();
+      dark.set(false);
+      expect(seen).toEqual(["light", "dark"]);
+      expect(dark.listeners.size).toBe(0);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it("uses the shell's own operations inside it", async () => {
+    const colorScheme = vi.fn(() => Promise.resolve("dark"));
+    const revealMap = vi.fn(() => Promise.resolve(null));
+    const { appWindow, opener } = await loadBridge({ window: { colorScheme }, opener: { revealMap } });
+    expect(await appWindow().colorScheme()).toBe("dark");
+    await opener().revealMap("계획");
+    expect(revealMap).toHaveBeenCalledWith("계획");
+  });
+});
+
 describe("preview outline parser", () => {
   const shape = (n: { data: { text: string }; children: unknown[] }): unknown => [
     n.data.text,

@@ -3,8 +3,9 @@
 // the shell the commands are answered by the browser preview backend.
 import { findInternals, type ShellInternals, type Unlisten } from "./internals";
 import { mockBackend } from "./previewBackend";
+import { previewDialog, previewOpener, previewWindow } from "./previewShell";
 
-export type { Unlisten } from "./internals";
+export type { ColorScheme, Unlisten } from "./internals";
 
 export const isDesktop: boolean = findInternals() !== undefined;
 
@@ -107,10 +108,16 @@ export const api = {
 };
 
 // The desktop shell's operations on the main window, its dialogs and its opener. Outside the shell
-// they are absent (callers check `isDesktop` first).
-function shellPart<K extends keyof ShellInternals>(key: K): ShellInternals[K] {
-  const internals = findInternals();
-  if (!internals) throw new Error("the desktop shell is not present");
+// the preview's stand-ins answer (the colour scheme from the browser, the rest doing nothing).
+type ShellParts = Pick<ShellInternals, "window" | "dialog" | "opener">;
+const preview: ShellParts = {
+  window: previewWindow,
+  dialog: previewDialog,
+  opener: previewOpener,
+};
+
+function shellPart<K extends keyof ShellParts>(key: K): ShellParts[K] {
+  const internals: ShellParts = findInternals() ?? preview;
   return internals[key];
 }
 

@@ -19,7 +19,12 @@ export interface ShellWindow {
   setTheme(theme: "dark" | "light" | null): Promise<null>;
   startDragging(): Promise<null>;
   onResized(handler: (size: { width: number; height: number }) => void): Promise<Unlisten>;
+  // The desktop's colour scheme (not the window's own theme), "light" when the desktop has none.
+  colorScheme(): Promise<ColorScheme>;
+  onColorSchemeChanged(handler: (scheme: ColorScheme) => void): Promise<Unlisten>;
 }
+
+export type ColorScheme = "light" | "dark";
 
 export interface DialogFilter {
   name: string;
@@ -44,6 +49,9 @@ export interface ShellInternals {
   opener: {
     openUrl(url: string): Promise<null>;
     revealItemInDir(path: string): Promise<null>;
+    // The documents folder in effect, and one map's file in it: the shell resolves the paths.
+    openDocsFolder(): Promise<null>;
+    revealMap(id: string): Promise<null>;
   };
 }
 

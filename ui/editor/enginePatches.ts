@@ -1,6 +1,8 @@
 // The editor's changes to engine behaviour, made through the engine's options: first-level colours
-// from the map palette, and one full rebuild per full re-render request.
+// from the map palette, one full rebuild per full re-render request, and even spacing of the
+// first-level branches in the organisation charts.
 import { MindMap, type MindMapNode, type MindMapOptions } from "./engine";
+import { respaceFirstLevel } from "./respaceFirstLevel";
 import type { Palette } from "./themes/mapThemes";
 import { branchColors, type BranchColors } from "./themes/themeConfig";
 
@@ -32,6 +34,7 @@ function paletteNodeStyle(node: MindMapNode, key: string, value: unknown): unkno
 export const editorEngineOptions: Partial<MindMapOptions> = {
   resolveNodeStyle: paletteNodeStyle,
   fullRenderOnce: true,
+  afterOrganizationAdjust: (layout) => respaceFirstLevel(layout.root, layout.firstLevelGap(), layout),
 };
 
 export function installEnginePatches(): void {

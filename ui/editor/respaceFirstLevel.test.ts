@@ -1,5 +1,8 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { respaceFirstLevel, type RespaceNode } from "./respaceFirstLevel";
+import { editorEngineOptions } from "./enginePatches";
+import { createEngine, renderEnd, tree } from "./engine/testing/engineFixture";
 
 interface N extends RespaceNode {
   children: N[];
@@ -55,4 +58,23 @@ describe("first-level re-spacing", () => {
     respaceFirstLevel(collapsed, 86, { subtreeExtent: extent, shiftSubtree: shift });
     expect(c.left).toBe(300);
   });
+});
+
+describe("first-level re-spacing in the engine's organisation charts", () => {
+  it.each(["organizationStructure", "catalogOrganization"])(
+    "%s ends with its branches one first-level margin apart under the root",
+    async (layout) => {
+      const data = tree(["root", [["a", ["a1", "a2", "a3"]], "b", ["c", [["c1", ["x1"]]]]]]);
+      const { mindMap } = createEngine(data, { layout, ...editorEngineOptions });
+      await renderEnd(mindMap);
+      const r = mindMap.renderer;
+      const spans = r.root!.children.map((n) => r.layout.getNodeBoundaries([n], "h"));
+      expect(spans[1].left - spans[0].right).toBeCloseTo(104);
+      expect(spans[2].left - spans[1].right).toBeCloseTo(104);
+      const [first, last] = [r.root!.children[0], r.root!.children[2]];
+      const mid = (first.left + first.width / 2 + last.left + last.width / 2) / 2;
+      expect(mid).toBeCloseTo(r.root!.left + r.root!.width / 2);
+      mindMap.destroy();
+    },
+  );
 });

@@ -19,12 +19,12 @@ namespace {
 
 // All forty commands, in the order of the page's command list.
 constexpr std::array kCommands{
-    CommandEntry{"list_maps", CommandThread::main, &list_maps_command},
-    CommandEntry{"load_map", CommandThread::main, &load_map_command},
-    CommandEntry{"save_map", CommandThread::main, &save_map_command},
-    CommandEntry{"create_map", CommandThread::main, &create_map_command},
-    CommandEntry{"delete_map", CommandThread::main, &delete_map_command},
-    CommandEntry{"rename_map", CommandThread::main, &rename_map_command},
+    CommandEntry{"list_maps", CommandThread::documents, &list_maps_command},
+    CommandEntry{"load_map", CommandThread::documents, &load_map_command},
+    CommandEntry{"save_map", CommandThread::documents, &save_map_command},
+    CommandEntry{"create_map", CommandThread::documents, &create_map_command},
+    CommandEntry{"delete_map", CommandThread::documents, &delete_map_command},
+    CommandEntry{"rename_map", CommandThread::documents, &rename_map_command},
     CommandEntry{"markdown_to_tree", CommandThread::main, &markdown_to_tree_command},
     CommandEntry{"tree_to_markdown", CommandThread::main, &tree_to_markdown_command},
     CommandEntry{"get_settings", CommandThread::main, &get_settings_command},
@@ -83,7 +83,8 @@ bool dispatch_from(std::span<const CommandEntry> table, CommandCall call) {
   }
   // The task owns the call: arguments are read there too, so their errors are answered from it.
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  owned->app->tasks().spawn([entry, owned] { owned->respond(run(entry, *owned->app, owned->args)); });
+  TaskPool& pool = entry.runs == CommandThread::documents ? owned->app->documents() : owned->app->tasks();
+  pool.spawn([entry, owned] { owned->respond(run(entry, *owned->app, owned->args)); });
   return true;
 }
 

@@ -24,9 +24,10 @@ struct CommandCall {
   AppHandle* app = nullptr;
 };
 
-// Where a command runs: on the thread that delivered the call (the window's thread) or as a task
-// of the application's pool.
-enum class CommandThread { main, task };
+// Where a command runs: on the thread that delivered the call (the window's thread), as a task of
+// the application's pool, or on the one documents thread in arrival order (a big map takes seconds
+// to read or write, and the window must keep answering meanwhile).
+enum class CommandThread { main, task, documents };
 
 // A command's body: reads its arguments in the table's order, then does its work.
 using CommandFn = CommandReply (*)(AppHandle& app, const CommandArgs& args);

@@ -32,7 +32,7 @@ class FakeWindow : public WindowHandle {
 class FakeApp : public AppHandle {
  public:
   explicit FakeApp(std::optional<std::string> pending_open = std::nullopt)
-      : AppHandle(state_, pool_), state_(std::move(pending_open)) {}
+      : AppHandle(state_, pool_, documents_), state_(std::move(pending_open)) {}
   Status emit(std::string_view event, const boost::json::value& payload) override {
     std::lock_guard lock(mutex_);
     events.push_back(std::string(event) + " " + json::compact(payload));
@@ -49,6 +49,7 @@ class FakeApp : public AppHandle {
   std::mutex mutex_;
   AppState state_;
   TaskPool pool_{2};
+  TaskPool documents_{1};
 };
 
 }  // namespace bm::testing

@@ -6,6 +6,9 @@
 #include <array>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <numeric>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -34,9 +37,26 @@ CommandReply which_thread(AppHandle&, const CommandArgs& a) {
   return boost::json::value(id.str());
 }
 
+// Notes the order in which calls run and the threads they ran on.
+struct RunLog {
+  std::mutex mutex;
+  std::vector<std::int64_t> order;
+  std::set<std::thread::id> threads;
+} g_runs;
+
+CommandReply note_run(AppHandle&, const CommandArgs& a) {
+  auto n = a.integer("n");
+  if (!n) return make_error(n.error());
+  std::lock_guard lock(g_runs.mutex);
+  g_runs.order.push_back(*n);
+  g_runs.threads.insert(std::this_thread::get_id());
+  return boost::json::value(*n);
+}
+
 constexpr std::array kTable{
     CommandEntry{"read_version", CommandThread::main, &read_pair},
     CommandEntry{"ai_cli_status", CommandThread::task, &which_thread},
+    CommandEntry{"load_map", CommandThread::documents, &note_run},
 };
 
 struct Outcome {
@@ -103,6 +123,25 @@ TEST(Dispatcher, TaskCommandsRunOffTheCallingThreadAndEachReplies) {
             "key tool");
 }
 
+TEST(Dispatcher, DocumentCommandsRunOneAtATimeOffTheCallingThreadInArrivalOrder) {
+  FakeApp app;
+  std::vector<std::future<std::string>> replies;
+  for (int n = 0; n < 200; ++n) {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    replies.push_back(promise->get_future());
+    CommandCall c{"load_map", json::parse(R"({"n":)" + std::to_string(n) + "}").value(),
+                  [promise](CommandReply r) { promise->set_value(r ? json::compact(*r) : r.error()); }, &app};
+    ASSERT_TRUE(dispatch_from(kTable, std::move(c)));
+  }
+  for (int n = 0; n < 200; ++n) EXPECT_EQ(replies[n].get(), std::to_string(n));
+  std::lock_guard lock(g_runs.mutex);
+  std::vector<std::int64_t> expected(200);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(g_runs.order, expected);
+  ASSERT_EQ(g_runs.threads.size(), 1u);
+  EXPECT_NE(*g_runs.threads.begin(), std::this_thread::get_id());
+}
+
 // Every command of the program's table is one of the page's commands, on the thread it must use.
 TEST(Dispatcher, ProgramTableAgreesWithThePageCommandList) {
   std::ifstream in(std::string(BM_TEST_FIXTURES) + "/commands.json");
@@ -115,8 +154,10 @@ TEST(Dispatcher, ProgramTableAgreesWithThePageCommandList) {
     for (const auto& listed : list->get_array()) {
       if (listed.at("name").get_string() != command.name) continue;
       found = true;
-      EXPECT_EQ(listed.at("runs").get_string(), command.runs == CommandThread::main ? "main" : "task")
-          << command.name;
+      const char* runs = command.runs == CommandThread::main   ? "main"
+                         : command.runs == CommandThread::task ? "task"
+                                                               : "documents";
+      EXPECT_EQ(listed.at("runs").get_string(), runs) << command.name;
     }
     EXPECT_TRUE(found) << command.name;
   }

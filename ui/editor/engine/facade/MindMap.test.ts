@@ -169,14 +169,19 @@ describe("render cycle", () => {
     expect(seen).toEqual([["a", "b"], ["b"]]);
   });
 
-  it("falls back to the logical structure for a layout without its own", async () => {
+  it("draws a layout without its own as the logical structure and keeps its name in the data", async () => {
     const { mindMap } = await open(tree(["root", ["a"]]));
     const layouts: string[] = [];
     mindMap.on("layout_change", (l: string) => layouts.push(l));
+    mindMap.setLayout("spiral");
+    await renderEnd(mindMap);
+    expect(layouts).toEqual(["spiral"]);
+    expect(mindMap.getData(true).layout).toBe("spiral");
+    const [root, a] = [mindMap.renderer.root!, mindMap.renderer.findNodeByUid("a")!];
+    expect(a.left).toBe(root.left + root.width + 104);
     mindMap.setLayout("rightFishbone");
     await renderEnd(mindMap);
-    expect(layouts).toEqual(["rightFishbone"]);
-    expect(mindMap.getLayout()).toBe("logicalStructure");
+    expect(mindMap.getData(true).layout).toBe("rightFishbone");
   });
 });
 

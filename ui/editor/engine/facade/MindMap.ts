@@ -12,17 +12,11 @@ import type { Theme } from "../theme/defaultTheme";
 import { addShape, removeShape, type ExtensionShape } from "../theme/shape";
 import { buildTheme, defineTheme, removeTheme } from "../theme/themeRegistry";
 import { BatchExecution } from "../utils/BatchExecution";
-import {
-  CONSTANTS,
-  ERROR_TYPES,
-  layoutValueList,
-  nodeDataNoStylePropList,
-  themeNoResizeKeys,
-} from "../utils/constants";
+import { CONSTANTS, ERROR_TYPES, nodeDataNoStylePropList, themeNoResizeKeys } from "../utils/constants";
 import type { EngineContext } from "../utils/engineTypes";
 import { CanvasMeasurer, type Measurer } from "../utils/measurer";
 import { isSafeImageUrl } from "../utils/safeUrl";
-import { createUidForAppointNodes, walk } from "../utils/tree";
+import { createUidForAppointNodes, MAX_TREE_DEPTH, TreeTooDeepError, treeDepth, walk } from "../utils/tree";
 import type { FullData, RootRecord, ViewData } from "../utils/types";
 import type { MindMapNode } from "../node/MindMapNode";
 import { getThemeDiff, simpleDeepClone } from "../utils/values";
@@ -48,9 +42,11 @@ export interface PluginClass {
   new (opts: { mindMap: MindMap; pluginOpt?: unknown }): PluginInstance;
 }
 
-/** Loading a tree: a deep copy, the root expanded, every node and summary given a uid. */
+/** Loading a tree: a deep copy, the root expanded, every node and summary given a uid.
+ *  A tree deeper than a map file can hold is refused whole (see `treeDepth`). */
 export function prepareData(data: unknown): RootRecord | null {
   if (!data || (typeof data === "object" && Object.keys(data as object).length === 0)) return null;
+  if (treeDepth(data) > MAX_TREE_DEPTH) throw new TreeTooDeepError();
   const copy = simpleDeepClone(data) as RootRecord | null;
   if (!copy || typeof copy !== "object" || !copy.data) return null;
   if (!copy.data.expand) copy.data.expand = true;
@@ -380,7 +376,7 @@ export class MindMap implements EngineContext {
   }
 
   setLayout(layout: string, notRender = false): void {
-    const name = layoutValueList.includes(layout) ? layout : CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
+    const name = typeof layout === "string" && layout ? layout : CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
     this.opt.layout = name;
     this.view.reset();
     this.renderer.setLayout();

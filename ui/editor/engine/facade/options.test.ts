@@ -25,9 +25,12 @@ describe("building options", () => {
   it.each([
     ["mindMap", "mindMap"],
     ["rightFishbone", "rightFishbone"],
-    ["spiral", "logicalStructure"],
+    // A name the engine does not draw is kept, so that saving does not rewrite it.
+    ["spiral", "spiral"],
+    ["", "logicalStructure"],
+    [42, "logicalStructure"],
   ])("layout %s becomes %s", (given, expected) => {
-    expect(buildOptions({ layout: given }).layout).toBe(expected);
+    expect(buildOptions({ layout: given as string }).layout).toBe(expected);
   });
 
   it("replaces an unknown theme with the default one, also on later changes", () => {

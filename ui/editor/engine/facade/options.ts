@@ -1,10 +1,10 @@
 // Engine options with their defaults, and how given options are merged over them.
-import { layoutValueList } from "../utils/constants";
 import { mergeOptions } from "../utils/values";
 import { themes } from "../theme/themeRegistry";
 import type { Measurer } from "../utils/measurer";
 import type { IconGroup } from "../node/icons";
 import type { MindMapNode } from "../node/MindMapNode";
+import type { OrganizationLayout } from "../layouts/Organization";
 
 const noop = null as null | ((...args: any[]) => any);
 
@@ -183,13 +183,16 @@ export const defaultOpt = {
   // one full re-render request rebuilds the nodes once, even when more renders are asked for
   // before it ends (those stay ordinary renders)
   fullRenderOnce: false,
+  // runs after an organisation chart's adjustment step, before its lines are drawn
+  afterOrganizationAdjust: null as ((layout: OrganizationLayout) => void) | null,
 };
 
 export type MindMapOptions = typeof defaultOpt & Record<string, any>;
 
-/** Options after their names are checked: unknown layouts and themes fall back silently. */
+/** Options after their names are checked: an unknown theme falls back; a layout name is kept as it is
+ *  (one without a layout of its own is drawn as the logical structure and saved as given). */
 function checkOptions(opt: MindMapOptions): MindMapOptions {
-  if (!layoutValueList.includes(opt.layout)) opt.layout = "logicalStructure";
+  if (typeof opt.layout !== "string" || !opt.layout) opt.layout = "logicalStructure";
   if (!themes[opt.theme]) opt.theme = "default";
   return opt;
 }

@@ -20,6 +20,7 @@ export abstract class Base {
   lru: LruStore<MindMapNode>;
   /** Pending vertical moves of whole subtrees, applied once after the adjustment step. */
   protected offsets = new Map<MindMapNode, number>();
+  protected offsetsX = new Map<MindMapNode, number>();
 
   constructor(renderer: Renderer) {
     this.renderer = renderer;
@@ -123,7 +124,7 @@ export abstract class Base {
     return node;
   }
 
-  /** Pre-order walk over the visible records, making their live nodes. */
+  /** Pre-order walk over the visible records, making their live nodes (iterative: maps can be deep). */
   protected walkRecords(
     before: (
       node: MindMapNode,
@@ -132,36 +133,49 @@ export abstract class Base {
       layer: number,
       index: number,
     ) => void,
-    after: (node: MindMapNode) => void,
+    after: ((node: MindMapNode) => void) | null,
   ): void {
-    const visit = (
-      rec: LiveRecord,
-      parent: MindMapNode | null,
-      isRoot: boolean,
-      layer: number,
-      index: number,
-    ) => {
-      const node = this.createNode(rec, parent, isRoot, layer);
-      before(node, parent, isRoot, layer, index);
-      if (rec.data.expand !== false) {
-        (rec.children ?? []).forEach((c, i) => visit(c as LiveRecord, node, false, layer + 1, i));
+    const rootRec = this.renderer.renderTree as LiveRecord | null;
+    if (!rootRec) return;
+    type Frame = { rec: LiveRecord; parent: MindMapNode | null; layer: number; index: number };
+    const stack: Array<Frame | MindMapNode> = [{ rec: rootRec, parent: null, layer: 0, index: 0 }];
+    while (stack.length) {
+      const top = stack.pop()!;
+      if (top instanceof MindMapNode) {
+        after?.(top);
+        continue;
       }
-      after(node);
-    };
-    visit(this.renderer.renderTree as LiveRecord, null, true, 0, 0);
+      const isRoot = top.parent === null;
+      const node = this.createNode(top.rec, top.parent, isRoot, top.layer);
+      before(node, top.parent, isRoot, top.layer, top.index);
+      if (after) stack.push(node);
+      if (top.rec.data.expand !== false) {
+        const kids = top.rec.children ?? [];
+        for (let i = kids.length - 1; i >= 0; i--)
+          stack.push({ rec: kids[i] as LiveRecord, parent: node, layer: top.layer + 1, index: i });
+      }
+    }
   }
 
-  /** Walk over live nodes in pre-order, optional post-order. */
+  /** Walk over live nodes in pre-order, optional post-order (iterative). */
   protected walkNodes(
     before: ((node: MindMapNode) => void) | null,
     after: ((node: MindMapNode) => void) | null = null,
+    from: MindMapNode | null = this.root,
   ): void {
-    const visit = (n: MindMapNode) => {
+    if (!from) return;
+    // The flag marks the second visit of a node: its post-order one, after its children.
+    const stack: Array<[MindMapNode, boolean]> = [[from, false]];
+    while (stack.length) {
+      const [n, done] = stack.pop()!;
+      if (done) {
+        after!(n);
+        continue;
+      }
       before?.(n);
-      for (const c of n.children) visit(c);
-      after?.(n);
-    };
-    if (this.root) visit(this.root);
+      if (after) stack.push([n, true]);
+      for (let i = n.children.length - 1; i >= 0; i--) stack.push([n.children[i], false]);
+    }
   }
 
   protected setRootPosition(node: MindMapNode): void {
@@ -181,39 +195,68 @@ export abstract class Base {
 
   /** Pushes the node's siblings (earlier up, later down) and then its ancestors' siblings. */
   protected updateBrothers(node: MindMapNode, amount: number, sameSide = false): void {
-    const parent = node.parent;
-    if (!parent) return;
-    const index = parent.children.indexOf(node);
-    parent.children.forEach((sib, i) => {
-      if (sib === node || sib.hasCustomPosition()) return;
-      if (sameSide && sib.dir !== node.dir) return;
-      const d = i < index ? -amount : i > index ? amount : 0;
-      if (d) this.offsets.set(sib, (this.offsets.get(sib) ?? 0) + d);
-    });
-    this.updateBrothers(parent, amount, sameSide);
+    for (let n: MindMapNode | null = node; n?.parent; n = n.parent) {
+      const self = n;
+      const siblings = n.parent.children;
+      const index = siblings.indexOf(n);
+      siblings.forEach((sib, i) => {
+        if (sib === self || sib.hasCustomPosition()) return;
+        if (sameSide && sib.dir !== self.dir) return;
+        this.addOffset(sib, 0, i < index ? -amount : i > index ? amount : 0);
+      });
+    }
+  }
+
+  /** Records a move of a node's whole subtree, applied by `applyOffsets`. */
+  protected addOffset(node: MindMapNode, dx: number, dy: number): void {
+    if (dy) this.offsets.set(node, (this.offsets.get(node) ?? 0) + dy);
+    if (dx) this.offsetsX.set(node, (this.offsetsX.get(node) ?? 0) + dx);
   }
 
   /** Applies the pending subtree moves; a node with a custom position keeps its descendants in place. */
   protected applyOffsets(): void {
-    if (!this.offsets.size || !this.root) return;
-    const visit = (n: MindMapNode, inherited: number) => {
-      const total = inherited + (this.offsets.get(n) ?? 0);
-      n.top = n.top + total;
-      const pass = n.hasCustomPosition() ? 0 : total;
-      for (const c of n.children) visit(c, pass);
-    };
-    visit(this.root, 0);
+    if ((!this.offsets.size && !this.offsetsX.size) || !this.root) return;
+    const stack: Array<[MindMapNode, number, number]> = [[this.root, 0, 0]];
+    while (stack.length) {
+      const [n, ix, iy] = stack.pop()!;
+      const dx = ix + (this.offsetsX.get(n) ?? 0);
+      const dy = iy + (this.offsets.get(n) ?? 0);
+      if (dx) n.left = n.left + dx;
+      if (dy) n.top = n.top + dy;
+      const custom = n.hasCustomPosition();
+      for (const c of n.children) stack.push([c, custom ? 0 : dx, custom ? 0 : dy]);
+    }
     this.offsets.clear();
+    this.offsetsX.clear();
+  }
+
+  /** Moves a node and its subtree at once; descendants of a node with a custom position stay. */
+  moveSubtree(node: MindMapNode, dx: number, dy: number): void {
+    if (!dx && !dy) return;
+    const stack = [node];
+    while (stack.length) {
+      const n = stack.pop()!;
+      if (dx) n.left = n.left + dx;
+      if (dy) n.top = n.top + dy;
+      if (!n.hasCustomPosition()) for (const c of n.children) stack.push(c);
+    }
+  }
+
+  /** The node's expand-button size when it has children in its data (collapsed ones count). */
+  protected btnSize(node: MindMapNode): number {
+    return node.nodeData.children?.length ? this.mindMap.opt.expandBtnSize : 0;
   }
 
   /** Box of a node and its drawn descendants, widened by their summaries. */
-  protected getNodeBoundaries(nodes: MindMapNode[], dir: "h" | "v", owner?: MindMapNode) {
+  getNodeBoundaries(nodes: MindMapNode[], dir: "h" | "v", owner?: MindMapNode) {
     let left = Infinity;
     let right = -Infinity;
     let top = Infinity;
     let bottom = -Infinity;
     const margin = Number(this.mindMap.themeConfig.generalizationNodeMargin) || 0;
-    const visit = (n: MindMapNode) => {
+    const stack = [...nodes];
+    while (stack.length) {
+      const n = stack.pop()!;
       let l = n.left;
       let r = n.left + n.width;
       let b = n.top + n.height;
@@ -227,9 +270,8 @@ export abstract class Base {
       right = Math.max(right, r);
       top = Math.min(top, n.top);
       bottom = Math.max(bottom, b);
-      for (const c of n.children) visit(c);
-    };
-    nodes.forEach(visit);
+      for (const c of n.children) stack.push(c);
+    }
     return {
       left,
       right,
@@ -325,20 +367,25 @@ export abstract class Base {
     const x = left ? -size : node.width;
     node.expandBtnPos.x = x;
     node.expandBtnPos.y = y;
+    this.setHitArea(node, x, 0, size, node.height);
+  }
+
+  /** Sets the expand button's hit area, marking it for redrawing when it changed. */
+  protected setHitArea(node: MindMapNode, x: number, y: number, width: number, height: number): void {
     const r = node.expandBtnPlaceholderRect;
-    if (r.x !== x || r.width !== size || r.height !== node.height) node.needRedrawPlaceholder = true;
+    if (r.x !== x || r.y !== y || r.width !== width || r.height !== height) node.needRedrawPlaceholder = true;
     r.x = x;
-    r.y = 0;
-    r.width = size;
-    r.height = node.height;
+    r.y = y;
+    r.width = width;
+    r.height = height;
   }
 
   /** Summaries to the right (or left) of what they span, centred on it. */
-  protected placeHorizontalGeneralizations(node: MindMapNode): void {
+  protected placeHorizontalGeneralizations(node: MindMapNode, forceLeft = false): void {
     for (const item of node.generalizationList) {
       const spanned = item.range ? node.children.slice(item.range[0], item.range[1] + 1) : [node];
       if (!spanned.length) continue;
-      const left = (spanned[0] ?? node).dir === "left";
+      const left = forceLeft || (spanned[0] ?? node).dir === "left";
       const b = this.getNodeBoundaries(spanned, "h", node);
       const x = left ? b.left - b.generalizationLineMargin : b.right + b.generalizationLineMargin;
       const mid = (b.top + b.bottom) / 2;

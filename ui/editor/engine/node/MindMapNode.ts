@@ -5,6 +5,7 @@ import { G, SVG, type Path, type Rect } from "@svgdotjs/svg.js";
 const SVG_NS = "http://www.w3.org/2000/svg";
 import { Style, type StyleTarget } from "../theme/Style";
 import { shapeList } from "../utils/constants";
+import { isExtensionShape } from "../theme/shape";
 import type { EngineContext } from "../utils/engineTypes";
 import type { NodeData, NodeRecord } from "../utils/types";
 import { measureNodeContent, type NodeContent } from "./content";
@@ -163,7 +164,7 @@ export class MindMapNode implements StyleTarget {
   getShape(): string {
     if (this.mindMap.themeConfig.nodeUseLineStyle) return "rectangle";
     const s = String(this.getStyle("shape"));
-    return (shapeList as readonly string[]).includes(s) ? s : "rectangle";
+    return (shapeList as readonly string[]).includes(s) || isExtensionShape(s) ? s : "rectangle";
   }
 
   /** Takes a record for reuse: position and tree links reset, data normalised. */

@@ -225,17 +225,26 @@ describe("going to a node", () => {
 });
 
 describe("clearing the selection from the canvas", () => {
+  // The context-menu event comes at the press on Linux and after the release on Windows.
   it.each([
-    ["a left click", "click", 0, 200, true],
-    ["a right click that moved 4 px", "contextmenu", 2, 4, true],
-    ["a right drag of 30 px (a rectangle selection)", "contextmenu", 2, 30, false],
-  ])("%s clears it: %s", async (_n, type, button, moved, cleared) => {
+    ["a left click", 0, 200, "none", true],
+    ["a right click that moved 2 px, menu at the press", 2, 2, "press", true],
+    ["a right click that moved 4 px, menu after the release", 2, 4, "release", true],
+    ["a right drag of 8 px, menu at the press", 2, 8, "press", false],
+    ["a right drag of 30 px, menu after the release", 2, 30, "release", false],
+  ])("%s", async (_n, button, moved, menu, cleared) => {
     const { mindMap } = await open(tree(["root", ["a"]]));
     mindMap.renderer.selectOnly(mindMap.renderer.findNodeByUid("a")!);
     const at = { clientX: 10, clientY: 10, button, bubbles: true };
-    mindMap.el.dispatchEvent(new MouseEvent("mousedown", at));
-    window.dispatchEvent(new MouseEvent("mouseup", at));
-    mindMap.svg.node.dispatchEvent(new MouseEvent(type, { ...at, clientX: 10 + moved }));
+    const end = { ...at, clientX: 10 + moved };
+    const svg = mindMap.svg.node;
+    svg.dispatchEvent(new MouseEvent("mousedown", at));
+    if (menu === "press") svg.dispatchEvent(new MouseEvent("contextmenu", at));
+    expect(mindMap.renderer.activeNodeList).toHaveLength(1);
+    window.dispatchEvent(new MouseEvent("mousemove", end));
+    window.dispatchEvent(new MouseEvent("mouseup", end));
+    if (menu === "release") svg.dispatchEvent(new MouseEvent("contextmenu", end));
+    if (button === 0) svg.dispatchEvent(new MouseEvent("click", end));
     expect(mindMap.renderer.activeNodeList.length === 0).toBe(cleared);
   });
 });

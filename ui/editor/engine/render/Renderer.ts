@@ -75,11 +75,9 @@ export class Renderer {
   setLayout(): void {
     this.layout?.beforeChange();
     let layout = createLayout(this.mindMap.opt.layout, this);
-    if (!layout) {
-      // Names without a layout of their own draw (and are saved) as the logical structure.
-      this.mindMap.opt.layout = CONSTANTS.LAYOUT.LOGICAL_STRUCTURE;
-      layout = createLayout(CONSTANTS.LAYOUT.LOGICAL_STRUCTURE, this)!;
-    }
+    // A name without a layout of its own is drawn as the logical structure; the name itself is kept,
+    // so a map saved again keeps the layout its author chose.
+    if (!layout) layout = createLayout(CONSTANTS.LAYOUT.LOGICAL_STRUCTURE, this)!;
     this.layout = layout;
   }
 
@@ -254,7 +252,17 @@ export class Renderer {
       if (dx <= 5 && dy <= 5) mm.execCommand("CLEAR_ACTIVE_NODE");
     };
     mm.on("draw_click", (e: MouseEvent) => clearFromCanvas(e, false));
-    mm.on("contextmenu", (e: MouseEvent) => clearFromCanvas(e, true));
+    // A right click is decided when its button comes up: on Linux the context-menu event comes at
+    // the press, before any movement, so it cannot tell a click from a short rectangle drag.
+    let rightPressOnCanvas = false;
+    mm.on("svg_mousedown", (e: MouseEvent) => {
+      rightPressOnCanvas = e.button === 2 && !e.ctrlKey && !(e.target as Element).closest?.(".mm-node");
+    });
+    mm.on("mouseup", (e: MouseEvent) => {
+      if (e.button !== 2 || !rightPressOnCanvas) return;
+      rightPressOnCanvas = false;
+      clearFromCanvas(e, true);
+    });
     mm.on("after_update_config", (opt: { openPerformance: boolean }, old: { openPerformance: boolean }) => {
       if (opt.openPerformance === old.openPerformance) return;
       this.updatePerformanceListener();

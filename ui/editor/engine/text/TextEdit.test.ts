@@ -124,6 +124,10 @@ describe("text editor", () => {
     });
     expect(copiedNodeText(clip)).toBe("x");
     expect(copiedNodeText(JSON.stringify({ tavrolin: true, data: { data: { text: "a<b" } } }))).toBe("a<b");
+    // A record not marked rich still loses its markup.
+    expect(
+      copiedNodeText(JSON.stringify({ tavrolin: true, data: [{ data: { text: "<i>first</i>" } }] })),
+    ).toBe("first");
     expect(copiedNodeText("plain")).toBeNull();
   });
 

@@ -5,7 +5,7 @@ import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
 import { ERROR_TYPES } from "../utils/constants";
-import { getTextFromHtml, htmlToTextByParagraphs } from "../utils/html";
+import { checkIsRichText, getTextFromHtml, htmlToTextByParagraphs } from "../utils/html";
 import { getVisibleColorFromTheme, isTransparent, isWhite } from "../utils/values";
 
 export const EDIT_CLASS = "mm-node-edit-wrap";
@@ -25,7 +25,10 @@ export function copiedNodeText(text: string): string | null {
       { data?: { text?: unknown; richText?: boolean } } | undefined;
     if (!first?.data) return null;
     const t = String(first.data.text ?? "");
-    return first.data.richText === true ? htmlToTextByParagraphs(t) : t;
+    if (first.data.richText === true) return htmlToTextByParagraphs(t);
+    // A record not marked rich may still carry markup (written by an agent or another program):
+    // what lands in the box is the text a reader sees, never tags.
+    return checkIsRichText(t) ? getTextFromHtml(t) : t;
   } catch {
     return null;
   }

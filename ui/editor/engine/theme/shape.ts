@@ -13,7 +13,8 @@ export type ShapeName =
 
 export interface ExtensionShape {
   name: string;
-  createShape: (node: unknown) => string;
+  /** Outline path text in a W × H box. */
+  createShape: (width: number, height: number) => string;
   getPadding?: (args: { width: number; height: number; paddingX: number; paddingY: number }) => {
     paddingX: number;
     paddingY: number;
@@ -142,11 +143,18 @@ export function createShapeOutline(
       const ry = H / 2;
       return { path: `M${rx},0 A${rx},${ry} 0 0,1 ${rx},${H} M${rx},${H} A${rx},${ry} 0 0,1 ${rx},0` };
     }
-    default:
+    default: {
+      const ext = extensionShapes.find((s) => s.name === shape);
+      if (ext) return { path: ext.createShape(W, H) };
       return {
         path:
           `M${r},0 L${W - r},0 C${W - r},0 ${W},0 ${W},${r} L${W},${H - r} C${W},${H - r} ${W},${H} ${W - r},${H} ` +
           `L${r},${H} C${r},${H} 0,${H} 0,${H - r} L0,${r} C0,${r} 0,0 ${r},0 Z`,
       };
+    }
   }
+}
+
+export function isExtensionShape(name: string): boolean {
+  return extensionShapes.some((s) => s.name === name);
 }

@@ -31,6 +31,18 @@ export const CONSTANTS = {
   IMG_PLACEMENT: { LEFT: "left", TOP: "top", RIGHT: "right", BOTTOM: "bottom" },
   CHANGE_THEME: "changeTheme",
   CHANGE_LAYOUT: "changeLayout",
+  /** Node keys that change how a shape is filled and bordered. */
+  SHAPE_KEYS: [
+    "gradientStyle",
+    "startColor",
+    "endColor",
+    "startDir",
+    "endDir",
+    "fillColor",
+    "borderColor",
+    "borderWidth",
+    "borderDasharray",
+  ],
 } as const;
 
 export const layoutValueList: readonly string[] = Object.values(CONSTANTS.LAYOUT);

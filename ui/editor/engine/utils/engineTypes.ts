@@ -5,7 +5,7 @@ import type { Theme } from "../theme/defaultTheme";
 import type { Measurer } from "./measurer";
 import type { MindMapOptions } from "../facade/options";
 import type { CommandName, EngineCommands } from "../facade/commands";
-import type { EngineEvents, EventName } from "../facade/events";
+import type { EngineEvents, EventListener, EventName } from "../facade/events";
 
 export interface ViewLike {
   scale: number;
@@ -27,5 +27,7 @@ export interface EngineContext {
   measurer: Measurer;
   view: ViewLike;
   emit<K extends EventName>(event: K, ...args: EngineEvents[K]): void;
+  on<K extends EventName>(event: K, fn: EventListener<K>, ctx?: unknown): void;
+  off<K extends EventName>(event: K, fn?: EventListener<K>): void;
   execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void;
 }

@@ -3,6 +3,33 @@ import { v4 as uuidv4 } from "uuid";
 import { isUndef, simpleDeepClone } from "./values";
 import type { GeneralizationData, NodeData, NodeRecord } from "./types";
 
+/** Deepest tree a map file can hold: the back end reads JSON nested at most 2048 levels, and each
+ *  tree level takes two (a record and its children list) below the file's own object. Deeper trees
+ *  would also overflow the page's JSON copies. */
+export const MAX_TREE_DEPTH = 1023;
+
+export class TreeTooDeepError extends Error {
+  constructor() {
+    super(`맵이 너무 깊어 열 수 없습니다 (최대 ${MAX_TREE_DEPTH}단계)`);
+    this.name = "TreeTooDeepError";
+  }
+}
+
+/** Levels below the root of a record tree (0 for a lone root), walked without recursion. */
+export function treeDepth(root: unknown): number {
+  let deepest = 0;
+  const stack: Array<[unknown, number]> = [[root, 0]];
+  while (stack.length) {
+    const [rec, d] = stack.pop()!;
+    if (d > deepest) deepest = d;
+    // Past the limit the answer is known (and a tree that loops back on itself ends here too).
+    if (d > MAX_TREE_DEPTH) return d;
+    const kids = (rec as { children?: unknown } | null)?.children;
+    if (Array.isArray(kids)) for (const c of kids) stack.push([c, d + 1]);
+  }
+  return deepest;
+}
+
 export function createUid(): string {
   return uuidv4();
 }
