@@ -38,7 +38,8 @@ test("list, create, save, load, rename and delete change the files on disk", asy
     const mtime = await invoke(editor, "save_map", { id: "회의", title: "회의", mindMap });
     assert.equal(typeof mtime, "number");
     assert.equal(mtime, mtimeOf(docs, "회의"));
-    assert.deepEqual(readMap(docs, "회의").mindMap, mindMap);
+    // Written as text: parsing keeps the file's key order, so the texts are equal only in the page's order.
+    assert.equal(JSON.stringify(readMap(docs, "회의").mindMap), JSON.stringify(mindMap));
 
     const loaded = await invoke(editor, "load_map", { id: "회의" });
     assert.equal(loaded.id, "회의");

@@ -65,7 +65,8 @@ test("a map named with --open is drawn; a child added with Tab and typed text re
     await until(() => readText(path)?.includes('"plan"'), { message: "the typed child in the file" });
     assert.deepEqual(childTexts(path), ["안건", "plan"]);
     const doc = JSON.parse(readText(path));
-    assert.deepEqual(Object.keys(doc.mindMap).sort(), ["bmapTheme", "layout", "root", "theme", "view"]);
+    // The file keeps the order in which the page sent the keys.
+    assert.deepEqual(Object.keys(doc.mindMap), ["layout", "root", "theme", "view", "bmapTheme"]);
     assert.equal(doc.title, "회의");
     await editor.screenshot("editor-open-map.png");
   } finally {

@@ -15,17 +15,11 @@ function openUrl(url: string): Promise<unknown> | void {
   window.open(url, "_blank", "noopener");
 }
 
-// The shell's path-free file-manager operations: it resolves the documents folder in effect itself.
-interface FileManager {
-  openDocsFolder(): Promise<unknown>;
-  revealMap(id: string): Promise<unknown>;
-}
-
 export const host = new DocumentHost({
   files: isDesktop
     ? {
-        openDocsFolder: () => (opener() as unknown as FileManager).openDocsFolder(),
-        revealMap: (id) => (opener() as unknown as FileManager).revealMap(id),
+        openDocsFolder: () => opener().openDocsFolder(),
+        revealMap: (id) => opener().revealMap(id),
       }
     : undefined,
   backend: api,

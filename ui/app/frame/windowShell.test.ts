@@ -69,9 +69,9 @@ describe("watchSystemScheme", () => {
     const { watchSystemScheme } = await import("./windowShell");
     const seen: boolean[] = [];
     const stop = watchSystemScheme((dark) => seen.push(dark));
-    expect(seen).toEqual([true]);
+    await vi.waitFor(() => expect(seen).toEqual([true]));
     media.matches = false;
-    media.addEventListener.mock.calls[0]![1]();
+    media.addEventListener.mock.calls[0]![1]({ matches: false });
     expect(seen).toEqual([true, false]);
     stop();
     expect(media.removeEventListener).toHaveBeenCalled();

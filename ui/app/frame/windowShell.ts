@@ -4,16 +4,8 @@
 import { appWindow, isDesktop, type Unlisten } from "../../bridge";
 import { appTitle } from "../identity";
 
-export type ColorScheme = "light" | "dark";
-
-// The window's colour-scheme calls, typed here so that a shell without them still falls back.
-interface SchemeWindow {
-  colorScheme?: () => Promise<ColorScheme>;
-  onColorSchemeChanged?: (handler: (scheme: ColorScheme) => void) => Promise<Unlisten>;
-}
-
 function shellWindow() {
-  return appWindow() as ReturnType<typeof appWindow> & SchemeWindow;
+  return appWindow();
 }
 
 /** "<title> - 브렐로마시", or the program's name alone when no map is open. */
@@ -37,35 +29,27 @@ export function setWindowTheme(dark: boolean): void {
 }
 
 /**
- * Follows the desktop's colour scheme. Inside the shell it comes from the desktop settings through
- * the shell: WebKitGTK feeds the page's own window theme back into `prefers-color-scheme`, so the
- * media query would only echo what the page itself chose. Outside the shell the media query is the
- * desktop's. Returns the removal.
+ * Follows the desktop's colour scheme. Inside the shell it comes from the desktop settings: WebKitGTK
+ * feeds the page's own window theme back into `prefers-color-scheme`, so the media query would only
+ * echo what the page itself chose. Outside the shell the bridge answers from the media query, which
+ * there is the desktop's. Returns the removal.
  */
 export function watchSystemScheme(handler: (dark: boolean) => void): () => void {
-  const win = isDesktop ? shellWindow() : null;
-  if (win?.colorScheme && win.onColorSchemeChanged) {
-    let stopped = false;
-    let unlisten: Unlisten | undefined;
-    win
-      .colorScheme()
-      .then((s) => !stopped && handler(s === "dark"))
-      .catch(() => {});
-    win
-      .onColorSchemeChanged((s) => !stopped && handler(s === "dark"))
-      .then((u) => (stopped ? u() : (unlisten = u)))
-      .catch(() => {});
-    return () => {
-      stopped = true;
-      unlisten?.();
-    };
-  }
-  if (typeof matchMedia !== "function") return () => {};
-  const query = matchMedia("(prefers-color-scheme: dark)");
-  const onChange = () => handler(query.matches);
-  handler(query.matches);
-  query.addEventListener("change", onChange);
-  return () => query.removeEventListener("change", onChange);
+  const win = shellWindow();
+  let stopped = false;
+  let unlisten: Unlisten | undefined;
+  win
+    .colorScheme()
+    .then((s) => !stopped && handler(s === "dark"))
+    .catch(() => {});
+  win
+    .onColorSchemeChanged((s) => !stopped && handler(s === "dark"))
+    .then((u) => (stopped ? u() : (unlisten = u)))
+    .catch(() => {});
+  return () => {
+    stopped = true;
+    unlisten?.();
+  };
 }
 
 /** Whether the platform report names Windows 11 or later (major platform version 13 or more). */
