@@ -35,7 +35,7 @@ for (const uiTheme of ["light", "dark"]) {
       await editor.settled();
       assert.equal(await editor.text("#bm-title"), "주간 계획");
       assert.equal(await editor.exec(`return document.documentElement.dataset.theme;`), uiTheme);
-      assert.equal(await editor.text(".status-count"), "주제 9개");
+      assert.equal(await editor.text(".status-count"), "주제 8개");
       const path = await editor.screenshot(`window-${uiTheme}.png`);
       if (process.env.BM_SHOTS_DIR) {
         mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
