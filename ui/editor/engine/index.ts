@@ -33,3 +33,4 @@ export { KeyboardNavigation } from "./select/KeyboardNavigation";
 export { Drag } from "./drag/Drag";
 export { AssociativeLine } from "./associativeLine/AssociativeLine";
 export type { IconGroup, IconEntry } from "./node/icons";
+export { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "./utils/tree";
