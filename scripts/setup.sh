@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   clang-format
   # real-window and browser tests
   xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
+  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
+  pandoc poppler-utils
   # bench
   hyperfine
 )
