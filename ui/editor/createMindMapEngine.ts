@@ -1,5 +1,6 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
+  Export,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
@@ -12,7 +13,7 @@ import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 
 installEnginePatches();
-MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+MindMap.usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(Export);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {

@@ -30,3 +30,7 @@ export { defaultTheme } from "./theme/defaultTheme";
 export { isComposingKey } from "./keyboard/KeyCommand";
 export { Select } from "./select/Select";
 export { KeyboardNavigation } from "./select/KeyboardNavigation";
+export { Export, ERROR_NO_PDF_PLUGIN, ERROR_NO_XMIND_PLUGIN } from "./export/Export";
+export { loadExportPlugin, parseXmindFile } from "./export/lazy";
+export { dataUrlToBytes, pngSize } from "./export/dataUrl";
+export type { SvgSnapshot, SnapshotOptions } from "./export/snapshot";
