@@ -87,7 +87,8 @@ export function takeSnapshot(
   const svg = source.svg.node.cloneNode(true) as SVGSVGElement;
   svg.removeAttribute("style");
   svg.removeAttribute("viewBox");
-  svg.setAttribute("xmlns", SVG_NS);
+  // The serializer declares the namespace itself; a copied plain "xmlns" attribute would repeat it.
+  svg.removeAttribute("xmlns");
   svg.setAttribute("width", String(width));
   svg.setAttribute("height", String(height));
   // The copy's drawing group is the live one's clone: move the drawing to the padding corner at zoom 1.
