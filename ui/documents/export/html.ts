@@ -125,9 +125,9 @@ summary.row::-webkit-details-marker{display:none}
 summary.row::before{content:"▸";color:var(--sub)}
 details[open]>summary.row::before{content:"▾"}
 .row.leaf{padding-left:26px}
-.d0>details>.row .t,.d0>.row .t{font-size:20px;font-weight:800}
-.d1>details>.row .t,.d1>.row .t{font-size:16px;font-weight:700}
-.d2 .t,.d3 .t{font-weight:500}
+.t:not(.b){font-weight:500}
+.d0>details>.row>.t:not(.b),.d0>.row>.t:not(.b){font-size:20px;font-weight:800}
+.d1>details>.row>.t:not(.b),.d1>.row>.t:not(.b){font-size:16px;font-weight:700}
 .b{font-size:11px;border-radius:999px;padding:1px 8px;background:#ececec;color:#555}
 .b.p1{background:#fde2e2;color:#b42318}.b.p2{background:#ffe8d6;color:#b54708}.b.p3{background:#e2ecfd;color:#1d4ed8}
 .b.g{background:#e3f4e8;color:#1f7a3d}.b.d{background:#e2ecfd;color:#1d4ed8}.b.w{background:#ece5fa;color:#5b3fa8}
