@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
   # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
   pandoc poppler-utils
+  # interface fonts: Korean fallback behind the bundled Pretendard
+  fonts-noto-cjk
   # bench
   hyperfine
 )

@@ -9,7 +9,7 @@ import { launchChromium, serveFolder } from "./chromium.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-export async function startEnginePage(pageDir = "engine-page") {
+export async function startEnginePage(pageDir = "engine-page", extraConfig = {}) {
   const dir = await mkdtemp(join(tmpdir(), "bm-engine-page-"));
   const outDir = join(dir, "site");
   await build({
@@ -17,6 +17,7 @@ export async function startEnginePage(pageDir = "engine-page") {
     root: join(here, pageDir),
     base: "/",
     logLevel: "error",
+    ...extraConfig,
     build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, minify: process.env.BM_PAGE_MINIFY !== "0" },
   });
   const site = await serveFolder(outDir);

@@ -1,11 +1,23 @@
-import { appTitle } from "./identity";
+import { AppFrame } from "./frame/AppFrame";
+import { TitleBar } from "./frame/TitleBar";
+import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
+import { useUiTheme } from "./frame/useUiTheme";
+import { StatusBar } from "./ui/StatusBar";
 
-// The application frame; the editor, map list and panels join it as they are built.
+// Nothing is pending to save until the document host opens a map.
+const nothingToSave = async () => {};
+
+// The page's root: the frame with its slots; the map list, ribbon and panels fill them as they come.
 export function App() {
+  useFrameBehaviour();
+  useUiTheme({ mapDark: false });
+  useWindowTitle(null);
   return (
-    <main className="bm-app" data-testid="app">
-      <img src="/logo.svg" alt="" width={96} height={96} />
-      <h1 id="bm-title">{appTitle}</h1>
-    </main>
+    <AppFrame
+      nav={<div className="nav-head" data-drag-region="" />}
+      titleBar={<TitleBar title={null} beforeClose={nothingToSave} />}
+      stage={null}
+      statusBar={<StatusBar map={null} />}
+    />
   );
 }

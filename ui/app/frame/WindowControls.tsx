@@ -1,0 +1,88 @@
+// Minimise, maximise or restore, and close, for the frameless desktop window.
+import { useEffect, useState } from "react";
+import { appWindow, isDesktop } from "../../bridge";
+import { Icon } from "../ui/icons";
+
+/** The longest the close button waits for a pending save before the window goes anyway. */
+export const CLOSE_WAIT_MS = 3000;
+
+/**
+ * Waits for `beforeClose` (at most `waitMs`), then closes. When `beforeClose` fails the window stays
+ * open: the failure has been reported and the unsaved edit is still on screen.
+ */
+export async function closeAfter(
+  beforeClose: () => Promise<void>,
+  close: () => Promise<unknown>,
+  waitMs = CLOSE_WAIT_MS,
+): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeout = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, waitMs);
+  });
+  try {
+    await Promise.race([beforeClose(), timeout]);
+  } catch {
+    return;
+  } finally {
+    clearTimeout(timer);
+  }
+  await close();
+}
+
+export function WindowControls({ beforeClose }: { beforeClose: () => Promise<void> }) {
+  const [maximized, setMaximized] = useState(false);
+  useEffect(() => {
+    if (!isDesktop) return;
+    const win = appWindow();
+    let stopped = false;
+    let unlisten: (() => void) | undefined;
+    const read = () =>
+      win
+        .isMaximized()
+        .then((m) => !stopped && setMaximized(m))
+        .catch(() => {});
+    read();
+    win
+      .onResized(read)
+      .then((u) => (stopped ? u() : (unlisten = u)))
+      .catch(() => {});
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, []);
+
+  if (!isDesktop) return null;
+  const ignore = () => {};
+  return (
+    <div className="window-controls">
+      <button
+        type="button"
+        className="win-btn"
+        title="최소화"
+        aria-label="최소화"
+        onClick={() => appWindow().minimize().catch(ignore)}
+      >
+        <Icon name="minimize" size={16} />
+      </button>
+      <button
+        type="button"
+        className="win-btn"
+        title={maximized ? "이전 크기로" : "최대화"}
+        aria-label={maximized ? "이전 크기로" : "최대화"}
+        onClick={() => appWindow().toggleMaximize().catch(ignore)}
+      >
+        <Icon name={maximized ? "restore" : "maximize"} size={maximized ? 14 : 13} />
+      </button>
+      <button
+        type="button"
+        className="win-btn close"
+        title="닫기"
+        aria-label="닫기"
+        onClick={() => void closeAfter(beforeClose, () => appWindow().close()).catch(ignore)}
+      >
+        <Icon name="close" size={16} />
+      </button>
+    </div>
+  );
+}

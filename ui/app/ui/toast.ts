@@ -1,0 +1,87 @@
+// The page's one way to report to the user: short messages at the left end of the status bar (with
+// at most one action), and errors in the bar under the ribbon until the user closes them.
+import { useSyncExternalStore } from "react";
+
+export type ToastKind = "info" | "error";
+
+export interface ToastAction {
+  label: string;
+  run: () => void;
+}
+
+export interface ToastState {
+  message: string | null;
+  action: ToastAction | null;
+  error: string | null;
+}
+
+/** How long a message stays, with and without an action to take. */
+export const MESSAGE_MS = 5000;
+export const MESSAGE_WITH_ACTION_MS = 8000;
+
+let state: ToastState = { message: null, action: null, error: null };
+let clearTimer: ReturnType<typeof setTimeout> | undefined;
+const listeners = new Set<() => void>();
+
+function set(next: Partial<ToastState>): void {
+  state = { ...state, ...next };
+  for (const l of listeners) l();
+}
+
+function stopTimer(): void {
+  if (clearTimer !== undefined) clearTimeout(clearTimer);
+  clearTimer = undefined;
+}
+
+export function showToast(text: string, kind: ToastKind = "info", action?: ToastAction): void {
+  if (kind === "error") {
+    set({ error: text });
+    return;
+  }
+  stopTimer();
+  set({ message: text, action: action ?? null });
+  clearTimer = setTimeout(
+    () => {
+      clearTimer = undefined;
+      set({ message: null, action: null });
+    },
+    action ? MESSAGE_WITH_ACTION_MS : MESSAGE_MS,
+  );
+}
+
+/** A message that stays while a long operation runs; the next `showToast` replaces it. */
+export function showProgress(text: string): void {
+  stopTimer();
+  set({ message: text, action: null });
+}
+
+/** Runs the message's action and removes the message at once. */
+export function runToastAction(): void {
+  const action = state.action;
+  stopTimer();
+  set({ message: null, action: null });
+  action?.run();
+}
+
+export function closeError(): void {
+  set({ error: null });
+}
+
+export function getToastState(): ToastState {
+  return state;
+}
+
+export function subscribeToasts(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export function useToasts(): ToastState {
+  return useSyncExternalStore(subscribeToasts, getToastState);
+}
+
+/** Back to no message and no error (tests and page reloads start clean). */
+export function resetToasts(): void {
+  stopTimer();
+  set({ message: null, action: null, error: null });
+}
