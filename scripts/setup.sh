@@ -16,6 +16,8 @@ DEBIAN_PACKAGES=(
   # the window tests ask the window to close as a window manager would (python3 with libX11) and
   # start a private session bus (dbus-daemon)
   python3 libx11-6 dbus-daemon
+  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
+  pandoc poppler-utils
   # interface fonts: Korean fallback behind the bundled Pretendard
   fonts-noto-cjk
   # bench

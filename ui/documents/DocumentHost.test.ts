@@ -323,6 +323,44 @@ describe("outside changes and links", () => {
   });
 });
 
+describe("maps too deep for the engine", () => {
+  // A chain of `levels` nodes below the root, built without recursion.
+  const deepDoc = (id: string, levels: number) => {
+    const d = doc(id);
+    let at: NodeRecord = d.mindMap.root as NodeRecord;
+    for (let i = 0; i < levels; i++) {
+      const next: NodeRecord = { data: { text: `${i}`, uid: `n${i}` }, children: [] };
+      at.children = [next];
+      at = next;
+    }
+    return d;
+  };
+
+  it("opening one shows the message and keeps the open map and its layout", async () => {
+    const t = makeHost({ a: doc("a", "열린 맵"), deep: deepDoc("deep", 1100) });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    await finish(t.host.openMap("deep"));
+    await settle(t.host);
+    expect(t.toasts).toEqual(["맵이 너무 깊어 열 수 없습니다 (최대 1023단계)"]);
+    expect(t.host.snapshot.openMap?.id).toBe("a");
+    expect(engine.renderer.root!.nodeData.data.text).toBe("열린 맵");
+    expect(t.host.idle).toBe(true);
+  });
+
+  it("an outside change that makes the open map too deep is not taken in", async () => {
+    const t = makeHost({ a: doc("a", "원래") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.files.a = deepDoc("a", 1100);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(t.toasts).toEqual(["맵이 너무 깊어 열 수 없습니다 (최대 1023단계)"]);
+    expect(engine.renderer.root!.nodeData.data.text).toBe("원래");
+    expect(saves(t.calls)).toEqual([]);
+  });
+});
+
 describe("performance mode", () => {
   it.each([
     [400, false],

@@ -17,6 +17,7 @@ import {
   type MapThemeChoice,
 } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
+import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import {
   Lane,
@@ -440,6 +441,12 @@ export class DocumentHost {
       data: { text: doc.title ?? id },
       children: [],
     };
+    // Refused before anything of the open map changes: the engine could not hold it.
+    if (treeDepth(root) > MAX_TREE_DEPTH) {
+      this.loading = false;
+      this.deps.toast(new TreeTooDeepError().message, "error");
+      return;
+    }
     const nodeCount = countNodes(root);
     const performance = nodeCount > PERFORMANCE_NODE_COUNT;
     if (performance !== !!engine.getConfig("openPerformance"))
@@ -551,6 +558,10 @@ export class DocumentHost {
       const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
       const root = mindMap.root as NodeRecord | undefined;
       if (!root) return;
+      if (treeDepth(root) > MAX_TREE_DEPTH) {
+        this.deps.toast(new TreeTooDeepError().message, "error");
+        return;
+      }
       // The local change that was waiting is not saved; it stays reachable through undo.
       this.clearSaveTimer();
       this.loading = true;

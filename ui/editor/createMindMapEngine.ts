@@ -2,6 +2,7 @@
 import {
   AssociativeLine,
   Drag,
+  Export,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
@@ -17,7 +18,11 @@ import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
-MindMap.usePlugin(Drag).usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(AssociativeLine);
+MindMap.usePlugin(Drag)
+  .usePlugin(Select)
+  .usePlugin(KeyboardNavigation)
+  .usePlugin(Export)
+  .usePlugin(AssociativeLine);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {

@@ -33,3 +33,8 @@ export { KeyboardNavigation } from "./select/KeyboardNavigation";
 export { Drag } from "./drag/Drag";
 export { AssociativeLine } from "./associativeLine/AssociativeLine";
 export type { IconGroup, IconEntry } from "./node/icons";
+export { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "./utils/tree";
+export { Export, ERROR_NO_PDF_PLUGIN, ERROR_NO_XMIND_PLUGIN } from "./export/Export";
+export { loadExportPlugin, parseXmindFile } from "./export/lazy";
+export { dataUrlToBytes, pngSize } from "./export/dataUrl";
+export type { SvgSnapshot, SnapshotOptions } from "./export/snapshot";

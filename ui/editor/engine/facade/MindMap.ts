@@ -27,6 +27,7 @@ import type { CommandName, EngineCommands } from "./commands";
 import type { EngineEvents, EventListener, EventName } from "./events";
 import { buildOptions, updateOptions, type MindMapOptions } from "./options";
 import { cssContent } from "./style";
+import { takeSnapshot, type SnapshotOptions, type SvgSnapshot } from "../export/snapshot";
 
 export const ERROR_NO_EL = "缺少容器元素el";
 export const ERROR_ZERO_SIZE = "容器元素el的宽高不能为0";
@@ -403,18 +404,24 @@ export class MindMap implements EngineContext {
     this.command.exec(name, ...args);
   }
 
-  export(kind: string, ...args: unknown[]): unknown {
-    const doExport = this["doExport"] as { export?: (...a: unknown[]) => unknown } | undefined;
+  /** Runs an export kind; a failing export is reported as "export_error" and answers nothing. */
+  async export(kind: string, ...args: unknown[]): Promise<unknown> {
+    const doExport = this["doExport"] as { export?: (...a: unknown[]) => Promise<unknown> } | undefined;
     if (!doExport?.export) {
       this.opt.errorHandler(ERROR_TYPES.EXPORT_ERROR, new Error("export plug-in missing"));
       return undefined;
     }
     try {
-      return doExport.export(kind, ...args);
+      return await doExport.export(kind, ...args);
     } catch (error) {
       this.opt.errorHandler(ERROR_TYPES.EXPORT_ERROR, error);
       return undefined;
     }
+  }
+
+  /** The drawing at zoom 1 as a free-standing SVG copy; the live view stays as it is. */
+  getSvgData(opts: SnapshotOptions = {}): SvgSnapshot {
+    return takeSnapshot(this, this.cssEl.textContent ?? "", opts);
   }
 
   toPos(clientX: number, clientY: number): { x: number; y: number } {
