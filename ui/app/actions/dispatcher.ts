@@ -79,6 +79,8 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
   const onKeyDown = (e: KeyboardEvent) => {
     if (isComposing(e)) return;
     if (opts.paused?.()) return;
+    // A key-map editor waiting for a new key takes the press itself.
+    if ((e.target as Element | null)?.closest?.("[data-key-capture]")) return;
     const tips = getKeyTipState();
     if (tips !== 0) {
       e.preventDefault();
