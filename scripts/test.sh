@@ -41,10 +41,22 @@ format_check() {
 }
 
 core_tests() {
-  cmake -S . -B build-asan -G Ninja -DBM_APP=OFF -DBM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+  cmake -S . -B build-asan -G Ninja -DBM_APP=OFF -DBM_SANITIZE=ON -DBM_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
     ninja -C build-asan core_tests &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
+}
+
+# A few seconds of each fuzz target under the sanitizers, with a fixed seed so that a failure can be
+# replayed (tools/fuzz/run.sh runs longer and with other seeds), then the outline parser against
+# its second implementation.
+fuzz_smoke() {
+  ninja -C build-asan fuzz_core || return 1
+  local target
+  for target in json outline doc mcp store; do
+    build-asan/fuzz_core "$target" 3 1 || return 1
+  done
+  python3 tools/fuzz/outline_diff.py build-asan/fuzz_core 2 1
 }
 
 app_build() {
@@ -57,6 +69,7 @@ step "page unit tests" npx vitest run
 # The application first: the core tests' MCP self-test starts the real executable.
 step "application build" app_build
 step "core unit tests (sanitizers)" core_tests
+step "fuzz smoke (sanitizers)" fuzz_smoke
 if [ -x build/brellowmarsh ]; then
   step "mcp (SDK client)" node_tests tests/mcp --test-concurrency="$JOBS"
   step "page in Chromium" node_tests tests/browser

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "aiproxy/agent_apps.hpp"
 #include "aiproxy/agent_tools.hpp"
 #include "aiproxy/ai_runs.hpp"
 #include "aiproxy/stream_payload.hpp"
@@ -182,9 +183,11 @@ void read_answer(ReaderJob job) {
   ReaderState state;
   EventSink& sink = *job.sink;
   auto progress = [&] { emit_ai_stream(sink, progress_payload(job.id, state.answer)); };
+  const AgentApp* app = find_cli_tool(job.tool);
+  const bool stream_json = app != nullptr && app->answers_in_stream_json;
   auto take_line = [&](std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (job.tool == "claude") {
+    if (stream_json) {
       take_claude_line(line, state, progress);
     } else {
       if (!state.answer.empty()) state.answer += '\n';
@@ -233,7 +236,7 @@ void read_answer(ReaderJob job) {
     error_output = job.errors->text;
   }
 
-  const std::string& chosen = job.tool == "claude" && state.result ? *state.result : state.answer;
+  const std::string& chosen = stream_json && state.result ? *state.result : state.answer;
   std::string final_text(utf8::trim(chosen));
   if (state.error) {
     auto hint = cli_login_hint(job.tool, *state.error);
@@ -255,11 +258,9 @@ std::optional<std::string> cli_login_hint(std::string_view tool, std::string_vie
     if (lower.find(marker) != std::string::npos) about_sign_in = true;
   }
   if (!about_sign_in) return std::nullopt;
-  if (tool == "codex") return "Codex 에 로그인되어 있지 않습니다. 터미널에서 codex login 을 실행해 주세요.";
-  if (tool == "claude")
-    return "Claude Code 에 로그인되어 있지 않습니다. 터미널에서 claude 를 실행해 로그인해 주세요.";
-  return "Gemini CLI 에 로그인되어 있지 않습니다. 터미널에서 gemini 를 실행해 Google 계정으로 로그인해 "
-         "주세요.";
+  const AgentApp* app = find_cli_tool(tool);
+  if (app == nullptr) return std::nullopt;
+  return std::string(app->sign_in_hint);
 }
 
 std::string no_answer_text(std::string_view tool, std::string_view error_output) {
@@ -293,7 +294,9 @@ CliChatPlan cli_chat_plan(std::string_view tool, std::string_view prompt,
                           const std::vector<fs::path>& saved) {
   CliChatPlan plan;
   const bool with_images = images && !images->empty();
-  if (tool == "claude") {
+  const AgentApp* app = find_cli_tool(tool);
+  if (app == nullptr) return plan;
+  if (app->kind == AgentKind::claude_code) {
     if (!with_images) {
       plan.args = {
           "-p", "--output-format", "stream-json", "--verbose", "--include-partial-messages", "--max-turns",
@@ -336,7 +339,7 @@ CliChatPlan cli_chat_plan(std::string_view tool, std::string_view prompt,
     plan.input = json::compact(line) + "\n";
     return plan;
   }
-  if (tool == "codex") {
+  if (app->kind == AgentKind::codex) {
     plan.args = {"exec", "--skip-git-repo-check", "--ephemeral", "-s", "read-only", "--color", "never"};
     for (const auto& path : saved) {
       plan.args.emplace_back("-i");

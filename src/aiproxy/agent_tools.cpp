@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "lib/agent_config_file.hpp"
+#include "aiproxy/agent_apps.hpp"
+#include "aiproxy/agent_config_file.hpp"
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
 #include "platform/private_dir.hpp"
@@ -39,7 +40,7 @@ constexpr std::string_view kClaudeSubscriptionMethod = "claude.ai";
 }  // namespace
 
 Status check_cli_tool(std::string_view tool) {
-  if (tool == "claude" || tool == "codex" || tool == "gemini") return {};
+  if (find_cli_tool(tool) != nullptr) return {};
   return make_error(std::string(kUnknownToolText));
 }
 
@@ -75,12 +76,13 @@ bj::value ai_cli_status(std::string_view tool) {
 
 bj::value ai_cli_auth(std::string_view tool) {
   bj::object reply;
-  if (!check_cli_tool(tool)) {
+  const AgentApp* app = find_cli_tool(tool);
+  if (app == nullptr) {
     reply["logged"] = false;
     return reply;
   }
-  if (tool == "codex") {
-    auto r = run_cli("codex", {"login", "status"});
+  if (app->kind == AgentKind::codex) {
+    auto r = run_cli(app->program, {"login", "status"});
     if (!r) {
       reply["logged"] = nullptr;
       return reply;
@@ -90,8 +92,8 @@ bj::value ai_cli_auth(std::string_view tool) {
     reply["who"] = contains(text, "chatgpt") ? "ChatGPT 계정" : contains(text, "api key") ? "API 키" : "";
     return reply;
   }
-  if (tool == "claude") {
-    auto r = run_cli("claude", {"auth", "status"});
+  if (app->kind == AgentKind::claude_code) {
+    auto r = run_cli(app->program, {"auth", "status"});
     reply["logged"] = nullptr;
     if (!r) return reply;
     auto parsed = json::parse(r->out);
@@ -156,29 +158,24 @@ void prepare_gemini_settings() {
 }
 
 Result<bj::value> ai_cli_login(std::string_view tool) {
-  if (auto ok = check_cli_tool(tool); !ok) return make_error(ok.error());
+  const AgentApp* app = find_cli_tool(tool);
+  if (app == nullptr) return make_error(std::string(kUnknownToolText));
   terminal::ConsoleStep step;
   step.title = "브렐로마시 - " + std::string(tool) + " 로그인";
   step.program = std::string(tool);
-  if (tool == "codex") {
-    step.args = {"login"};
-  } else if (tool == "claude") {
-    step.args = {"auth", "login"};
-  } else {
-    prepare_gemini_settings();
-    step.before = "브라우저에서 Google 계정으로 로그인한 뒤, 이 창에서 /quit 을 입력해 닫으세요.";
-  }
+  step.args = app->login_args;
+  step.before = std::string(app->login_before);
+  if (app->kind == AgentKind::gemini) prepare_gemini_settings();
   if (auto opened = terminal::open_console(step, tool_cwd()); !opened) return make_error(opened.error());
   return bj::value(nullptr);
 }
 
 Result<bj::value> ai_cli_install(std::string_view tool) {
-  if (auto ok = check_cli_tool(tool); !ok) return make_error(ok.error());
+  const AgentApp* app = find_cli_tool(tool);
+  if (app == nullptr) return make_error(std::string(kUnknownToolText));
   auto npm = run_cli("npm", {"--version"});
   if (!npm || npm->exit_code != 0) return make_error("npm");
-  std::string package = tool == "claude"  ? "@anthropic-ai/claude-code"
-                        : tool == "codex" ? "@openai/codex"
-                                          : "@google/gemini-cli";
+  const std::string package(app->npm_package);
   terminal::ConsoleStep step;
   step.title = "브렐로마시 - " + std::string(tool) + " 설치";
   step.after = "설치가 끝났습니다. 이 창을 닫고 브렐로마시에서 로그인을 누르세요.";

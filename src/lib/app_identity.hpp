@@ -4,13 +4,10 @@
 
 namespace bm::app {
 
-inline constexpr std::string_view kProductName = "브렐로마시";
 inline constexpr std::string_view kExecutableName = "brellowmarsh";
-inline constexpr std::string_view kVersion = "1.0.0";
 // Names the per-user folders of the application: web view data (local storage), window state,
 // the single-instance rendezvous.
 inline constexpr std::string_view kIdentifier = "kr.brellowmarsh.app";
-inline constexpr std::string_view kDescription = "브렐로마시 - 한국형 AI 마인드맵";
 
 inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kMainWindowTitle = "브렐로마시";

@@ -9,7 +9,8 @@
 #include "mcp/node_ops.hpp"
 #include "mcp/node_search.hpp"
 #include "mcp/tool_args.hpp"
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_handlers.hpp"
+#include "mcp/tool_registry.hpp"
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
 #include "model/outline_write.hpp"
@@ -18,6 +19,7 @@
 #include "store/document.hpp"
 #include "store/document_create.hpp"
 #include "store/map_list.hpp"
+#include "store/map_lock.hpp"
 #include "store/settings.hpp"
 
 namespace bm::mcp {
@@ -64,7 +66,11 @@ bm::Status save(std::string_view id, bj::object& doc) {
   return {};
 }
 
-Reply list_maps_tool() {
+}  // namespace
+
+namespace tool_handlers {
+
+Reply list_maps() {
   const std::vector<MapSummary> maps = list_map_summaries();
   if (maps.empty()) return "문서가 없습니다. 문서 폴더: " + docs_dir();
   std::string out;
@@ -127,6 +133,8 @@ Reply add_nodes(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
+  // Held until the save: a change made by another process meanwhile would be lost.
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
 
@@ -163,6 +171,7 @@ Reply update_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value* node = find_node_by_uid_mut(root_of(*doc), node_id);
@@ -202,6 +211,7 @@ Reply move_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id", "new_parent_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id, new_parent_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -229,6 +239,7 @@ Reply delete_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -244,6 +255,7 @@ Reply replace_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "markdown"});
   if (!required) return make_error(required.error());
   const auto& [map_id, markdown] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   const bj::value* stored_title = doc->if_contains("title");
@@ -260,6 +272,7 @@ Reply set_layout(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, layout] = *required;
   if (!is_layout_name(layout)) return make_error("지원하지 않는 레이아웃입니다: " + layout);
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   (*doc)["mindMap"].as_object()["layout"] = layout;
@@ -310,7 +323,7 @@ Reply open_map(const bj::object& args, const MapLauncher& launch) {
   return "앱에서 '" + map_id + "' 를 열었습니다.";
 }
 
-}  // namespace
+}  // namespace tool_handlers
 
 bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args) {
   return execute_mcp_tool(name, args, launch_app_with_map);
@@ -318,17 +331,7 @@ bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object
 
 bm::Result<std::string> execute_mcp_tool(std::string_view name, const bj::object& args,
                                          const MapLauncher& launch) {
-  if (name == "list_maps") return list_maps_tool();
-  if (name == "create_map") return create_map(args, launch);
-  if (name == "read_map") return read_map(args);
-  if (name == "add_nodes") return add_nodes(args);
-  if (name == "update_node") return update_node(args);
-  if (name == "move_node") return move_node(args);
-  if (name == "delete_node") return delete_node(args);
-  if (name == "replace_map") return replace_map(args);
-  if (name == "set_layout") return set_layout(args);
-  if (name == "search_nodes") return search_nodes(args);
-  if (name == "open_map") return open_map(args, launch);
+  if (const ToolEntry* tool = find_tool(name)) return tool->run(args, launch);
   return bm::make_error("알 수 없는 도구: " + std::string(name));
 }
 

@@ -319,11 +319,6 @@ std::string pretty(const bj::value& v) { return write(v, true); }
 std::string compact(const bj::object& o) { return write(o, false); }
 std::string pretty(const bj::object& o) { return write(o, true); }
 
-Result<std::string> compact_checked(const bj::value& v) {
-  if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
-  return compact(v);
-}
-
 Result<std::string> pretty_checked(const bj::value& v) {
   if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
   return pretty(v);

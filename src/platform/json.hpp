@@ -23,8 +23,7 @@ std::string compact(const bj::value& v);
 // "{}" and "[]" when empty, no trailing newline.
 std::string pretty(const bj::value& v);
 
-// Like the two above, but fails (instead of writing) when the value nests deeper than kMaxDepth.
-Result<std::string> compact_checked(const bj::value& v);
+// Like pretty, but fails (instead of writing) when the value nests deeper than kMaxDepth.
 Result<std::string> pretty_checked(const bj::value& v);
 
 // The same for a document held as an object: written as it stands, without a copy into a value.

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "lib/app_identity.hpp"
-#include "lib/e2e_mode.hpp"
+#include "lib/commands/e2e_mode.hpp"
 #include "platform/folders.hpp"
 #include "platform/random.hpp"
 #include "shell/glib_util.hpp"

@@ -9,7 +9,7 @@
 
 #include "lib/app_handle.hpp"
 #include "lib/app_state.hpp"
-#include "lib/commands.hpp"
+#include "lib/commands/commands.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
 #include "shell/main_window.hpp"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/commands.hpp"
-#include "lib/open_request.hpp"
+#include "lib/commands/commands.hpp"
+#include "lib/commands/open_request.hpp"
 #include "lib/setup_app.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/application.hpp"

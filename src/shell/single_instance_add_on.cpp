@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "lib/e2e_mode.hpp"
+#include "lib/commands/e2e_mode.hpp"
 #include "lib/single_instance.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/glib_util.hpp"

@@ -1,6 +1,6 @@
 // Random and mutation-based fuzz driver for the display-free core: JSON, outlines, document files,
-// the MCP protocol and tools, versions, trash, settings and templates. Built against the sanitizer
-// build by tools/fuzz/run.sh; not part of the test run.
+// the MCP protocol and tools, versions, trash, settings and templates. Built by CMake with BM_FUZZ;
+// the tests run each target for a few seconds, tools/fuzz/run.sh for as long as asked.
 //
 //   fuzz_core <target> <seconds> [seed]     targets: json outline doc mcp store all
 //   fuzz_core time                          timing of large adversarial inputs

@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz driver against the sanitizer build of the core and runs it.
+# Builds the fuzz driver (CMake option BM_FUZZ) and runs it.
 #   bash tools/fuzz/run.sh <target> <seconds> [seed]    (targets: json outline doc mcp store all)
 #   bash tools/fuzz/run.sh time                         (large adversarial inputs, release build)
 #   python3 tools/fuzz/outline_diff.py build-asan/fuzz_core 50   (outline parser, differential)
-# The sanitizer build must exist: cmake -S . -B build-asan -G Ninja -DBM_APP=OFF -DBM_SANITIZE=ON
-# -DCMAKE_BUILD_TYPE=Debug && ninja -C build-asan bm_core
+# The targets run in the sanitizer build (build-asan), the timing in a release build of its own;
+# BM_FUZZ_BUILD names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${BM_FUZZ_BUILD:-build-asan}
-flags=(-std=c++20 -g -O1 -Isrc -Ibench -DBOOST_JSON_NO_LIB $(pkg-config --cflags glib-2.0 gio-2.0))
 if [[ "${1:-}" == time ]]; then
-  build=${BM_FUZZ_BUILD:-build}
-  flags+=(-O2)
+  build=${BM_FUZZ_BUILD:-build-fuzz-release}
+  flags=(-DCMAKE_BUILD_TYPE=Release)
 else
-  flags+=(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  build=${BM_FUZZ_BUILD:-build-asan}
+  flags=(-DBM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
-ninja -C "$build" bm_core >/dev/null
-out="$build/fuzz_core"
-g++ "${flags[@]}" tools/fuzz/fuzz_core.cpp "$build/libbm_core.a" -o "$out" \
-  -lboost_json -lboost_container $(pkg-config --libs glib-2.0 gio-2.0 libbrotlidec libbrotlienc) -lpthread
-exec "$out" "$@"
+cmake -S . -B "$build" -G Ninja -DBM_APP=OFF -DBM_FUZZ=ON "${flags[@]}" >/dev/null
+ninja -C "$build" fuzz_core >/dev/null
+exec "$build/fuzz_core" "$@"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "fake_app.hpp"
+#include "lib/fake_app.hpp"
 #include "store/temp_env.hpp"
 
 namespace bm {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_registry.hpp"
 #include "platform/json.hpp"
 
 namespace bm::mcp {
@@ -27,6 +27,16 @@ TEST(McpHandler, EchoesIdsOfEveryTypeUnchanged) {
   for (const char* id : ids) {
     EXPECT_EQ(reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
               std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"result":{}})")
+        << id;
+  }
+}
+
+// Beyond the double range the id could only be written back as null, answering no request.
+TEST(McpHandler, IdsOutOfTheNumberRangeAreRefusedAsInvalid) {
+  for (const char* id : {"1e999", "-1e999"}) {
+    EXPECT_EQ(
+        reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: the id is not a finite number"}})")
         << id;
   }
 }

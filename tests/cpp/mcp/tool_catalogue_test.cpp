@@ -1,4 +1,4 @@
-#include "mcp/tool_catalogue.hpp"
+#include "mcp/tool_registry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,16 @@
+#include "lib/commands/e2e_mode.hpp"
+
+#include <cstdlib>
+
+namespace bm {
+
+bool e2e_enabled(std::optional<std::string_view> value) { return value && *value == "1"; }
+
+bool e2e_mode() {
+  const char* v = std::getenv("BRELLOWMARSH_E2E");
+  return e2e_enabled(v == nullptr ? std::nullopt : std::optional<std::string_view>(v));
+}
+
+CommandReply e2e_mode_command(AppHandle&, const CommandArgs&) { return boost::json::value(e2e_mode()); }
+
+}  // namespace bm
