@@ -78,14 +78,17 @@ const engineCmd =
   (ctx) =>
     ctx.engine && fn(ctx);
 
-const onMap = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => ({ needsMap: true, run, needs });
+const onMap = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => ({
+  needsMap: true,
+  run,
+  needs,
+});
 const anyTime = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => ({
   needsMap: false,
   run,
   needs,
 });
-const call = (name: OptionalSurface) => (ctx: ActionContext) =>
-  (ctx[name] as (() => void) | undefined)?.();
+const call = (name: OptionalSurface) => (ctx: ActionContext) => (ctx[name] as (() => void) | undefined)?.();
 
 function zoom(ctx: ActionContext, zoomIn: boolean): void {
   const view = ctx.engine!.view;
@@ -180,7 +183,8 @@ function toAction(s: Shortcut): AppAction {
       if (spec.needsMap && !ctx.hasMap()) return;
       spec.run(ctx);
     },
-    enabled: (ctx) => (!spec.needsMap || ctx.hasMap()) && (!spec.needs || typeof ctx[spec.needs] === "function"),
+    enabled: (ctx) =>
+      (!spec.needsMap || ctx.hasMap()) && (!spec.needs || typeof ctx[spec.needs] === "function"),
   };
 }
 

@@ -43,18 +43,24 @@ export function setKeyTipState(next: KeyTipState, root: HTMLElement | null, doc:
     root.classList.remove("keytips-1", "keytips-2");
     if (next) root.classList.add(`keytips-${next}`);
   }
-  if (next === 2) {
-    const panel = doc.querySelector(KEYTIP_PANEL);
-    const buttons = panel ? [...panel.querySelectorAll(KEYTIP_COMMAND)].slice(0, COMMAND_KEYS.length) : [];
-    buttons.forEach((b, i) => b.setAttribute(KEYTIP_ATTR, COMMAND_KEYS[i]));
-  }
+  // The tab just chosen draws its buttons after this press: number them once it has.
+  if (next === 2)
+    requestAnimationFrame(() => {
+      if (state === 2) commandButtons(doc).forEach((b, i) => b.setAttribute(KEYTIP_ATTR, COMMAND_KEYS[i]));
+    });
   for (const l of listeners) l();
+}
+
+/** The shown tab's first command buttons, in document order. */
+function commandButtons(doc: Document): HTMLElement[] {
+  const panel = doc.querySelector(KEYTIP_PANEL);
+  return panel ? [...panel.querySelectorAll<HTMLElement>(KEYTIP_COMMAND)].slice(0, COMMAND_KEYS.length) : [];
 }
 
 /** The command button bearing a key in state 2. */
 export function keyTipButton(key: string, doc: Document = document): HTMLElement | null {
-  const panel = doc.querySelector(KEYTIP_PANEL);
-  return (panel?.querySelector(`[${KEYTIP_ATTR}="${CSS.escape(key)}"]`) as HTMLElement | null) ?? null;
+  const i = COMMAND_KEYS.indexOf(key);
+  return i < 0 ? null : (commandButtons(doc)[i] ?? null);
 }
 
 export function subscribeKeyTips(listener: () => void): () => void {

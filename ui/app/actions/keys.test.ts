@@ -4,7 +4,10 @@ import { keyConflicts, keyTextOf, matchesSearch, normalizeKeys } from "./keys";
 import { shortcutForPress } from "./dispatcher";
 import { SHORTCUTS } from "./shortcuts";
 
-const press = (code: string, mods: { ctrl?: boolean; alt?: boolean; shift?: boolean; key?: string } = {}) => ({
+const press = (
+  code: string,
+  mods: { ctrl?: boolean; alt?: boolean; shift?: boolean; key?: string } = {},
+) => ({
   code,
   key: mods.key ?? "x",
   ctrlKey: !!mods.ctrl,

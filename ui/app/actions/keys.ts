@@ -91,7 +91,10 @@ export function labelWithKeys(label: string, id: string, keymap: Keymap | null |
 }
 
 /** One text per shortcut whose keys an earlier shortcut in the table already has. */
-export function keyConflicts(keymap: Keymap | null | undefined, table: readonly Shortcut[] = SHORTCUTS): string[] {
+export function keyConflicts(
+  keymap: Keymap | null | undefined,
+  table: readonly Shortcut[] = SHORTCUTS,
+): string[] {
   const out: string[] = [];
   const seen: { norm: string; shortcut: Shortcut }[] = [];
   for (const s of table) {

@@ -7,10 +7,12 @@ const node = (text: string, children: NodeRecord[] = [], richText = false): Node
   children,
 });
 
-const map = () =>
-  node("cab", [node("Apple"), node("banana", [node("x<y>z"), node("<b>an</b>t", [], true)])]);
+const map = () => node("cab", [node("Apple"), node("banana", [node("x<y>z"), node("<b>an</b>t", [], true)])]);
 
-const titles = (rec: NodeRecord): string[] => [String(rec.data.text), ...(rec.children ?? []).flatMap(titles)];
+const titles = (rec: NodeRecord): string[] => [
+  String(rec.data.text),
+  ...(rec.children ?? []).flatMap(titles),
+];
 
 test.each([
   ["a", 3],
