@@ -218,3 +218,50 @@ test("find and replace counts, replaces every match as one change, and one Ctrl+
   assert.deepEqual(await titles(page), ["중심 주제", "bANANa", "x<y>z", "cab", "Apple"]);
   await page.close();
 });
+
+test("the key-map editor captures Ctrl+Shift+K, warns of the conflict, and the new keys act at once", async () => {
+  const page = await openEngine(env, "?keys");
+  await page.evaluate((map) => window.mindMap.setData(map), MAP);
+  await settled(page);
+  const row = "[data-shortcut='save']";
+  await page.click(`${row} .keymap-keys`);
+  await page.waitForSelector(`${row} .keymap-capture:focus`);
+  await page.keyboard.down("Control");
+  await page.keyboard.down("Shift");
+  assert.ok(await page.$(`${row} .keymap-capture`), "modifiers alone keep waiting");
+  await page.keyboard.press("k");
+  await page.keyboard.up("Shift");
+  await page.keyboard.up("Control");
+  await page.waitForSelector(`${row} .keymap-keys.changed`);
+  assert.equal(await page.textContent(`${row} .keymap-keys`), "Ctrl+Shift+K");
+  assert.deepEqual(await ran(page), [], "the captured press ran nothing");
+
+  await page.click(".keymap-editor input[type=search]");
+  await page.keyboard.press("Control+Shift+K");
+  assert.deepEqual(await ran(page), ["save"], "the field leaves a global shortcut to the dispatcher");
+
+  // Escape cancels a capture; Ctrl+K given to bold as well makes a conflict in table order.
+  await page.click("[data-shortcut='bold'] .keymap-keys");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector("[data-shortcut='bold'] .keymap-keys:not(.changed)");
+  await page.click("[data-shortcut='bold'] .keymap-keys");
+  await page.keyboard.press("Control+K");
+  await page.waitForSelector(".keymap-conflicts");
+  assert.equal(await page.textContent(".keymap-conflicts"), "겹치는 단축키: Ctrl+K: 굵게 · 명령 찾기");
+  await page.click("[data-shortcut='bold'] .keymap-reset");
+  await until(page, async () => !(await page.$(".keymap-conflicts")), "the default back");
+  await page.close();
+});
+
+test("the shortcut list finds by initial consonants and says when nothing matches", async () => {
+  const page = await open();
+  await page.keyboard.press("F1");
+  await page.waitForSelector(".shortcut-list input:focus");
+  await page.keyboard.type("ㅁㄹ ㅊ");
+  assert.deepEqual(await page.$$eval(".shortcut-row", (l) => l.map((r) => r.textContent)), [
+    "명령 찾기Ctrl+K",
+  ]);
+  await page.fill(".shortcut-list input", "zzz");
+  assert.equal(await page.textContent(".shortcut-empty"), "“zzz”에 맞는 단축키가 없습니다");
+  await page.close();
+});

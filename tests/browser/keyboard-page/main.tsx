@@ -7,6 +7,7 @@ import { actionById, type ActionContext } from "../../../ui/app/actions/actions"
 import { installKeyDispatcher } from "../../../ui/app/actions/dispatcher";
 import { KEYTIP_TABS } from "../../../ui/app/actions/keyTips";
 import type { Keymap } from "../../../ui/app/actions/keys";
+import { KeymapEditor } from "../../../ui/app/actions/KeymapEditor";
 import { ShortcutListDialog } from "../../../ui/app/actions/ShortcutListDialog";
 import { FindBox } from "../../../ui/app/find/FindBox";
 import { ReplaceDialog } from "../../../ui/app/find/ReplaceDialog";
@@ -34,7 +35,9 @@ function Page() {
   const [dialog, setDialog] = useState<"palette" | "help" | "replace" | null>(null);
   const [tab, setTab] = useState("home");
   const find = useRef<HTMLInputElement>(null);
-  const keymap = useRef<Keymap>({});
+  const [map, setMap] = useState<Keymap>({});
+  const keymap = useRef<Keymap>(map);
+  keymap.current = map;
   const ctx = useRef<ActionContext>({
     engine,
     notify: (m) => ran(`notify:${m}`),
@@ -86,14 +89,30 @@ function Page() {
               </button>
             ))}
         </div>
-        <FindBox keymap={keymap.current} openReplace={() => setDialog("replace")} ref={find} />
+        <FindBox keymap={map} openReplace={() => setDialog("replace")} ref={find} />
       </div>
+      {location.search.includes("keys") && (
+        <div
+          className="settings-keys"
+          style={{
+            position: "fixed",
+            zIndex: 5,
+            inset: "60px 0 0 auto",
+            width: 560,
+            overflow: "auto",
+            padding: 16,
+            background: "var(--fill-input)",
+          }}
+        >
+          <KeymapEditor keymap={map} onChange={setMap} />
+        </div>
+      )}
       {dialog === "palette" && (
         <ModalShell title="명령 찾기" onClose={() => setDialog(null)} className="palette">
           <p>palette</p>
         </ModalShell>
       )}
-      {dialog === "help" && <ShortcutListDialog keymap={keymap.current} onClose={() => setDialog(null)} />}
+      {dialog === "help" && <ShortcutListDialog keymap={map} onClose={() => setDialog(null)} />}
       {dialog === "replace" && <ReplaceDialog engine={engine} onClose={() => setDialog(null)} />}
     </>
   );
