@@ -1,0 +1,33 @@
+// The application's key handling for the page's lifetime: the dispatcher over the action table and
+// the shortcut list it opens. Surfaces the page does not have yet stay out of the context, so their
+// shortcuts are disabled rather than doing something else.
+import { useEffect, useRef, useState } from "react";
+import type { ActionContext } from "./actions";
+import { installKeyDispatcher } from "./dispatcher";
+import type { Keymap } from "./keys";
+import { ShortcutListDialog } from "./ShortcutListDialog";
+
+export function useAppShortcuts(
+  ctx: Omit<ActionContext, "openShortcutList">,
+  keymap: Keymap | null | undefined,
+) {
+  const [listOpen, setListOpen] = useState(false);
+  const latest = useRef({ ctx, keymap });
+  latest.current = { ctx, keymap };
+  useEffect(() => {
+    // One context object whose members read the latest props, so the listener is installed once.
+    const live: ActionContext = new Proxy({} as ActionContext, {
+      get: (_t, key: string) =>
+        key === "openShortcutList" ? () => setListOpen(true) : latest.current.ctx[key as keyof typeof ctx],
+      has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
+    });
+    return installKeyDispatcher({
+      ctx: live,
+      keymap: () => latest.current.keymap,
+      // The page's container, whose class React does not manage, so a re-render keeps the key tips.
+      root: () => document.getElementById("root"),
+    });
+  }, []);
+  const dialog = listOpen ? <ShortcutListDialog keymap={keymap} onClose={() => setListOpen(false)} /> : null;
+  return { dialog };
+}
