@@ -1,10 +1,11 @@
 // The page in the real window reads text that another program put on the X clipboard: the shell
-// grants the clipboard permission to its own page. (The map view is not mounted in the window yet;
-// pasting into the engine itself is covered in Chromium.)
+// grants the clipboard permission to its own page, and Control+V pastes it into the open map.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { startEditor } from "./webdriver.mjs";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
 
 /**
  * Puts text on the X clipboard; xclip serves it until killed. It is offered as UTF-8 plain text,
@@ -46,6 +47,36 @@ test("text put on the clipboard by another program is read by the page on Contro
     ]);
     const pasted = await editor.waitFor(`return window.__pasted;`, { message: "the clipboard read" });
     assert.equal(pasted, "붙여넣기 시험\n- 둘째 줄");
+  } finally {
+    release();
+    await editor.close();
+  }
+});
+
+test("text another program put on the clipboard pastes as a node of the open map and reaches its file", async () => {
+  const sandbox = makeSandbox();
+  const path = join(sandbox.dirs.docs, "회의.bmap");
+  const root = { data: { text: "회의", uid: "r" }, children: [] };
+  const doc = { format: "brellowmarsh", version: 1, title: "회의", mindMap: { layout: "mindMap", root } };
+  writeFileSync(path, JSON.stringify(doc, null, 2));
+  const editor = await startEditor({ args: ["--open", path], sandbox });
+  const release = putOnClipboard("붙여넣은 주제");
+  try {
+    await editor.settled();
+    await editor.exec(`const r = window.__mm.renderer; r.clearActiveNodeList(); r.addNodeToActiveList(r.root);
+      r.emitNodeActiveEvent(r.root); document.activeElement?.blur?.();`);
+    await editor.press([keys.control, "v"]);
+    const children = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root.children;
+    await editor.waitFor(`return window.__mm.renderer.root.children.length === 1;`, {
+      message: "the pasted node",
+    });
+    await editor.settled();
+    const deadline = Date.now() + 8000;
+    while (children().length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    assert.deepEqual(
+      children().map((c) => c.data.text),
+      ["붙여넣은 주제"],
+    );
   } finally {
     release();
     await editor.close();
