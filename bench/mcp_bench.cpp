@@ -13,6 +13,7 @@
 #include "platform/json.hpp"
 #include "platform/random.hpp"
 #include "store/document.hpp"
+#include "store/map_lock.hpp"
 #include "temp_docs.hpp"
 
 namespace {
@@ -68,6 +69,46 @@ BENCHMARK(BM_ReadMapJson10k)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMapOutline10k(benchmark::State& state) { read_map(state, "outline"); }
 BENCHMARK(BM_ReadMapOutline10k)->Unit(benchmark::kMillisecond);
+
+// What the map lock adds to a writing tool: the tool as served (its load-change-save under the
+// lock), the same load-change-save without the lock, and taking and dropping the lock alone.
+void BM_AddNodes10k(benchmark::State& state) {
+  TempDocs docs;
+  bj::object doc = bm::new_doc("큰 맵", big_map());
+  if (!bm::save_doc("big", doc).ok()) state.SkipWithError("save failed");
+  const bj::value request = {
+      {"jsonrpc", "2.0"},
+      {"id", 1},
+      {"method", "tools/call"},
+      {"params", {{"name", "add_nodes"}, {"arguments", {{"map_id", "big"}, {"texts", {"하나", "둘"}}}}}}};
+  for (auto _ : state) benchmark::DoNotOptimize(answer(request));
+}
+BENCHMARK(BM_AddNodes10k)->Unit(benchmark::kMillisecond);
+
+void BM_AddNodes10kWithoutLock(benchmark::State& state) {
+  TempDocs docs;
+  bj::object first = bm::new_doc("큰 맵", big_map());
+  if (!bm::save_doc("big", first).ok()) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    auto doc = bm::load_doc("big");
+    auto& children = (*doc)["mindMap"].as_object()["root"].as_object()["children"].as_array();
+    children.push_back(bm::new_node("하나"));
+    children.push_back(bm::new_node("둘"));
+    benchmark::DoNotOptimize(bm::save_doc("big", *doc));
+  }
+}
+BENCHMARK(BM_AddNodes10kWithoutLock)->Unit(benchmark::kMillisecond);
+
+void BM_MapLockAlone(benchmark::State& state) {
+  TempDocs docs;
+  bj::object doc = bm::new_doc("큰 맵", big_map());
+  if (!bm::save_doc("big", doc).ok()) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    const bm::MapLock lock = bm::lock_map("big");
+    benchmark::DoNotOptimize(lock.held());
+  }
+}
+BENCHMARK(BM_MapLockAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

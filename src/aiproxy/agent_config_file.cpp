@@ -20,6 +20,21 @@ std::string fill(std::string_view pattern, std::string_view value) {
   return out;
 }
 
+// The file the path finally names. Configuration files are often links into a folder of dotfiles:
+// replacing the link by a plain file would cut it off from there, so the target is written instead.
+fs::path link_target(const fs::path& path) {
+  fs::path p = path;
+  // As many links as the system itself follows; a longer chain has already failed the read.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
+}
+
 }  // namespace
 
 Result<ConfigRead> read_config(const fs::path& path) {
@@ -50,7 +65,7 @@ Status write_config(const ConfigRead& read, std::string_view new_text, bool back
     // Written from the text we read: a copy of the file could already hold someone else's change.
     (void)replace_file(backup_path(read.path), *read.text, mode);
   }
-  return atomic_write(read.path, new_text, mode);
+  return atomic_write(link_target(read.path), new_text, mode);
 }
 
 }  // namespace bm::agents

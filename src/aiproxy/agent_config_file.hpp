@@ -29,8 +29,8 @@ inline constexpr std::string_view kChangedMeanwhileText =
 // Writes `new_text` over the file through a temporary file and a rename, after checking that the
 // file still holds what `read` saw (else the error kChangedMeanwhileText with the path). With
 // `backup`, the text that was read (when there was a file) goes to backup_path first; a failed
-// backup is ignored. A file without group or other permissions stays private. The write error is
-// "저장 실패: {}".
+// backup is ignored. A file without group or other permissions stays private. A symbolic link is
+// kept and its target replaced. The write error is "저장 실패: {}" (a read-only file is refused).
 Status write_config(const ConfigRead& read, std::string_view new_text, bool backup);
 
 }  // namespace bm::agents

@@ -12,6 +12,24 @@ std::optional<std::string> AppState::take_pending_open() {
 void AppState::record_own_save(const std::string& id, std::int64_t mtime_ms) {
   std::lock_guard lock(saves_mutex_);
   own_saves_[id] = mtime_ms;
+  last_seen_[id] = mtime_ms;
+}
+
+void AppState::forget_own_save(const std::string& id) {
+  std::lock_guard lock(saves_mutex_);
+  own_saves_.erase(id);
+}
+
+void AppState::record_load(const std::string& id, std::int64_t mtime_ms) {
+  std::lock_guard lock(saves_mutex_);
+  last_seen_[id] = mtime_ms;
+}
+
+std::optional<std::int64_t> AppState::last_seen(const std::string& id) const {
+  std::lock_guard lock(saves_mutex_);
+  const auto it = last_seen_.find(id);
+  if (it == last_seen_.end()) return std::nullopt;
+  return it->second;
 }
 
 OwnSaves AppState::own_saves() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The one state the editor keeps for the life of its process: the map named with --open, handed
-// out once, and the modification times of the files this process wrote itself.
+// out once, and the modification times of the map files this process wrote or loaded itself.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -20,11 +20,21 @@ class AppState {
   std::optional<std::string> take_pending_open();
 
   // Records the modification time of this process's last write of a map file (insert or
-  // overwrite; entries are never removed).
+  // overwrite); it is also the last time seen.
   void record_own_save(const std::string& id, std::int64_t mtime_ms);
+
+  // Drops a map's own-save entry, so the watcher reports the file it finds under that id (a map
+  // restored from the trash keeps the time it had when this process saved it).
+  void forget_own_save(const std::string& id);
 
   // A copy of the whole own-save table, taken under its lock.
   OwnSaves own_saves() const;
+
+  // Records the modification time of a map file this process loaded.
+  void record_load(const std::string& id, std::int64_t mtime_ms);
+
+  // The modification time of this process's last own save or load of a map, if any.
+  std::optional<std::int64_t> last_seen(const std::string& id) const;
 
  private:
   // Two locks, never held together, each for one take, insert or copy.
@@ -32,6 +42,7 @@ class AppState {
   std::optional<std::string> pending_open_;
   mutable std::mutex saves_mutex_;
   OwnSaves own_saves_;
+  std::map<std::string, std::int64_t> last_seen_;  // under saves_mutex_
 };
 
 }  // namespace bm

@@ -1,5 +1,6 @@
 #include "mcp/protocol.hpp"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,10 @@ std::optional<boost::json::value> handle_mcp_message(const boost::json::value& m
   if (request == nullptr) return std::nullopt;
   const bj::value* id = request->if_contains("id");
   if (id == nullptr) return std::nullopt;
+  // A number beyond the double range (1e999) reads as infinity and could only be echoed as null,
+  // which names no request: the request is refused instead of answered under another id.
+  if (id->is_double() && !std::isfinite(id->get_double()))
+    return failure(nullptr, -32600, "Invalid Request: the id is not a finite number");
 
   const bj::value* method_value = request->if_contains("method");
   const std::string_view method = method_value != nullptr && method_value->is_string()

@@ -19,6 +19,7 @@
 #include "store/document.hpp"
 #include "store/document_create.hpp"
 #include "store/map_list.hpp"
+#include "store/map_lock.hpp"
 #include "store/settings.hpp"
 
 namespace bm::mcp {
@@ -132,6 +133,8 @@ Reply add_nodes(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
+  // Held until the save: a change made by another process meanwhile would be lost.
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
 
@@ -168,6 +171,7 @@ Reply update_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value* node = find_node_by_uid_mut(root_of(*doc), node_id);
@@ -207,6 +211,7 @@ Reply move_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id", "new_parent_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id, new_parent_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -234,6 +239,7 @@ Reply delete_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
@@ -249,6 +255,7 @@ Reply replace_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "markdown"});
   if (!required) return make_error(required.error());
   const auto& [map_id, markdown] = *required;
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   const bj::value* stored_title = doc->if_contains("title");
@@ -265,6 +272,7 @@ Reply set_layout(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, layout] = *required;
   if (!is_layout_name(layout)) return make_error("지원하지 않는 레이아웃입니다: " + layout);
+  const MapLock lock = lock_map(map_id);
   auto doc = load_doc(map_id);
   if (!doc) return make_error(doc.error());
   (*doc)["mindMap"].as_object()["layout"] = layout;

@@ -96,7 +96,38 @@ fs::path temp_path_for(const fs::path& target) {
   return target.parent_path() / (target.stem().string() + "." + random_hex(6) + ".tmp~");
 }
 
+bool is_temp_file_name(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp~";
+  constexpr std::size_t kRandom = 12;  // random_hex(6)
+  if (name.size() < 1 + 1 + kRandom + kSuffix.size() || !name.ends_with(kSuffix)) return false;
+  const std::string_view random = name.substr(name.size() - kSuffix.size() - kRandom, kRandom);
+  for (char c : random) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return name[name.size() - kSuffix.size() - kRandom - 1] == '.';
+}
+
+void remove_stale_temp_files(const fs::path& folder, std::int64_t now_ms, std::int64_t age_ms) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (!is_temp_file_name(it->path().filename().string())) continue;
+    // lstat: a link of that name is not ours to judge by its target's time.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::int64_t mtime =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    if (now_ms - mtime > age_ms) ::unlink(it->path().c_str());
+  }
+}
+
 Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+  // A rename replaces a file whatever its mode, so a file the user made read-only would be silently
+  // overwritten: refuse it with the error a write into it gives. A missing file is simply created.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return make_error(last_os_error());
   // Each write gets its own temporary file: two processes saving one map at once must never write
   // into the same temporary file, or the rename could publish a mix of both.
   const mode_t perms = mode == FileMode::private_ ? 0600 : 0666;

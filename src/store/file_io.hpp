@@ -3,6 +3,7 @@
 // file beside the target, flushed to disk, then renamed over the target.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,8 +24,17 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // "tmp~" (so no listing of maps, versions or trash ever shows it).
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
 
+// Whether a file name has exactly the form temp_path_for gives: `<stem>.<12 hex digits>.tmp~`.
+bool is_temp_file_name(std::string_view name);
+
+// Removes the regular files of the folder (not its subfolders) whose names have the temporary
+// form and whose modification time is more than `age_ms` before `now_ms`: leftovers of saves that
+// were killed between creating the temporary file and the rename. Failures are ignored.
+void remove_stale_temp_files(const std::filesystem::path& folder, std::int64_t now_ms, std::int64_t age_ms);
+
 // Writes the bytes to a new temporary file, flushes it and renames it over the path. On failure the
-// temporary file is removed, the target is untouched and the error is the system's error text.
+// temporary file is removed, the target is untouched and the error is the system's error text. An
+// existing file this process may not write is refused with the error a write would have given.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes,
                     FileMode mode = FileMode::shared);
 

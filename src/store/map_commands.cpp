@@ -11,6 +11,7 @@
 #include "store/document.hpp"
 #include "store/document_create.hpp"
 #include "store/file_io.hpp"
+#include "store/map_lock.hpp"
 #include "store/settings.hpp"
 #include "store/trash.hpp"
 #include "store/versions.hpp"
@@ -34,21 +35,30 @@ bool entry_exists(const fs::path& p) {
 }  // namespace
 
 Result<bj::object> load_map(std::string_view id) {
+  auto path = doc_path(id);
+  // The time is read before the file: a write landing between the two then makes the time older
+  // than the content, which can only cost an extra version at the next save, never a lost change.
+  const std::int64_t mtime = path ? file_mtime_ms(*path) : 0;
   auto doc = load_doc(id);
   if (!doc) return doc;
   doc->operator[]("id") = id;
-  doc->operator[]("mtime") = file_mtime_ms(doc_path(id).value());
+  doc->operator[]("mtime") = mtime;
   return doc;
 }
 
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::value mind_map,
-                              const RecordOwnSave& record) {
+                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record) {
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  // The MCP tools hold the same lock around their load-change-save.
+  const MapLock lock = lock_file(*path);
   auto loaded = load_doc(id);
   bj::object doc = loaded ? std::move(loaded).value() : new_doc(title, new_node(title));
   doc["title"] = title;
   doc["mindMap"] = std::move(mind_map);
-  // A failed snapshot never stops a save.
-  (void)snapshot_doc(id, false);
+  const bool unseen = !last_seen || file_mtime_ms(*path) != *last_seen;
+  // A failed snapshot never stops a save. (A missing file makes none.)
+  (void)snapshot_doc(id, unseen);
   auto mtime = save_doc(id, doc);
   if (!mtime) return mtime;
   record_if(record, std::string(id), *mtime);

@@ -21,9 +21,12 @@ using RecordOwnSave = std::function<void(const std::string& id, std::int64_t mti
 Result<boost::json::object> load_map(std::string_view id);
 
 // Loads the document (or starts a new one), sets `title` and `mindMap`, takes the automatic
-// version snapshot, saves, records the own save and returns the file's modification time.
+// version snapshot, saves, records the own save and returns the file's modification time, all under
+// the map's lock. `last_seen` is the modification time of this process's last own save or load of
+// the map: a file with any other time was written by someone else since (an agent, another
+// program), and is kept as a version first whatever the spacing, so the save never loses it.
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, boost::json::value mind_map,
-                              const RecordOwnSave& record);
+                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record);
 
 // A new map from a title (trimmed; "새 마인드맵" when blank), an optional outline and layout.
 // Returns the new id.

@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "model/node.hpp"
+#include "platform/clock.hpp"
 #include "platform/utf8.hpp"
 #include "store/document.hpp"
+#include "store/file_io.hpp"
 #include "store/settings.hpp"
 
 namespace bm {
@@ -16,6 +18,10 @@ namespace bj = boost::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A save still running has its temporary file for moments; one older than this was left by a save
+// that was killed.
+constexpr std::int64_t kLeftoverTempAgeMs = 3'600'000;
 
 struct Cached {
   std::int64_t mtime;
@@ -39,6 +45,7 @@ SummaryCache& cache() {
 
 std::vector<MapSummary> list_map_summaries() {
   const fs::path dir = resolve_docs_dir();
+  remove_stale_temp_files(dir, now_ms(), kLeftoverTempAgeMs);
   std::vector<MapSummary> out;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);

@@ -16,7 +16,8 @@ struct MapSummary {
   std::uint64_t node_count;
 };
 
-// Never fails: unreadable or damaged files are left out (and tried again next time).
+// Never fails: unreadable or damaged files are left out (and tried again next time). Temporary
+// files of killed saves older than an hour are removed from the folder on the way.
 std::vector<MapSummary> list_map_summaries();
 
 // {id, title, updatedAt, nodeCount}.

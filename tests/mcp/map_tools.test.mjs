@@ -292,12 +292,48 @@ describe("two servers editing one map", () => {
     }
     assert.ok(reads > 0);
     for (const server of servers) assert.equal((await server.finish()).code, 0);
-    // The last writer wins (each call loads, changes and replaces the whole file), so edits of one
-    // server can be lost to the other; what must never happen is a file that is not one of theirs.
+    // Whatever the interleaving, the file is never one that is not theirs.
     const doc = JSON.parse(readFileSync(file, "utf8"));
     assert.ok(doc.mindMap.root.children.length >= 1);
     for (const child of doc.mindMap.root.children)
       assert.match(child.data.text, /^(seed|server [01] edit \d+)$/);
+  });
+});
+
+describe("two SDK clients adding nodes to one map at once", () => {
+  let sandbox;
+  before(() => (sandbox = makeSandbox()));
+  after(() => sandbox?.cleanup());
+
+  test("every acknowledged node is in the file", async () => {
+    const sessions = [await connect(sandbox.env), await connect(sandbox.env)];
+    try {
+      const created = await sessions[0].client.callTool({
+        name: "create_map",
+        arguments: { title: "together", open: false },
+      });
+      assert.equal(created.isError, undefined, created.content[0].text);
+      const acknowledged = [];
+      await Promise.all(
+        sessions.map(async ({ client }, n) => {
+          for (let i = 0; i < 300; i++) {
+            const text = `server ${n} node ${i}`;
+            const reply = await client.callTool({
+              name: "add_nodes",
+              arguments: { map_id: "together", texts: [text] },
+            });
+            assert.equal(reply.isError, undefined, reply.content[0].text);
+            acknowledged.push(text);
+          }
+        }),
+      );
+      const file = path.join(sandbox.env.BRELLOWMARSH_DOCS_DIR, "together.bmap");
+      const inFile = JSON.parse(readFileSync(file, "utf8")).mindMap.root.children.map((c) => c.data.text);
+      assert.equal(acknowledged.length, 600);
+      assert.deepEqual([...inFile].sort(), [...acknowledged].sort());
+    } finally {
+      for (const { client } of sessions) await client.close();
+    }
   });
 });
 

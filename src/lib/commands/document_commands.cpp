@@ -21,14 +21,22 @@ RecordOwnSave own_saves_of(AppHandle& app) {
 
 CommandReply list_maps_command(AppHandle&, const CommandArgs&) { return bj::value(list_maps()); }
 
-CommandReply load_map_command(AppHandle&, const CommandArgs& a) {
-  return with_args([](Text id) { return reply_with(load_map(id)); }, a.text("id"));
+CommandReply load_map_command(AppHandle& app, const CommandArgs& a) {
+  return with_args(
+      [&](Text id) {
+        auto doc = load_map(id);
+        // What the page now holds: a later save over any other file keeps that file as a version.
+        if (doc) app.state().record_load(id, doc->at("mtime").as_int64());
+        return reply_with(std::move(doc));
+      },
+      a.text("id"));
 }
 
 CommandReply save_map_command(AppHandle& app, const CommandArgs& a) {
   return with_args(
       [&](Text id, Text title, bj::value mind_map) {
-        return reply_with(save_map(id, title, std::move(mind_map), own_saves_of(app)));
+        return reply_with(
+            save_map(id, title, std::move(mind_map), app.state().last_seen(id), own_saves_of(app)));
       },
       a.text("id"), a.text("title"), a.value("mindMap"));
 }

@@ -26,8 +26,16 @@ CommandReply read_version_command(AppHandle&, const CommandArgs& a) {
 
 CommandReply list_trash_command(AppHandle&, const CommandArgs&) { return boost::json::value(list_trash()); }
 
-CommandReply restore_trash_command(AppHandle&, const CommandArgs& a) {
-  return with_args([](Text key) { return reply_with(restore_trash(key)); }, a.text("key"));
+CommandReply restore_trash_command(AppHandle& app, const CommandArgs& a) {
+  return with_args(
+      [&](Text key) {
+        auto id = restore_trash(key);
+        // The restored file may carry exactly the time this process once saved under that id; the
+        // watcher must still report it as new.
+        if (id) app.state().forget_own_save(*id);
+        return reply_with(std::move(id));
+      },
+      a.text("key"));
 }
 
 CommandReply purge_trash_command(AppHandle&, const CommandArgs& a) {

@@ -26,6 +26,31 @@ TEST(OwnSaves, CopyIsASnapshot) {
   EXPECT_EQ(copy.at("a"), 1);
 }
 
+TEST(OwnSaves, ForgettingDropsOnlyThatId) {
+  AppState state;
+  state.record_own_save("a", 1);
+  state.record_own_save("b", 2);
+  state.forget_own_save("a");
+  state.forget_own_save("never saved");
+  EXPECT_EQ(state.own_saves(), (OwnSaves{{"b", 2}}));
+}
+
+// The last time seen is that of the latest load or own save; forgetting the own save
+// (a restore) does not make the process forget what the page holds.
+TEST(LastSeen, TheLatestLoadOrOwnSave) {
+  AppState state;
+  EXPECT_EQ(state.last_seen("m"), std::nullopt);
+  state.record_load("m", 10);
+  EXPECT_EQ(state.last_seen("m"), 10);
+  state.record_own_save("m", 20);
+  EXPECT_EQ(state.last_seen("m"), 20);
+  state.record_load("m", 15);  // a file put back with an older time, loaded again
+  EXPECT_EQ(state.last_seen("m"), 15);
+  state.forget_own_save("m");
+  EXPECT_EQ(state.last_seen("m"), 15);
+  EXPECT_EQ(state.own_saves(), OwnSaves{});
+}
+
 TEST(PendingOpen, TakenOnce) {
   AppState state(std::string("plan"));
   EXPECT_EQ(state.take_pending_open(), "plan");

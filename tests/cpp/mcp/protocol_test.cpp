@@ -31,6 +31,16 @@ TEST(McpHandler, EchoesIdsOfEveryTypeUnchanged) {
   }
 }
 
+// Beyond the double range the id could only be written back as null, answering no request.
+TEST(McpHandler, IdsOutOfTheNumberRangeAreRefusedAsInvalid) {
+  for (const char* id : {"1e999", "-1e999"}) {
+    EXPECT_EQ(
+        reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
+        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: the id is not a finite number"}})")
+        << id;
+  }
+}
+
 TEST(McpHandler, NoReplyWithoutId) {
   const char* messages[] = {
       R"({"jsonrpc":"2.0","method":"initialize","params":{}})",

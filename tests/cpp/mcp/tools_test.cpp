@@ -1,6 +1,7 @@
 #include "mcp/tools.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "store/document.hpp"
 #include "store/file_io.hpp"
 #include "store/temp_env.hpp"
+#include "support/unprivileged.hpp"
 
 namespace bm::mcp {
 namespace {
@@ -460,6 +462,41 @@ TEST_F(McpTools, ConcurrentCreationsNeverOverwrite) {
   EXPECT_EQ(names.size(), 2u * kPerWriter);
   EXPECT_TRUE(names.contains("같은 제목.bmap"));
   EXPECT_TRUE(names.contains("같은 제목 (80).bmap"));
+}
+
+// A rename replaces a file whatever its mode: every writing tool must refuse a map the user made
+// read-only, and leave it byte for byte (and mode) as it was.
+TEST_F(McpTools, ReadOnlyMapsAreRefusedAndLeftAsTheyAre) {
+  write_map("m", sample_tree());
+  const fs::path file = env.docs() / "m.bmap";
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(env.docs().c_str(), 0777), 0);  // the folder stays writable: only the file is protected
+  const std::string before = file_bytes("m");
+  const std::pair<const char*, const char*> writes[] = {
+      {"add_nodes", R"({"map_id":"m","texts":["새 노드"]})"},
+      {"update_node", R"({"map_id":"m","node_id":"a","text":"바뀜"})"},
+      {"move_node", R"({"map_id":"m","node_id":"b","new_parent_id":"a"})"},
+      {"delete_node", R"({"map_id":"m","node_id":"c"})"},
+      {"replace_map", R"({"map_id":"m","markdown":"# 새 내용"})"},
+      {"set_layout", R"({"map_id":"m","layout":"timeline"})"},
+  };
+  const auto replies = bm::testing::run_unprivileged([&] {
+    std::string out;
+    for (const auto& [tool, args] : writes) out += call(tool, args) + "\n";
+    return out;
+  });
+  if (!replies) GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";
+  std::string expected;
+  for (std::size_t i = 0; i < std::size(writes); ++i)
+    expected += "오류: 저장 실패: Permission denied (os error 13)\n";
+  EXPECT_EQ(*replies, expected);
+  EXPECT_EQ(file_bytes("m"), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(env.docs())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"m.bmap"});
 }
 
 TEST(McpSearch, JoinsPathsOnlyForTheHitsKeptButCountsAll) {

@@ -1,6 +1,7 @@
 #include "store/map_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "platform/json.hpp"
 #include "store/file_io.hpp"
 #include "store/temp_env.hpp"
+#include "store/versions.hpp"
+#include "support/unprivileged.hpp"
 
 namespace bm {
 namespace {
@@ -34,7 +37,7 @@ TEST(MapCommands, SaveCreatesOrUpdatesAndRecordsTheOwnSave) {
   OwnSaves own;
   auto mtime =
       save_map("new", "제목", json::parse(R"({"layout":"timeline","root":{"data":{"text":"r"}}})").value(),
-               own.recorder());
+               std::nullopt, own.recorder());
   ASSERT_TRUE(mtime.ok()) << mtime.error();
   EXPECT_EQ(own.table.at("new"), *mtime);
   EXPECT_EQ(*mtime, file_mtime_ms(env.docs() / "new.bmap"));
@@ -46,7 +49,7 @@ TEST(MapCommands, SaveCreatesOrUpdatesAndRecordsTheOwnSave) {
   EXPECT_FALSE(fs::exists(env.docs() / ".버전" / "new"));
 
   // A null map object is written as it is; loading repairs it without writing.
-  ASSERT_TRUE(save_map("new", "제목", nullptr, own.recorder()).ok());
+  ASSERT_TRUE(save_map("new", "제목", nullptr, *mtime, own.recorder()).ok());
   EXPECT_TRUE(file_json(env.docs() / "new.bmap").at("mindMap").is_null());
   auto loaded = load_map("new");
   ASSERT_TRUE(loaded.ok());
@@ -57,16 +60,80 @@ TEST(MapCommands, SaveCreatesOrUpdatesAndRecordsTheOwnSave) {
   // The second save found a file without versions: it took one.
   EXPECT_EQ(std::distance(fs::directory_iterator(env.docs() / ".버전" / "new"), fs::directory_iterator()), 1);
 
-  EXPECT_EQ(save_map("a/b", "t", nullptr, own.recorder()).error(), "잘못된 문서 ID: a/b");
+  EXPECT_EQ(save_map("a/b", "t", nullptr, std::nullopt, own.recorder()).error(), "잘못된 문서 ID: a/b");
   EXPECT_EQ(own.table.size(), 1u);
 }
 
 TEST(MapCommands, SaveOverwritesADamagedFile) {
   testing::TempEnv env;
   write_at(env.docs() / "d.bmap", "{broken", 1000);
-  ASSERT_TRUE(save_map("d", "T", bj::object(), nullptr).ok());
+  ASSERT_TRUE(save_map("d", "T", bj::object(), std::nullopt, nullptr).ok());
   EXPECT_EQ(file_json(env.docs() / "d.bmap").at("title"), "T");
   EXPECT_EQ(load_map("x").error(), "문서를 찾을 수 없습니다: x");
+}
+
+// The page saves what it holds; a file written by someone else since it last loaded or saved the
+// map is kept as a version first, even when the ten-minute spacing says no version is due.
+TEST(MapCommands, SaveKeepsAnUnseenFileAsAVersion) {
+  testing::TempEnv env;
+  const fs::path file = env.docs() / "m.bmap";
+  write_at(file, R"({"title":"loaded"})", 1000);
+  const fs::path versions = env.docs() / ".버전" / "m";
+  fs::create_directories(versions);
+  write_at(versions / (std::to_string(now_ms()) + ".bmap"), "{}", 1000);  // a version just taken
+  const auto version_texts = [&] {
+    std::vector<std::string> texts;
+    for (std::int64_t ts : list_version_stamps(versions))
+      texts.push_back(read_file(versions / (std::to_string(ts) + ".bmap")).value());
+    return texts;
+  };
+
+  // Seen as it is: no version is due.
+  auto saved = save_map("m", "page", bj::object(), 1000, nullptr);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(version_texts().size(), 1u);
+
+  // Written from outside since (a newer time, or an older one put back by a copy that keeps times),
+  // or never seen by this process: the file as it is becomes the newest version.
+  const struct {
+    const char* what;
+    std::int64_t outside_mtime;
+    bool seen_before;
+  } cases[] = {{"newer", *saved + 5000, true}, {"older", 2000, true}, {"never seen", 3000, false}};
+  for (const auto& c : cases) {
+    const std::string outside = std::string(R"({"title":")") + c.what + R"("})";
+    write_at(file, outside, c.outside_mtime);
+    const std::size_t count = version_texts().size();
+    // Versions are named by the millisecond: let the clock pass the newest one.
+    while (now_ms() <= list_version_stamps(versions).front()) {
+    }
+    saved =
+        save_map("m", "page", bj::object(), c.seen_before ? std::optional(*saved) : std::nullopt, nullptr);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_EQ(version_texts().size(), count + 1) << c.what;
+    EXPECT_EQ(version_texts().front(), outside) << c.what;
+    EXPECT_EQ(file_json(file).at("title"), "page");
+  }
+}
+
+// As an unprivileged user (file modes mean nothing to root): a map made read-only is refused with
+// the save error and left byte for byte as it was, although its folder is writable.
+TEST(MapCommands, SaveRefusesAReadOnlyMap) {
+  testing::TempEnv env;
+  const fs::path file = env.docs() / "ro.bmap";
+  write_at(file, R"({"title":"지킬 것"})", 1000);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(env.docs().c_str(), 0777), 0);
+  const auto reply = testing::run_unprivileged([] {
+    auto r = save_map("ro", "덮어쓰기", bj::object(), 1000, nullptr);
+    return r ? std::string("saved") : r.error();
+  });
+  if (!reply) GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";
+  EXPECT_EQ(*reply, "저장 실패: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(file).value(), R"({"title":"지킬 것"})");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST(MapCommands, LoadMapDoesNotAddFormat) {

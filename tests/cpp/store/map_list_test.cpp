@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/clock.hpp"
 #include "platform/json.hpp"
 #include "store/temp_env.hpp"
 
@@ -66,6 +67,44 @@ TEST(MapList, CacheServesUntilTheModificationTimeChanges) {
   EXPECT_EQ(listing(), "m|First|10000|1\n");
   write_at(p, R"({"title":"Second","mindMap":{"root":{"children":[{}]}}})", 10'001);
   EXPECT_EQ(listing(), "m|Second|10001|2\n");
+}
+
+// Saves killed between writing their temporary file and the rename leave it behind; the list pass
+// clears those older than an hour, and nothing of any other name or kind.
+TEST(MapList, RemovesLeftoverTemporaryFilesOlderThanAnHour) {
+  testing::TempEnv env;
+  const fs::path d = env.docs();
+  const std::int64_t old = now_ms() - 2 * 3'600'000, fresh = now_ms() - 59 * 60'000;
+  const struct {
+    const char* name;
+    std::int64_t mtime;
+    bool removed;
+  } files[] = {
+      {"plan.0123456789ab.tmp~", old, true},
+      {"a.b c.fedcba987654.tmp~", old, true},
+      {"회의.00000000ffff.tmp~", old, true},
+      {"fresh.0123456789ab.tmp~", fresh, false},  // a save may still be running
+      {"upper.0123456789AB.tmp~", old, false},
+      {"short.0123456789a.tmp~", old, false},
+      {"long.0123456789abc.tmp~", old + 1, false},
+      {"dash-0123456789ab.tmp~", old, false},
+      {".0123456789ab.tmp~", old, false},
+      {"plan.0123456789ab.tmp", old, false},
+      {"plan.bmap.tmp~", old, false},
+      {"notes.txt", old, false},
+  };
+  for (const auto& f : files) write_at(d / f.name, "x", f.mtime);
+  write_at(d / "m.bmap", "{}", old);
+  fs::create_directories(d / "dir.0123456789ab.tmp~");
+  fs::create_directories(d / ".버전" / "m");
+  write_at(d / ".버전" / "m" / "1.0123456789ab.tmp~", "x", old);
+  fs::create_symlink(d / "notes.txt", d / "link.0123456789ab.tmp~");
+
+  EXPECT_EQ(listing(), "m|m|" + std::to_string(old) + "|1\n");
+  for (const auto& f : files) EXPECT_EQ(fs::exists(d / f.name), !f.removed) << f.name;
+  EXPECT_TRUE(fs::is_directory(d / "dir.0123456789ab.tmp~"));
+  EXPECT_TRUE(fs::exists(d / ".버전" / "m" / "1.0123456789ab.tmp~"));
+  EXPECT_TRUE(fs::is_symlink(d / "link.0123456789ab.tmp~"));
 }
 
 TEST(MapList, MissingFolderGivesAnEmptyListAndIsCreated) {

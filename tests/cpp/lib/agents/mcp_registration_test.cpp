@@ -1,9 +1,11 @@
 #include "lib/agents/mcp_registration.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/json.hpp"
 #include "support/fake_home.hpp"
+#include "support/unprivileged.hpp"
 
 namespace bm::agents {
 namespace {
@@ -193,6 +195,50 @@ TEST(RegisterWithAgent, ClaudeDesktopEditsItsFileCarefully) {
   FakeHome::write(file, "[1,2]");
   EXPECT_EQ(register_with_agent("claude_desktop", kExe).error(),
             "Claude Desktop 설정 파일 형식이 올바르지 않습니다.");
+}
+
+// A configuration kept in a dotfiles folder and linked into place: the link stays a link and the
+// entry lands in its target (relative links resolved from the link's folder, chains followed).
+TEST(RegisterWithAgent, ClaudeDesktopWritesThroughALinkedFile) {
+  FakeHome h;
+  const fs::path file = h.config() / "Claude" / "claude_desktop_config.json";
+  const fs::path target = h.home() / "dotfiles" / "claude.json";
+  FakeHome::write(target, R"({"mcpServers":{"x":{}}})");
+  fs::create_directories(file.parent_path());
+  fs::create_symlink(fs::path("..") / ".." / "home" / "dotfiles" / "middle.json", file);
+  fs::create_symlink("claude.json", h.home() / "dotfiles" / "middle.json");
+
+  ASSERT_TRUE(register_with_agent("claude_desktop", kExe).ok());
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(fs::read_symlink(file), fs::path("..") / ".." / "home" / "dotfiles" / "middle.json");
+  EXPECT_TRUE(fs::is_symlink(h.home() / "dotfiles" / "middle.json"));
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(j(json::parse(FakeHome::read(target)).value()),
+            R"({"mcpServers":{"x":{},"brellowmarsh":{"command":")" + kExe + R"(","args":["mcp"]}}})");
+  // No temporary file left beside the link or the target.
+  for (const fs::path& dir : {file.parent_path(), target.parent_path()})
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp~") << e.path();
+}
+
+// As an unprivileged user: a configuration the user made read-only is refused with the save error
+// and kept byte for byte.
+TEST(RegisterWithAgent, ClaudeDesktopRefusesAReadOnlyFile) {
+  FakeHome h;
+  const fs::path file = h.config() / "Claude" / "claude_desktop_config.json";
+  const std::string before = R"({"mcpServers":{"x":{}}})";
+  FakeHome::write(file, before);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(file.parent_path().c_str(), 0777), 0);
+  const auto reply = bm::testing::run_unprivileged([] {
+    auto r = register_with_agent("claude_desktop", kExe);
+    return r ? *r : r.error();
+  });
+  if (!reply) GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";
+  EXPECT_EQ(*reply, "저장 실패: Permission denied (os error 13)");
+  EXPECT_EQ(FakeHome::read(file), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/commands/call_command.hpp"
+#include "lib/docs_watcher.hpp"
 #include "lib/fake_app.hpp"
 #include "store/temp_env.hpp"
 
@@ -68,6 +69,25 @@ TEST(HistoryCommands, TrashListsRestoresAndPurgesWithOrWithoutAKey) {
       call_command(app, "purge_trash", R"({"key":7})"),
       "error: invalid args `key` for command `purge_trash`: invalid type: integer `7`, expected a string");
   EXPECT_EQ(call_command(app, "restore_trash", R"({"key":"없음-1"})"), "error: 휴지통에 없는 항목입니다");
+}
+
+// The restored file comes back with the very time this process saved it with; the watcher must
+// still report it, as for any map that appears.
+TEST(HistoryCommands, ARestoredMapIsReportedByTheWatcher) {
+  TempEnv env;
+  FakeApp app;
+  ASSERT_EQ(call_command(app, "create_map", R"({"title":"판"})"), "\"판\"");
+  DocsWatcher watcher([&] { return std::optional(env.docs()); });
+  const auto own = [&] { return app.state().own_saves(); };
+  (void)watcher.pass(own);
+  ASSERT_EQ(call_command(app, "delete_map", R"({"id":"판"})"), "null");
+  (void)watcher.pass(own);
+  const auto key = call_value(app, "list_trash", "{}").at(0).at("key");
+  ASSERT_EQ(call_command(app, "restore_trash", json::compact(boost::json::object{{"key", key}})), "\"판\"");
+  const auto events = watcher.pass(own);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].name, "map-changed");
+  EXPECT_EQ(events[0].payload.at("id"), "판");
 }
 
 }  // namespace
