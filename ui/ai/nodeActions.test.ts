@@ -55,7 +55,6 @@ describe("runNodeAiAction", () => {
   it("adds three items with their sub-items under the selected node, counts 3 and offers undo", async () => {
     const mm = await openMap(tree(["R", [["A", ["A1"]], "B"]]));
     const host = makeHost(mm);
-    mm.execCommand("GO_TARGET_NODE" as never, "A" as never);
     mm.renderer.addNodeToActiveList(mm.renderer.findNodeByUid("A")!);
     answer = async () => "- 가\n  - 가1\n- 나\n- 다";
     await runNodeAiAction(host, "examples");
