@@ -23,8 +23,8 @@ class WindowStateAddOn final : public AddOn {
         gtk_window_set_position(w, GTK_WIN_POS_NONE);
         gtk_window_move(w, g.x, g.y);
         gtk_window_set_decorated(w, g.decorated ? TRUE : FALSE);
+        // Full screen is a presentation's passing state, never a window to come back to.
         if (g.maximized) gtk_window_maximize(w);
-        if (g.fullscreen) gtk_window_fullscreen(w);
       }
     }
     g_signal_connect(w, "configure-event", G_CALLBACK(&WindowStateAddOn::on_configure), this);
@@ -41,6 +41,8 @@ class WindowStateAddOn final : public AddOn {
     }
     if (g.width == 0) gtk_window_get_default_size(w, &g.width, &g.height);
     g.decorated = gtk_window_get_decorated(w);
+    // Closing during a presentation must not bring the next start up full screen and frameless.
+    g.fullscreen = false;
     auto path = window_state_path();
     if (!path) return;
     WindowStates states = read_window_states(*path, app::kMinWidth, app::kMinHeight);
