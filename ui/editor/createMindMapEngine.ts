@@ -3,6 +3,8 @@ import {
   isComposingKey,
   KeyboardNavigation,
   MindMap,
+  RainbowLines,
+  Search,
   Select,
   type MindMapOptions,
   type NodeRecord,
@@ -12,7 +14,7 @@ import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 
 installEnginePatches();
-MindMap.usePlugin(Select).usePlugin(KeyboardNavigation);
+MindMap.usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(Search).usePlugin(RainbowLines);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {

@@ -30,3 +30,5 @@ export { defaultTheme } from "./theme/defaultTheme";
 export { isComposingKey } from "./keyboard/KeyCommand";
 export { Select } from "./select/Select";
 export { KeyboardNavigation } from "./select/KeyboardNavigation";
+export { Search, type SearchMatch } from "./search/Search";
+export { RainbowLines } from "./rainbowLines/RainbowLines";
