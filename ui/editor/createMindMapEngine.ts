@@ -1,5 +1,6 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
+  Demonstrate,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
@@ -14,7 +15,11 @@ import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 
 installEnginePatches();
-MindMap.usePlugin(Select).usePlugin(KeyboardNavigation).usePlugin(Search).usePlugin(RainbowLines);
+MindMap.usePlugin(Select)
+  .usePlugin(KeyboardNavigation)
+  .usePlugin(Search)
+  .usePlugin(RainbowLines)
+  .usePlugin(Demonstrate);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {
@@ -29,6 +34,7 @@ export function isTextInput(el: EventTarget | null): boolean {
 export function makeShortcutCheck(engine: () => MindMap | null) {
   return (e: KeyboardEvent): boolean => {
     const target = e.target as HTMLElement | null;
+    if (engine()?.demonstrating) return false;
     const classes = engine()?.editNodeClassList ?? [];
     if (target?.classList && classes.some((c) => target.classList.contains(c))) return true;
     if (document.querySelector(".modal-backdrop")) return false;

@@ -32,3 +32,4 @@ export { Select } from "./select/Select";
 export { KeyboardNavigation } from "./select/KeyboardNavigation";
 export { Search, type SearchMatch } from "./search/Search";
 export { RainbowLines } from "./rainbowLines/RainbowLines";
+export { Demonstrate, buildSteps, type DemonstrateStep } from "./demonstrate/Demonstrate";
