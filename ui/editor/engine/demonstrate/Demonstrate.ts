@@ -133,8 +133,8 @@ export class Demonstrate {
     mm.appendCss(
       STYLE_KEY,
       `.bm-presenting { pointer-events: none; }
-       .bm-presenting .mm-hyperlink, .bm-presenting .mm-note { pointer-events: all; }` +
-        (cfg.openBlankMode ? `.bm-presenting foreignObject u { visibility: hidden; }` : ""),
+       .bm-presenting a, .bm-presenting .mm-node-note { pointer-events: all; }` +
+        (cfg.openBlankMode ? ` .bm-presenting u { visibility: hidden; }` : ""),
     );
     mm.el.classList.add("bm-presenting");
     this.savedView = mm.view.getTransformData();
