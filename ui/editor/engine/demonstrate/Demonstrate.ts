@@ -120,7 +120,11 @@ export class Demonstrate {
   };
 
   private async start(): Promise<void> {
-    if (!this.starting) return;
+    if (!this.starting) {
+      // Ended while full screen was still being granted: leave it again.
+      if (document.fullscreenElement === this.mindMap.el) void document.exitFullscreen().catch(() => {});
+      return;
+    }
     this.starting = false;
     const mm = this.mindMap;
     const tree = mm.renderer.renderTree;
