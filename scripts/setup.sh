@@ -12,7 +12,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format
   # real-window and browser tests
-  xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11
+  xvfb xauth webkit2gtk-driver chromium imagemagick xdotool dbus-x11 xclip
   # interface fonts: Korean fallback behind the bundled Pretendard
   fonts-noto-cjk
   # bench

@@ -99,6 +99,20 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
                    this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
+  // Reading the clipboard (paste of other programs' text and pictures) asks for a permission; only
+  // our own page gets it. Every other request keeps WebKit's default answer (refused).
+  g_signal_connect(
+      view_, "permission-request",
+      G_CALLBACK(+[](WebKitWebView* view, WebKitPermissionRequest* request, gpointer) -> gboolean {
+        if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return FALSE;
+        const char* uri = webkit_web_view_get_uri(view);
+        if (uri != nullptr && is_own_page_uri(uri))
+          webkit_permission_request_allow(request);
+        else
+          webkit_permission_request_deny(request);
+        return TRUE;
+      }),
+      nullptr);
   // The page (or an automation session) closing its view closes the window.
   g_signal_connect(
       view_, "close",

@@ -6,7 +6,6 @@ import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "
 import { join } from "node:path";
 import { startEditor } from "./webdriver.mjs";
 
-const ready = `return !!window.__BM_INTERNALS__ && document.querySelector("#bm-title") !== null;`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Calls one command through the page's bridge; a failure comes back as {error}.
@@ -19,7 +18,7 @@ test("list, create, save, load, rename and delete change the files on disk", asy
   const editor = await startEditor();
   const docs = editor.dirs.docs;
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     assert.equal(await invoke(editor, "docs_dir"), docs);
     assert.deepEqual(await invoke(editor, "list_maps"), []);
 
@@ -79,7 +78,7 @@ test("an outside write to a map reaches the page as map-changed; the page's own 
   const editor = await startEditor();
   const docs = editor.dirs.docs;
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     await editor.exec(`window.__events = [];
       for (const name of ["map-changed", "maps-list-changed"])
         await window.__BM_INTERNALS__.listen(name, (e) => window.__events.push([e.event, e.payload]));`);

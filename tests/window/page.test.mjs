@@ -7,13 +7,14 @@ import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 test("the editor window shows the page from its own origin", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(`return document.querySelector("#bm-title") !== null;`);
-    assert.equal(await editor.text("#bm-title"), "브렐로마시");
-    assert.match(await editor.url(), /^app:\/\/localhost\//);
-    // The page shows the hidden window once it has drawn, well before the 2.5 s fallback.
+    // The page shows the hidden window once it has drawn, well before the 2.5 s fallback (asked
+    // before the page settles, as the start-up chain may take longer than the showing).
     await editor.waitFor(`return window.__BM_INTERNALS__.window.isVisible();`, { timeout: 2000 });
     const shownAfter = await editor.exec(`return performance.now();`);
     assert.ok(shownAfter < 2000, `shown ${shownAfter} ms after the page started loading`);
+    await editor.settled();
+    assert.equal(await editor.text("#bm-title"), "브렐로마시");
+    assert.match(await editor.url(), /^app:\/\/localhost\//);
     // First start: the default size (the page fills the frameless window).
     assert.deepEqual(await editor.exec(`return [innerWidth, innerHeight];`), [1360, 860]);
     await editor.screenshot("window-page.png");

@@ -7,16 +7,19 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
 
-const ready = `return !!window.__BM_INTERNALS__ && document.querySelector("#bm-title") !== null;`;
-
 test("commands go through the bridge and answer once", async () => {
   // An id that looks like a toolkit option stays the program's own argument.
-  const editor = await startEditor({ args: ["--open", "--name=회의"] });
+  const sandbox = makeSandbox();
+  const root = { data: { text: "회의", uid: "r" }, children: [] };
+  const doc = { format: "brellowmarsh", version: 1, title: "회의", mindMap: { layout: "mindMap", root } };
+  writeFileSync(join(sandbox.dirs.docs, "--name=회의.bmap"), JSON.stringify(doc));
+  const editor = await startEditor({ args: ["--open", "--name=회의"], sandbox });
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     const b = `const b = window.__BM_INTERNALS__;`;
     assert.equal(await editor.exec(`${b} return b.invoke("e2e_mode");`), true);
-    assert.equal(await editor.exec(`${b} return b.invoke("take_pending_open");`), "--name=회의");
+    // The page took the pending id at start and opened that map; it is handed out once.
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap.id;`), "--name=회의");
     assert.equal(await editor.exec(`${b} return b.invoke("take_pending_open");`), null);
     assert.deepEqual(await editor.exec(`${b} return b.invoke("E2E_MODE");`), {
       error: "Command E2E_MODE not found",
@@ -29,7 +32,7 @@ test("commands go through the bridge and answer once", async () => {
 test("a second start with --open hands the id to the running editor and exits", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     await editor.exec(`window.__opened = [];
       await window.__BM_INTERNALS__.listen("open-map", (e) => window.__opened.push(e.payload));`);
     const second = spawn(editorBinary, ["--open", "-plan.bmap"], { env: editor.env, stdio: "ignore" });
@@ -46,7 +49,7 @@ test("a second start with --open hands the id to the running editor and exits", 
 test("outside writes to the documents folder reach the page", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     await editor.exec(`window.__events = [];
       for (const name of ["map-changed", "maps-list-changed"])
         await window.__BM_INTERNALS__.listen(name, (e) => window.__events.push([e.event, e.payload]));`);
@@ -69,7 +72,7 @@ test("outside writes to the documents folder reach the page", async () => {
 test("calls from other frames are refused and the page stays on its origin", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     const refused = { error: "call refused: it did not come from the editor's page" };
     // Without the bridge's token, even the main frame's raw handler is refused.
     assert.deepEqual(
@@ -108,7 +111,7 @@ test("calls from other frames are refused and the page stays on its origin", asy
 test("local storage and the window state survive a restart; visibility does not", async () => {
   const sandbox = makeSandbox();
   const first = await startEditor({ sandbox });
-  await first.waitFor(ready);
+  await first.settled();
   await first.exec(`localStorage.setItem("bmap.test", "kept");`);
   await first.waitFor(`return window.__BM_INTERNALS__.window.isVisible();`);
   await first.exec(`await window.__BM_INTERNALS__.window.close();`).catch(() => {});
@@ -122,7 +125,7 @@ test("local storage and the window state survive a restart; visibility does not"
     assert.equal("visible" in state.main, false);
     const second = await startEditor({ sandbox });
     try {
-      await second.waitFor(ready);
+      await second.settled();
       assert.equal(await second.exec(`return localStorage.getItem("bmap.test");`), "kept");
     } finally {
       await second.close();
@@ -135,7 +138,7 @@ test("local storage and the window state survive a restart; visibility does not"
 test("window and opener operations answer through the bridge", async () => {
   const editor = await startEditor();
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     const b = `const b = window.__BM_INTERNALS__;`;
     assert.equal(await editor.exec(`${b} return b.window.isMaximized();`), false);
     assert.equal(await editor.exec(`${b} return b.window.setTitle("회의 - 브렐로마시");`), null);
@@ -159,7 +162,7 @@ test("a saved window state is restored, never below the minimum size", async () 
   );
   const editor = await startEditor({ sandbox });
   try {
-    await editor.waitFor(ready);
+    await editor.settled();
     // The view gets its size once the window is mapped, which may come after the page is ready.
     const size = await editor.waitFor(`return innerWidth > 0 ? [innerWidth, innerHeight] : null;`);
     assert.deepEqual(size, [800, 900]);

@@ -22,6 +22,9 @@ async function freePort() {
   });
 }
 
+// WebDriver's codes for keys that are not characters.
+export const keys = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", control: "\uE009" };
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Temporary folders for one editor instance, and the environment that points at them.
@@ -111,8 +114,11 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
       return s("GET", `/element/${Object.values(el)[0]}/text`);
     },
     url: () => s("GET", "/url"),
+    // W3C input actions (real key and pointer events in the web view).
+    actions: (list) => s("POST", "/actions", { actions: list }),
     switchToFrame: (id) => s("POST", "/frame", { id }),
     switchToParent: () => s("POST", "/frame/parent", {}),
+    setWindowSize: (width, height) => s("POST", "/window/rect", { width, height }),
     screenshot: async (name) => {
       const png = await s("GET", "/screenshot");
       mkdirSync(resultsDir, { recursive: true });
@@ -148,6 +154,25 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
         await sleep(50);
       }
     },
+    // Presses keys in the focused page: a text is typed key by key, an array is a chord of keys held
+    // together (e.g. [keys.control, "z"]).
+    press: (...entries) => {
+      const chord = (held) => [
+        ...held.map((value) => ({ type: "keyDown", value })),
+        ...held.toReversed().map((value) => ({ type: "keyUp", value })),
+      ];
+      const actions = entries.flatMap((e) =>
+        Array.isArray(e) ? chord(e) : [...e].flatMap((c) => chord([c])),
+      );
+      return s("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // Waits until the page has started and is at rest: the start-up chain has ended, no autosave is
+    // waiting or running, no map is loading and the engine has finished drawing.
+    settled: ({ timeout = 10000 } = {}) =>
+      editor.waitFor(`return !!window.__BM_INTERNALS__ && window.__bmSettled?.() === true;`, {
+        timeout,
+        message: "the page to settle",
+      }),
     // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
     close: async ({ keep = false } = {}) => {
       await request(base, "DELETE", `/session/${sid}`).catch(() => {});

@@ -1,6 +1,7 @@
 // Helpers through which the ribbon, menus, mini toolbar and shortcuts drive the engine.
 import type {
   ArglessCommandName,
+  AssociativeLine,
   CommandName,
   EngineCommands,
   MindMap,
@@ -266,4 +267,15 @@ export function insertImage(
     }
   });
   input.click();
+}
+
+/** With exactly one node selected, starts a relation line from it; the next click picks the target. */
+export function startRelationLine(host: EditorHost): void {
+  const engine = host.engine;
+  if (!engine || selectedNodes(host).length !== 1) {
+    host.notify("관계선을 시작할 주제를 하나 선택하세요");
+    return;
+  }
+  (engine.associativeLine as AssociativeLine | undefined)?.createLineFromActiveNode();
+  host.notify("연결할 주제를 클릭하세요 · Esc 로 취소");
 }

@@ -1,6 +1,8 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
+  AssociativeLine,
   Demonstrate,
+  Drag,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
@@ -13,10 +15,15 @@ import {
 import { editorEngineOptions, installEnginePatches } from "./enginePatches";
 import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
+import { stickerIconList } from "./stickers/stickers";
+import { makeOutlinePasteHandler } from "./outlinePaste";
 
 installEnginePatches();
-MindMap.usePlugin(Select)
+// Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
+MindMap.usePlugin(Drag)
+  .usePlugin(Select)
   .usePlugin(KeyboardNavigation)
+  .usePlugin(AssociativeLine)
   .usePlugin(Search)
   .usePlugin(RainbowLines)
   .usePlugin(Demonstrate);
@@ -84,8 +91,10 @@ export function createMindMapEngine(
     hoverRectPadding: 3,
     expandBtnSize: 18,
     errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
+    iconList: [stickerIconList()],
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
+    customHandleClipboardText: makeOutlinePasteHandler(),
     ...editorEngineOptions,
     ...extras,
   });

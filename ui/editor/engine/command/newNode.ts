@@ -1,7 +1,7 @@
 // Records of new nodes and the rule that decides whether a new node is selected or opens its editor.
 import { CONSTANTS } from "../utils/constants";
 import type { NodeData, NodeRecord } from "../utils/types";
-import { createUid, walk } from "../utils/tree";
+import { createUid, generalizationList, walk } from "../utils/tree";
 import { simpleDeepClone } from "../utils/values";
 
 export interface NewNodeBehavior {
@@ -36,6 +36,8 @@ export function copyChildRecords(
         if (!rec.data) rec.data = {};
         Object.assign(rec.data, { expand: true, richText: false, isActive });
         if (!firstTarget || !rec.data.uid) rec.data.uid = createUid();
+        // Summaries too: a second copy must not share its summaries' uids with the first.
+        for (const g of generalizationList(rec.data)) if (!firstTarget || !g.uid) g.uid = createUid();
         if (!Array.isArray(rec.children)) rec.children = [];
       },
       null,

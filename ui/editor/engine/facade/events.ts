@@ -44,7 +44,8 @@ export interface EngineEvents {
   node_active: [node: MindMapNode | null, list: MindMapNode[]];
   // Text editing
   before_show_text_edit: [];
-  hide_text_edit: [el: HTMLElement, activeList: MindMapNode[], node: MindMapNode];
+  /** `node` is null when a relation line's text was edited. */
+  hide_text_edit: [el: HTMLElement, activeList: MindMapNode[], node: MindMapNode | null];
   node_text_edit_change: [change: { node: MindMapNode; text: string; richText: boolean }];
   // View
   view_data_change: [data: ViewData];

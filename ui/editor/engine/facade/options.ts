@@ -3,6 +3,7 @@ import { layoutValueList } from "../utils/constants";
 import { mergeOptions } from "../utils/values";
 import { themes } from "../theme/themeRegistry";
 import type { Measurer } from "../utils/measurer";
+import type { IconGroup } from "../node/icons";
 import type { MindMapNode } from "../node/MindMapNode";
 
 const noop = null as null | ((...args: any[]) => any);
@@ -53,7 +54,7 @@ export const defaultOpt = {
   isShowExpandNum: true,
   alwaysShowExpandBtn: false,
   notShowExpandBtn: false,
-  iconList: [] as Array<{ type: string; name?: string; list: Array<{ name: string; icon: string }> }>,
+  iconList: [] as IconGroup[],
   defaultNodeImage: "",
   hoverRectColor: "rgb(94, 200, 248)",
   hoverRectPadding: 2,

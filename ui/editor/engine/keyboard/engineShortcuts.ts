@@ -26,11 +26,9 @@ export function registerEngineShortcuts(mm: MindMap): void {
   k.addShortcut("Control+l", run("RESET_LAYOUT"));
   k.addShortcut("Control+Up", run("UP_NODE"));
   k.addShortcut("Control+Down", run("DOWN_NODE"));
-  // Copy, cut and paste belong to the clipboard part; they run when it is attached.
-  const clip = r as unknown as { copy?(): void; cut?(): void; paste?(): void };
-  k.addShortcut("Control+c", () => clip.copy?.());
-  k.addShortcut("Control+x", () => clip.cut?.());
-  k.addShortcut("Control+v", () => clip.paste?.());
+  k.addShortcut("Control+c", () => r.copy());
+  k.addShortcut("Control+x", () => r.cut());
+  k.addShortcut("Control+v", () => void r.paste());
   k.addShortcut("Control+Enter", () => r.setRootNodeCenter());
   k.addShortcut("Control+=", () => mm.view.enlarge());
   k.addShortcut("Control+-", () => mm.view.narrow());

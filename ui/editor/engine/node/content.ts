@@ -9,6 +9,7 @@ import { resizeImgSize } from "../utils/values";
 import { getShapePadding } from "../theme/shape";
 import type { Style } from "../theme/Style";
 import { generateColorByContent } from "./tagColor";
+import { canDrawIcon, type IconGroup } from "./icons";
 
 export interface TextPiece {
   lines: string[];
@@ -86,6 +87,7 @@ export interface ContentOptions {
   hyperlinkIcon: { style?: { size?: number } };
   noteIcon: { style?: { size?: number } };
   attachmentIcon: { style?: { size?: number } };
+  iconList?: IconGroup[];
 }
 
 export interface ContentTheme {
@@ -221,7 +223,9 @@ export function measureNodeContent(
   const margin = opt.textContentMargin;
   const iconSize = theme.iconSize;
   const img = pictureOf(data, imgMap, theme);
-  const icons = Array.isArray(data.icon) ? (data.icon as unknown[]).map(String) : [];
+  const icons = Array.isArray(data.icon)
+    ? (data.icon as unknown[]).map(String).filter((name) => canDrawIcon(name, opt.iconList))
+    : [];
   const text = measureText(data, font, opt, m);
   const link = isSafeLinkUrl(data.hyperlink)
     ? {

@@ -3,11 +3,23 @@ import type { G } from "@svgdotjs/svg.js";
 
 const PRIORITY_COLORS = ["#E93B30", "#FA8D2E", "#2E66FA"];
 
+export interface IconEntry {
+  name: string;
+  /** SVG text or a picture address. */
+  icon: string;
+  /** Path data on a 20 by 20 grid and its fill, drawn in preference to `icon`. */
+  path?: string;
+  color?: string;
+}
+
 export interface IconGroup {
   type: string;
-  name: string;
-  list: Array<{ name: string; icon: string }>;
+  name?: string;
+  list: IconEntry[];
 }
+
+const GLYPH_GRID = 20;
+const BUILT_IN_COUNT: Record<string, number> = { priority: 10, progress: 8, expression: 20, sign: 23 };
 
 export const nodeIconList: IconGroup[] = [
   { type: "priority", name: "优先级图标", list: range(10) },
@@ -26,11 +38,34 @@ export function parseIconName(full: string): { type: string; name: string } {
   return { type: parts[0] ?? "", name: parts[1] ?? "" };
 }
 
-/** Draws one icon into a group of size s; unknown names leave an empty square. */
+function findIcon(type: string, name: string, extra: IconGroup[] | undefined): IconEntry | undefined {
+  return extra?.find((grp) => grp.type === type)?.list.find((i) => i.name === name);
+}
+
+/**
+ * Whether the engine has a picture for an icon name. Names it cannot draw (a sticker key this
+ * version does not know, say) stay in the data but take no room in the node.
+ */
+export function canDrawIcon(full: string, extra: IconGroup[] | undefined): boolean {
+  const { type, name } = parseIconName(full);
+  const custom = findIcon(type, name, extra);
+  if (custom) return !!(custom.path || custom.icon);
+  const n = Number(name);
+  return Number.isInteger(n) && n >= 1 && n <= (BUILT_IN_COUNT[type] ?? 0);
+}
+
+/** Draws one icon into a group of size s. */
 export function drawIcon(g: G, full: string, s: number, extra: IconGroup[]): void {
   const { type, name } = parseIconName(full);
   g.rect(s, s).fill("transparent");
-  const custom = extra.find((grp) => grp.type === type)?.list.find((i) => i.name === name);
+  const custom = findIcon(type, name, extra);
+  if (custom?.path) {
+    g.group()
+      .attr("transform", `scale(${s / GLYPH_GRID})`)
+      .path(custom.path)
+      .fill(custom.color || "currentColor");
+    return;
+  }
   if (custom?.icon) {
     if (custom.icon.startsWith("<svg")) g.group().svg(custom.icon).children()[0]?.size(s, s);
     else g.image(custom.icon).size(s, s);

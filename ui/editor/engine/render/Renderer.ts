@@ -11,6 +11,7 @@ import { throttle } from "../utils/timing";
 import type { MindMap } from "../facade/MindMap";
 import { registerNodeCommands } from "../command/nodeCommands";
 import { registerNodeDataCommands } from "../command/nodeDataCommands";
+import { NodeClipboard } from "../clipboard/NodeClipboard";
 
 type RenderCallback = () => void;
 
@@ -44,13 +45,29 @@ export class Renderer {
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
   private performanceListener: (() => void) | null = null;
+  /** Copy buffer and system clipboard; survives loading another map. */
+  readonly clipboard: NodeClipboard;
 
   constructor(mindMap: MindMap) {
     this.mindMap = mindMap;
     this.renderTree = mindMap.opt.data as NodeRecord | null;
+    this.clipboard = new NodeClipboard(this);
     this.setLayout();
     this.registerCommands();
     this.bindEvents();
+  }
+
+  copy(): void {
+    this.clipboard.copy();
+  }
+
+  cut(): void {
+    this.clipboard.cut();
+  }
+
+  paste(): Promise<void> {
+    // Counted as engine work, so that waiting for a settled engine waits for the paste too.
+    return this.mindMap.scheduler.track(this.clipboard.paste());
   }
 
   // Render cycle ------------------------------------------------------------------------------------

@@ -1,0 +1,197 @@
+// The editor in its window: a map on disk is opened and drawn, edits reach the file by autosave, and
+// outside changes, deletes, closing and default ids behave as a user expects.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+
+const mapFile = (dir, id) => join(dir, `${id}.bmap`);
+const readText = (path) => (existsSync(path) ? readFileSync(path, "utf8") : null);
+
+// A map document as the program writes it.
+function writeMap(dir, id, root, extra = {}) {
+  const doc = {
+    format: "brellowmarsh",
+    version: 1,
+    title: root.data.text,
+    mindMap: { layout: "mindMap", root, ...extra },
+    updatedAt: 1,
+    createdAt: 1,
+  };
+  writeFileSync(mapFile(dir, id), JSON.stringify(doc, null, 2));
+}
+
+const node = (text, uid, children = []) => ({ data: { text, uid }, children });
+
+// Polls a condition on the test's side (files on disk) until it holds.
+async function until(check, { timeout = 8000, message = String(check) } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const selectRoot = `const r = window.__mm.renderer; r.clearActiveNodeList(); r.addNodeToActiveList(r.root);
+  r.emitNodeActiveEvent(r.root); document.activeElement?.blur?.();`;
+const childTexts = (path) => JSON.parse(readText(path)).mindMap.root.children.map((c) => c.data.text);
+const drawnTexts = `return [...document.querySelectorAll(".bm-stage svg text, .bm-stage foreignObject")]
+  .map((e) => e.textContent.trim()).filter(Boolean);`;
+
+async function openedWith(root, extra) {
+  const sandbox = makeSandbox();
+  writeMap(sandbox.dirs.docs, "회의", root, extra);
+  const editor = await startEditor({ args: ["--open", mapFile(sandbox.dirs.docs, "회의")], sandbox });
+  await editor.settled();
+  return editor;
+}
+
+test("a map named with --open is drawn; a child added with Tab and typed text reaches the file", async () => {
+  const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
+  const path = mapFile(editor.dirs.docs, "회의");
+  try {
+    assert.deepEqual(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), {
+      id: "회의",
+      title: "회의",
+    });
+    await editor.waitFor(
+      `${drawnTexts.replace("return ", "const t = ")} return t.includes("회의") && t.includes("안건");`,
+    );
+    await editor.exec(selectRoot);
+    await editor.press(keys.tab, "plan", keys.enter);
+    await until(() => readText(path)?.includes('"plan"'), { message: "the typed child in the file" });
+    assert.deepEqual(childTexts(path), ["안건", "plan"]);
+    const doc = JSON.parse(readText(path));
+    assert.deepEqual(Object.keys(doc.mindMap).sort(), ["bmapTheme", "layout", "root", "theme", "view"]);
+    assert.equal(doc.title, "회의");
+    await editor.screenshot("editor-open-map.png");
+  } finally {
+    await editor.close();
+  }
+});
+
+test("an edit undone within 500 ms leaves the file untouched", async () => {
+  const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
+  const path = mapFile(editor.dirs.docs, "회의");
+  try {
+    const before = readText(path);
+    const mtime = statSync(path).mtimeMs;
+    await editor.exec(selectRoot);
+    await editor.press(keys.tab, keys.enter, [keys.control, "z"]);
+    // The child came and went, and the page is at rest again: no save waits or runs.
+    await editor.waitFor(`return window.__mm.command.history.length > 1;`);
+    await editor.settled();
+    assert.equal(await editor.exec(`return window.__mm.getData().children.length;`), 1);
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
+    assert.equal(readText(path), before);
+    assert.equal(statSync(path).mtimeMs, mtime);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("closing 100 ms after an edit keeps the edit", async () => {
+  const editor = await openedWith(node("회의", "r"));
+  const path = mapFile(editor.dirs.docs, "회의");
+  try {
+    await editor.exec(selectRoot);
+    // The text is still in the node's editor when the window is asked to close.
+    await editor.press(keys.tab, "last");
+    await editor.exec(`setTimeout(async () => {
+        await window.__bmBeforeClose();
+        await window.__BM_INTERNALS__.window.close();
+      }, 100);`);
+    await editor.waitForEditorExit({ timeout: 8000 });
+    assert.deepEqual(childTexts(path), ["last"]);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("an outside write is taken in, and Ctrl+Z brings the old tree back and saves it", async () => {
+  const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
+  const docs = editor.dirs.docs;
+  const path = mapFile(docs, "회의");
+  try {
+    const first = readText(path);
+    // The watcher's first pass only learns the folder: the outside write comes after it.
+    await until(() => Date.now() - statSync(path).mtimeMs > 1500, { message: "a quiet folder" });
+    writeMap(docs, "회의", node("회의", "r", [node("안건", "c1"), node("밖에서 더함", "o1")]));
+    const outside = readText(path);
+    await editor.waitFor(`return window.__mm.getData().children.length === 2;`, { timeout: 8000 });
+    await editor.settled();
+    assert.equal(readText(path), outside, "taking in the change writes nothing");
+    await editor.exec(`document.activeElement?.blur?.();`);
+    await editor.press([keys.control, "z"]);
+    await until(() => childTexts(path).length === 1, { message: "the undo saved" });
+    assert.deepEqual(childTexts(path), ["안건"]);
+    assert.notEqual(readText(path), first, "the undo is saved as a new write");
+  } finally {
+    await editor.close();
+  }
+});
+
+test("deleting the open map while its save waits brings no file back", async () => {
+  const editor = await openedWith(node("회의", "r"));
+  const docs = editor.dirs.docs;
+  try {
+    await editor.exec(`${selectRoot}
+      window.__mm.execCommand("INSERT_CHILD_NODE", false, [window.__mm.renderer.root], { text: "곧 지움" });
+      await new Promise((r) => setTimeout(r, 150));
+      if (window.__bmDocs.snapshot.saveState !== "saving") throw new Error("no save waiting");
+      await window.__bmDocs.deleteMap("회의");`);
+    // At rest means no save is waiting or running any more.
+    await editor.settled();
+    assert.equal(existsSync(mapFile(docs, "회의")), false);
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), null);
+    assert.deepEqual(await editor.exec(`return window.__BM_INTERNALS__.invoke("list_maps");`), []);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a '새 마인드맵' takes its title's id, and pinned, lastMap and mapFolders follow", async () => {
+  const sandbox = makeSandbox();
+  const docs = sandbox.dirs.docs;
+  writeMap(docs, "새 마인드맵", node("새 마인드맵", "r"));
+  writeMap(docs, "다른 맵", node("다른 맵", "r2"));
+  const settingsPath = join(sandbox.dirs.appConfig, "settings.json");
+  writeFileSync(
+    settingsPath,
+    JSON.stringify({
+      lastMap: "새 마인드맵",
+      pinned: ["다른 맵", "새 마인드맵"],
+      prefs: { onboarded: true, mapFolders: { "새 마인드맵": "f1" } },
+    }),
+  );
+  const editor = await startEditor({ sandbox });
+  try {
+    await editor.settled();
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap.id;`), "새 마인드맵");
+    await editor.exec(selectRoot);
+    // Typing on a selected node starts editing it with the typed text.
+    await editor.press("Q3 plan", keys.enter);
+    await until(() => existsSync(mapFile(docs, "Q3 plan")), { message: "the renamed file" });
+    await editor.settled();
+    assert.equal(existsSync(mapFile(docs, "새 마인드맵")), false);
+    assert.deepEqual(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), {
+      id: "Q3 plan",
+      title: "Q3 plan",
+    });
+    assert.deepEqual(JSON.parse(readText(settingsPath)), {
+      docsDir: null,
+      apiKey: null,
+      model: null,
+      uiTheme: null,
+      lastMap: "Q3 plan",
+      pinned: ["다른 맵", "Q3 plan"],
+      prefs: { onboarded: true, mapFolders: { "Q3 plan": "f1" } },
+    });
+    assert.deepEqual(JSON.parse(await editor.exec(`return localStorage.getItem("bmap.tabs");`)), ["Q3 plan"]);
+  } finally {
+    await editor.close();
+  }
+});

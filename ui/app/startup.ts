@@ -1,0 +1,159 @@
+// Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
+// the back-end events and the automation hooks.
+import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
+import { DocumentHost } from "../documents/DocumentHost";
+import { installTypeToEdit } from "../editor/createMindMapEngine";
+import type { MindMap } from "../editor/engine";
+import { showToast } from "./ui/toast";
+import { isObject, settings } from "./settings/settings";
+import { runStartupChain } from "./startupChain";
+
+export const CLOSE_WAIT_MS = 3000;
+
+function openUrl(url: string): Promise<unknown> | void {
+  if (isDesktop) return opener().openUrl(url);
+  window.open(url, "_blank", "noopener");
+}
+
+// The shell's path-free file-manager operations: it resolves the documents folder in effect itself.
+interface FileManager {
+  openDocsFolder(): Promise<unknown>;
+  revealMap(id: string): Promise<unknown>;
+}
+
+export const host = new DocumentHost({
+  files: isDesktop
+    ? {
+        openDocsFolder: () => (opener() as unknown as FileManager).openDocsFolder(),
+        revealMap: (id) => (opener() as unknown as FileManager).revealMap(id),
+      }
+    : undefined,
+  backend: api,
+  settings,
+  toast: showToast,
+  openUrl,
+  storage: typeof localStorage === "undefined" ? undefined : localStorage,
+});
+
+interface SessionState {
+  startupDone: boolean;
+  dialog: "onboard" | null;
+  mcpStatus: Record<string, boolean> | null;
+  automation: boolean;
+}
+
+let state: SessionState = { startupDone: false, dialog: null, mcpStatus: null, automation: false };
+const listeners = new Set<() => void>();
+function setSession(patch: Partial<SessionState>): void {
+  state = { ...state, ...patch };
+  for (const l of [...listeners]) l();
+}
+export const session = {
+  get snapshot(): SessionState {
+    return state;
+  },
+  subscribe(listener: () => void): () => void {
+    listeners.add(listener);
+    return () => listeners.delete(listener);
+  },
+  closeDialog: () => setSession({ dialog: null }),
+};
+
+/** Resolves once any waiting or running save is done, or after about three seconds. */
+export function beforeClose(timeoutMs = CLOSE_WAIT_MS): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((r) => (timer = setTimeout(r, timeoutMs)));
+  return Promise.race([host.flush().catch(() => undefined), limit]).finally(() => clearTimeout(timer));
+}
+
+/** The close button: the waiting edit is saved before the window goes. */
+export async function closeWindow(): Promise<void> {
+  await beforeClose();
+  if (isDesktop) await appWindow().close();
+}
+
+export async function refreshMcpStatus(): Promise<void> {
+  try {
+    setSession({ mcpStatus: await api.mcpStatus() });
+  } catch {
+    // Background request.
+  }
+}
+
+/** The update check after start; it arrives with its own screen. */
+function runStartupUpdateCheck(): void {}
+
+// The back-end events are subscribed as soon as the page's script runs, before the engine exists,
+// so an `open-map` sent while the page was still starting is kept until the engine can take it.
+const subscriptions: Array<Promise<Unlisten>> = [
+  listen<string>("open-map", (id) => {
+    if (typeof id !== "string" || !id) return;
+    void host.refreshMapList();
+    void host.openMap(id);
+  }),
+  listen<{ id?: unknown }>("map-changed", (p) => {
+    if (p && typeof p.id === "string") void host.reloadChangedMap(p.id);
+  }),
+  listen<null>("maps-list-changed", () => void host.refreshMapList()),
+];
+for (const s of subscriptions) s.catch(() => undefined);
+
+type AutomationWindow = Window & {
+  __mm?: MindMap;
+  __bmDocs?: DocumentHost;
+  __bmSettled?: () => boolean;
+  __bmBeforeClose?: () => Promise<void>;
+};
+
+/** Everything that lives as long as the engine: returns the undoing of it. */
+export function startEditor(engine: MindMap): () => void {
+  const w = window as AutomationWindow;
+  let ended = false;
+  let updateTimer: ReturnType<typeof setTimeout> | undefined;
+  api.e2eMode().then(
+    (on) => {
+      if (ended) return;
+      setSession({ automation: on === true });
+      if (on === true) {
+        w.__mm = engine;
+        w.__bmDocs = host;
+      } else {
+        updateTimer = setTimeout(() => {
+          const prefs = settings.snapshot.prefs;
+          if (!isObject(prefs) || prefs.autoUpdate !== false) runStartupUpdateCheck();
+        }, 4000);
+      }
+    },
+    () => undefined,
+  );
+  const undoTypeToEdit = installTypeToEdit(engine);
+  const detach = host.attachEngine(engine);
+  w.__bmSettled = () => state.startupDone && host.idle;
+  w.__bmBeforeClose = () => beforeClose();
+  void runStartupChain({
+    readSettings: () => settings.read(),
+    listMaps: () => api.listMaps(),
+    takePendingOpen: () => api.takePendingOpen(),
+    setMapList: (list) => host.setMapList(list),
+    openRequests: () => host.openRequests,
+    openMap: (id) => host.openMap(id),
+    onboard: () => setSession({ dialog: "onboard" }),
+  }).finally(() => setSession({ startupDone: true }));
+  void refreshMcpStatus();
+  const onLink = (e: Event) => host.followMapLink((e as CustomEvent).detail);
+  const onUnload = () => host.startWaitingSave();
+  const onFocus = () => void refreshMcpStatus();
+  window.addEventListener("bmap-link", onLink);
+  window.addEventListener("beforeunload", onUnload);
+  window.addEventListener("focus", onFocus);
+  return () => {
+    ended = true;
+    clearTimeout(updateTimer);
+    undoTypeToEdit();
+    detach();
+    window.removeEventListener("bmap-link", onLink);
+    window.removeEventListener("beforeunload", onUnload);
+    window.removeEventListener("focus", onFocus);
+    if (w.__mm === engine) delete w.__mm;
+  };
+}

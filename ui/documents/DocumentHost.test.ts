@@ -1,0 +1,341 @@
+// @vitest-environment jsdom
+// The host over a real engine (fake measurer) and a recording back end whose answers the test
+// releases, so the order of saves, deletes and opens is visible.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createMindMapEngine } from "../editor/createMindMapEngine";
+import { FakeMeasurer, type MindMap, type NodeRecord } from "../editor/engine";
+import { makeContainer } from "../editor/engine/testing/engineFixture";
+import { findMapTheme } from "../editor/themes/mapThemes";
+import { buildThemeConfig } from "../editor/themes/themeConfig";
+import { SettingsStore, type Settings } from "../app/settings/settings";
+import { DocumentHost, type HostBackend } from "./DocumentHost";
+
+type Call = [string, ...unknown[]];
+
+function doc(id: string, text = id, extra: Record<string, unknown> = {}) {
+  return {
+    id,
+    title: text,
+    mindMap: { layout: "mindMap", root: { data: { text, uid: "root" }, children: [] }, ...extra },
+  };
+}
+
+// Each call is recorded; `hold` makes the named command wait until released.
+function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
+  const calls: Call[] = [];
+  const held = new Map<string, Array<() => void>>();
+  const holding = new Set<string>();
+  const gate = async (name: string) => {
+    if (!holding.has(name)) return;
+    await new Promise<void>((r) => held.set(name, [...(held.get(name) ?? []), r]));
+  };
+  const backend: HostBackend = {
+    async listMaps() {
+      calls.push(["list_maps"]);
+      return Object.values(files).map((f) => ({ id: f.id, title: f.title, updatedAt: 1, nodeCount: 1 }));
+    },
+    async loadMap(id) {
+      calls.push(["load_map", id]);
+      await gate("load_map");
+      if (!files[id]) throw `문서를 찾을 수 없습니다: ${id}`;
+      return structuredClone(files[id]);
+    },
+    async saveMap(id, title, mindMap) {
+      calls.push(["save_map", id, title]);
+      await gate("save_map");
+      files[id] = { id, title, mindMap: structuredClone(mindMap) as ReturnType<typeof doc>["mindMap"] };
+      return 1;
+    },
+    async createMap(title) {
+      calls.push(["create_map", title]);
+      files[title] = doc(title);
+      return title;
+    },
+    async renameMap(id, title) {
+      calls.push(["rename_map", id, title]);
+      files[title] = { ...files[id], id: title, title };
+      delete files[id];
+      return title;
+    },
+    async deleteMap(id) {
+      calls.push(["delete_map", id]);
+      delete files[id];
+      return null;
+    },
+  };
+  return {
+    backend,
+    calls,
+    files,
+    hold: (name: string) => holding.add(name),
+    release: (name: string) => {
+      holding.delete(name);
+      for (const r of held.get(name) ?? []) r();
+      held.delete(name);
+    },
+  };
+}
+
+function settingsOver(initial: Settings) {
+  let stored = structuredClone(initial);
+  const store = new SettingsStore({
+    getSettings: async () => structuredClone(stored),
+    setSettings: async (s) => {
+      stored = structuredClone(s);
+      return null;
+    },
+  });
+  return { store, stored: () => stored };
+}
+
+let engine: MindMap;
+let cleanup: Array<() => void> = [];
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  engine = createMindMapEngine(makeContainer(), buildThemeConfig(findMapTheme("dancheong")), {
+    measurer: new FakeMeasurer(),
+  });
+  cleanup.push(() => engine.destroy());
+});
+
+afterEach(() => {
+  cleanup.forEach((f) => f());
+  cleanup = [];
+  vi.useRealTimers();
+});
+
+function makeHost(
+  files: Record<string, ReturnType<typeof doc>>,
+  initialSettings: Settings = {},
+  attach = true,
+) {
+  const be = recordingBackend(files);
+  const settings = settingsOver(initialSettings);
+  const toasts: string[] = [];
+  const storage = new Map<string, string>();
+  const host = new DocumentHost({
+    backend: be.backend,
+    settings: settings.store,
+    toast: (t) => toasts.push(t),
+    openUrl: () => undefined,
+    storage: { getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v) },
+  });
+  if (attach) cleanup.push(host.attachEngine(engine));
+  return { host, ...be, settings, toasts, storage };
+}
+
+/** Runs timers until `p` has settled (the host may wait on the engine's own timers). */
+async function finish<T>(p: Promise<T>): Promise<T> {
+  let settled = false;
+  void p.finally(() => (settled = true)).catch(() => undefined);
+  for (let i = 0; i < 200 && !settled; i++) await vi.advanceTimersByTimeAsync(20);
+  return p;
+}
+
+/** Runs timers and answers until the host has nothing left to do. */
+async function settle(host: DocumentHost) {
+  for (let i = 0; i < 200 && !host.idle; i++) await vi.advanceTimersByTimeAsync(20);
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+function addChild(text: string) {
+  const root = engine.renderer.root!;
+  engine.execCommand("INSERT_CHILD_NODE", false, [root], { text });
+}
+
+const saves = (calls: Call[]) => calls.filter((c) => c[0] === "save_map");
+
+describe("autosave", () => {
+  it("saves once, 500 ms after the last of several edits", async () => {
+    const t = makeHost({ a: doc("a", "가") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("하나");
+    await vi.advanceTimersByTimeAsync(300);
+    addChild("둘");
+    await vi.advanceTimersByTimeAsync(400);
+    expect(saves(t.calls)).toEqual([]);
+    expect(t.host.snapshot.saveState).toBe("saving");
+    await settle(t.host);
+    expect(saves(t.calls)).toEqual([["save_map", "a", "가"]]);
+    expect(t.files.a.mindMap.root.children.map((c: NodeRecord) => c.data.text)).toEqual(["하나", "둘"]);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
+
+  it("an edit undone before the wait ends writes nothing", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("잠깐");
+    await vi.advanceTimersByTimeAsync(150);
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(saves(t.calls)).toEqual([]);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
+
+  it("keeps a layout name it does not know as the engine reports it", async () => {
+    const t = makeHost({ a: doc("a", "a", { layout: "rightFishbone" }) });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("x");
+    await settle(t.host);
+    expect(t.files.a.mindMap.layout).toBe(engine.getLayout());
+  });
+});
+
+describe("one map operation at a time", () => {
+  it("only the last of several open requests is opened", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b"), c: doc("c") });
+    void t.host.openMap("a");
+    void t.host.openMap("b");
+    await finish(t.host.openMap("c"));
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] === "load_map")).toEqual([["load_map", "c"]]);
+    expect(t.host.snapshot.openMap).toEqual({ id: "c", title: "c" });
+  });
+
+  it("a map asked for before the engine exists is opened once it is attached", async () => {
+    const t = makeHost({ a: doc("a") }, {}, false);
+    await t.host.openMap("a");
+    expect(t.calls).toEqual([]);
+    cleanup.push(t.host.attachEngine(engine));
+    await settle(t.host);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+  });
+
+  it("a delete waits for the save on its way, and a waiting edit of the deleted map is dropped", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.hold("save_map");
+    addChild("하나");
+    await vi.advanceTimersByTimeAsync(700);
+    // The save has left; another edit arms the next one; then the map is deleted.
+    addChild("둘");
+    await vi.advanceTimersByTimeAsync(150);
+    const deleted = t.host.deleteMap("a");
+    await vi.advanceTimersByTimeAsync(100);
+    expect(t.calls.map((c) => c[0]).filter((n) => n !== "list_maps")).toEqual(["load_map", "save_map"]);
+    t.release("save_map");
+    await finish(deleted);
+    await settle(t.host);
+    await vi.advanceTimersByTimeAsync(2000);
+    const order = t.calls.map((c) => c[0]).filter((n) => n !== "list_maps");
+    expect(order).toEqual(["load_map", "save_map", "delete_map"]);
+    expect(t.files.a).toBeUndefined();
+    expect(t.host.snapshot.openMap).toBeNull();
+  });
+
+  it("opening another map saves the waiting edit of the previous one under its own id first", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("a의 가지");
+    await finish(t.host.openMap("b"));
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] !== "list_maps").map((c) => c.slice(0, 2))).toEqual([
+      ["load_map", "a"],
+      ["save_map", "a"],
+      ["load_map", "b"],
+    ]);
+    expect(t.files.a.mindMap.root.children).toHaveLength(1);
+    expect(t.files.b.mindMap.root.children).toHaveLength(0);
+  });
+
+  it("a theme chosen for a map that is no longer open is not applied", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("b"));
+    await settle(t.host);
+    t.host.changeMapTheme({ ...t.host.snapshot.themeChoice, id: "bamhaneul" }, true, "a");
+    await settle(t.host);
+    expect(t.host.snapshot.themeChoice.id).toBe("dancheong");
+    expect(saves(t.calls)).toEqual([]);
+  });
+});
+
+describe("id follows a default title", () => {
+  it("a saved '새 마인드맵' takes its title's id, and recent ids, pinned, lastMap and the folder follow", async () => {
+    const t = makeHost(
+      { "새 마인드맵": doc("새 마인드맵"), other: doc("other") },
+      { lastMap: "other", pinned: ["새 마인드맵"], prefs: { mapFolders: { "새 마인드맵": "f1" } } },
+    );
+    await finish(t.host.openMap("other"));
+    await finish(t.host.openMap("새 마인드맵"));
+    await settle(t.host);
+    engine.execCommand("SET_NODE_TEXT", engine.renderer.root!, "분기 계획");
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] === "save_map" || c[0] === "rename_map")).toEqual([
+      ["save_map", "새 마인드맵", "분기 계획"],
+      ["rename_map", "새 마인드맵", "분기 계획"],
+    ]);
+    expect(t.host.snapshot.openMap).toEqual({ id: "분기 계획", title: "분기 계획" });
+    expect(t.host.snapshot.recentIds).toEqual(["분기 계획", "other"]);
+    expect(JSON.parse(t.storage.get("bmap.tabs")!)).toEqual(["분기 계획", "other"]);
+    expect(t.settings.stored()).toEqual({
+      lastMap: "분기 계획",
+      pinned: ["분기 계획"],
+      prefs: { mapFolders: { "분기 계획": "f1" } },
+    });
+  });
+
+  it("a title that is itself a default name keeps the id", async () => {
+    const t = makeHost({ "새 마인드맵": doc("새 마인드맵") });
+    await finish(t.host.openMap("새 마인드맵"));
+    await settle(t.host);
+    engine.execCommand("SET_NODE_TEXT", engine.renderer.root!, "중심 주제 (3)");
+    await settle(t.host);
+    expect(t.calls.some((c) => c[0] === "rename_map")).toBe(false);
+    expect(t.host.snapshot.openMap?.id).toBe("새 마인드맵");
+  });
+});
+
+describe("outside changes and links", () => {
+  it("an outside change is one undoable step whose undo is saved like an edit", async () => {
+    const t = makeHost({ a: doc("a", "원래") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.files.a = doc("a", "밖에서 고침");
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(engine.renderer.root!.nodeData.data.text).toBe("밖에서 고침");
+    expect(t.toasts).toContain("외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기");
+    expect(saves(t.calls)).toEqual([]);
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(saves(t.calls)).toEqual([["save_map", "a", "원래"]]);
+    expect(t.files.a.mindMap.root.data.text).toBe("원래");
+  });
+
+  it("a malformed or dangling map link shows the not-found message", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.refreshMapList());
+    t.host.followMapLink("brellowmarsh://map/%E0%A4%A");
+    t.host.followMapLink("brellowmarsh://map/gone");
+    t.host.followMapLink("brellowmarsh://map/a");
+    await settle(t.host);
+    expect(t.toasts).toEqual([
+      "연결된 맵을 찾을 수 없습니다 (지워졌거나 이름이 바뀜)",
+      "연결된 맵을 찾을 수 없습니다 (지워졌거나 이름이 바뀜)",
+    ]);
+    expect(t.host.snapshot.openMap?.id).toBe("a");
+  });
+});
+
+describe("performance mode", () => {
+  it.each([
+    [400, false],
+    [401, true],
+  ])("a map of %i nodes opens with it %s", async (count, on) => {
+    const children = Array.from({ length: count - 1 }, (_, i) => ({
+      data: { text: `n${i}`, uid: `u${i}` },
+      children: [],
+    }));
+    const big = doc("big");
+    big.mindMap.root.children = children as never[];
+    const t = makeHost({ big });
+    await finish(t.host.openMap("big"));
+    expect(engine.getConfig("openPerformance")).toBe(on);
+  });
+});

@@ -1,0 +1,113 @@
+// The document host's rules that need no engine and no back end.
+import { isObject, type Settings } from "../app/settings/settings";
+
+interface TreeNode {
+  data?: { text?: unknown } & Record<string, unknown>;
+  children?: TreeNode[];
+}
+
+/** What decides whether a save is needed: the tree, the layout and the theme choice, in their own key order. */
+export function mapFingerprint(root: unknown, layout: unknown, themeChoice: unknown): string {
+  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null]);
+}
+
+const DEFAULT_NAMES = ["중심 주제", "새 마인드맵", "조직 이름", "프로젝트 일정", "해결할 문제"];
+const DEFAULT_ID = new RegExp(`^(?:${DEFAULT_NAMES.join("|")})(?: \\(\\d+\\))?$`);
+
+/** Map ids that follow the title: a default name, perhaps with the " (n)" that made it unique. */
+export function isDefaultMapId(id: string): boolean {
+  return DEFAULT_ID.test(id);
+}
+
+/** The title a save is made under: the root text without markup, trimmed, else the current title. */
+export function titleFromRootText(text: unknown, currentTitle: string): string {
+  let plain = typeof text === "string" ? text : "";
+  if (plain.includes("<")) {
+    const doc = new DOMParser().parseFromString(plain, "text/html");
+    plain = doc.body.textContent ?? "";
+  }
+  plain = plain.trim();
+  return plain || currentTitle;
+}
+
+export function countNodes(root: TreeNode | null | undefined): number {
+  if (!root) return 0;
+  let n = 0;
+  const stack: TreeNode[] = [root];
+  while (stack.length) {
+    const node = stack.pop()!;
+    n++;
+    if (Array.isArray(node.children)) for (const c of node.children) stack.push(c);
+  }
+  return n;
+}
+
+export const PERFORMANCE_NODE_COUNT = 400;
+export const RECENT_LIMIT = 20;
+
+/** The recent ids with `id` in front, each id once, at most twenty. */
+export function withRecent(recent: readonly string[], id: string): string[] {
+  return [id, ...recent.filter((r) => r !== id)].slice(0, RECENT_LIMIT);
+}
+
+/** Every stored reference to `oldId` in the settings now names `newId`. */
+export function renameInSettings(s: Settings, oldId: string, newId: string, openId: string | null): Settings {
+  if (isObject(s.prefs) && isObject(s.prefs.mapFolders) && oldId in s.prefs.mapFolders) {
+    const folders = { ...s.prefs.mapFolders };
+    folders[newId] = folders[oldId];
+    delete folders[oldId];
+    s.prefs = { ...s.prefs, mapFolders: folders };
+  }
+  if (s.lastMap === oldId || openId === newId) s.lastMap = newId;
+  if (Array.isArray(s.pinned)) s.pinned = s.pinned.map((p) => (p === oldId ? newId : p));
+  return s;
+}
+
+export const MAP_LINK_PREFIX = "brellowmarsh://map/";
+// The schemes the engine turns into links; anything else in a document is not followed.
+const LINK_SCHEMES = ["http:", "https:", "mailto:", "tel:"];
+
+export type LinkTarget =
+  { kind: "map"; id: string } | { kind: "missing" } | { kind: "url"; url: string } | null;
+
+/** Where a clicked node link leads: a map of this program, an outside address, or nowhere. */
+export function linkTarget(href: unknown): LinkTarget {
+  if (typeof href !== "string") return null;
+  const url = href.trim();
+  if (url.toLowerCase().startsWith(MAP_LINK_PREFIX)) {
+    try {
+      const id = decodeURIComponent(url.slice(MAP_LINK_PREFIX.length));
+      return id ? { kind: "map", id } : { kind: "missing" };
+    } catch {
+      return { kind: "missing" };
+    }
+  }
+  const scheme = /^([a-z][a-z0-9+.-]*:)/i.exec(url);
+  return scheme && LINK_SCHEMES.includes(scheme[1].toLowerCase()) ? { kind: "url", url } : null;
+}
+
+export function mapLink(id: string): string {
+  return MAP_LINK_PREFIX + encodeURIComponent(id);
+}
+
+/** Runs jobs one after another: the next starts when the one before has settled. */
+export class Lane {
+  private tail: Promise<unknown> = Promise.resolve();
+  private pending = 0;
+
+  get busy(): boolean {
+    return this.pending > 0;
+  }
+
+  run<T>(job: () => Promise<T>): Promise<T> {
+    this.pending++;
+    const result = this.tail.then(job).finally(() => this.pending--);
+    this.tail = result.catch(() => undefined);
+    return result;
+  }
+
+  /** Resolves once every job queued so far has settled. */
+  idle(): Promise<void> {
+    return this.tail.then(() => undefined);
+  }
+}
