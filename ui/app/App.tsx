@@ -1,12 +1,6 @@
-import { Suspense, useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { EditorCanvas } from "../editor/EditorCanvas";
 import type { MindMap } from "../editor/engine";
-import {
-  LazyOutlineView,
-  setOutlineShown,
-  toggleOutline,
-  useOutlineShown,
-} from "../editor/outline/outlineToggle";
 import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
@@ -27,8 +21,6 @@ export function App() {
       setEngine(null);
     };
   }, []);
-  const outlineShown = useOutlineShown();
-  const revision = useEngineRevision(engine);
   const zoom = useMemo(() => (engine ? engineZoom(engine) : null), [engine]);
   const title = doc.openMap?.title ?? null;
   useFrameBehaviour();
@@ -38,53 +30,10 @@ export function App() {
     <AppFrame
       nav={<div className="nav-head" data-drag-region="" />}
       titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
-      stage={
-        <div className="bm-stage-wrap">
-          <EditorCanvas onEngine={onEngine} />
-          {outlineShown && engine && doc.openMap && (
-            <Suspense fallback={null}>
-              <LazyOutlineView
-                engine={engine}
-                revision={revision}
-                mapId={openMapId}
-                onClose={() => setOutlineShown(false)}
-              />
-            </Suspense>
-          )}
-        </div>
-      }
+      stage={<EditorCanvas onEngine={onEngine} />}
       statusBar={
-        <StatusBar
-          map={
-            doc.openMap && zoom
-              ? {
-                  nodeCount: doc.nodeCount,
-                  layoutLabel: null,
-                  zoom,
-                  outline: { shown: outlineShown, toggle: toggleOutline },
-                }
-              : null
-          }
-        />
+        <StatusBar map={doc.openMap && zoom ? { nodeCount: doc.nodeCount, layoutLabel: null, zoom } : null} />
       }
     />
   );
-}
-
-const openMapId = () => host.snapshot.openMap?.id ?? null;
-
-/** Grows on every change of the map's data and of the selection. */
-function useEngineRevision(engine: MindMap | null): number {
-  const [revision, setRevision] = useState(0);
-  useEffect(() => {
-    if (!engine) return;
-    const bump = () => setRevision((n) => n + 1);
-    engine.on("data_change", bump);
-    engine.on("node_active", bump);
-    return () => {
-      engine.off("data_change", bump);
-      engine.off("node_active", bump);
-    };
-  }, [engine]);
-  return revision;
 }
