@@ -52,8 +52,8 @@ class WindowStateAddOn final : public AddOn {
         x = g.x;
         y = g.y;
         gtk_window_set_decorated(w, g.decorated ? TRUE : FALSE);
+        // Full screen is a presentation's passing state, never a window to come back to.
         if (g.maximized) gtk_window_maximize(w);
-        if (g.fullscreen) gtk_window_fullscreen(w);
       }
     }
     fit_into_work_area(w, placed, x, y);
@@ -71,6 +71,8 @@ class WindowStateAddOn final : public AddOn {
     }
     if (g.width == 0) gtk_window_get_default_size(w, &g.width, &g.height);
     g.decorated = gtk_window_get_decorated(w);
+    // Closing during a presentation must not bring the next start up full screen and frameless.
+    g.fullscreen = false;
     auto path = window_state_path();
     if (!path) return;
     WindowStates states = read_window_states(*path, app::kMinWidth, app::kMinHeight);

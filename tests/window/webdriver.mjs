@@ -109,6 +109,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     // Runs a script in the current frame; a returned promise is awaited.
     exec: (script, ...a) => s("POST", "/execute/async", { script: asyncWrap(script), args: a }),
     find: (css) => s("POST", "/element", { using: "css selector", value: css }),
+    // A real click: the page sees a user gesture (full screen needs one).
+    click: (elementId) => s("POST", `/element/${elementId}/click`, {}),
     text: async (css) => {
       const el = await editor.find(css);
       return s("GET", `/element/${Object.values(el)[0]}/text`);

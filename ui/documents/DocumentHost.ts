@@ -19,6 +19,8 @@ import {
 import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
+import { flushOpenOutline } from "../editor/outline/outlineSession";
+import { endPresentation } from "../editor/presentation";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -293,6 +295,9 @@ export class DocumentHost {
   private async catchUpWithEngine(commitText = false): Promise<void> {
     const engine = this.engine;
     if (!engine) return;
+    // A presentation ends and the outline's pending edit is written while this map is still open.
+    endPresentation(engine);
+    flushOpenOutline();
     if (commitText && engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
     if (!engine.command.hasPendingHistory) return;
     await new Promise<void>((resolve) => {

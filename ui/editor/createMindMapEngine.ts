@@ -1,11 +1,14 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
   AssociativeLine,
+  Demonstrate,
   Drag,
   Export,
   isComposingKey,
   KeyboardNavigation,
   MindMap,
+  RainbowLines,
+  Search,
   Select,
   type MindMapOptions,
   type NodeRecord,
@@ -22,7 +25,10 @@ MindMap.usePlugin(Drag)
   .usePlugin(Select)
   .usePlugin(KeyboardNavigation)
   .usePlugin(Export)
-  .usePlugin(AssociativeLine);
+  .usePlugin(Search)
+  .usePlugin(RainbowLines)
+  .usePlugin(AssociativeLine)
+  .usePlugin(Demonstrate);
 
 /** An input, text area or select element, or any editable element. */
 export function isTextInput(el: EventTarget | null): boolean {
@@ -37,6 +43,7 @@ export function isTextInput(el: EventTarget | null): boolean {
 export function makeShortcutCheck(engine: () => MindMap | null) {
   return (e: KeyboardEvent): boolean => {
     const target = e.target as HTMLElement | null;
+    if (engine()?.demonstrating) return false;
     const classes = engine()?.editNodeClassList ?? [];
     if (target?.classList && classes.some((c) => target.classList.contains(c))) return true;
     if (document.querySelector(".modal-backdrop")) return false;

@@ -38,3 +38,6 @@ export { Export, ERROR_NO_PDF_PLUGIN, ERROR_NO_XMIND_PLUGIN } from "./export/Exp
 export { loadExportPlugin, parseXmindFile } from "./export/lazy";
 export { dataUrlToBytes, pngSize } from "./export/dataUrl";
 export type { SvgSnapshot, SnapshotOptions } from "./export/snapshot";
+export { Search, type SearchMatch } from "./search/Search";
+export { RainbowLines } from "./rainbowLines/RainbowLines";
+export { Demonstrate, buildSteps, type DemonstrateStep } from "./demonstrate/Demonstrate";

@@ -8,6 +8,7 @@ import { shapeList } from "../utils/constants";
 import { isExtensionShape } from "../theme/shape";
 import type { EngineContext } from "../utils/engineTypes";
 import type { NodeData, NodeRecord } from "../utils/types";
+import type { RainbowLines } from "../rainbowLines/RainbowLines";
 import { measureNodeContent, type NodeContent } from "./content";
 import { drawHoverRect, drawNodeContent } from "./draw";
 import { addCustomContentToNode, makeExtraPieces } from "./customContent";
@@ -550,7 +551,7 @@ export class MindMapNode implements StyleTarget {
         path.setAttribute("d", d);
         this._drawnLines[i] = d;
       }
-      const st = child.style.lineStyle(inherit);
+      const st = child.style.lineStyle(inherit, child.rainbowColor());
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
       const showMarker = child.getStyle("showLineMarker", true) === true;
       const marker = showMarker ? child.lineMarker(st.color) : null;
@@ -585,11 +586,19 @@ export class MindMapNode implements StyleTarget {
     });
   }
 
+  /** The branch colour of the line to this node, when rainbow lines are on. */
+  rainbowColor(): string | undefined {
+    const plugin = (this.mindMap as { rainbowLines?: RainbowLines }).rainbowLines;
+    return plugin?.getNodeColor(this);
+  }
+
   private _marker: ReturnType<G["marker"]> | null = null;
   private _markerPath: Path | null = null;
   private _markerColor = "";
   /** The arrow at the end of the line to this node, in the line's colour (kept in step with it). */
-  lineMarker(color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle).color) {
+  lineMarker(
+    color = this.style.lineStyle(this.mindMap.opt.enableInheritAncestorLineStyle, this.rainbowColor()).color,
+  ) {
     if (!this._marker && this.mindMap.lineDraw) {
       this._marker = this.mindMap.lineDraw.marker(20, 20, (add) => {
         this._markerPath = add.path("M0,0 L2,5 L0,10 L10,5 Z");

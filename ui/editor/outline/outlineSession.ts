@@ -1,0 +1,125 @@
+// The outline's working copy of the open map: bound to the map it was taken from and to the
+// map's tree at that moment, written back as one undoable update 400 ms after the last change.
+import type { MindMap, NodeRecord } from "../engine";
+import { applyOp, type OutlineOp } from "./outlineOps";
+
+export const WRITE_BACK_DELAY_MS = 400;
+
+/** What the session needs of the engine. */
+export type OutlineEngine = Pick<MindMap, "getData" | "updateData" | "on" | "off">;
+
+/** The tree as text, without selection marks: a selection change is not a change of the map. */
+const snapshot = (tree: unknown) => JSON.stringify(tree, (k, v) => (k === "isActive" ? undefined : v));
+
+let openSession: OutlineSession | null = null;
+
+/**
+ * Writes a pending outline change into the open map now. The document host calls it before it
+ * saves, switches or reloads a map, so that the outline never writes into another map.
+ */
+export function flushOpenOutline(): void {
+  openSession?.flush();
+}
+
+export class OutlineSession {
+  copy: NodeRecord | null = null;
+  private base = "";
+  private boundMap: string | null = null;
+  private ops: OutlineOp[] = [];
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private listeners = new Set<() => void>();
+
+  constructor(
+    private engine: OutlineEngine,
+    private mapId: () => string | null,
+    private delay = WRITE_BACK_DELAY_MS,
+  ) {
+    this.reload();
+  }
+
+  /** While shown: a new map in the engine drops what is pending, which belongs to the old one
+   * (the host flushes before it switches; this guards a switch it did not announce). */
+  attach(): void {
+    this.engine.off("before_set_data", this.onSetData);
+    this.engine.on("before_set_data", this.onSetData);
+    openSession = this;
+  }
+
+  private onSetData = () => {
+    this.cancelTimer();
+    this.ops = [];
+    queueMicrotask(() => {
+      this.reload();
+      this.notify();
+    });
+  };
+
+  get pending(): boolean {
+    return this.ops.length > 0;
+  }
+
+  subscribe(fn: () => void): () => void {
+    this.listeners.add(fn);
+    return () => this.listeners.delete(fn);
+  }
+
+  private notify(): void {
+    for (const fn of this.listeners) fn();
+  }
+
+  /** Takes the working copy from the engine again. */
+  reload(): void {
+    const tree = this.engine.getData() ?? null;
+    this.copy = tree ? (JSON.parse(snapshot(tree)) as NodeRecord) : null;
+    this.base = snapshot(tree);
+    this.boundMap = this.mapId();
+  }
+
+  /** Applies one edit to the working copy and restarts the write-back timer; false when it did nothing. */
+  apply(op: OutlineOp): boolean {
+    if (!this.copy) return false;
+    const { tree, changed } = applyOp(this.copy, op);
+    if (!changed) return false;
+    this.copy = tree;
+    this.ops.push(op);
+    this.cancelTimer();
+    this.timer = setTimeout(() => this.flush(), this.delay);
+    this.notify();
+    return true;
+  }
+
+  /** Writes pending edits into the map they were made on, as one update; never into another map. */
+  flush(): void {
+    this.cancelTimer();
+    if (!this.pending) return;
+    const ops = this.ops;
+    this.ops = [];
+    if (this.mapId() !== this.boundMap) {
+      this.reload();
+      this.notify();
+      return;
+    }
+    const current = this.engine.getData() ?? null;
+    let next = this.copy;
+    if (current && snapshot(current) !== this.base) {
+      // The map changed meanwhile: only the outline's own edits go onto it, so that change stays.
+      next = JSON.parse(snapshot(current)) as NodeRecord;
+      for (const op of ops) next = applyOp(next, op).tree;
+    }
+    this.engine.updateData(next);
+    this.reload();
+    this.notify();
+  }
+
+  private cancelTimer(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  /** Leaving the outline: a pending change is written at once. */
+  close(): void {
+    this.flush();
+    this.engine.off("before_set_data", this.onSetData);
+    if (openSession === this) openSession = null;
+  }
+}
