@@ -3,7 +3,7 @@
 // changes the drawn map, and changes to the map are announced.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { openEngine, startEnginePage } from "./enginePage.mjs";
+import { openEngine, settled, startEnginePage, until } from "./enginePage.mjs";
 
 let env;
 before(async () => {
@@ -20,22 +20,10 @@ const selected = (page) =>
 const editing = (page) => page.evaluate(() => window.mindMap.textEdit.isShowTextEdit());
 
 /** Waits until every render, selection event and undo snapshot of the engine has run. */
-const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
-
 /**
  * Waits until the check passes: after each settled engine it checks again, then lets the browser
  * draw a frame (input reaches the page between frames), until a deadline.
  */
-async function until(page, check, what) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline) {
-    await settled(page);
-    if (await check()) return;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
 async function centre(page, text) {
   return page.evaluate((t) => {
     const list = [];

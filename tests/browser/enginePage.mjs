@@ -1,5 +1,6 @@
 // Builds the engine test page with Vite into a temporary folder and serves it from 127.0.0.1, and
 // starts Debian's Chromium on a temporary profile. Shared by the browser test and the benchmark.
+import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -41,3 +42,17 @@ export async function openEngine(env, query = "") {
 }
 
 export const repoRoot = resolve(here, "../..");
+
+/** Resolves once the page's engine has run every pending render, event and history step. */
+export const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
+
+/** Polls `check` (an async test-side condition) between settled engine states, with a deadline. */
+export async function until(page, check, what) {
+  const deadline = Date.now() + 5000;
+  while (Date.now() < deadline) {
+    await settled(page);
+    if (await check()) return;
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import react from "@vitejs/plugin-react";
-import { openEngine, startEnginePage } from "./enginePage.mjs";
+import { openEngine, settled, startEnginePage, until } from "./enginePage.mjs";
 
 let env;
 before(async () => {
@@ -23,7 +23,6 @@ const MAP = {
   ],
 };
 
-const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
 const ran = (page) => page.evaluate(() => window.ran);
 const titles = (page) =>
   page.evaluate(() => {
@@ -35,16 +34,6 @@ const titles = (page) =>
     visit(window.mindMap.getData());
     return out;
   });
-
-async function until(page, check, what) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline) {
-    await settled(page);
-    if (await check()) return;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 async function open() {
   const page = await openEngine(env);

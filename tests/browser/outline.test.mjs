@@ -3,7 +3,7 @@
 // the tree; a map switch from a focused field never writes one map into another.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { openEngine, startEnginePage } from "./enginePage.mjs";
+import { openEngine, settled, startEnginePage, until } from "./enginePage.mjs";
 
 let env;
 before(async () => {
@@ -12,18 +12,6 @@ before(async () => {
 after(async () => {
   await env?.close();
 });
-
-const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
-
-async function until(page, check, what) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline) {
-    await settled(page);
-    if (await check()) return;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 const rec = (uid, children = []) => ({ data: { text: uid, uid }, children });
 

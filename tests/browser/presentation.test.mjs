@@ -2,7 +2,7 @@
 // expansion and the view back, and a change made while presenting survives.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { openEngine, startEnginePage } from "./enginePage.mjs";
+import { openEngine, settled, startEnginePage, until } from "./enginePage.mjs";
 
 let env;
 before(async () => {
@@ -11,18 +11,6 @@ before(async () => {
 after(async () => {
   await env?.close();
 });
-
-const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
-
-async function until(page, check, what) {
-  const deadline = Date.now() + 5000;
-  while (Date.now() < deadline) {
-    await settled(page);
-    if (await check()) return;
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 const map = {
   data: { text: "R", uid: "R" },
