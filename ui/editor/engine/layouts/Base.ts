@@ -243,6 +243,14 @@ export abstract class Base {
   }
 
   /** The node's expand-button size when it has children in its data (collapsed ones count). */
+  /** Records the height a stacked branch takes: the node with its button and margin, then its
+   *  children's own stacked heights (children first, as a post-order walk gives them). */
+  protected recordStackedHeight(node: MindMapNode, heights: Map<MindMapNode, number>): void {
+    let sum = node.height + this.btnSize(node) + this.getMarginY(node.layerIndex);
+    for (const c of node.children) sum += heights.get(c)!;
+    heights.set(node, sum);
+  }
+
   protected btnSize(node: MindMapNode): number {
     return node.nodeData.children?.length ? this.mindMap.opt.expandBtnSize : 0;
   }

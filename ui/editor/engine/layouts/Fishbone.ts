@@ -123,11 +123,7 @@ export class Fishbone extends Base {
             ? parent!.top - node.height - m + this.k
             : parent!.top + parent!.height + m - this.k;
       },
-      (node) => {
-        let sum = node.height + this.btnSize(node) + this.getMarginY(node.layerIndex);
-        for (const c of node.children) sum += this.area.get(c)!;
-        this.area.set(node, sum);
-      },
+      (node) => this.recordStackedHeight(node, this.area),
     );
   }
 

@@ -47,11 +47,7 @@ export class Timeline extends Base {
         node.dir = this.alternate ? parent!.dir || (index % 2 === 0 ? "bottom" : "top") : "";
         if (layer === 1) node.top = parent!.top + (parent!.height - node.height) / 2;
       },
-      (node) => {
-        let sum = node.height + this.btnSize(node) + this.getMarginY(node.layerIndex);
-        for (const c of node.children) sum += this.area.get(c)!;
-        this.area.set(node, sum);
-      },
+      (node) => this.recordStackedHeight(node, this.area),
     );
   }
 
