@@ -10,7 +10,7 @@ import { runStartupChain } from "./startupChain";
 
 export const CLOSE_WAIT_MS = 3000;
 
-function openUrl(url: string): Promise<unknown> | void {
+export function openUrl(url: string): Promise<unknown> | void {
   if (isDesktop) return opener().openUrl(url);
   window.open(url, "_blank", "noopener");
 }

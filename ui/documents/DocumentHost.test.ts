@@ -228,6 +228,28 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toBeNull();
   });
 
+  it("a new documents folder takes effect only after the open map's waiting edit is saved and the map closed", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("옛 폴더의 가지");
+    const order: string[] = [];
+    await finish(
+      t.host.changeDocsFolder(async () => {
+        order.push(
+          `folder changed after ${saves(t.calls).length} save(s), open: ${t.host.snapshot.openMap?.id}`,
+        );
+      }),
+    );
+    expect(order).toEqual(["folder changed after 1 save(s), open: undefined"]);
+    expect(t.files.a.mindMap.root.children).toHaveLength(1);
+    // The engine still shows the old map; an edit there writes nothing into the new folder.
+    addChild("새 폴더에 가면 안 되는 가지");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(saves(t.calls)).toHaveLength(1);
+    expect(t.calls.at(-1)?.[0]).toBe("list_maps");
+  });
+
   it("opening another map saves the waiting edit of the previous one under its own id first", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("a"));
