@@ -117,7 +117,9 @@ export function SettingsPage(props: SettingsPageProps) {
             </button>
           ))}
           <div className="settings-version">
-            {appTitle} {appVersion} · 무료 · {MAKER.name}
+            {appTitle} {appVersion} · 무료
+            <br />
+            {MAKER.name}
           </div>
         </nav>
         <div className="settings-main">
