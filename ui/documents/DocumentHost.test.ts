@@ -330,6 +330,32 @@ describe("outside changes and links", () => {
     expect(t.files.a.mindMap.root.data.text).toBe("원래");
   });
 
+  it("an outside change ends a presentation before it is taken in, so its expansion stays as changed", async () => {
+    const folded = (text: string) => ({
+      data: { text, uid: "root" },
+      children: [
+        {
+          data: { text: "가지", uid: "b", expand: false },
+          children: [{ data: { text: "잎", uid: "c" }, children: [] }],
+        },
+      ],
+    });
+    const t = makeHost({ a: { ...doc("a"), mindMap: { layout: "mindMap", root: folded("원래") } } });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    engine.demonstrate.enter();
+    await vi.waitFor(() => expect(engine.demonstrating).toBe(true));
+    const outside = folded("밖에서 고침");
+    outside.children[0].data.expand = true;
+    t.files.a = { ...doc("a"), mindMap: { layout: "mindMap", root: outside } };
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(engine.demonstrating).toBe(false);
+    const data = engine.getData();
+    expect(data.data.text).toBe("밖에서 고침");
+    expect(data.children[0].data.expand).toBe(true);
+  });
+
   it("a malformed or dangling map link shows the not-found message", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.refreshMapList());
