@@ -8,6 +8,7 @@ import { makeContainer } from "../editor/engine/testing/engineFixture";
 import { findMapTheme } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
+import { isPresenting, startPresentation } from "../editor/presentation";
 import { DocumentHost, type HostBackend } from "./DocumentHost";
 
 type Call = [string, ...unknown[]];
@@ -331,29 +332,30 @@ describe("outside changes and links", () => {
   });
 
   it("an outside change ends a presentation before it is taken in, so its expansion stays as changed", async () => {
-    const folded = (text: string) => ({
-      data: { text, uid: "root" },
-      children: [
-        {
-          data: { text: "가지", uid: "b", expand: false },
-          children: [{ data: { text: "잎", uid: "c" }, children: [] }],
+    const withBranch = (text: string, expand: boolean) =>
+      doc("a", text, {
+        root: {
+          data: { text, uid: "root" },
+          children: [
+            {
+              data: { text: "가지", uid: "b", expand },
+              children: [{ data: { text: "잎", uid: "c" }, children: [] }],
+            },
+          ],
         },
-      ],
-    });
-    const t = makeHost({ a: { ...doc("a"), mindMap: { layout: "mindMap", root: folded("원래") } } });
+      }) as ReturnType<typeof doc>;
+    const t = makeHost({ a: withBranch("원래", false) });
     await finish(t.host.openMap("a"));
     await settle(t.host);
-    engine.demonstrate.enter();
-    await vi.waitFor(() => expect(engine.demonstrating).toBe(true));
-    const outside = folded("밖에서 고침");
-    outside.children[0].data.expand = true;
-    t.files.a = { ...doc("a"), mindMap: { layout: "mindMap", root: outside } };
+    startPresentation(engine);
+    await vi.waitFor(() => expect(isPresenting(engine)).toBe(true));
+    t.files.a = withBranch("밖에서 고침", true);
     await finish(t.host.reloadChangedMap("a"));
     await settle(t.host);
-    expect(engine.demonstrating).toBe(false);
-    const data = engine.getData();
-    expect(data.data.text).toBe("밖에서 고침");
-    expect(data.children[0].data.expand).toBe(true);
+    expect(isPresenting(engine)).toBe(false);
+    const root = engine.renderer.root!.nodeData;
+    expect(root.data.text).toBe("밖에서 고침");
+    expect(root.children?.[0].data.expand).toBe(true);
   });
 
   it("a malformed or dangling map link shows the not-found message", async () => {
