@@ -1,5 +1,4 @@
 import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
-import { EditorCanvas } from "../editor/EditorCanvas";
 import type { MindMap } from "../editor/engine";
 import { keymapFromSettings } from "./actions/keys";
 import { useAppShortcuts } from "./actions/useAppShortcuts";
@@ -7,7 +6,9 @@ import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
+import { MapStage, stageActions } from "./MapStage";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
+import { useSettingsPage } from "./settings/page/useSettingsPage";
 import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
 import { StatusBar } from "./ui/StatusBar";
@@ -33,16 +34,21 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
+  const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
+    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null, ...stage },
     keymapFromSettings(settings),
+    { paused },
   );
+  const settingsPage = useSettingsPage();
   return (
     <>
       <AppFrame
         nav={<div className="nav-head" data-drag-region="" />}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
-        stage={<EditorCanvas onEngine={onEngine} />}
+        stage={
+          <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
+        }
         statusBar={
           <StatusBar
             map={
@@ -55,6 +61,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {settingsPage}
     </>
   );
 }

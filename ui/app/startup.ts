@@ -6,11 +6,12 @@ import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { showToast } from "./ui/toast";
 import { isObject, settings } from "./settings/settings";
+import { openSettingsPage } from "./settings/page/settingsPageState";
 import { runStartupChain } from "./startupChain";
 
 export const CLOSE_WAIT_MS = 3000;
 
-function openUrl(url: string): Promise<unknown> | void {
+export function openUrl(url: string): Promise<unknown> | void {
   if (isDesktop) return opener().openUrl(url);
   window.open(url, "_blank", "noopener");
 }
@@ -97,6 +98,7 @@ type AutomationWindow = Window & {
   __bmDocs?: DocumentHost;
   __bmSettled?: () => boolean;
   __bmBeforeClose?: () => Promise<void>;
+  __bmOpenSettings?: typeof openSettingsPage;
 };
 
 /** Everything that lives as long as the engine: returns the undoing of it. */
@@ -111,6 +113,8 @@ export function startEditor(engine: MindMap): () => void {
       if (on === true) {
         w.__mm = engine;
         w.__bmDocs = host;
+        // Tests open the settings page directly, whatever surface offers it.
+        w.__bmOpenSettings = openSettingsPage;
       } else {
         updateTimer = setTimeout(() => {
           const prefs = settings.snapshot.prefs;

@@ -8,6 +8,7 @@ import { makeContainer } from "../editor/engine/testing/engineFixture";
 import { findMapTheme } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
+import { isPresenting, startPresentation } from "../editor/presentation";
 import { DocumentHost, type HostBackend } from "./DocumentHost";
 
 type Call = [string, ...unknown[]];
@@ -228,6 +229,28 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toBeNull();
   });
 
+  it("a new documents folder takes effect only after the open map's waiting edit is saved and the map closed", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("옛 폴더의 가지");
+    const order: string[] = [];
+    await finish(
+      t.host.changeDocsFolder(async () => {
+        order.push(
+          `folder changed after ${saves(t.calls).length} save(s), open: ${t.host.snapshot.openMap?.id}`,
+        );
+      }),
+    );
+    expect(order).toEqual(["folder changed after 1 save(s), open: undefined"]);
+    expect(t.files.a.mindMap.root.children).toHaveLength(1);
+    // The engine still shows the old map; an edit there writes nothing into the new folder.
+    addChild("새 폴더에 가면 안 되는 가지");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(saves(t.calls)).toHaveLength(1);
+    expect(t.calls.at(-1)?.[0]).toBe("list_maps");
+  });
+
   it("opening another map saves the waiting edit of the previous one under its own id first", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("a"));
@@ -306,6 +329,33 @@ describe("outside changes and links", () => {
     await settle(t.host);
     expect(saves(t.calls)).toEqual([["save_map", "a", "원래"]]);
     expect(t.files.a.mindMap.root.data.text).toBe("원래");
+  });
+
+  it("an outside change ends a presentation before it is taken in, so its expansion stays as changed", async () => {
+    const withBranch = (text: string, expand: boolean) =>
+      doc("a", text, {
+        root: {
+          data: { text, uid: "root" },
+          children: [
+            {
+              data: { text: "가지", uid: "b", expand },
+              children: [{ data: { text: "잎", uid: "c" }, children: [] }],
+            },
+          ],
+        },
+      }) as ReturnType<typeof doc>;
+    const t = makeHost({ a: withBranch("원래", false) });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    startPresentation(engine);
+    await vi.waitFor(() => expect(isPresenting(engine)).toBe(true));
+    t.files.a = withBranch("밖에서 고침", true);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(isPresenting(engine)).toBe(false);
+    const root = engine.renderer.root!.nodeData;
+    expect(root.data.text).toBe("밖에서 고침");
+    expect(root.children?.[0].data.expand).toBe(true);
   });
 
   it("a malformed or dangling map link shows the not-found message", async () => {

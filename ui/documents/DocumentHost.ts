@@ -508,6 +508,26 @@ export class DocumentHost {
   }
 
   /**
+   * Moves to another documents folder: the open map's waiting change is saved into the old folder and
+   * the map is closed before `apply` changes the folder, so no later autosave writes it into the new
+   * folder over a map there with the same id. Then the list is read from the new folder. A failed
+   * `apply` rejects (the map stays closed).
+   */
+  changeDocsFolder(apply: () => Promise<unknown>): Promise<void> {
+    this.openTicket++;
+    return this.lane.run(async () => {
+      if (this.state.openMap) {
+        await this.catchUpWithEngine(true);
+        if (this.saveTimer) await this.saveNow();
+        this.clearSaveTimer();
+        this.set({ openMap: null, saveState: "saved" });
+      }
+      await apply();
+      await this.refreshMapListNow().catch((e) => this.deps.toast(errorText(e), "error"));
+    });
+  }
+
+  /**
    * Deletes a map (into the trash). A change of that map still waiting for its autosave is dropped
    * with it, and a save already on its way finishes first, so no save brings the file back.
    */
@@ -567,6 +587,8 @@ export class DocumentHost {
         this.deps.toast(new TreeTooDeepError().message, "error");
         return;
       }
+      // A presentation ends first: it would otherwise put its expansion back over the new tree.
+      endPresentation(engine);
       // The local change that was waiting is not saved; it stays reachable through undo.
       this.clearSaveTimer();
       this.loading = true;

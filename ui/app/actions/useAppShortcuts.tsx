@@ -10,10 +10,11 @@ import { ShortcutListDialog } from "./ShortcutListDialog";
 export function useAppShortcuts(
   ctx: Omit<ActionContext, "openShortcutList">,
   keymap: Keymap | null | undefined,
+  options: { paused?: () => boolean } = {},
 ) {
   const [listOpen, setListOpen] = useState(false);
-  const latest = useRef({ ctx, keymap });
-  latest.current = { ctx, keymap };
+  const latest = useRef({ ctx, keymap, options });
+  latest.current = { ctx, keymap, options };
   useEffect(() => {
     // One context object whose members read the latest props, so the listener is installed once.
     const live: ActionContext = new Proxy({} as ActionContext, {
@@ -24,6 +25,7 @@ export function useAppShortcuts(
     return installKeyDispatcher({
       ctx: live,
       keymap: () => latest.current.keymap,
+      paused: () => latest.current.options.paused?.() ?? false,
       // The page's container, whose class React does not manage, so a re-render keeps the key tips.
       root: () => document.getElementById("root"),
     });

@@ -17,7 +17,7 @@ export const UI_THEMES: readonly UiThemeEntry[] = [
   {
     id: "light",
     name: "밝게",
-    description: "기본 Windows 밝은 화면",
+    description: "기본 밝은 화면",
     dark: false,
     tone: null,
     swatches: ["#f3f3f3", "#fbfbfb", "#005fb8", "#1a1a1a"],
@@ -25,7 +25,7 @@ export const UI_THEMES: readonly UiThemeEntry[] = [
   {
     id: "dark",
     name: "어둡게",
-    description: "기본 Windows 어두운 화면",
+    description: "기본 어두운 화면",
     dark: true,
     tone: null,
     swatches: ["#202020", "#2c2c2c", "#60cdff", "#ffffff"],
@@ -66,7 +66,7 @@ export const UI_THEMES: readonly UiThemeEntry[] = [
 
 export const FOLLOW_MODES = [
   { id: "auto", name: "맵 테마 따라", description: "맵이 어두우면 화면도 어둡게" },
-  { id: "system", name: "Windows 설정 따라", description: "Windows 밝기 설정을 따름" },
+  { id: "system", name: "시스템 설정 따라", description: "데스크톱의 밝게·어둡게 설정을 따름" },
 ] as const;
 
 export interface AccentEntry {
