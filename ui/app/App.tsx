@@ -7,6 +7,9 @@ import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
+import { Palette } from "./palette/Palette";
+import { paletteCommands } from "./palette/paletteCommands";
+import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
@@ -32,10 +35,18 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
+  const keymap = keymapFromSettings(settings);
+  const palette = usePaletteState();
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
-    keymapFromSettings(settings),
+    {
+      engine,
+      notify: (m) => showToast(m),
+      hasMap: () => host.snapshot.openMap !== null,
+      openPalette: palette.show,
+      togglePalette: palette.toggle,
+    },
+    keymap,
   );
   return (
     <>
@@ -55,6 +66,17 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {palette.open && (
+        <Palette
+          maps={doc.mapList}
+          commands={paletteCommands(
+            appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),
+            keymap,
+          )}
+          onClose={palette.close}
+          onOpenMap={(id) => void host.openMap(id)}
+        />
+      )}
     </>
   );
 }
