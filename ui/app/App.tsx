@@ -7,6 +7,9 @@ import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
 import { MapStage, stageActions } from "./MapStage";
+import { Palette } from "./palette/Palette";
+import { paletteCommands } from "./palette/paletteCommands";
+import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettingsPage } from "./settings/page/useSettingsPage";
 import { useSettings } from "./settings/useSettings";
@@ -33,11 +36,20 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
+  const keymap = keymapFromSettings(settings);
+  const palette = usePaletteState();
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null, ...stage },
-    keymapFromSettings(settings),
+    {
+      engine,
+      notify: (m) => showToast(m),
+      hasMap: () => host.snapshot.openMap !== null,
+      openPalette: palette.show,
+      togglePalette: palette.toggle,
+      ...stage,
+    },
+    keymap,
     { paused },
   );
   const settingsPage = useSettingsPage();
@@ -62,6 +74,17 @@ export function App() {
       />
       {shortcuts.dialog}
       {settingsPage}
+      {palette.open && (
+        <Palette
+          maps={doc.mapList}
+          commands={paletteCommands(
+            appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),
+            keymap,
+          )}
+          onClose={palette.close}
+          onOpenMap={(id) => void host.openMap(id)}
+        />
+      )}
     </>
   );
 }

@@ -1,8 +1,8 @@
 // The application's key handling for the page's lifetime: the dispatcher over the action table and
 // the shortcut list it opens. Surfaces the page does not have yet stay out of the context, so their
 // shortcuts are disabled rather than doing something else.
-import { useEffect, useRef, useState } from "react";
-import type { ActionContext } from "./actions";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { actionById, type ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
 import { ShortcutListDialog } from "./ShortcutListDialog";
@@ -15,13 +15,16 @@ export function useAppShortcuts(
   const [listOpen, setListOpen] = useState(false);
   const latest = useRef({ ctx, keymap, options });
   latest.current = { ctx, keymap, options };
+  // One context object whose members read the latest props, so the listener is installed once.
+  const [live] = useState<ActionContext>(
+    () =>
+      new Proxy({} as ActionContext, {
+        get: (_t, key: string) =>
+          key === "openShortcutList" ? () => setListOpen(true) : latest.current.ctx[key as keyof typeof ctx],
+        has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
+      }),
+  );
   useEffect(() => {
-    // One context object whose members read the latest props, so the listener is installed once.
-    const live: ActionContext = new Proxy({} as ActionContext, {
-      get: (_t, key: string) =>
-        key === "openShortcutList" ? () => setListOpen(true) : latest.current.ctx[key as keyof typeof ctx],
-      has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
-    });
     return installKeyDispatcher({
       ctx: live,
       keymap: () => latest.current.keymap,
@@ -29,7 +32,15 @@ export function useAppShortcuts(
       // The page's container, whose class React does not manage, so a re-render keeps the key tips.
       root: () => document.getElementById("root"),
     });
-  }, []);
+  }, [live]);
+  /** Runs an action of the table as its key would, for the surfaces that name actions by id. */
+  const runAction = useCallback(
+    (id: string) => {
+      const action = actionById(id);
+      if (action?.run && action.enabled(live)) action.run(live);
+    },
+    [live],
+  );
   const dialog = listOpen ? <ShortcutListDialog keymap={keymap} onClose={() => setListOpen(false)} /> : null;
-  return { dialog };
+  return { dialog, runAction };
 }
