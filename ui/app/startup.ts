@@ -8,6 +8,7 @@ import { showToast } from "./ui/toast";
 import { isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { runStartupChain } from "./startupChain";
+import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
 export const CLOSE_WAIT_MS = 3000;
 
@@ -35,9 +36,17 @@ interface SessionState {
   dialog: "onboard" | null;
   mcpStatus: Record<string, boolean> | null;
   automation: boolean;
+  /** A newer version announced by the start-up check; kept until the page is reloaded. */
+  updateNotice: UpdateNotice | null;
 }
 
-let state: SessionState = { startupDone: false, dialog: null, mcpStatus: null, automation: false };
+let state: SessionState = {
+  startupDone: false,
+  dialog: null,
+  mcpStatus: null,
+  automation: false,
+  updateNotice: null,
+};
 const listeners = new Set<() => void>();
 function setSession(patch: Partial<SessionState>): void {
   state = { ...state, ...patch };
@@ -75,8 +84,9 @@ export async function refreshMcpStatus(): Promise<void> {
   }
 }
 
-/** The update check after start; it arrives with its own screen. */
-function runStartupUpdateCheck(): void {}
+function runStartupUpdateCheck(): void {
+  void checkUpdateCached().then((notice) => notice && setSession({ updateNotice: notice }));
+}
 
 // The back-end events are subscribed as soon as the page's script runs, before the engine exists,
 // so an `open-map` sent while the page was still starting is kept until the engine can take it.
