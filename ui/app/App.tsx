@@ -11,9 +11,11 @@ import { Palette } from "./palette/Palette";
 import { paletteCommands } from "./palette/paletteCommands";
 import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
-import { useSettingsPage } from "./settings/page/useSettingsPage";
+import { useAppSettingsPage } from "./settings/page/appSettingsPage";
+import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
-import { beforeClose, host, startEditor } from "./startup";
+import { beforeClose, host, session, startEditor } from "./startup";
+import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
@@ -52,7 +54,8 @@ export function App() {
     keymap,
     { paused },
   );
-  const settingsPage = useSettingsPage();
+  const settingsPage = useAppSettingsPage();
+  const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   return (
     <>
       <AppFrame
@@ -69,6 +72,7 @@ export function App() {
                 : null
             }
             selection={selectionOfHost(doc)}
+            updateNotice={updateNotice && <UpdateNoticeButton notice={updateNotice} />}
           />
         }
       />
@@ -78,7 +82,10 @@ export function App() {
         <Palette
           maps={doc.mapList}
           commands={paletteCommands(
-            appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),
+            {
+              ...appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),
+              openSettings: openSettingsPage,
+            },
             keymap,
           )}
           onClose={palette.close}
