@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useAiAssistant } from "../ai/useAiAssistant";
 import { EditorCanvas } from "../editor/EditorCanvas";
 import type { MindMap } from "../editor/engine";
 import { keymapFromSettings } from "./actions/keys";
@@ -32,9 +33,16 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
+  const ai = useAiAssistant({ engine });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
+    {
+      engine,
+      notify: (m) => showToast(m),
+      hasMap: () => host.snapshot.openMap !== null,
+      openAiDialog: ai.openAiDialog,
+      toggleChatPanel: ai.toggleChatPanel,
+    },
     keymapFromSettings(settings),
   );
   return (
@@ -43,6 +51,7 @@ export function App() {
         nav={<div className="nav-head" data-drag-region="" />}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
         stage={<EditorCanvas onEngine={onEngine} />}
+        panel={ai.chatPanel}
         statusBar={
           <StatusBar
             map={
@@ -55,6 +64,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {ai.dialog}
     </>
   );
 }
