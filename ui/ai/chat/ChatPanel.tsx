@@ -113,9 +113,16 @@ export default function ChatPanel(props: ChatPanelProps) {
     };
   }, [settings]);
 
-  useEffect(() => setApplied(new Map()), [mapKey]);
-  useEffect(() => endRef.current?.scrollIntoView({ block: "end" }), [conversation, live]);
-  useEffect(() => inputRef.current?.focus(), []);
+  useEffect(() => {
+    setApplied(new Map());
+  }, [mapKey]);
+  // Block bodies: newer engines answer scrolling with a promise, which must not become a clean-up.
+  useEffect(() => {
+    void endRef.current?.scrollIntoView({ block: "end" });
+  }, [conversation, live]);
+  useEffect(() => {
+    inputRef.current?.focus();
+  }, []);
 
   const busy = busyFor !== null;
   const picked = pick.picked;
