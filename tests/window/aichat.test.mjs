@@ -4,7 +4,7 @@
 // Pictures of both screens, light and dark, are kept for a person to look at.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
 import { startOpenAiServer } from "./openaiServer.mjs";
@@ -33,8 +33,7 @@ const ANSWER = [
   "```",
 ].join("\n");
 
-async function startWith(uiTheme, server) {
-  const sandbox = makeSandbox();
+async function startWith(uiTheme, server, sandbox = makeSandbox()) {
   const { docs, appConfig } = sandbox.dirs;
   const doc = {
     format: "brellowmarsh",
@@ -111,6 +110,93 @@ test("the chat reaches a custom endpoint through the back end, and a stop during
   } finally {
     await editor.close();
     await server.close();
+  }
+});
+
+// A signed-in Claude Code of the test's own, first on PATH: it keeps each prompt it is given and
+// answers with a fixed text in the tool's streamed form.
+function fakeClaude(sandbox) {
+  const bin = join(sandbox.dirs.root, "bin");
+  const prompts = join(sandbox.dirs.root, "prompts");
+  mkdirSync(prompts, { recursive: true });
+  mkdirSync(bin, { recursive: true });
+  const answer = (text) =>
+    JSON.stringify({
+      type: "stream_event",
+      event: { type: "content_block_delta", delta: { type: "text_delta", text } },
+    });
+  writeFileSync(
+    join(bin, "claude"),
+    [
+      "#!/bin/sh",
+      'case "$1" in',
+      '  --version) echo "2.1.0 (Claude Code)"; exit 0 ;;',
+      `  auth) echo '{"loggedIn":true,"authMethod":"claude.ai","email":"kim@example.com"}'; exit 0 ;;`,
+      "  -p) ;;",
+      // Registration checks and the like: nothing to answer.
+      "  *) exit 0 ;;",
+      "esac",
+      `/bin/cat > "$(/bin/mktemp "${prompts}/prompt.XXXXXX")"`,
+      `echo '${answer("로그인 답")}'`,
+      `echo '${JSON.stringify({ type: "result", is_error: false, result: "로그인 답" })}'`,
+      "",
+    ].join("\n"),
+  );
+  chmodSync(join(bin, "claude"), 0o755);
+  sandbox.env.PATH = `${bin}:${sandbox.env.PATH}`;
+  return () => readdirSync(prompts).map((f) => readFileSync(join(prompts, f), "utf8"));
+}
+
+test("with no provider chosen, a signed-in Claude Code serves the chat and gets the conversation as a transcript", async () => {
+  const sandbox = makeSandbox();
+  const prompts = fakeClaude(sandbox);
+  const { docs, appConfig } = sandbox.dirs;
+  const doc = {
+    format: "brellowmarsh",
+    version: 1,
+    title: "주간 계획",
+    mindMap: { layout: "mindMap", root },
+  };
+  writeFileSync(
+    join(docs, "주간 계획.bmap"),
+    JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2),
+  );
+  // A key of another provider that must reach neither the tool nor the page's storage.
+  writeFileSync(
+    join(appConfig, "settings.json"),
+    JSON.stringify({ lastMap: "주간 계획", prefs: { ai: { keys: { openai: KEY } } } }),
+  );
+  const editor = await startEditor({ sandbox });
+  try {
+    await editor.settled();
+    await openChat(editor);
+    await editor.waitFor(
+      `return document.querySelector(".chat-status")?.textContent === "Claude Code 사용 중" &&
+        document.querySelector("option[value=claude-code]")?.textContent === "Claude Code ✓";`,
+      { timeout: 10000 },
+    );
+    await editor.press("first", keys.enter);
+    await editor.waitFor(`return document.querySelectorAll(".chat-msg.assistant").length === 1;`, {
+      timeout: 10000,
+    });
+    await editor.press("second", keys.enter);
+    await editor.waitFor(`return document.querySelectorAll(".chat-msg.assistant").length === 2;`, {
+      timeout: 10000,
+    });
+    assert.equal(await editor.text(".chat-msg.assistant .rich-text"), "로그인 답");
+    const sent = prompts();
+    assert.equal(sent.length, 2);
+    const transcript = sent.find((p) => p.includes("<대화>"));
+    assert.ok(transcript, "the second prompt carries the conversation");
+    assert.match(transcript, /<대화>\n사용자: first\n\n도우미: 로그인 답\n\n사용자: <앱 안내>/);
+    assert.match(transcript, /second\n<\/대화>\n\n위 대화의 마지막 사용자 말에 도우미로서 답하세요\./);
+    assert.ok(!sent.some((p) => p.includes(KEY)), "no key in what the tool was given");
+    const stored = await editor.exec(
+      `return Object.keys(localStorage).map((k) => k + "=" + localStorage.getItem(k)).join("\\n");`,
+    );
+    assert.ok(!stored.includes(KEY), "the key is in no local storage value");
+  } finally {
+    await editor.close();
   }
 });
 
