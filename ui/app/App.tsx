@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useAiAssistant } from "../ai/useAiAssistant";
 import type { MindMap } from "../editor/engine";
 import { keymapFromSettings } from "./actions/keys";
 import { useAppShortcuts } from "./actions/useAppShortcuts";
@@ -40,6 +41,7 @@ export function App() {
   useWindowTitle(title);
   const keymap = keymapFromSettings(settings);
   const palette = usePaletteState();
+  const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
   const shortcuts = useAppShortcuts(
@@ -49,6 +51,8 @@ export function App() {
       hasMap: () => host.snapshot.openMap !== null,
       openPalette: palette.show,
       togglePalette: palette.toggle,
+      openAiDialog: ai.openAiDialog,
+      toggleChatPanel: ai.toggleChatPanel,
       ...stage,
     },
     keymap,
@@ -64,6 +68,7 @@ export function App() {
         stage={
           <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
         }
+        panel={ai.chatPanel}
         statusBar={
           <StatusBar
             map={
@@ -92,6 +97,7 @@ export function App() {
           onOpenMap={(id) => void host.openMap(id)}
         />
       )}
+      {ai.dialog}
     </>
   );
 }

@@ -816,6 +816,11 @@ export class DocumentHost {
     if (save) this.scheduleSave();
   }
 
+  /** Fits the view once the next render has ended (after the whole map was replaced). */
+  fitAfterNextRender(): void {
+    this.fitPending = true;
+  }
+
   /** Switches the layout, fitting the map once it is drawn. */
   applyLayoutChoice(layout: string): void {
     const engine = this.engine;
