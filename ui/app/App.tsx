@@ -7,6 +7,7 @@ import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
+import { useNavPane } from "./nav/useNavPane";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
@@ -32,15 +33,17 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
+  const keymap = keymapFromSettings(settings);
+  const lists = useNavPane(keymap);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
-    keymapFromSettings(settings),
+    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null, ...lists.actions },
+    keymap,
   );
   return (
     <>
       <AppFrame
-        nav={<div className="nav-head" data-drag-region="" />}
+        nav={lists.nav}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
         stage={<EditorCanvas onEngine={onEngine} />}
         statusBar={
@@ -55,6 +58,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {lists.dialog}
     </>
   );
 }

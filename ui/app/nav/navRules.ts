@@ -1,6 +1,7 @@
 // The map list's pure rules: search with Hangul initial consonants, the times shown on rows, tile
 // colours, and which sections the pane shows with which maps.
 import type { MapSummary } from "../../bridge";
+import { hangulInitials, matchesSearch } from "../actions/keys";
 
 export const TILE_COLORS = [
   "#C8553D",
@@ -13,34 +14,12 @@ export const TILE_COLORS = [
   "#5465C0",
 ] as const;
 
-const INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
-const SYLLABLE_FIRST = 0xac00;
-const SYLLABLE_LAST = 0xd7a3;
-/** Syllables per initial consonant: 21 vowels × 28 finals. */
-const PER_INITIAL = 588;
-const CONSONANTS_ONLY = /^[\u3131-\u314e\s]+$/;
-
 /** Each Hangul syllable replaced by its initial consonant; every other character stays. */
-export function toHangulInitials(text: string): string {
-  let out = "";
-  for (const ch of text) {
-    const code = ch.codePointAt(0)!;
-    out +=
-      code >= SYLLABLE_FIRST && code <= SYLLABLE_LAST
-        ? INITIALS[Math.floor((code - SYLLABLE_FIRST) / PER_INITIAL)]
-        : ch;
-  }
-  return out;
-}
+export const toHangulInitials = hangulInitials;
 
 /** Whether a title matches the search box: a substring, or a run of initial consonants ("ㅎㄱ"). */
 export function matchQuery(title: string, query: string): boolean {
-  const q = query.trim().toLowerCase();
-  if (!q) return true;
-  const t = title.toLowerCase();
-  if (t.includes(q)) return true;
-  if (!CONSONANTS_ONLY.test(q)) return false;
-  return toHangulInitials(t).replace(/\s+/g, "").includes(q.replace(/\s+/g, ""));
+  return matchesSearch(query, title);
 }
 
 function localDate(d: Date): string {
@@ -238,4 +217,14 @@ export function parseOpenSections(v: unknown): OpenSections {
   const out: OpenSections = {};
   for (const [k, b] of Object.entries(v)) if (typeof b === "boolean") out[k] = b;
   return out;
+}
+
+/**
+ * The map Ctrl+Tab goes to: the most recent one still listed that is not open, else the first listed
+ * map other than the open one.
+ */
+export function recentMapTarget(recent: string[], maps: MapSummary[], openId: string | null): string | null {
+  const listed = new Set(maps.map((m) => m.id));
+  const fromRecent = recent.find((id) => id !== openId && listed.has(id));
+  return fromRecent ?? maps.find((m) => m.id !== openId)?.id ?? null;
 }

@@ -1,19 +1,30 @@
 // The interface names its icons by key; each key stands for one glyph of the icon set.
 import {
   Check,
+  ChevronRight,
   CircleCheck,
   Copy,
+  FileInput,
+  Folder,
+  FolderPlus,
   Funnel,
   History,
   Info,
   Keyboard,
+  Library,
   ListTree,
+  Map as MapGlyph,
   Minus,
+  PanelLeftClose,
+  PanelLeftOpen,
+  Plus,
   RefreshCw,
   Scan,
   Search,
+  Settings,
   Sparkles,
   Square,
+  Star,
   Trash2,
   X,
   ZoomIn,
@@ -22,18 +33,29 @@ import {
 } from "lucide-react";
 
 export const ICONS = {
+  add: Plus,
   check: Check,
+  chevron: ChevronRight,
   close: X,
   filter: Funnel,
+  folder: Folder,
+  folderAdd: FolderPlus,
   fit: Scan,
   history: History,
+  import: FileInput,
   info: Info,
   keyboard: Keyboard,
+  library: Library,
+  map: MapGlyph,
   maximize: Square,
   minimize: Minus,
+  navClose: PanelLeftClose,
+  navOpen: PanelLeftOpen,
   restore: Copy,
   search: Search,
+  settings: Settings,
   sparkle: Sparkles,
+  star: Star,
   sync: RefreshCw,
   tick: CircleCheck,
   trash: Trash2,
@@ -45,7 +67,27 @@ export const ICONS = {
 export type IconKey = keyof typeof ICONS;
 
 /** One icon, 20 px unless told otherwise (16 px in lists and menus). */
-export function Icon({ name, size = 20, className }: { name: IconKey; size?: number; className?: string }) {
+export function Icon({
+  name,
+  size = 20,
+  className,
+  filled = false,
+}: {
+  name: IconKey;
+  size?: number;
+  className?: string;
+  /** The filled form (a favourite's star, a map tile). */
+  filled?: boolean;
+}) {
   const Glyph = ICONS[name];
-  return <Glyph size={size} strokeWidth={1.5} className={className} aria-hidden="true" focusable="false" />;
+  return (
+    <Glyph
+      size={size}
+      strokeWidth={1.5}
+      fill={filled ? "currentColor" : "none"}
+      className={className}
+      aria-hidden="true"
+      focusable="false"
+    />
+  );
 }
