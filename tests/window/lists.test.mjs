@@ -1,0 +1,182 @@
+// The map list, versions and trash in the real window: favourites and folders reach settings.json,
+// a deletion's undo brings back the right map, and versions come from Ctrl+S and from restoring.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+
+const node = (text, uid, children = []) => ({ data: { text, uid }, children });
+const mapFile = (dir, id) => join(dir, `${id}.bmap`);
+const readText = (path) => (existsSync(path) ? readFileSync(path, "utf8") : null);
+const childTexts = (dir, id) =>
+  JSON.parse(readText(mapFile(dir, id))).mindMap.root.children.map((c) => c.data.text);
+const versionsOf = (dir, id) =>
+  existsSync(join(dir, ".버전", id)) ? readdirSync(join(dir, ".버전", id)).sort() : [];
+const trashOf = (dir) => (existsSync(join(dir, ".휴지통")) ? readdirSync(join(dir, ".휴지통")).sort() : []);
+
+function writeMap(dir, id, root) {
+  const doc = { format: "brellowmarsh", version: 1, title: id, mindMap: { layout: "mindMap", root } };
+  writeFileSync(mapFile(dir, id), JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2));
+}
+
+async function until(check, { timeout = 8000, message = String(check) } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// An editor over the given maps (each a root node named by its id) and settings.
+async function editorWith(ids, settings) {
+  const sandbox = makeSandbox();
+  for (const id of ids) writeMap(sandbox.dirs.docs, id, node(id, "r-" + id, [node("안건", "c-" + id)]));
+  writeFileSync(join(sandbox.dirs.appConfig, "settings.json"), JSON.stringify(settings));
+  const editor = await startEditor({ sandbox });
+  await editor.settled();
+  return editor;
+}
+
+const settingsOf = (editor) => JSON.parse(readFileSync(join(editor.dirs.appConfig, "settings.json"), "utf8"));
+const statusText = (editor) =>
+  editor.exec(`return document.querySelector(".status-left .status-text")?.textContent;`);
+
+test("two stars pressed at once both stay pinned in settings.json", async () => {
+  const editor = await editorWith(["가", "나", "다"], { lastMap: "가", pinned: [] });
+  try {
+    await editor.waitFor(
+      `return document.querySelectorAll('[data-section="recent"] .map-row').length === 3;`,
+    );
+    // Both presses in one turn of the page: the second starts while the first still reads the settings.
+    await editor.exec(`for (const id of ["나", "다"])
+      document.querySelector('[data-section="recent"] [data-map-id="' + id + '"] .map-star').click();`);
+    await until(() => settingsOf(editor).pinned?.length === 2, { message: "both favourites written" });
+    assert.deepEqual(settingsOf(editor).pinned, ["나", "다"]);
+    assert.equal(settingsOf(editor).lastMap, "가");
+    await editor.waitFor(
+      `return document.querySelectorAll('[data-section="pinned"] .map-row').length === 2;`,
+    );
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a dropped row is filed only when its id is a listed map", async () => {
+  const editor = await editorWith(["가", "나"], {
+    lastMap: "가",
+    prefs: { folders: [{ id: "fw", name: "업무" }] },
+  });
+  const drop = (id) =>
+    editor.exec(
+      `const target = document.querySelector('[data-section="f:fw"]');
+       const dt = new DataTransfer();
+       dt.setData("application/x-bmap", arguments[0]);
+       for (const type of ["dragover", "drop"])
+         target.dispatchEvent(new DragEvent(type, { dataTransfer: dt, bubbles: true, cancelable: true }));`,
+      id,
+    );
+  try {
+    await drop("없는 맵");
+    await drop("나");
+    await until(() => settingsOf(editor).prefs?.mapFolders, { message: "the folder assignment" });
+    assert.deepEqual(settingsOf(editor).prefs.mapFolders, { 나: "fw" });
+    await editor.waitFor(
+      `return document.querySelector(".status-left .status-text")?.textContent === "'업무' 폴더로 옮겼습니다";`,
+    );
+  } finally {
+    await editor.close();
+  }
+});
+
+test("deleting 회의 and then 회의-2, the first deletion's undo brings back 회의", async () => {
+  const editor = await editorWith(["회의", "회의-2"], { lastMap: "회의" });
+  const docs = editor.dirs.docs;
+  try {
+    await editor.exec(`const first = await window.__bmLists.deleteMapWithUndo({ id: "회의", title: "회의" });
+      window.__undoFirst = first;
+      await window.__bmLists.deleteMapWithUndo({ id: "회의-2", title: "회의-2" });`);
+    assert.equal(await statusText(editor), "'회의-2' 맵을 휴지통으로 옮겼습니다");
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), null);
+    assert.equal(trashOf(docs).length, 2);
+    await editor.exec(`return window.__undoFirst();`);
+    await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "회의";`);
+    assert.equal(existsSync(mapFile(docs, "회의")), true);
+    assert.equal(existsSync(mapFile(docs, "회의-2")), false);
+    assert.deepEqual(
+      trashOf(docs).map((n) => /^회의-2-\d+\.bmap$/.test(n)),
+      [true],
+    );
+    await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="회의"]');`);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("Ctrl+S twice keeps two versions and says so both times", async () => {
+  const editor = await editorWith(["계획"], { lastMap: "계획" });
+  const docs = editor.dirs.docs;
+  try {
+    for (const n of [1, 2]) {
+      await editor.exec(`document.activeElement?.blur?.();`);
+      await editor.press([keys.control, "s"]);
+      await until(() => versionsOf(docs, "계획").length === n, { message: `${n} versions` });
+      await editor.waitFor(
+        `return document.querySelector(".status-left .status-text")?.textContent === "저장하고 버전을 남겼습니다 · 파일 › 버전 기록";`,
+      );
+    }
+  } finally {
+    await editor.close();
+  }
+});
+
+test("restoring a version is one undoable step and keeps the replaced state as a version", async () => {
+  const editor = await editorWith(["계획", "다른 맵"], { lastMap: "계획" });
+  const docs = editor.dirs.docs;
+  try {
+    await editor.exec(`document.activeElement?.blur?.();`);
+    await editor.press([keys.control, "s"]);
+    await until(() => versionsOf(docs, "계획").length === 1, { message: "the first version" });
+    await editor.exec(
+      `const m = window.__mm; m.execCommand("SET_NODE_TEXT", m.renderer.root.children[0], "바뀐 안건");`,
+    );
+    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", { message: "the edit saved" });
+    await editor.settled();
+    const before = versionsOf(docs, "계획").length;
+
+    await editor.exec(`window.__bmLists.openVersions();`);
+    await editor.waitFor(`return document.querySelector(".ver-preview .ot-t.d1")?.textContent === "안건";`);
+    await editor.exec(`document.querySelector(".modal-foot .btn.primary").click();`);
+    await until(() => childTexts(docs, "계획")[0] === "안건", { message: "the restored tree saved" });
+    assert.equal(await editor.exec(`return document.querySelector(".modal");`), null, "the dialog closed");
+    await until(() => versionsOf(docs, "계획").length === before + 1, { message: "one more version" });
+    await editor.settled();
+
+    await editor.exec(`document.activeElement?.blur?.();`);
+    await editor.press([keys.control, "z"]);
+    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", { message: "the undo saved" });
+    assert.equal(versionsOf(docs, "계획").length, before + 1);
+
+    // The list belongs to its map: opening another map closes it.
+    await editor.exec(`window.__bmLists.openVersions();`);
+    await editor.waitFor(`return !!document.querySelector(".modal.versions");`);
+    await editor.exec(`return window.__bmDocs.openMap("다른 맵");`);
+    await editor.waitFor(`return document.querySelector(".modal.versions") === null;`);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("the history of a map without versions says so", async () => {
+  const editor = await editorWith(["계획"], { lastMap: "계획" });
+  try {
+    await editor.exec(`window.__bmLists.openVersions();`);
+    await editor.waitFor(
+      `return document.querySelector(".ver-list .list-empty")?.textContent === "아직 남은 버전이 없습니다";`,
+    );
+  } finally {
+    await editor.close();
+  }
+});
