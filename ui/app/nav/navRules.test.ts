@@ -9,6 +9,7 @@ import {
   parseOpenSections,
   railInitial,
   railMaps,
+  recentMapTarget,
   relativeTime,
   tileColor,
   TILE_COLORS,
@@ -205,5 +206,22 @@ describe("stored values", () => {
       "f" + (1_700_000_000_000).toString(36) + "0iz",
     );
     expect(newFolderId()).toMatch(/^f[0-9a-z]+[0-9a-z]{3}$/);
+  });
+});
+
+describe("recentMapTarget", () => {
+  const maps = [map("a"), map("b"), map("c")];
+  it.each([
+    [["a", "gone", "c"], "a", "c"],
+    [["b", "a"], "b", "a"],
+    [[], "a", "b"],
+    [["a"], "a", "b"],
+    [[], null, "a"],
+  ])("recent %j, open %s → %s", (recent, open, target) => {
+    expect(recentMapTarget(recent, maps, open)).toBe(target);
+  });
+
+  it("with only the open map listed there is nowhere to go", () => {
+    expect(recentMapTarget(["a"], [map("a")], "a")).toBeNull();
   });
 });
