@@ -5,7 +5,6 @@ import type { MapSummary } from "../../bridge";
 import type { Keymap } from "../actions/keys";
 import { keysOf, labelWithKeys } from "../actions/keys";
 import { useFrameLayout } from "../frame/AppFrame";
-import { readStored, writeStored } from "../frame/layoutPrefs";
 import { isObject, settings } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { host } from "../startup";
@@ -19,15 +18,14 @@ import {
   foldersOf,
   isSectionOpen,
   mapFoldersOf,
-  parseOpenSections,
   pinnedOf,
   railInitial,
   railMaps,
   tileColor,
   type DropRole,
   type Folder,
-  type OpenSections,
 } from "./navRules";
+import { navState, useNavState } from "./navState";
 
 export interface NavPaneProps {
   keymap: Keymap | null;
@@ -44,9 +42,6 @@ export interface NavPaneProps {
   onFolderMenu?: (e: MouseEvent, folder: Folder) => void;
   onNavMenu?: (e: MouseEvent) => void;
 }
-
-const SECTIONS_KEY = "bmap.sections";
-const anyValue = (_v: unknown): _v is unknown => true;
 
 function NavButton({
   icon,
@@ -101,16 +96,8 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
   const s = useSettings();
   const [query, setQuery] = useState("");
-  const [open, setOpenState] = useState<OpenSections>(() =>
-    parseOpenSections(readStored(SECTIONS_KEY, null, anyValue)),
-  );
+  const { open, renamingFolder } = useNavState();
   const [renamingMap, setRenamingMap] = useState<string | null>(null);
-  const [renamingFolder, setRenamingFolder] = useState<string | null>(null);
-
-  const setOpen = (next: OpenSections) => {
-    setOpenState(next);
-    writeStored(SECTIONS_KEY, next);
-  };
   const pinned = pinnedOf(s);
   const pinnedSet = useMemo(() => new Set(pinned), [pinned.join("\n")]);
   const folders = foldersOf(isObject(s.prefs) ? s.prefs : {});
@@ -122,12 +109,6 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
     mapFolders: mapFoldersOf(s.prefs),
     query,
   });
-
-  const newFolder = async () => {
-    const id = await createFolder(settings);
-    setOpen({ ...open, ["f:" + id]: true });
-    setRenamingFolder(id);
-  };
 
   const onDropMap = (id: string, drop: Exclude<DropRole, null>) => {
     if (!acceptDroppedMap(id, host.snapshot.mapList)) return;
@@ -157,7 +138,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
         <NavButton
           icon="folderAdd"
           label="새 폴더 · 맵을 끌어다 넣어 정리"
-          onClick={() => void newFolder()}
+          onClick={() => void createFolder(settings)}
         />
       </div>
       <div className="nav-search">
@@ -196,12 +177,12 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
               empty={sec.empty}
               drop={sec.drop}
               open={isSectionOpen(open, sec.key)}
-              onToggle={() => setOpen({ ...open, [sec.key]: !isSectionOpen(open, sec.key) })}
+              onToggle={() => navState.toggle(sec.key)}
               onDropMap={onDropMap}
               renaming={!!folder && renamingFolder === folder.id}
-              onStartRename={() => folder && setRenamingFolder(folder.id)}
+              onStartRename={() => folder && navState.startRenamingFolder(folder.id)}
               onEndRename={(text) => {
-                setRenamingFolder(null);
+                navState.endRenamingFolder();
                 if (folder && text !== undefined) void renameFolder(settings, folder.id, text);
               }}
               onFolderMenu={p.onFolderMenu}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { SettingsStore, type Settings } from "../settings/settings";
 import { createFolder, deleteFolder, moveMapsToFolder, renameFolder, togglePinned } from "./navPrefs";
+import { navState } from "./navState";
 
 // A back end whose reads are slow, so two changes made together overlap unless they are queued.
 function slowBackend(initial: Settings, readMs = 20) {
@@ -58,6 +59,10 @@ describe("favourites and folders through the settings queue", () => {
     const store = new SettingsStore(backend);
     const id = await createFolder(store);
     expect(backend.stored.prefs).toEqual({ mapFolders: { x: "other" }, folders: [{ id, name: "새 폴더" }] });
+    expect([navState.isOpen("f:" + id), navState.snapshot.renamingFolder]).toEqual([true, id]);
+    const quiet = await createFolder(store, "채팅에서", false);
+    expect([navState.isOpen("f:" + quiet), navState.snapshot.renamingFolder]).toEqual([true, id]);
+    await deleteFolder(store, { id: quiet, name: "채팅에서" }, () => undefined);
     await renameFolder(store, id, "   ");
     await renameFolder(store, id, "  업무 ");
     await moveMapsToFolder(store, ["a", "b"], id);
@@ -66,8 +71,10 @@ describe("favourites and folders through the settings queue", () => {
       mapFolders: { x: "other", a: id },
       folders: [{ id, name: "업무" }],
     });
-    await deleteFolder(store, { id, name: "업무" });
+    const said: string[] = [];
+    await deleteFolder(store, { id, name: "업무" }, (t) => said.push(t));
     expect(backend.stored.prefs).toEqual({ mapFolders: { x: "other" }, folders: [] });
+    expect(said).toEqual(["'업무' 폴더를 지웠습니다 · 안의 맵은 '정리 안 된 맵'으로 옮겼어요"]);
   });
 
   it("a failed write is not thrown at the pane", async () => {

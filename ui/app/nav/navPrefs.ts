@@ -4,6 +4,7 @@
 import type { Settings, SettingsStore } from "../settings/settings";
 import { isObject } from "../settings/settings";
 import { foldersOf, mapFoldersOf, newFolderId, pinnedOf, type Folder } from "./navRules";
+import { navState } from "./navState";
 
 export type Prefs = Record<string, unknown>;
 
@@ -16,9 +17,12 @@ export function updatePrefs(store: SettingsStore, change: (prefs: Prefs) => Pref
     .catch(() => store.snapshot);
 }
 
-export async function createFolder(store: SettingsStore, name = "새 폴더"): Promise<string> {
+/** Adds a folder, opens its section and, with `rename`, starts renaming it; answers its id. */
+export async function createFolder(store: SettingsStore, name = "새 폴더", rename = true): Promise<string> {
   const id = newFolderId();
   await updatePrefs(store, (p) => ({ ...p, folders: [...foldersOf(p), { id, name }] }));
+  navState.setOpen("f:" + id, true);
+  if (rename) navState.startRenamingFolder(id);
   return id;
 }
 
@@ -33,11 +37,16 @@ export async function renameFolder(store: SettingsStore, id: string, name: strin
 }
 
 /** Removes the folder; its maps become unfiled, the maps themselves are untouched. */
-export async function deleteFolder(store: SettingsStore, folder: Folder): Promise<void> {
+export async function deleteFolder(
+  store: SettingsStore,
+  folder: Folder,
+  notify: (text: string) => void,
+): Promise<void> {
   await updatePrefs(store, (p) => {
     const mapFolders = Object.fromEntries(Object.entries(mapFoldersOf(p)).filter(([, f]) => f !== folder.id));
     return { ...p, folders: foldersOf(p).filter((f) => f.id !== folder.id), mapFolders };
   });
+  notify("'" + folder.name + "' 폴더를 지웠습니다 · 안의 맵은 '정리 안 된 맵'으로 옮겼어요");
 }
 
 /** Files the maps in a folder, or unfiles them with null. */

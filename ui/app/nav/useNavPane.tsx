@@ -6,9 +6,12 @@ import type { ActionContext } from "../actions/actions";
 import type { Keymap } from "../actions/keys";
 import { useMapDialogs } from "../history/useMapDialogs";
 import { host, session } from "../startup";
+import { settings } from "../settings/settings";
+import { showToast } from "../ui/toast";
 import { navControl, NavPane } from "./NavPane";
-import type { Folder } from "./navRules";
-import { recentMapTarget } from "./navRules";
+import { createFolder, deleteFolder, moveMapsToFolder, renameFolder, togglePinned } from "./navPrefs";
+import { foldersOf, recentMapTarget, type Folder } from "./navRules";
+import { navState } from "./navState";
 
 /** What other surfaces supply; a missing one leaves its button disabled. */
 export interface NavSurfaces {
@@ -22,6 +25,17 @@ export interface NavSurfaces {
   onFolderMenu?: (e: MouseEvent, folder: Folder) => void;
   onNavMenu?: (e: MouseEvent) => void;
 }
+
+/** The favourite and folder operations, for the context menus and the chat assistant. */
+export const mapOrganising = {
+  togglePinned: (id: string) => togglePinned(settings, id),
+  createFolder: (name?: string, rename?: boolean) => createFolder(settings, name, rename),
+  renameFolder: (id: string, name: string) => renameFolder(settings, id, name),
+  deleteFolder: (folder: Folder) => deleteFolder(settings, folder, (t) => showToast(t)),
+  moveMapsToFolder: (ids: string[], folderId: string | null) => moveMapsToFolder(settings, ids, folderId),
+  setAllSectionsOpen: (open: boolean) =>
+    navState.setAllSectionsOpen(open, foldersOf(settings.snapshot.prefs)),
+};
 
 type NavActions = Required<
   Pick<ActionContext, "toggleNavMode" | "saveNow" | "newMap" | "switchToRecentMap" | "closeCurrentMap">
