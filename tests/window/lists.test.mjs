@@ -180,3 +180,38 @@ test("the history of a map without versions says so", async () => {
     await editor.close();
   }
 });
+
+test("F2 on a focused row renames the map, and a search by initial consonants lists the matches", async () => {
+  const editor = await editorWith(["한국 여행", "가계부", "회의"], { lastMap: "가계부", pinned: ["회의"] });
+  const docs = editor.dirs.docs;
+  try {
+    await editor.exec(`document.querySelector('[data-section="recent"] [data-map-id="한국 여행"]').focus();`);
+    await editor.press("\uE032"); // F2
+    await editor.waitFor(`return document.activeElement?.classList.contains("nav-rename");`);
+    assert.equal(
+      await editor.exec(`return window.__mm.textEdit.isShowTextEdit();`),
+      false,
+      "the node editor stays shut",
+    );
+    await editor.exec(`document.activeElement.value = "제주 여행";`);
+    await editor.press(keys.enter);
+    await until(() => existsSync(mapFile(docs, "제주 여행")) && !existsSync(mapFile(docs, "한국 여행")), {
+      message: "the renamed file",
+    });
+
+    await editor.exec(`const input = document.querySelector(".nav-search input");
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "ㅈ ㅇ");
+      input.dispatchEvent(new Event("input", { bubbles: true }));`);
+    await editor.waitFor(
+      `return document.querySelector('[data-section="all"] .nav-section-title')?.textContent === "검색 결과";`,
+    );
+    const shown = await editor.exec(`return [...document.querySelectorAll("[data-section]")].map((s) =>
+      [s.dataset.section, [...s.querySelectorAll(".map-title")].map((t) => t.textContent)]);`);
+    assert.deepEqual(shown, [
+      ["pinned", []],
+      ["all", ["제주 여행"]],
+    ]);
+  } finally {
+    await editor.close();
+  }
+});
