@@ -215,3 +215,86 @@ test("F2 on a focused row renames the map, and a search by initial consonants li
     await editor.close();
   }
 });
+
+test("in the trash, deleting takes two presses on the same row, and 되살리기 opens the map", async () => {
+  const editor = await editorWith(["계획", "메모", "회의"], { lastMap: "회의" });
+  const docs = editor.dirs.docs;
+  const rows = `[...document.querySelectorAll(".list-row")].map((r) =>
+    [r.querySelector("b").textContent, r.querySelectorAll(".btn")[1].textContent])`;
+  const press = (title, which) =>
+    editor.exec(
+      `const row = [...document.querySelectorAll(".list-row")].find((r) => r.querySelector("b").textContent === arguments[0]);
+       const button = row.querySelectorAll(".btn")[arguments[1]];
+       button.focus();
+       button.click();`,
+      title,
+      which,
+    );
+  try {
+    for (const id of ["계획", "메모"])
+      await editor.exec(`return window.__bmDocs.deleteMap(arguments[0]);`, id);
+    await editor.exec(`window.__bmLists.openTrash();`);
+    await editor.waitFor(`return document.querySelectorAll(".list-row").length === 2;`);
+
+    await press("메모", 1);
+    await press("계획", 1);
+    const armed = JSON.stringify([
+      ["메모", "영구 삭제"],
+      ["계획", "정말 지우기"],
+    ]);
+    await editor.waitFor(`return JSON.stringify(${rows}) === ${JSON.stringify(armed)};`);
+    assert.equal(trashOf(docs).length, 2, "nothing deleted yet");
+    await press("계획", 1);
+    await editor.waitFor(`return document.querySelectorAll(".list-row").length === 1;`);
+    assert.deepEqual(
+      trashOf(docs).map((n) => /^메모-\d+\.bmap$/.test(n)),
+      [true],
+    );
+
+    // 되살리기 brings 메모 back and opens it; the list is then empty.
+    await press("메모", 0);
+    await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "메모";`);
+    await editor.waitFor(
+      `return document.querySelector(".list-box .list-empty")?.textContent === "휴지통이 비어 있습니다";`,
+    );
+    assert.equal(
+      await editor.exec(`return document.querySelector(".modal-foot .btn:last-child").disabled;`),
+      true,
+    );
+    assert.equal(existsSync(mapFile(docs, "메모")), true);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a map restored from the trash whose title is taken opens under the id with (2)", async () => {
+  const editor = await editorWith(["계획"], { lastMap: "계획" });
+  const docs = editor.dirs.docs;
+  try {
+    await editor.exec(`return window.__bmDocs.deleteMap("계획");`);
+    writeMap(docs, "계획", node("계획", "new"));
+    await editor.exec(`window.__bmLists.openTrash();`);
+    await editor.waitFor(`return document.querySelectorAll(".list-row").length === 1;`);
+    await editor.exec(`document.querySelector(".list-row .btn").click();`);
+    await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "계획 (2)";`);
+    assert.equal(await statusText(editor), "맵을 되살렸습니다");
+    assert.deepEqual(childTexts(docs, "계획 (2)"), ["안건"]);
+
+    // Emptying the whole trash also takes two presses.
+    await editor.press(keys.escape);
+    await editor.waitFor(`return document.querySelector(".modal") === null;`);
+    await editor.exec(`return window.__bmDocs.deleteMap("계획");`);
+    await editor.exec(`window.__bmLists.openTrash();`);
+    await editor.waitFor(`return document.querySelectorAll(".list-row").length === 1;`);
+    const empty = `const b = document.querySelector(".modal-foot .btn:last-child"); b.focus(); b.click();`;
+    await editor.exec(empty);
+    await editor.waitFor(
+      `return document.querySelector(".modal-foot .btn:last-child").textContent === "1개 모두 영구 삭제";`,
+    );
+    assert.equal(trashOf(docs).length, 1);
+    await editor.exec(empty);
+    await until(() => trashOf(docs).length === 0, { message: "an empty trash" });
+  } finally {
+    await editor.close();
+  }
+});
