@@ -199,6 +199,8 @@ test("F2 on a focused row renames the map, and a search by initial consonants li
       message: "the renamed file",
     });
 
+    // The list is read again after the rename; the search looks at the new list.
+    await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="제주 여행"]');`);
     await editor.exec(`const input = document.querySelector(".nav-search input");
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "ㅈ ㅇ");
       input.dispatchEvent(new Event("input", { bubbles: true }));`);
