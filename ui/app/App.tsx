@@ -3,11 +3,13 @@ import { useAiAssistant } from "../ai/useAiAssistant";
 import type { MindMap } from "../editor/engine";
 import { keymapFromSettings } from "./actions/keys";
 import { useAppShortcuts } from "./actions/useAppShortcuts";
+import { PlugIndicator } from "./agents/PlugIndicator";
 import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
 import { MapStage, stageActions } from "./MapStage";
+import { useNavPane } from "./nav/useNavPane";
 import { Palette } from "./palette/Palette";
 import { paletteCommands } from "./palette/paletteCommands";
 import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
@@ -42,6 +44,12 @@ export function App() {
   const keymap = keymapFromSettings(settings);
   const palette = usePaletteState();
   const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
+  const lists = useNavPane(keymap, {
+    openSettings: () => openSettingsPage(),
+    openAi: ai.openAiDialog,
+    openPalette: palette.show,
+    agentIndicator: <PlugIndicator onOpen={() => openSettingsPage("claude")} />,
+  });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
   const shortcuts = useAppShortcuts(
@@ -54,16 +62,17 @@ export function App() {
       openAiDialog: ai.openAiDialog,
       toggleChatPanel: ai.toggleChatPanel,
       ...stage,
+      ...lists.actions,
     },
     keymap,
     { paused },
   );
-  const settingsPage = useAppSettingsPage();
+  const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash });
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   return (
     <>
       <AppFrame
-        nav={<div className="nav-head" data-drag-region="" />}
+        nav={lists.nav}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
         stage={
           <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
@@ -90,6 +99,8 @@ export function App() {
             {
               ...appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),
               openSettings: openSettingsPage,
+              openVersions: lists.openVersions,
+              openTrash: lists.openTrash,
             },
             keymap,
           )}
@@ -98,6 +109,7 @@ export function App() {
         />
       )}
       {ai.dialog}
+      {lists.dialog}
     </>
   );
 }

@@ -358,6 +358,33 @@ describe("outside changes and links", () => {
     expect(root.children?.[0].data.expand).toBe(true);
   });
 
+  it("an older tree put back is saved, and its undo is saved like an edit", async () => {
+    const t = makeHost({ a: doc("a", "지금") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    expect(t.host.replaceTree({ data: { text: "예전", uid: "root" }, children: [] })).toBe(true);
+    await settle(t.host);
+    expect(saves(t.calls)).toEqual([["save_map", "a", "예전"]]);
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(t.files.a.mindMap.root.data.text).toBe("지금");
+  });
+
+  it("the open-map serial changes when another map opens or the map closes, not on a rename", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    const first = t.host.snapshot.openSerial;
+    await finish(t.host.renameMapById({ id: "a", title: "a", updatedAt: 0, nodeCount: 1 }, "새 이름"));
+    await settle(t.host);
+    expect(t.host.snapshot.openMap?.id).toBe("새 이름");
+    expect(t.host.snapshot.openSerial).toBe(first);
+    await finish(t.host.openMap("b"));
+    expect(t.host.snapshot.openSerial).toBe(first + 1);
+    await finish(t.host.closeCurrentMap());
+    expect(t.host.snapshot.openSerial).toBe(first + 2);
+    expect(t.host.replaceTree({ data: { text: "x" }, children: [] })).toBe(false);
+  });
+
   it("a malformed or dangling map link shows the not-found message", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.refreshMapList());

@@ -56,6 +56,8 @@ export interface HostState {
   selectionText: string;
   zoom: number;
   revision: number;
+  /** Changes whenever another map opens or the open map closes; a rename keeps it. */
+  openSerial: number;
 }
 
 interface LoadedDoc {
@@ -130,6 +132,7 @@ export class DocumentHost {
       selectionText: "",
       zoom: 100,
       revision: 0,
+      openSerial: 0,
     };
   }
 
@@ -466,6 +469,7 @@ export class DocumentHost {
     const title = doc.title ?? id;
     this.set({
       openMap: { id, title },
+      openSerial: this.state.openSerial + 1,
       themeChoice: choice,
       layout: engine.getLayout(),
       recentIds: withRecent(this.state.recentIds, id),
@@ -503,7 +507,7 @@ export class DocumentHost {
       await this.catchUpWithEngine();
       if (this.saveTimer) await this.saveNow();
       this.clearSaveTimer();
-      this.set({ openMap: null, saveState: "saved" });
+      this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
     });
   }
 
@@ -545,7 +549,7 @@ export class DocumentHost {
       if (this.state.openMap?.id === id) {
         this.openTicket++;
         this.clearSaveTimer();
-        this.set({ openMap: null, saveState: "saved" });
+        this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
       await this.refreshMapListNow();
     });
@@ -558,6 +562,22 @@ export class DocumentHost {
       if (this.saveTimer) await this.saveNow();
       return job();
     });
+  }
+
+  /**
+   * Replaces the open map's tree as one undoable step (an older version brought back); layout and
+   * theme stay, and the change saves through the autosave. False when no map is open.
+   */
+  replaceTree(root: NodeRecord): boolean {
+    const engine = this.engine;
+    if (!engine || !this.state.openMap) return false;
+    if (treeDepth(root) > MAX_TREE_DEPTH) {
+      this.deps.toast(new TreeTooDeepError().message, "error");
+      return false;
+    }
+    this.fitPending = true;
+    engine.updateData(root);
+    return true;
   }
 
   // Outside changes ---------------------------------------------------------------------------------

@@ -108,6 +108,9 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
     lastAltAlone = e.key === "Alt" && !e.ctrlKey && !e.shiftKey;
     const keyText = keyTextOf(e);
     if (!keyText) return;
+    // An element may keep single keys for itself, such as F2 on a map row, which renames the row.
+    const owner = (e.target as Element | null)?.closest?.("[data-own-keys]");
+    if (owner?.getAttribute("data-own-keys")?.split(" ").includes(keyText)) return;
     const nodeEditing = ctx.engine?.textEdit.isShowTextEdit() ?? false;
     const field = isTextField(e.target);
     const modal = modalOpen();

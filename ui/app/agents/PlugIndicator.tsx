@@ -1,18 +1,20 @@
 // The agent-connection indicator of the navigation pane: a plug when any agent application is
 // connected to the MCP server, an unplugged one when none is; either opens the connection tab.
 import { useSyncExternalStore } from "react";
+import { useFrameLayout } from "../frame/AppFrame";
 import { session } from "../startup";
 import { Icon } from "../ui/icons";
 import { connectedApps } from "./connectedApps";
 
-export function PlugIndicator({ compact = false, onOpen }: { compact?: boolean; onOpen: () => void }) {
+export function PlugIndicator({ onOpen }: { onOpen: () => void }) {
+  const compact = useFrameLayout().nav === "compact";
   const names = connectedApps(useSyncExternalStore(session.subscribe, () => session.snapshot.mcpStatus));
   const on = names.length > 0;
   if (compact)
     return (
       <button
         type="button"
-        className={on ? "rail-btn plug ok" : "rail-btn plug"}
+        className={on ? "icon-btn rail-btn plug ok" : "icon-btn rail-btn plug"}
         title={on ? "AI 앱 연결됨" : "AI 앱에 연결하기"}
         aria-label="AI 앱 연결"
         onClick={onOpen}
@@ -23,7 +25,7 @@ export function PlugIndicator({ compact = false, onOpen }: { compact?: boolean; 
   return (
     <button
       type="button"
-      className={on ? "foot-btn plug on" : "foot-btn plug"}
+      className={on ? "icon-btn plug on" : "icon-btn plug"}
       title={
         on
           ? `AI 앱 연결됨 · ${names.join(" · ")}`

@@ -3,12 +3,16 @@ import {
   Check,
   ChevronDown,
   ChevronUp,
+  ChevronRight,
   CircleCheck,
   Command,
   Copy,
   Download,
   Eye,
   EyeOff,
+  FileInput,
+  Folder,
+  FolderPlus,
   Funnel,
   History,
   Info,
@@ -18,12 +22,17 @@ import {
   Map as MapGlyph,
   Minus,
   Plug,
+  Library,
+  PanelLeftClose,
+  PanelLeftOpen,
+  Plus,
   RefreshCw,
   Scan,
   Search,
   Settings,
   Sparkles,
   Square,
+  Star,
   Trash2,
   Unplug,
   X,
@@ -33,9 +42,11 @@ import {
 } from "lucide-react";
 
 export const ICONS = {
+  add: Plus,
   check: Check,
   chevronDown: ChevronDown,
   chevronUp: ChevronUp,
+  chevron: ChevronRight,
   close: X,
   command: Command,
   copy: Copy,
@@ -43,8 +54,11 @@ export const ICONS = {
   eye: Eye,
   eyeOff: EyeOff,
   filter: Funnel,
+  folder: Folder,
+  folderAdd: FolderPlus,
   fit: Scan,
   history: History,
+  import: FileInput,
   info: Info,
   keyboard: Keyboard,
   link: Link,
@@ -52,10 +66,14 @@ export const ICONS = {
   maximize: Square,
   minimize: Minus,
   plug: Plug,
+  library: Library,
+  navClose: PanelLeftClose,
+  navOpen: PanelLeftOpen,
   restore: Copy,
   search: Search,
   settings: Settings,
   sparkle: Sparkles,
+  star: Star,
   sync: RefreshCw,
   tick: CircleCheck,
   trash: Trash2,
@@ -68,7 +86,27 @@ export const ICONS = {
 export type IconKey = keyof typeof ICONS;
 
 /** One icon, 20 px unless told otherwise (16 px in lists and menus). */
-export function Icon({ name, size = 20, className }: { name: IconKey; size?: number; className?: string }) {
+export function Icon({
+  name,
+  size = 20,
+  className,
+  filled = false,
+}: {
+  name: IconKey;
+  size?: number;
+  className?: string;
+  /** The filled form (a favourite's star, a map tile). */
+  filled?: boolean;
+}) {
   const Glyph = ICONS[name];
-  return <Glyph size={size} strokeWidth={1.5} className={className} aria-hidden="true" focusable="false" />;
+  return (
+    <Glyph
+      size={size}
+      strokeWidth={1.5}
+      fill={filled ? "currentColor" : "none"}
+      className={className}
+      aria-hidden="true"
+      focusable="false"
+    />
+  );
 }

@@ -1,0 +1,153 @@
+// The version history of the open map: the kept versions on the left, a read-only outline of the
+// chosen one on the right, and the buttons that keep the current state or bring a version back.
+import { useEffect, useRef, useState } from "react";
+import { api } from "../../bridge";
+import { titleFromRootText } from "../../documents/rules";
+import type { NodeRecord } from "../../editor/engine";
+import { absoluteTime, relativeTime } from "../nav/navRules";
+import { Button } from "../ui/Button";
+import { ModalShell } from "../ui/ModalShell";
+import type { ToastKind } from "../ui/toast";
+import { errorText, type StoredDoc, type VersionEntry } from "./mapHistory";
+
+export const PREVIEW_BUDGET = 300;
+
+export interface VersionsDialogProps {
+  mapId: string;
+  onClose: () => void;
+  onRestore: (doc: StoredDoc) => void;
+  message: (text: string, kind?: ToastKind) => void;
+}
+
+/** One list item per node, depth first, while the shared budget lasts. */
+export function VersionOutline({
+  node,
+  depth = 0,
+  budget,
+}: {
+  node: NodeRecord;
+  depth?: number;
+  budget: { left: number };
+}) {
+  if (budget.left <= 0) return null;
+  budget.left--;
+  const text = titleFromRootText(node.data?.text, "") || "(빈 주제)";
+  const children = Array.isArray(node.children) ? node.children : [];
+  return (
+    <li>
+      <span className={"ot-t d" + Math.min(depth, 3)}>{text}</span>
+      {children.length > 0 && (
+        <ul>
+          {children.map((c, i) => (
+            <VersionOutline key={i} node={c} depth={depth + 1} budget={budget} />
+          ))}
+        </ul>
+      )}
+    </li>
+  );
+}
+
+export default function VersionsDialog({ mapId, onClose, onRestore, message }: VersionsDialogProps) {
+  const [versions, setVersions] = useState<VersionEntry[] | null>(null);
+  const [selected, setSelected] = useState<number | null>(null);
+  const [preview, setPreview] = useState<StoredDoc | null>(null);
+  const latest = useRef({ message });
+  latest.current = { message };
+
+  const load = (keepSelection: boolean) =>
+    api.listVersions(mapId).then(
+      (list) => {
+        const entries = list as unknown as VersionEntry[];
+        setVersions(entries);
+        if (!keepSelection && entries.length) setSelected((s) => s ?? entries[0].ts);
+      },
+      () => setVersions([]),
+    );
+
+  useEffect(() => {
+    setVersions(null);
+    void load(false);
+    // A rename moves the versions with the map; the list is read again under the new id.
+  }, [mapId]);
+
+  useEffect(() => {
+    if (selected === null) return;
+    let current = true;
+    api.readVersion(mapId, selected).then(
+      (doc) => current && setPreview(doc as StoredDoc),
+      (e) => current && latest.current.message(errorText(e), "error"),
+    );
+    return () => {
+      current = false;
+    };
+  }, [mapId, selected]);
+
+  const root = preview?.mindMap?.root;
+  return (
+    <ModalShell title="버전 기록" icon="history" wide className="versions" onClose={onClose}>
+      <p className="dlg-lead">
+        저장할 때 10분마다 이전 상태가 자동으로 남고(최근 50개), Ctrl+S 를 누르면 바로 남습니다.
+      </p>
+      <div className="ver-body">
+        <div className="ver-list">
+          {versions === null ? (
+            <div className="list-empty">불러오는 중…</div>
+          ) : versions.length === 0 ? (
+            <div className="list-empty">아직 남은 버전이 없습니다</div>
+          ) : (
+            versions.map((v) => (
+              <button
+                type="button"
+                key={v.ts}
+                className={"ver-item" + (v.ts === selected ? " on" : "")}
+                aria-pressed={v.ts === selected}
+                onClick={() => setSelected(v.ts)}
+              >
+                <b>{absoluteTime(v.ts)}</b>
+                <span className="muted">
+                  {relativeTime(v.ts)} · 주제 {v.nodeCount}개
+                </span>
+              </button>
+            ))
+          )}
+        </div>
+        <div className="ver-preview">
+          {root ? (
+            <ul className="outline-tree">
+              <VersionOutline node={root} budget={{ left: PREVIEW_BUDGET }} />
+            </ul>
+          ) : (
+            <div className="list-empty">왼쪽에서 버전을 고르면 내용을 보여 줍니다</div>
+          )}
+        </div>
+      </div>
+      <div className="modal-foot">
+        <Button
+          onClick={() => {
+            void api
+              .snapshotMap(mapId)
+              .catch(() => undefined)
+              .then(() => {
+                latest.current.message("지금 상태를 버전으로 남겼습니다");
+                return load(true);
+              });
+          }}
+        >
+          지금 버전 남기기
+        </Button>
+        <span className="spacer" />
+        <Button
+          primary
+          disabled={!preview}
+          onClick={() => {
+            if (!preview) return;
+            onRestore(preview);
+            onClose();
+          }}
+        >
+          이 버전으로 되돌리기
+        </Button>
+      </div>
+    </ModalShell>
+  );
+}

@@ -1,0 +1,162 @@
+import { describe, expect, it } from "vitest";
+import {
+  deleteMapWithUndo,
+  restoreVersion,
+  saveAndSnapshot,
+  trashKeyOf,
+  type HistoryDeps,
+  type TrashEntry,
+} from "./mapHistory";
+
+const entry = (key: string, deletedAt: number): TrashEntry => ({ key, title: key, deletedAt, nodeCount: 1 });
+
+describe("trashKeyOf", () => {
+  it.each([
+    ["회의", [entry("회의-2-300", 300), entry("회의-100", 100)], "회의-100"],
+    ["회의", [entry("회의-100", 100), entry("회의-200", 200)], "회의-200"],
+    ["회의", [entry("회의-2-300", 300)], null],
+    ["회의", [entry("회의 (2)-300", 300), entry("회의-", 1), entry("회의-12x", 1)], null],
+    ["a.b", [entry("axb-1", 1)], null],
+    ["a.b", [entry("a.b-7", 7)], "a.b-7"],
+    ["회의-2", [entry("회의-2-300", 300), entry("회의-100", 100)], "회의-2-300"],
+    ["x", [], null],
+  ])("%s in %j → %s", (id, entries, key) => {
+    expect(trashKeyOf(entries, id)).toBe(key);
+  });
+});
+
+// A back end and host over an in-memory folder and trash, recording what they were asked.
+function world(maps: string[], open: string | null = null) {
+  const docs = new Set(maps);
+  const trash: TrashEntry[] = [];
+  const calls: string[] = [];
+  const toasts: Array<[string, string | undefined, { label: string; run: () => void } | undefined]> = [];
+  let clock = 1000;
+  let replaced: unknown = null;
+  const snapshot = { openMap: open ? { id: open, title: open } : null, openSerial: 1 };
+  const deps: HistoryDeps = {
+    host: {
+      snapshot,
+      async saveCurrentMap() {
+        calls.push("save");
+      },
+      async deleteMap(id) {
+        if (!docs.has(id)) throw "문서를 찾을 수 없습니다: " + id;
+        docs.delete(id);
+        trash.unshift(entry(`${id}-${(clock += 10)}`, clock));
+        if (snapshot.openMap?.id === id) snapshot.openMap = null;
+      },
+      async refreshMapList() {
+        calls.push("list");
+      },
+      async openMap(id) {
+        calls.push("open " + id);
+      },
+      replaceTree(root) {
+        replaced = root;
+        return true;
+      },
+    },
+    backend: {
+      async snapshotMap(id) {
+        calls.push("snapshot " + id);
+        return docs.has(id);
+      },
+      async listTrash() {
+        return [...trash];
+      },
+      async restoreTrash(key) {
+        const i = trash.findIndex((e) => e.key === key);
+        const id = key.replace(/-\d+$/, "");
+        trash.splice(i, 1);
+        docs.add(id);
+        calls.push("restore " + key);
+        return id;
+      },
+    },
+    toast: (text, kind, action) => toasts.push([text, kind, action]),
+  };
+  return { deps, docs, calls, toasts, snapshot, replaced: () => replaced };
+}
+
+describe("deleteMapWithUndo", () => {
+  it("undoing the deletion of 회의 after 회의-2 was deleted brings back 회의", async () => {
+    const w = world(["회의", "회의-2"], "회의");
+    const undoFirst = await deleteMapWithUndo(w.deps, { id: "회의", title: "회의" });
+    expect(w.snapshot.openMap).toBeNull();
+    expect(w.toasts[0][0]).toBe("'회의' 맵을 휴지통으로 옮겼습니다");
+    expect(w.toasts[0][2]?.label).toBe("되돌리기");
+    await deleteMapWithUndo(w.deps, { id: "회의-2", title: "회의-2" });
+    await undoFirst!();
+    expect(w.calls.filter((c) => c.startsWith("restore") || c.startsWith("open"))).toEqual([
+      "restore 회의-1010",
+      "open 회의",
+    ]);
+    expect([...w.docs].sort()).toEqual(["회의"]);
+  });
+
+  it("a failed deletion shows its text as an error and offers no undo", async () => {
+    const w = world([]);
+    expect(await deleteMapWithUndo(w.deps, { id: "없음", title: "없음" })).toBeNull();
+    expect(w.toasts).toEqual([["문서를 찾을 수 없습니다: 없음", "error", undefined]]);
+  });
+
+  it("undo does nothing when the map is no longer in the trash", async () => {
+    const w = world(["a"]);
+    const undo = await deleteMapWithUndo(w.deps, { id: "a", title: "a" });
+    await undo!();
+    await undo!();
+    expect(w.calls.filter((c) => c.startsWith("restore"))).toHaveLength(1);
+  });
+});
+
+describe("saveAndSnapshot", () => {
+  it.each([
+    [["m"], "m", "저장하고 버전을 남겼습니다 · 파일 › 버전 기록"],
+    // The file does not exist yet: no version.
+    [[], "m", "저장했습니다"],
+    [["m"], null, "저장했습니다"],
+  ])("files %j, open %s → %s", async (maps, open, message) => {
+    const w = world(maps, open);
+    await saveAndSnapshot(w.deps);
+    expect(w.calls[0]).toBe("save");
+    expect(w.toasts.map((t) => t[0])).toEqual([message]);
+  });
+
+  it("a failing snapshot reads as no version", async () => {
+    const w = world(["m"], "m");
+    w.deps.backend.snapshotMap = () => Promise.reject("디스크 가득");
+    await saveAndSnapshot(w.deps);
+    expect(w.toasts.map((t) => t[0])).toEqual(["저장했습니다"]);
+  });
+});
+
+describe("restoreVersion", () => {
+  const version = { mindMap: { root: { data: { text: "예전" }, children: [] } } };
+
+  it("keeps the current state as a version, then replaces the tree", async () => {
+    const w = world(["m"], "m");
+    expect(restoreVersion(w.deps, version, 1)).toBe(true);
+    expect(w.replaced()).toBe(version.mindMap.root);
+    await Promise.resolve();
+    expect(w.calls).toEqual(["snapshot m"]);
+    expect(w.toasts[0][0]).toBe("예전 버전으로 되돌렸습니다 · Ctrl+Z 로 취소");
+  });
+
+  it.each([
+    ["another map opened since", (s: { openSerial: number }) => (s.openSerial = 2)],
+    ["the map was closed", (s: { openMap: unknown }) => (s.openMap = null)],
+  ])("does nothing when %s", async (_why, change) => {
+    const w = world(["m"], "m");
+    change(w.snapshot as never);
+    expect(restoreVersion(w.deps, version, 1)).toBe(false);
+    await Promise.resolve();
+    expect([w.replaced(), w.calls, w.toasts]).toEqual([null, [], []]);
+  });
+
+  it("a rename keeps the target: the restore lands in the renamed map", () => {
+    const w = world(["새 이름"], "옛 이름");
+    w.snapshot.openMap = { id: "새 이름", title: "새 이름" };
+    expect(restoreVersion(w.deps, version, 1)).toBe(true);
+  });
+});

@@ -1,0 +1,129 @@
+// Everyday uses of versions and the trash: Ctrl+S saves and keeps a version, an older version comes
+// back as one undoable step, and a deleted map can be brought back at once from its message.
+import type { MapSummary } from "../../bridge";
+import type { NodeRecord } from "../../editor/engine";
+import type { ToastAction, ToastKind } from "../ui/toast";
+
+export interface TrashEntry {
+  key: string;
+  title: string;
+  deletedAt: number;
+  nodeCount: number;
+}
+
+export interface VersionEntry {
+  ts: number;
+  nodeCount: number;
+  title: string;
+}
+
+export interface StoredDoc {
+  title?: string;
+  mindMap?: { root?: NodeRecord } & Record<string, unknown>;
+}
+
+/** What these operations need of the document host. */
+export interface HistoryHost {
+  readonly snapshot: { openMap: { id: string; title: string } | null; openSerial: number };
+  saveCurrentMap(): Promise<void>;
+  deleteMap(id: string): Promise<void>;
+  refreshMapList(): Promise<void>;
+  openMap(id: string): Promise<void>;
+  replaceTree(root: NodeRecord): boolean;
+}
+
+export interface HistoryBackend {
+  snapshotMap(id: string): Promise<unknown>;
+  listTrash(): Promise<unknown[]>;
+  restoreTrash(key: string): Promise<string>;
+}
+
+export interface HistoryDeps {
+  host: HistoryHost;
+  backend: HistoryBackend;
+  toast: (text: string, kind?: ToastKind, action?: ToastAction) => void;
+}
+
+export const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
+
+function escapeRegExp(s: string): string {
+  return s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+}
+
+/**
+ * The trash key of the newest deletion of map `id`. Only the exact form id, "-", digits counts: a
+ * prefix test would take "회의-2-…" (a deletion of the map "회의-2") for a deletion of "회의".
+ */
+export function trashKeyOf(entries: unknown[], id: string): string | null {
+  const form = new RegExp("^" + escapeRegExp(id) + "-\\d+$");
+  let best: TrashEntry | null = null;
+  for (const e of entries as TrashEntry[]) {
+    if (!e || typeof e.key !== "string" || !form.test(e.key)) continue;
+    if (!best || (e.deletedAt ?? 0) > (best.deletedAt ?? 0)) best = e;
+  }
+  return best?.key ?? null;
+}
+
+/** Ctrl+S: saves at once, then keeps a version of what was saved. */
+export async function saveAndSnapshot(deps: HistoryDeps): Promise<void> {
+  await deps.host.saveCurrentMap();
+  const open = deps.host.snapshot.openMap;
+  let kept = false;
+  if (open) {
+    try {
+      kept = (await deps.backend.snapshotMap(open.id)) === true;
+    } catch {
+      // Reads as no version taken.
+    }
+  }
+  deps.toast(kept ? "저장하고 버전을 남겼습니다 · 파일 › 버전 기록" : "저장했습니다");
+}
+
+/**
+ * Puts a stored version's tree into the open map, only while that map is still the one the version
+ * list was opened for (`openSerial` of that moment; a rename keeps it). The state being replaced is
+ * kept as a version first.
+ */
+export function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSerial: number): boolean {
+  const open = deps.host.snapshot.openMap;
+  const root = doc?.mindMap?.root;
+  if (!open || deps.host.snapshot.openSerial !== forSerial || !root) return false;
+  void Promise.resolve()
+    .then(() => deps.backend.snapshotMap(open.id))
+    .catch(() => undefined);
+  if (!deps.host.replaceTree(root)) return false;
+  deps.toast("예전 버전으로 되돌렸습니다 · Ctrl+Z 로 취소");
+  return true;
+}
+
+/**
+ * Moves a map to the trash and offers to undo that. Answers the undo (also the message's action),
+ * or null when the deletion failed.
+ */
+export async function deleteMapWithUndo(
+  deps: HistoryDeps,
+  map: Pick<MapSummary, "id" | "title">,
+): Promise<(() => Promise<void>) | null> {
+  try {
+    await deps.host.deleteMap(map.id);
+  } catch (e) {
+    deps.toast(errorText(e), "error");
+    return null;
+  }
+  const undo = async () => {
+    try {
+      const key = trashKeyOf(await deps.backend.listTrash(), map.id);
+      if (!key) return;
+      const id = await deps.backend.restoreTrash(key);
+      await deps.host.refreshMapList();
+      await deps.host.openMap(id);
+    } catch (e) {
+      deps.toast(errorText(e), "error");
+    }
+  };
+  deps.toast("'" + map.title + "' 맵을 휴지통으로 옮겼습니다", "info", {
+    label: "되돌리기",
+    run: () => void undo(),
+  });
+  return undo;
+}

@@ -1,0 +1,76 @@
+// Favourites and folders in the settings. Each change is a function handed to the settings queue, so
+// two quick star presses, or a folder drop while a map opens, each apply to the newest settings
+// instead of overwriting one another.
+import type { Settings, SettingsStore } from "../settings/settings";
+import { isObject } from "../settings/settings";
+import { foldersOf, mapFoldersOf, newFolderId, pinnedOf, type Folder } from "./navRules";
+import { navState } from "./navState";
+
+export type Prefs = Record<string, unknown>;
+
+/** Applies `change` to a copy of `prefs` (empty when absent); a failed write is ignored. */
+export function updatePrefs(store: SettingsStore, change: (prefs: Prefs) => Prefs): Promise<Settings> {
+  return store
+    .update((s) => {
+      s.prefs = change(isObject(s.prefs) ? s.prefs : {});
+    })
+    .catch(() => store.snapshot);
+}
+
+/** Adds a folder, opens its section and, with `rename`, starts renaming it; answers its id. */
+export async function createFolder(store: SettingsStore, name = "새 폴더", rename = true): Promise<string> {
+  const id = newFolderId();
+  await updatePrefs(store, (p) => ({ ...p, folders: [...foldersOf(p), { id, name }] }));
+  navState.setOpen("f:" + id, true);
+  if (rename) navState.startRenamingFolder(id);
+  return id;
+}
+
+/** A blank name keeps the old one. */
+export async function renameFolder(store: SettingsStore, id: string, name: string): Promise<void> {
+  const trimmed = name.trim();
+  if (!trimmed) return;
+  await updatePrefs(store, (p) => ({
+    ...p,
+    folders: foldersOf(p).map((f) => (f.id === id ? { ...f, name: trimmed } : f)),
+  }));
+}
+
+/** Removes the folder; its maps become unfiled, the maps themselves are untouched. */
+export async function deleteFolder(
+  store: SettingsStore,
+  folder: Folder,
+  notify: (text: string) => void,
+): Promise<void> {
+  await updatePrefs(store, (p) => {
+    const mapFolders = Object.fromEntries(Object.entries(mapFoldersOf(p)).filter(([, f]) => f !== folder.id));
+    return { ...p, folders: foldersOf(p).filter((f) => f.id !== folder.id), mapFolders };
+  });
+  notify("'" + folder.name + "' 폴더를 지웠습니다 · 안의 맵은 '정리 안 된 맵'으로 옮겼어요");
+}
+
+/** Files the maps in a folder, or unfiles them with null. */
+export async function moveMapsToFolder(
+  store: SettingsStore,
+  ids: string[],
+  folderId: string | null,
+): Promise<void> {
+  await updatePrefs(store, (p) => {
+    const mapFolders = mapFoldersOf(p);
+    for (const id of ids) {
+      if (folderId === null) delete mapFolders[id];
+      else mapFolders[id] = folderId;
+    }
+    return { ...p, mapFolders };
+  });
+}
+
+/** Adds the map to the favourites (at the end) or removes it. */
+export async function togglePinned(store: SettingsStore, id: string): Promise<void> {
+  await store
+    .update((s) => {
+      const pinned = pinnedOf(s);
+      s.pinned = pinned.includes(id) ? pinned.filter((p) => p !== id) : [...pinned, id];
+    })
+    .catch(() => undefined);
+}
