@@ -27,7 +27,7 @@ import { buildAppGuide } from "./appGuide";
 import { insertAiMarkdown, replaceMapFromMarkdown, type NodeAiHost } from "./nodeActions";
 import { setCurrentSettings, withProviderUse, type AiSettingsView } from "./providers";
 import { linkAiSettings } from "./settingsLink";
-import { relativeTime } from "./relativeTime";
+import { relativeTime } from "../app/nav/navRules";
 
 const ChatPanel = lazy(() => import("./chat/ChatPanel"));
 const AiDialog = lazyDialog(() => import("./dialog/AiDialog"));
