@@ -71,6 +71,17 @@ async function request(base, method, path, body) {
   return json.value;
 }
 
+const liveDrivers = new Set();
+process.once("exit", () => {
+  for (const pid of liveDrivers) {
+    try {
+      process.kill(-pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+  }
+});
+
 // Starts the editor under automation. `args` are the editor's own arguments.
 export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
   const port = await freePort();
@@ -82,6 +93,12 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
   });
   let driverLog = "";
   driver.stderr.on("data", (d) => (driverLog += d));
+  // A test that fails before it closes its editor must neither hang its file (the driver's pipe
+  // keeps the event loop alive) nor leave the driver and editor running after the file ends.
+  liveDrivers.add(driver.pid);
+  driver.once("exit", () => liveDrivers.delete(driver.pid));
+  driver.unref();
+  driver.stderr.unref?.();
   const base = `http://127.0.0.1:${port}`;
   let session;
   for (let i = 0; ; i++) {
@@ -170,7 +187,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     },
     // Waits until the page has started and is at rest: the start-up chain has ended, no autosave is
     // waiting or running, no map is loading and the engine has finished drawing.
-    settled: ({ timeout = 10000 } = {}) =>
+    // The generous limit is for a loaded machine; a quiet one settles in about a second.
+    settled: ({ timeout = 30000 } = {}) =>
       editor.waitFor(`return !!window.__BM_INTERNALS__ && window.__bmSettled?.() === true;`, {
         timeout,
         message: "the page to settle",
@@ -178,6 +196,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
     close: async ({ keep = false } = {}) => {
       await request(base, "DELETE", `/session/${sid}`).catch(() => {});
+      // Held while it ends, so the loop waits for the exit.
+      driver.ref();
       const exited = new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
       try {
         process.kill(-driver.pid, "SIGTERM");
