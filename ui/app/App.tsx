@@ -13,6 +13,7 @@ import { beforeClose, host, startEditor } from "./startup";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
+import { useTransfer } from "./transfer/useTransfer";
 
 // The page's root: the frame with its slots; the map list, ribbon and panels fill them as they come.
 export function App() {
@@ -32,10 +33,17 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
+  const keymap = keymapFromSettings(settings);
+  const transfer = useTransfer(engine, keymap);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
-    keymapFromSettings(settings),
+    {
+      engine,
+      notify: (m) => showToast(m),
+      hasMap: () => host.snapshot.openMap !== null,
+      ...transfer.actions,
+    },
+    keymap,
   );
   return (
     <>
@@ -55,6 +63,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {transfer.menu}
     </>
   );
 }
