@@ -4,7 +4,12 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { api, dialog, isDesktop } from "../../bridge";
 import type { MindMap } from "../../editor/engine";
-import { createTransfer, downloadFile, pickFileInBrowser, type Transfer } from "../../documents/transfer/transfer";
+import {
+  createTransfer,
+  downloadFile,
+  pickFileInBrowser,
+  type Transfer,
+} from "../../documents/transfer/transfer";
 import type { ExportKind } from "../../documents/transfer/kinds";
 import { keysOf, type Keymap } from "../actions/keys";
 import { host, session } from "../startup";

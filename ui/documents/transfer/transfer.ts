@@ -89,9 +89,7 @@ async function produce(
   const { title, themeChoice } = open;
   switch (kind) {
     case "html": {
-      const svg = utf8
-        .decode(await engineExport(engine, "svg", title))
-        .replace(/^\s*<\?xml[^>]*\?>\s*/, "");
+      const svg = utf8.decode(await engineExport(engine, "svg", title)).replace(/^\s*<\?xml[^>]*\?>\s*/, "");
       const root = engine.getData() as NodeRecord;
       return buildHtml({
         title,
