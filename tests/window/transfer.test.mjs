@@ -144,8 +144,9 @@ test("every export kind lands in the documents folder and opens in a real reader
     assert.deepEqual(Object.keys(wrapper), ["format", "version", "title", "mindMap"]);
     assert.deepEqual(wrapper.mindMap.bmapTheme, bmapTheme);
 
-    // Printing puts the map's picture alone into a frame of its own (the dialog is skipped here).
-    await editor.exec(`return window.__bmTransfer.printMap();`);
+    // Ctrl+P puts the map's picture alone into a frame of its own (the dialog is skipped here).
+    await editor.exec(`document.activeElement?.blur?.(); return null;`);
+    await editor.press([keys.control, "p"]);
     const printed = await editor.waitFor(`return window.__bmPrinted?.[0];`);
     assert.match(printed, /<title>회의록<\/title>/);
     assert.match(printed, /<body><img src="data:image\/png;base64,[^"]+" alt=""><\/body>/);
