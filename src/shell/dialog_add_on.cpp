@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "platform/save_name.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/glib_util.hpp"
 
@@ -36,7 +37,20 @@ void add_filters(GtkFileChooser* chooser, const bj::value& args) {
 struct ChooserCall {
   std::function<void(Result<bj::value>)> respond;
   bool multiple = false;
+  // A save dialog with one filter: the extension its files have, added to a name typed without it.
+  std::string extension;
 };
+
+// The extension of the only filter with one extension, else none.
+std::string single_extension(const bj::value& args) {
+  const bj::value* filters = args.is_object() ? args.get_object().if_contains("filters") : nullptr;
+  if (filters == nullptr || !filters->is_array() || filters->get_array().size() != 1) return {};
+  const bj::value& f = filters->get_array()[0];
+  const bj::value* exts = f.is_object() ? f.get_object().if_contains("extensions") : nullptr;
+  if (exts == nullptr || !exts->is_array() || exts->get_array().size() != 1) return {};
+  const bj::value& e = exts->get_array()[0];
+  return e.is_string() ? std::string(e.get_string()) : std::string();
+}
 
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<ChooserCall> call(static_cast<ChooserCall*>(data));
@@ -54,7 +68,16 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
       g_slist_free(files);
       answer = std::move(paths);
     } else if (GCharPtr name{gtk_file_chooser_get_filename(chooser)}) {
-      answer = bj::string(name.get());
+      auto completed = complete_save_name(name.get(), call->extension);
+      if (completed.ask_again) {
+        // The overwrite question covered the typed name only: show the dialog again on the completed
+        // name, whose acceptance asks about replacing that file.
+        gtk_file_chooser_set_filename(chooser, completed.path.c_str());
+        call.release();
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+        return;
+      }
+      answer = bj::string(completed.path.string());
     }
   }
   call->respond(std::move(answer));
@@ -101,7 +124,8 @@ class DialogAddOn final : public AddOn {
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(),
                                                                parent, action, nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    auto* call = new ChooserCall{request.respond, !save && flag_of(args, "multiple")};
+    auto* call = new ChooserCall{request.respond, !save && flag_of(args, "multiple"),
+                                 save ? single_extension(args) : ""};
     gtk_file_chooser_set_select_multiple(chooser, call->multiple);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     const std::string default_path = text_of(args, "defaultPath");

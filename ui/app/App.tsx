@@ -22,6 +22,7 @@ import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
+import { exportMap, importFile, useTransfer } from "./transfer/useTransfer";
 
 // The page's root: the frame with its slots; the map list, ribbon and panels fill them as they come.
 export function App() {
@@ -42,12 +43,14 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   const keymap = keymapFromSettings(settings);
+  const transfer = useTransfer(engine, keymap);
   const palette = usePaletteState();
   const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
   const lists = useNavPane(keymap, {
     openSettings: () => openSettingsPage(),
     openAi: ai.openAiDialog,
     openPalette: palette.show,
+    importFile: () => void importFile(),
     agentIndicator: <PlugIndicator onOpen={() => openSettingsPage("claude")} />,
   });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
@@ -63,6 +66,7 @@ export function App() {
       toggleChatPanel: ai.toggleChatPanel,
       ...stage,
       ...lists.actions,
+      ...transfer.actions,
     },
     keymap,
     { paused },
@@ -101,6 +105,8 @@ export function App() {
               openSettings: openSettingsPage,
               openVersions: lists.openVersions,
               openTrash: lists.openTrash,
+              importFile: () => void importFile(),
+              exportMap: (kind) => void exportMap(kind),
             },
             keymap,
           )}
@@ -110,6 +116,7 @@ export function App() {
       )}
       {ai.dialog}
       {lists.dialog}
+      {transfer.menu}
     </>
   );
 }

@@ -267,6 +267,33 @@ describe("one map operation at a time", () => {
     expect(t.files.b.mindMap.root.children).toHaveLength(0);
   });
 
+  it("a map brought in is created, filled and opened; the open map's waiting edit is kept under its own id", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("a의 가지");
+    await vi.advanceTimersByTimeAsync(150);
+    const layout = "timeline";
+    const made = t.host.createMapFrom("가져온 맵", (created) => ({
+      ...created.mindMap,
+      layout,
+      root: { data: { text: "가져온 맵", uid: "n" }, children: [{ data: { text: "x" }, children: [] }] },
+    }));
+    await finish(made);
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] !== "list_maps").map((c) => c.slice(0, 2))).toEqual([
+      ["load_map", "a"],
+      ["create_map", "가져온 맵"],
+      ["load_map", "가져온 맵"],
+      ["save_map", "가져온 맵"],
+      ["save_map", "a"],
+      ["load_map", "가져온 맵"],
+    ]);
+    expect(t.host.snapshot.openMap).toEqual({ id: "가져온 맵", title: "가져온 맵" });
+    expect(t.host.snapshot.layout).toBe(layout);
+    expect(t.files.a.mindMap.root.children).toHaveLength(1);
+  });
+
   it("a theme chosen for a map that is no longer open is not applied", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("b"));

@@ -676,6 +676,27 @@ export class DocumentHost {
     }
   }
 
+  /**
+   * Creates a map from content brought in from elsewhere and opens it: `create_map` with the title,
+   * then `save_map` with the Map object that `fill` makes of the created document. Answers the new id;
+   * a failure is thrown to the caller (a map already created stays in the list).
+   */
+  async createMapFrom(
+    title: string,
+    fill: (created: { title: string; mindMap: Record<string, unknown> }) => Record<string, unknown>,
+  ): Promise<string> {
+    const id = await this.lane.run(async () => {
+      const newId = await this.deps.backend.createMap(title);
+      const doc = (await this.deps.backend.loadMap(newId)) as LoadedDoc;
+      const created = { title: doc.title ?? title, mindMap: isObject(doc.mindMap) ? doc.mindMap : {} };
+      await this.deps.backend.saveMap(newId, created.title, fill(created));
+      await this.refreshMapListNow();
+      return newId;
+    });
+    await this.openMap(id);
+    return id;
+  }
+
   // Renaming and duplicating ------------------------------------------------------------------------
 
   /** Renames a map from the list; an open map takes the new title in its root first. */

@@ -1,0 +1,53 @@
+// Printing the map: its picture alone in a hidden frame, so the page around it never reaches paper.
+import { escapeHtmlText } from "../export/html";
+
+export const PRINT_DELAY_MS = 200;
+export const PRINT_FRAME_LIFETIME_MS = 60_000;
+
+export function printDocument(pictureUrl: string, title: string): string {
+  return `<!DOCTYPE html><html><head><meta charset="UTF-8"><title>${escapeHtmlText(title)}</title>
+<style>@page{margin:12mm}html,body{margin:0;height:100%}
+img{display:block;max-width:100%;max-height:100vh;margin:0 auto;object-fit:contain}</style></head>
+<body><img src="${escapeHtmlText(pictureUrl)}" alt=""></body></html>`;
+}
+
+/**
+ * Adds the hidden frame with the picture, opens the print dialog for it after a short wait, and
+ * removes it when printing ends (or after a minute, whichever comes first). `print` stands in for
+ * the frame's own print in automation mode, where a native dialog would stop the test driver.
+ */
+export function printPicture(
+  pictureUrl: string,
+  title: string,
+  print: (frame: Window) => void = (w) => w.print(),
+): HTMLIFrameElement {
+  const frame = document.createElement("iframe");
+  frame.className = "print-frame";
+  frame.setAttribute("aria-hidden", "true");
+  Object.assign(frame.style, {
+    position: "fixed",
+    right: "0",
+    bottom: "0",
+    width: "0",
+    height: "0",
+    border: "0",
+  });
+  document.body.appendChild(frame);
+  const doc = frame.contentDocument!;
+  doc.open();
+  doc.write(printDocument(pictureUrl, title));
+  doc.close();
+  const remove = () => {
+    clearTimeout(lifetime);
+    frame.remove();
+  };
+  const lifetime = setTimeout(remove, PRINT_FRAME_LIFETIME_MS);
+  setTimeout(() => {
+    const win = frame.contentWindow;
+    if (!win) return;
+    win.addEventListener("afterprint", remove, { once: true });
+    win.focus();
+    print(win);
+  }, PRINT_DELAY_MS);
+  return frame;
+}

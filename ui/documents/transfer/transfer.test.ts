@@ -1,0 +1,284 @@
+// @vitest-environment jsdom
+// The transfer over a stand-in engine (its picture exports answer fixed data URLs), a recording back
+// end and recording dialogs: where each kind is written, what is proposed, and what an import creates.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { MindMap, NodeRecord } from "../../editor/engine";
+import { transformToXmind } from "../../editor/engine/export/xmind/toXmind";
+import { readHtmlData } from "../export/html";
+import { NO_ROOT_ERROR } from "./kinds";
+import { PRINT_DELAY_MS, PRINT_FRAME_LIFETIME_MS, printPicture } from "./print";
+import { EXPORT_FAILED, NOT_OUR_HTML, createTransfer, type TransferDeps } from "./transfer";
+
+const root: NodeRecord = {
+  data: { text: "회의록", uid: "r" },
+  children: [{ data: { text: "안건", uid: "a", note: "첫 줄" }, children: [] }],
+};
+const theme = { template: "default", config: {} };
+const choice = { id: "ocean", font: "pretendard", line: "curve" };
+const b64 = (s: string) => btoa(String.fromCharCode(...new TextEncoder().encode(s)));
+const PICTURES: Record<string, string> = {
+  png: "data:image/png;base64," + b64("\x89PNG fake"),
+  svg: "data:image/svg+xml;base64," + b64('<?xml version="1.0"?>\n<svg width="10" height="10"></svg>'),
+  pdf: "data:application/pdf;base64," + b64("%PDF-1.3"),
+  xmind: "data:application/zip;base64," + b64("PK"),
+};
+
+function fakeEngine(pictures: Record<string, string | undefined> = PICTURES) {
+  return {
+    // The PDF and XMind plug-ins count as loaded.
+    doExportPDF: {},
+    doExportXMind: {},
+    export: vi.fn(async (kind: string) => pictures[kind]),
+    getData: (withConfig?: boolean) =>
+      withConfig ? structuredClone({ layout: "timeline", root, theme, view: null }) : structuredClone(root),
+  } as unknown as MindMap;
+}
+
+function setup(over: Partial<TransferDeps> = {}) {
+  const written: Array<[string, string, unknown]> = [];
+  const toasts: Array<[string, string | undefined]> = [];
+  const created: Array<[string, Record<string, unknown>]> = [];
+  const saveDialog = vi.fn(async (): Promise<string | null> => "/home/u/저장/회의록");
+  const openDialog = vi.fn(async (): Promise<string | string[] | null> => null);
+  const files: Record<string, Uint8Array> = {};
+  const deps: TransferDeps = {
+    engine: () => fakeEngine(),
+    openMap: () => ({ title: "회의록", themeChoice: choice }),
+    createNewMap: vi.fn(async (title: string) => title),
+    createMapFrom: async (title, fill) => {
+      const made = { title, mindMap: { layout: "mindMap", root: { data: { text: title } }, theme } };
+      created.push([title, fill(made)]);
+      return title;
+    },
+    backend: {
+      docsDir: async () => "/docs",
+      writeText: async (path, contents) => written.push([path, "text", contents]),
+      writeBinary: async (path, bytes) => written.push([path, "bytes", bytes]),
+      readBinary: async (path) => {
+        if (!files[path]) throw "열기 실패: 파일이 없습니다";
+        return Array.from(files[path]);
+      },
+      treeToMarkdown: async () => "",
+    },
+    dialog: { save: saveDialog, open: openDialog },
+    automation: () => false,
+    toast: (text, kind) => toasts.push([text, kind]),
+    download: vi.fn(),
+    pickFile: async () => null,
+    closeMenus: vi.fn(),
+    ...over,
+  };
+  return { transfer: createTransfer(deps), deps, written, toasts, created, saveDialog, openDialog, files };
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.innerHTML = "";
+});
+
+describe("export", () => {
+  it.each([
+    ["png", "e2e-export.png", "bytes"],
+    ["svg", "e2e-export.svg", "bytes"],
+    ["pdf", "e2e-export.pdf", "bytes"],
+    ["xmind", "e2e-export.xmind", "bytes"],
+    ["docx", "e2e-export.docx", "bytes"],
+    ["html", "e2e-export.html", "text"],
+    ["md", "e2e-export.md", "text"],
+    ["json", "e2e-export.bmap", "text"],
+  ] as const)(
+    "in automation mode writes %s to %s in the documents folder without a dialog",
+    async (kind, file, how) => {
+      const t = setup({ automation: () => true });
+      await t.transfer.exportMap(kind);
+      expect(t.saveDialog).not.toHaveBeenCalled();
+      expect(t.written.map((w) => [w[0], w[1]])).toEqual([["/docs/" + file, how]]);
+      expect(t.toasts).toEqual([["내보냈습니다 · /docs/" + file, undefined]]);
+    },
+  );
+
+  it("proposes the title and the kind's one filter, and adds the extension the chosen name lacks", async () => {
+    const t = setup();
+    await t.transfer.exportMap("docx");
+    expect(t.saveDialog).toHaveBeenCalledWith({
+      filters: [{ name: "DOCX", extensions: ["docx"] }],
+      defaultPath: "회의록.docx",
+    });
+    expect(t.written[0][0]).toBe("/home/u/저장/회의록.docx");
+    // A real ZIP package.
+    expect((t.written[0][2] as number[]).slice(0, 2)).toEqual([0x50, 0x4b]);
+  });
+
+  it("ends silently when the dialog is cancelled", async () => {
+    const t = setup();
+    t.saveDialog.mockResolvedValueOnce(null);
+    await t.transfer.exportMap("png");
+    expect(t.written).toEqual([]);
+    expect(t.toasts).toEqual([]);
+  });
+
+  it("fails with the export error when the engine gives nothing, and with a write's own message", async () => {
+    const t = setup({ engine: () => fakeEngine({}) });
+    await t.transfer.exportMap("png");
+    expect(t.written).toEqual([]);
+    expect(t.toasts).toEqual([["내보내기 실패: Error: " + EXPORT_FAILED, "error"]]);
+
+    const u = setup();
+    u.deps.backend.writeText = async () => {
+      throw "저장 실패: 권한이 없습니다 (os error 13)";
+    };
+    await u.transfer.exportMap("md");
+    expect(u.toasts).toEqual([["내보내기 실패: 저장 실패: 권한이 없습니다 (os error 13)", "error"]]);
+  });
+
+  it("does nothing without an open map", async () => {
+    const t = setup({ openMap: () => null, automation: () => true });
+    await t.transfer.exportMap("json");
+    expect(t.written).toEqual([]);
+  });
+
+  it("writes the .bmap wrapper in its key order with the theme choice, two-space indented", async () => {
+    const t = setup({ automation: () => true });
+    await t.transfer.exportMap("json");
+    const text = t.written[0][2] as string;
+    expect(text).toBe(
+      JSON.stringify(
+        {
+          format: "brellowmarsh",
+          version: 1,
+          title: "회의록",
+          mindMap: { layout: "timeline", root, theme, view: null, bmapTheme: choice },
+        },
+        null,
+        2,
+      ),
+    );
+    expect(text.endsWith("\n")).toBe(false);
+  });
+
+  it("falls back to the indented list when the back end gives no Markdown", async () => {
+    const t = setup({ automation: () => true });
+    await t.transfer.exportMap("md");
+    expect(t.written[0][2]).toBe("- 회의록\n  - 안건\n");
+  });
+
+  it("carries the same map in the HTML page, with the SVG's XML declaration removed", async () => {
+    const t = setup({ automation: () => true });
+    await t.transfer.exportMap("html");
+    const page = t.written[0][2] as string;
+    expect(page).toContain('<div id="stage"><svg width="10"');
+    expect(page).not.toContain("<?xml");
+    const carried = readHtmlData(page) as { mindMap: Record<string, unknown> };
+    expect(carried.mindMap.bmapTheme).toEqual(choice);
+    expect(carried.mindMap.root).toEqual(root);
+  });
+
+  it("becomes a download with the proposed name in a plain browser", async () => {
+    const t = setup({ dialog: undefined });
+    await t.transfer.exportMap("md");
+    expect(t.deps.download).toHaveBeenCalledWith("회의록.md", "- 회의록\n  - 안건\n", "text/markdown");
+    expect(t.toasts).toEqual([]);
+  });
+});
+
+describe("import", () => {
+  const enc = (s: string) => new TextEncoder().encode(s);
+
+  it("makes a map of a .bmap file with its whole Map object", async () => {
+    const t = setup();
+    const mindMap = { layout: "fishbone", root, theme, view: null, bmapTheme: choice };
+    t.files["/in/지도.bmap"] = enc(JSON.stringify({ format: "brellowmarsh", title: "가져온 맵", mindMap }));
+    t.openDialog.mockResolvedValueOnce("/in/지도.bmap");
+    await t.transfer.importFile();
+    expect(t.openDialog).toHaveBeenCalledWith({
+      multiple: false,
+      filters: [
+        { name: "마인드맵·문서", extensions: ["md", "markdown", "txt", "xmind", "bmap", "json", "html"] },
+      ],
+    });
+    expect(t.created).toEqual([["가져온 맵", mindMap]]);
+    expect(t.toasts).toEqual([["가져왔습니다 · 지도.bmap", undefined]]);
+  });
+
+  it.each([
+    ["a Map object without a root", "/in/x.json", JSON.stringify({ layout: "mindMap" }), NO_ROOT_ERROR],
+    ["an HTML page not made here", "/in/x.html", "<html><body>hi</body></html>", NOT_OUR_HTML],
+    ["JSON that does not parse", "/in/x.bmap", "{", "SyntaxError"],
+  ])("refuses %s before any map is created", async (_name, path, text, message) => {
+    const t = setup();
+    t.files[path] = enc(text);
+    await t.transfer.importPath(path);
+    expect(t.created).toEqual([]);
+    expect(t.toasts).toHaveLength(1);
+    expect(t.toasts[0][0]).toMatch(/^가져오기 실패: /);
+    expect(t.toasts[0][0]).toContain(message);
+  });
+
+  it("reads an outline file as a new map titled by the file's base name", async () => {
+    const t = setup();
+    t.files["/in/notes.txt"] = enc("# notes\n- 하나");
+    await t.transfer.importPath("/in/notes.txt");
+    expect(t.deps.createNewMap).toHaveBeenCalledWith("notes", "# notes\n- 하나");
+    expect(t.toasts).toEqual([["가져왔습니다 · notes.txt", undefined]]);
+  });
+
+  it("puts an XMind workbook's root into the created map and titles it from the root", async () => {
+    const t = setup();
+    t.files["/in/wb.xmind"] = await transformToXmind(root, "wb");
+    await t.transfer.importPath("/in/wb.xmind");
+    expect(t.created).toHaveLength(1);
+    const [title, mindMap] = t.created[0];
+    expect(title).toBe("회의록");
+    expect(mindMap.layout).toBe("mindMap");
+    const got = mindMap.root as NodeRecord;
+    expect([got.data.text, (got.children ?? []).map((c) => [c.data.text, c.data.note])]).toEqual([
+      "회의록",
+      [["안건", "첫 줄"]],
+    ]);
+  });
+
+  it("ends silently on a cancelled or multiple choice", async () => {
+    for (const answer of [null, ["/a.md", "/b.md"]]) {
+      const t = setup();
+      t.openDialog.mockResolvedValueOnce(answer);
+      await t.transfer.importFile();
+      expect(t.toasts).toEqual([]);
+      expect(t.deps.createNewMap).not.toHaveBeenCalled();
+    }
+  });
+});
+
+describe("printing", () => {
+  it("prints the picture alone in a hidden frame, then removes the frame", async () => {
+    vi.useFakeTimers();
+    const print = vi.fn();
+    const frame = printPicture("data:image/png;base64,AAAA", 'A<B>&"', print);
+    const doc = frame.contentDocument!;
+    expect(doc.title).toBe('A<B>&"');
+    expect([...doc.body.children].map((e) => e.tagName)).toEqual(["IMG"]);
+    expect(doc.querySelector("img")!.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    expect(doc.head.innerHTML).toContain("@page{margin:12mm}");
+    expect([frame.style.width, frame.style.height, frame.style.position]).toEqual(["0px", "0px", "fixed"]);
+    expect(print).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(PRINT_DELAY_MS);
+    expect(print).toHaveBeenCalledWith(frame.contentWindow);
+    frame.contentWindow!.dispatchEvent(new Event("afterprint"));
+    expect(frame.isConnected).toBe(false);
+  });
+
+  it("removes a frame whose printing never reports its end after a minute", () => {
+    vi.useFakeTimers();
+    const frame = printPicture("data:image/png;base64,AAAA", "t", () => undefined);
+    vi.advanceTimersByTime(PRINT_FRAME_LIFETIME_MS - 1);
+    expect(frame.isConnected).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(frame.isConnected).toBe(false);
+  });
+
+  it("reports a picture that could not be made", async () => {
+    const t = setup({ engine: () => fakeEngine({}) });
+    await t.transfer.printMap();
+    expect(t.toasts).toEqual([["인쇄 실패: Error: " + EXPORT_FAILED, "error"]]);
+    expect(document.querySelector("iframe")).toBeNull();
+  });
+});
