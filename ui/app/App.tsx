@@ -10,6 +10,7 @@ import { useUiTheme } from "./frame/useUiTheme";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
+import { useRibbon } from "./ribbon/useRibbon";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
@@ -33,28 +34,42 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
-  const shortcuts = useAppShortcuts(
+  const keymap = keymapFromSettings(settings);
+  const ribbon = useRibbon(
     { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
-    keymapFromSettings(settings),
+    doc,
+    keymap,
   );
+  const shortcuts = useAppShortcuts(ribbon.ctx, keymap);
   return (
     <>
       <AppFrame
         nav={<div className="nav-head" data-drag-region="" />}
-        titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
+        titleBar={
+          <TitleBar title={title} tabs={ribbon.tabs} controls={ribbon.controls} beforeClose={beforeClose} />
+        }
+        ribbon={ribbon.strip}
         stage={<EditorCanvas onEngine={onEngine} />}
         statusBar={
           <StatusBar
             map={
               doc.openMap && zoom
-                ? { nodeCount: doc.nodeCount, layoutLabel: layoutLabelOf(doc.layout), zoom }
+                ? {
+                    nodeCount: doc.nodeCount,
+                    layoutLabel: layoutLabelOf(doc.layout),
+                    zoom,
+                    onLayoutClick: ribbon.status.onLayoutClick,
+                    filter: ribbon.status.filter,
+                  }
                 : null
             }
             selection={selectionOfHost(doc)}
+            onContextMenu={ribbon.status.onContextMenu}
           />
         }
       />
       {shortcuts.dialog}
+      {ribbon.layers}
     </>
   );
 }

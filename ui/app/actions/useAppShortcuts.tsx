@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import type { ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
+import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
 import { ShortcutListDialog } from "./ShortcutListDialog";
 
 export function useAppShortcuts(
@@ -26,6 +27,10 @@ export function useAppShortcuts(
       keymap: () => latest.current.keymap,
       // The page's container, whose class React does not manage, so a re-render keeps the key tips.
       root: () => document.getElementById("root"),
+      showRibbonTab: (tab) => {
+        if (isRibbonTab(tab)) ribbon.showTab(tab);
+      },
+      closeMenus: () => latest.current.ctx.closeMenus?.(),
     });
   }, []);
   const dialog = listOpen ? <ShortcutListDialog keymap={keymap} onClose={() => setListOpen(false)} /> : null;

@@ -20,8 +20,10 @@ import {
   ZoomOut,
   type LucideIcon,
 } from "lucide-react";
+import { COMMAND_ICONS } from "./commandIcons";
 
 export const ICONS = {
+  ...COMMAND_ICONS,
   check: Check,
   close: X,
   filter: Funnel,
