@@ -72,7 +72,9 @@ describe("filter choices from the map", () => {
   } as unknown as NodeRecord;
 
   it("lists assignees and user tags under their headings, generated tags left out", () => {
-    const labels = filterChoices(root, new Date()).map((e) => (e.kind === "heading" ? `[${e.label}]` : e.label));
+    const labels = filterChoices(root, new Date()).map((e) =>
+      e.kind === "heading" ? `[${e.label}]` : e.label,
+    );
     expect(labels.slice(8)).toEqual(["[담당자]", "@민지", "@준호", "[태그]", "#기획", "#디자인"]);
     expect(choice("#디자인", root)({ tag: [{ text: "디자인" }] })).toBe(true);
     expect(choice("@준호", root)({ bmapWho: "민지" })).toBe(false);
