@@ -158,3 +158,30 @@ test("the filter keeps matches with their paths clear, fades the rest and says h
   );
   await page.close();
 });
+
+test("the chosen tab and the collapsed ribbon survive a restart; with no map only AI and file work", async () => {
+  const { page } = await openMap();
+  await page.click("[data-tab='view']");
+  await page.click(".rb-collapse");
+  await page.waitForFunction(() => !document.querySelector(".rb-strip"));
+  await page.reload();
+  await page.waitForSelector(".mm-node");
+  assert.equal(await page.getAttribute("[data-tab='view']", "aria-selected"), "true");
+  assert.equal(await page.$(".rb-strip"), null, "still collapsed");
+  // The chosen tab pressed again expands the ribbon.
+  await page.click("[data-tab='view']");
+  await page.waitForSelector(".rb-strip[data-shown-tab='view'] .rb-group");
+
+  // No map at all: the stored "view" is disabled and the strip asks for a map.
+  await page.evaluate(() => localStorage.setItem("bmap-mock-docs", "{}"));
+  await page.reload();
+  await page.waitForSelector(".rb-hint");
+  assert.equal(await page.textContent(".rb-hint"), "맵을 열거나 새로 만드세요");
+  const disabled = await page.$$eval(".rb-tab", (tabs) =>
+    tabs.filter((t) => t.disabled).map((t) => t.dataset.tab),
+  );
+  assert.deepEqual(disabled, ["home", "insert", "format", "view"]);
+  await page.click("[data-tab='file']");
+  await page.waitForSelector(".rb-strip[data-shown-tab='file'] button[aria-label^='빈 맵']");
+  await page.close();
+});
