@@ -1,5 +1,5 @@
 // The insert tab: topics, connections, content and new maps from templates.
-import { insertImage, startRelationLine, toggleSticker } from "../../editor/commandHelpers";
+import { insertImage, toggleSticker } from "../../editor/commandHelpers";
 import { downscaleImage } from "../../editor/downscaleImage";
 import { FlyoutItem, MenuSeparator } from "../ui/Menu";
 import { action, hover, keysFor, onSelection, surface } from "./bind";
@@ -43,8 +43,7 @@ export function InsertTab({ s }: { s: EditingSurfaces }) {
           icon="relation"
           label="관계선"
           title={hover(s, "두 주제를 잇는 관계선", "relation")}
-          disabled={noEngine}
-          onClick={() => (s.ctx.startRelationLine ? s.ctx.startRelationLine() : startRelationLine(s.ctx))}
+          {...action(s, "relation")}
         />
       </RibbonGroup>
       <RibbonGroup label="내용">

@@ -2,7 +2,9 @@
 // the frame its tab row pieces, command strip, context menus and the status bar's hooks.
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { HostState } from "../../documents/DocumentHost";
+import { startRelationLine } from "../../editor/commandHelpers";
 import { useOutlineShown } from "../../editor/outline/outlineToggle";
+import { startPresentation } from "../../editor/presentation";
 import type { MindMap } from "../../editor/engine";
 import type { ActionContext } from "../actions/actions";
 import type { Keymap } from "../actions/keys";
@@ -66,6 +68,9 @@ export function useRibbon(
   }, [engine]);
 
   const ctx: ActionContext = {
+    // The editor's own helpers, unless the application brings its own surfaces for them.
+    startPresentation: () => startPresentation(engine),
+    startRelationLine: () => startRelationLine(base),
     ...base,
     toggleRibbon: () => ribbon.toggleExpanded(),
     focusFind: () => {
