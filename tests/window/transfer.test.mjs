@@ -202,20 +202,16 @@ for (const uiTheme of ["light", "dark"]) {
     try {
       await editor.exec(`document.activeElement?.blur?.(); return null;`);
       await editor.press([keys.control, SHIFT, "E"]);
-      await editor.waitFor(`return document.querySelectorAll(".flyout.menu .flyout-item").length === 9;`);
+      await editor.waitFor(`return document.querySelectorAll(".flyout.menu .flyout-item").length === 4;`);
       const labels = await editor.exec(
         `return [...document.querySelectorAll(".flyout.menu .flyout-item .flyout-label")].map((e) => e.textContent);`,
       );
+      // The ribbon's file tab shows PNG, PDF, Word and HTML as buttons; the menu holds the others.
       assert.deepEqual(labels, [
-        "PNG 이미지로 내보내기",
-        "PDF로 내보내기",
-        "Word 문서(.docx)로 내보내기",
-        "HTML 한 파일로 내보내기 (공유용)",
         "SVG 벡터 이미지",
         "마크다운 (.md)",
         "XMind (.xmind)",
         "브렐로마시 파일 (.bmap)",
-        "인쇄",
       ]);
       // Two frames drawn after the menu appeared, so the picture holds it.
       await editor.exec(
@@ -226,7 +222,7 @@ for (const uiTheme of ["light", "dark"]) {
         mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
         copyFileSync(path, join(process.env.BM_SHOTS_DIR, `files-export-menu-${uiTheme}.png`));
       }
-      const item = await editor.find(".flyout.menu .flyout-item:nth-child(7)");
+      const item = await editor.find(".flyout.menu .flyout-item:nth-child(2)");
       await editor.click(Object.values(item)[0]);
       await editor.waitFor(`return !document.querySelector(".flyout.menu");`);
       const file = exported(editor, "md");

@@ -17,6 +17,7 @@ import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useAppSettingsPage } from "./settings/page/appSettingsPage";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
+import { useRibbon } from "./ribbon/useRibbon";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { StatusBar } from "./ui/StatusBar";
@@ -43,7 +44,7 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   const keymap = keymapFromSettings(settings);
-  const transfer = useTransfer(engine, keymap);
+  const transfer = useTransfer(engine);
   const palette = usePaletteState();
   const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
   const lists = useNavPane(keymap, {
@@ -55,7 +56,7 @@ export function App() {
   });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
-  const shortcuts = useAppShortcuts(
+  const ribbon = useRibbon(
     {
       engine,
       notify: (m) => showToast(m),
@@ -66,18 +67,29 @@ export function App() {
       toggleChatPanel: ai.toggleChatPanel,
       ...stage,
       ...lists.actions,
-      ...transfer.actions,
+      printMap: transfer.actions.printMap,
     },
+    doc,
     keymap,
-    { paused },
+    {
+      exportMap: (kind) => void exportMap(kind),
+      importFile: () => void importFile(),
+      openVersions: lists.openVersions,
+      openTrash: lists.openTrash,
+      openSettings: openSettingsPage,
+    },
   );
+  const shortcuts = useAppShortcuts(ribbon.ctx, keymap, { paused });
   const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash });
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   return (
     <>
       <AppFrame
         nav={lists.nav}
-        titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
+        titleBar={
+          <TitleBar title={title} tabs={ribbon.tabs} controls={ribbon.controls} beforeClose={beforeClose} />
+        }
+        ribbon={ribbon.strip}
         stage={
           <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
         }
@@ -86,11 +98,18 @@ export function App() {
           <StatusBar
             map={
               doc.openMap && zoom
-                ? { nodeCount: doc.nodeCount, layoutLabel: layoutLabelOf(doc.layout), zoom }
+                ? {
+                    nodeCount: doc.nodeCount,
+                    layoutLabel: layoutLabelOf(doc.layout),
+                    zoom,
+                    onLayoutClick: ribbon.status.onLayoutClick,
+                    filter: ribbon.status.filter,
+                  }
                 : null
             }
             selection={selectionOfHost(doc)}
             updateNotice={updateNotice && <UpdateNoticeButton notice={updateNotice} />}
+            onContextMenu={ribbon.status.onContextMenu}
           />
         }
       />
@@ -116,7 +135,7 @@ export function App() {
       )}
       {ai.dialog}
       {lists.dialog}
-      {transfer.menu}
+      {ribbon.layers}
     </>
   );
 }

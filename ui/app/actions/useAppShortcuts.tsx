@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { actionById, type ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
+import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
 import { ShortcutListDialog } from "./ShortcutListDialog";
 
 export function useAppShortcuts(
@@ -31,6 +32,10 @@ export function useAppShortcuts(
       paused: () => latest.current.options.paused?.() ?? false,
       // The page's container, whose class React does not manage, so a re-render keeps the key tips.
       root: () => document.getElementById("root"),
+      showRibbonTab: (tab) => {
+        if (isRibbonTab(tab)) ribbon.showTab(tab);
+      },
+      closeMenus: () => latest.current.ctx.closeMenus?.(),
     });
   }, [live]);
   /** Runs an action of the table as its key would, for the surfaces that name actions by id. */

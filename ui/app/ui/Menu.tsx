@@ -33,6 +33,9 @@ export function settleMenuPlace(place: { left: number; top: number }, menu: Size
 
 const CloseMenu = createContext<() => void>(() => {});
 
+/** What choosing an item of the menus inside does besides its action (the ribbon's menus). */
+export const MenuCloser = CloseMenu.Provider;
+
 export function PopupMenu({
   x,
   y,
@@ -87,6 +90,12 @@ export function PopupMenu({
 
 export interface FlyoutItemProps {
   icon?: IconKey;
+  /** A coloured dot in place of the icon. */
+  dot?: string;
+  /** A drawing in place of the icon. */
+  glyph?: ReactNode;
+  /** The font the label is drawn in. */
+  labelFont?: string;
   label: string;
   /** The keys shown at the right. */
   keys?: string;
@@ -97,7 +106,19 @@ export interface FlyoutItemProps {
   onSelect: () => void;
 }
 
-export function FlyoutItem({ icon, label, keys, hint, danger, ai, disabled, onSelect }: FlyoutItemProps) {
+export function FlyoutItem({
+  icon,
+  dot,
+  glyph,
+  labelFont,
+  label,
+  keys,
+  hint,
+  danger,
+  ai,
+  disabled,
+  onSelect,
+}: FlyoutItemProps) {
   const closeMenu = useContext(CloseMenu);
   const classes = ["flyout-item", danger ? "danger" : "", ai ? "ai" : ""].filter(Boolean).join(" ");
   return (
@@ -112,8 +133,14 @@ export function FlyoutItem({ icon, label, keys, hint, danger, ai, disabled, onSe
         onSelect();
       }}
     >
-      <span className="flyout-icon">{icon && <Icon name={icon} size={16} />}</span>
-      <span className="flyout-label">{label}</span>
+      <span className="flyout-icon">
+        {icon && <Icon name={icon} size={16} />}
+        {dot && <span className="flyout-dot" style={{ background: dot }} />}
+        {glyph}
+      </span>
+      <span className="flyout-label" style={labelFont ? { fontFamily: labelFont } : undefined}>
+        {label}
+      </span>
       {keys && <span className="flyout-keys">{keys}</span>}
     </button>
   );

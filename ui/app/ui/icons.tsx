@@ -40,9 +40,11 @@ import {
   ZoomOut,
   type LucideIcon,
 } from "lucide-react";
+import { COMMAND_ICONS } from "./commandIcons";
 
 export const ICONS = {
   add: Plus,
+  ...COMMAND_ICONS,
   check: Check,
   chevronDown: ChevronDown,
   chevronUp: ChevronUp,

@@ -1,0 +1,169 @@
+// The ribbon's building blocks: buttons, groups, drop-down menus and colour swatches.
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { Icon, type IconKey } from "../ui/icons";
+import { MenuCloser } from "../ui/Menu";
+import { ribbon, useRibbonState, type RibbonMenuId } from "./ribbonState";
+
+export interface RibbonButtonProps {
+  icon: IconKey;
+  label?: string;
+  /** Hover text and accessible name. */
+  title: string;
+  pressed?: boolean;
+  ai?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+  /** Marks a menu trigger: a chevron follows the label. */
+  chevron?: boolean;
+  className?: string;
+}
+
+export function RibbonButton({
+  icon,
+  label,
+  title,
+  pressed,
+  ai,
+  disabled,
+  onClick,
+  chevron,
+  className,
+}: RibbonButtonProps) {
+  const classes = ["rb-btn", label ? "" : "bare", ai ? "ai" : "", pressed ? "on" : "", className ?? ""]
+    .filter(Boolean)
+    .join(" ");
+  return (
+    <button
+      type="button"
+      className={classes}
+      title={title}
+      aria-label={title}
+      aria-pressed={pressed ?? undefined}
+      disabled={disabled}
+      data-keytip-command=""
+      onClick={onClick}
+    >
+      <Icon name={icon} size={label ? 20 : 18} className="rb-icon" />
+      {label && (
+        <span className="rb-label">
+          {label}
+          {chevron && <Icon name="chevronDown" size={10} className="rb-chevron" />}
+        </span>
+      )}
+    </button>
+  );
+}
+
+export function RibbonGroup({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="rb-group" role="group" aria-label={label}>
+      <div className="rb-row">{children}</div>
+      <div className="rb-group-label">{label}</div>
+    </div>
+  );
+}
+
+export interface RibbonMenuProps {
+  id: RibbonMenuId;
+  icon: IconKey;
+  label: string;
+  title?: string;
+  wide?: boolean;
+  ai?: boolean;
+  disabled?: boolean;
+  /** Whether choosing an item leaves the menu open. */
+  staysOpen?: boolean;
+  children: ReactNode;
+}
+
+export function RibbonMenu({
+  id,
+  icon,
+  label,
+  title,
+  wide,
+  ai,
+  disabled,
+  staysOpen,
+  children,
+}: RibbonMenuProps) {
+  const open = useRibbonState().menu === id;
+  const anchor = useRef<HTMLSpanElement>(null);
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  useLayoutEffect(() => {
+    if (!open || !anchor.current) return setPlace(null);
+    const r = anchor.current.getBoundingClientRect();
+    const width = wide ? 360 : 210;
+    setPlace({ left: Math.max(8, Math.min(r.left, window.innerWidth - width - 8)), top: r.bottom + 4 });
+  }, [open, wide]);
+  return (
+    <span ref={anchor} className="rb-menu" data-menu-trigger="">
+      <RibbonButton
+        icon={icon}
+        label={label}
+        title={title ?? label}
+        pressed={open}
+        ai={ai}
+        disabled={disabled}
+        chevron
+        onClick={() => ribbon.toggleMenu(id)}
+      />
+      {open && place && (
+        <MenuCloser value={staysOpen ? () => {} : () => ribbon.closeMenu()}>
+          <div
+            className={`flyout rb-flyout${wide ? " wide" : ""}`}
+            role="menu"
+            data-ribbon-menu={id}
+            style={{ left: place.left, top: place.top }}
+          >
+            {children}
+          </div>
+        </MenuCloser>
+      )}
+    </span>
+  );
+}
+
+export const SWATCHES = [
+  "#E4572E",
+  "#F3A712",
+  "#4C9F70",
+  "#2E86AB",
+  "#7B4B94",
+  "#E05780",
+  "#1F3A5F",
+  "#6B7280",
+  "#FFFFFF",
+  "#FFF4D6",
+  "#E3F2EF",
+  "#EEF2FF",
+];
+
+export function Swatches({ pick, allowNone }: { pick: (color: string) => void; allowNone?: boolean }) {
+  return (
+    <div className="rb-swatches">
+      {SWATCHES.map((c) => (
+        <button
+          key={c}
+          type="button"
+          className="rb-swatch"
+          title={c}
+          aria-label={c}
+          style={{ background: c }}
+          onClick={() => pick(c)}
+        />
+      ))}
+      {allowNone && (
+        <button
+          type="button"
+          className="rb-swatch none"
+          title="없음"
+          aria-label="없음"
+          onClick={() => pick("transparent")}
+        >
+          ∅
+        </button>
+      )}
+    </div>
+  );
+}
