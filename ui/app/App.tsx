@@ -7,6 +7,7 @@ import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
+import { EditingOverlays, panelActions, useSidePanelContent } from "./panel/editingSurfaces";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettings } from "./settings/useSettings";
 import { beforeClose, host, startEditor } from "./startup";
@@ -33,16 +34,24 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
-  const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
-    keymapFromSettings(settings),
-  );
+  const keymap = keymapFromSettings(settings);
+  const hasMap = () => host.snapshot.openMap !== null;
+  const editor = { engine, notify: (m: string) => showToast(m) };
+  const surfaces = { engine, doc, keymap, host: editor, hooks: {} };
+  const shortcuts = useAppShortcuts({ ...editor, hasMap, ...panelActions(editor, hasMap, surfaces.hooks) }, keymap);
+  const panel = useSidePanelContent(surfaces);
   return (
     <>
       <AppFrame
         nav={<div className="nav-head" data-drag-region="" />}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
-        stage={<EditorCanvas onEngine={onEngine} />}
+        stage={
+          <>
+            <EditorCanvas onEngine={onEngine} />
+            <EditingOverlays {...surfaces} hidden={!!shortcuts.dialog} />
+          </>
+        }
+        panel={panel}
         statusBar={
           <StatusBar
             map={

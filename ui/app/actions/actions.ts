@@ -45,7 +45,7 @@ export interface ActionContext extends EditorHost {
   startPresentation?(): void;
   toggleOutlineView?(): void;
   togglePropertiesPanel?(): void;
-  openPanelField?(field: "note" | "link"): void;
+  openPanelField?(field: "note" | "link" | "tag"): void;
   startRelationLine?(): void;
 }
 

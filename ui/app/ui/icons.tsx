@@ -1,5 +1,17 @@
 // The interface names its icons by key; each key stands for one glyph of the icon set.
 import {
+  Baseline,
+  Bold,
+  ChevronDown,
+  ChevronRight,
+  Ellipsis,
+  Eraser,
+  Flag,
+  PaintBucket,
+  PanelRight,
+  Plus,
+  Sticker,
+  StickyNote,
   Check,
   CircleCheck,
   Copy,
@@ -22,6 +34,19 @@ import {
 } from "lucide-react";
 
 export const ICONS = {
+  // Editing overlays and the side panel.
+  add: Plus,
+  bold: Bold,
+  chevronDown: ChevronDown,
+  chevronRight: ChevronRight,
+  eraser: Eraser,
+  fill: PaintBucket,
+  flag: Flag,
+  more: Ellipsis,
+  note: StickyNote,
+  panel: PanelRight,
+  sticker: Sticker,
+  textColor: Baseline,
   check: Check,
   close: X,
   filter: Funnel,
