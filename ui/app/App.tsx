@@ -38,7 +38,10 @@ export function App() {
   const hasMap = () => host.snapshot.openMap !== null;
   const editor = { engine, notify: (m: string) => showToast(m) };
   const surfaces = { engine, doc, keymap, host: editor, hooks: {} };
-  const shortcuts = useAppShortcuts({ ...editor, hasMap, ...panelActions(editor, hasMap, surfaces.hooks) }, keymap);
+  const shortcuts = useAppShortcuts(
+    { ...editor, hasMap, ...panelActions(editor, hasMap, surfaces.hooks) },
+    keymap,
+  );
   const panel = useSidePanelContent(surfaces);
   return (
     <>

@@ -32,7 +32,12 @@ export function GhostButtons({
   const box = drawnBox(root);
   if (!box) return null;
   const e = engine.el.getBoundingClientRect();
-  const r = { left: box.left - e.left, right: box.right - e.left, top: box.top - e.top, bottom: box.bottom - e.top };
+  const r = {
+    left: box.left - e.left,
+    right: box.right - e.left,
+    top: box.top - e.top,
+    bottom: box.bottom - e.top,
+  };
   const hint = ghostHintPlace(layout, r);
   return (
     <div className="ghost-layer" data-revision={revision}>

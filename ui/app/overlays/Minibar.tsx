@@ -157,11 +157,7 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
     !engine.textEdit.isShowTextEdit() &&
     !isPresenting(engine);
   const place = visible
-    ? toolbarPlace(
-        boxOf(engine.el.getBoundingClientRect()),
-        selected.map(drawnBox),
-        width,
-      )
+    ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), selected.map(drawnBox), width)
     : null;
 
   useLayoutEffect(() => {
@@ -196,9 +192,20 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           onPress={() => actions.child()}
         />
       )}
-      <ToolButton name="bold" icon="bold" title={labelWithKeys("굵게", "bold", keymap)} onPress={() => actions.bold()} />
+      <ToolButton
+        name="bold"
+        icon="bold"
+        title={labelWithKeys("굵게", "bold", keymap)}
+        onPress={() => actions.bold()}
+      />
       <span className="mini-anchor">
-        <ToolButton name="color" icon="textColor" title="글자 색" on={popup === "color"} onPress={() => toggle("color")} />
+        <ToolButton
+          name="color"
+          icon="textColor"
+          title="글자 색"
+          on={popup === "color"}
+          onPress={() => toggle("color")}
+        />
         {popup === "color" &&
           pop(
             <div className="swatch-grid">
@@ -219,7 +226,13 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           )}
       </span>
       <span className="mini-anchor">
-        <ToolButton name="fill" icon="fill" title="채우기 색" on={popup === "fill"} onPress={() => toggle("fill")} />
+        <ToolButton
+          name="fill"
+          icon="fill"
+          title="채우기 색"
+          on={popup === "fill"}
+          onPress={() => toggle("fill")}
+        />
         {popup === "fill" &&
           pop(
             <div className="swatch-grid">
@@ -243,7 +256,13 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
       </span>
       <span className="mini-sep" />
       <span className="mini-anchor">
-        <ToolButton name="sticker" icon="sticker" title="스티커" on={popup === "sticker"} onPress={() => toggle("sticker")} />
+        <ToolButton
+          name="sticker"
+          icon="sticker"
+          title="스티커"
+          on={popup === "sticker"}
+          onPress={() => toggle("sticker")}
+        />
         {popup === "sticker" && pop(<StickerPanel pick={(key) => actions.sticker(key)} />)}
       </span>
       <span className="mini-anchor">
@@ -275,7 +294,12 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           )}
       </span>
       {single && (
-        <ToolButton name="note" icon="note" title={labelWithKeys("메모", "note", keymap)} onPress={() => actions.note()} />
+        <ToolButton
+          name="note"
+          icon="note"
+          title={labelWithKeys("메모", "note", keymap)}
+          onPress={() => actions.note()}
+        />
       )}
       {single && actions.ai && (
         <span className="mini-anchor">

@@ -230,7 +230,9 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
               type="date"
               value={due}
               data-field="due"
-              onChange={(e) => on((n) => writeDueAndWho(p.run, n, e.target.value, str(n.getData("bmapWho"))))()}
+              onChange={(e) =>
+                on((n) => writeDueAndWho(p.run, n, e.target.value, str(n.getData("bmapWho"))))()
+              }
             />
             {due && (
               <button
@@ -339,7 +341,9 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
           placeholder="태그 (쉼표로 구분)"
           shown={userTagText(tagsOf(data))}
           onCommit={(text) =>
-            on((n) => p.run("SET_NODE_TAG", n, tagsAfterEdit(tagsOf(n.getData() as Record<string, unknown>), text)))()
+            on((n) =>
+              p.run("SET_NODE_TAG", n, tagsAfterEdit(tagsOf(n.getData() as Record<string, unknown>), text)),
+            )()
           }
         />
         <div className="props-row">

@@ -5,7 +5,12 @@ import { labelWithKeys, type Keymap } from "../actions/keys";
 import { Icon } from "../ui/icons";
 import { sidePanel, type SideContent } from "./sidePanel";
 
-export function SidePanel(props: { side: SideContent; keymap: Keymap | null; props: ReactNode; chat?: ReactNode }) {
+export function SidePanel(props: {
+  side: SideContent;
+  keymap: Keymap | null;
+  props: ReactNode;
+  chat?: ReactNode;
+}) {
   const closeTitle = labelWithKeys("닫기", "panel", props.keymap);
   const tab = (side: SideContent, label: string, icon: "panel" | "sparkle") => (
     <button

@@ -75,10 +75,18 @@ export function useSidePanelContent({ engine, doc, keymap, hooks }: SurfaceProps
 }
 
 /** The mini toolbar and, on a map of only its root, the ghost buttons. */
-export function EditingOverlays({ engine, doc, keymap, host, hooks, hidden }: SurfaceProps & { hidden: boolean }) {
+export function EditingOverlays({
+  engine,
+  doc,
+  keymap,
+  host,
+  hooks,
+  hidden,
+}: SurfaceProps & { hidden: boolean }) {
   if (!engine || !doc.openMap) return null;
   const ai = hooks.runNodeAi
-    ? (choice: AiChoice) => (choice === "chat" ? toggleChatPanel(true, hooks.openAiDialog, true) : hooks.runNodeAi?.(choice))
+    ? (choice: AiChoice) =>
+        choice === "chat" ? toggleChatPanel(true, hooks.openAiDialog, true) : hooks.runNodeAi?.(choice)
     : undefined;
   return (
     <>

@@ -84,7 +84,11 @@ export function openPanelField(field: PanelField, ensureTarget: () => void): voi
 }
 
 /** The chat toggle: with no map open there is nothing to chat about, so the AI dialog opens instead. */
-export function toggleChatPanel(hasMap: boolean, openAiDialog: (() => void) | undefined, show?: boolean): void {
+export function toggleChatPanel(
+  hasMap: boolean,
+  openAiDialog: (() => void) | undefined,
+  show?: boolean,
+): void {
   if (!hasMap) openAiDialog?.();
   else sidePanel.toggleChat(show);
 }
