@@ -20,6 +20,9 @@ export interface EditFieldProps {
   enterLeaves?: boolean;
   className?: string;
   label?: string;
+  /** A date field ("YYYY-MM-DD" values) instead of a text field. */
+  date?: boolean;
+  id?: string;
 }
 
 export function EditField(p: EditFieldProps) {
@@ -44,11 +47,32 @@ export function EditField(p: EditFieldProps) {
     [],
   );
 
-  const commit = () => {
-    if (!focused.current) return;
-    focused.current = false;
-    if (text !== atFocus.current && p.onCommit(text, atFocus.current) === false) setText(p.shown);
-  };
+  // Native focus and blur rather than React's, which listen for focusin and focusout: WebKitGTK
+  // sends no focusin for a date field.
+  const el = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const shownNow = useRef(p.shown);
+  shownNow.current = p.shown;
+  useEffect(() => {
+    const input = el.current;
+    if (!input) return;
+    const onFocus = () => {
+      if (focused.current) return;
+      focused.current = true;
+      atFocus.current = latest.current.text;
+    };
+    const onBlur = () => {
+      if (!focused.current) return;
+      focused.current = false;
+      const { text: t, onCommit } = latest.current;
+      if (t !== atFocus.current && onCommit(t, atFocus.current) === false) setText(shownNow.current);
+    };
+    input.addEventListener("focus", onFocus);
+    input.addEventListener("blur", onBlur);
+    return () => {
+      input.removeEventListener("focus", onFocus);
+      input.removeEventListener("blur", onBlur);
+    };
+  }, []);
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
     if (!p.enterLeaves || e.key !== "Enter" || e.shiftKey || e.nativeEvent.isComposing || e.keyCode === 229)
       return;
@@ -61,16 +85,12 @@ export function EditField(p: EditFieldProps) {
     "data-field": p.field,
     "aria-label": p.label ?? p.placeholder,
     className: p.className,
-    onFocus: () => {
-      focused.current = true;
-      atFocus.current = text;
-    },
-    onBlur: commit,
+    ref: el,
     onKeyDown,
   };
   return p.multiline ? (
     <textarea {...common} rows={p.rows ?? 1} onChange={(e) => setText(e.target.value)} />
   ) : (
-    <input {...common} type="text" onChange={(e) => setText(e.target.value)} />
+    <input {...common} id={p.id} type={p.date ? "date" : "text"} onChange={(e) => setText(e.target.value)} />
   );
 }

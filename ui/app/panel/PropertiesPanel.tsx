@@ -225,13 +225,21 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
         <div className="props-row">
           <label htmlFor="props-due">마감일</label>
           <div className="props-due">
-            <input
+            {/* Written when left, like the other fields: WebKitGTK starts its year part over whenever
+                the value is set from outside, so writing on every key stored years such as 0001. */}
+            <EditField
+              key={`due-${uid}`}
               id="props-due"
-              type="date"
-              value={due}
-              data-field="due"
-              onChange={(e) =>
-                on((n) => writeDueAndWho(p.run, n, e.target.value, str(n.getData("bmapWho"))))()
+              date
+              field="due"
+              label="마감일"
+              enterLeaves
+              shown={due}
+              onCommit={(text) =>
+                on((n) => {
+                  if (text !== str(n.getData("bmapDue")))
+                    writeDueAndWho(p.run, n, text, str(n.getData("bmapWho")));
+                })()
               }
             />
             {due && (
