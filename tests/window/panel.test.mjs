@@ -39,6 +39,8 @@ async function openEditor(uiTheme) {
     join(docs, "출시 준비.bmap"),
     JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2),
   );
+  const empty = { ...doc, title: "빈 맵", mindMap: { layout: "mindMap", root: node("빈 맵", "e") } };
+  writeFileSync(join(docs, "빈 맵.bmap"), JSON.stringify({ ...empty, updatedAt: 1, createdAt: 1 }, null, 2));
   writeFileSync(join(appConfig, "settings.json"), JSON.stringify({ uiTheme, lastMap: "출시 준비" }));
   const editor = await startEditor({ sandbox });
   await editor.setWindowSize(1280, 800);
@@ -79,3 +81,64 @@ test("the date field works in WebKitGTK and stores the due date as YYYY-MM-DD", 
     await editor.close();
   }
 });
+
+/** Keeps a picture in test-results, and in BM_SHOTS_DIR when that is set. */
+async function shot(editor, name) {
+  // The picture is taken once the last change has been painted.
+  await editor.exec(
+    `return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));`,
+  );
+  const path = await editor.screenshot(`${name}.png`);
+  if (process.env.BM_SHOTS_DIR) {
+    mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
+    copyFileSync(path, join(process.env.BM_SHOTS_DIR, `panel-${name}.png`));
+  }
+}
+
+const clickCss = async (editor, css) => editor.click(Object.values(await editor.find(css))[0]);
+
+for (const uiTheme of ["light", "dark"]) {
+  test(`pictures of the panel, the mini toolbar, the sticker picker and the ghost buttons, ${uiTheme}`, async () => {
+    const editor = await openEditor(uiTheme);
+    try {
+      await selectAndOpenPanel(editor, "b");
+      await editor.waitFor(`return !!document.querySelector("[data-testid=minibar]");`);
+      assert.equal(
+        await editor.exec(`return document.querySelector("input[data-field=who]").value;`),
+        "김민지",
+      );
+      await shot(editor, `task-note-${uiTheme}`);
+
+      await clickCss(editor, "[data-section=task] .panel-sec-head");
+      await clickCss(editor, "[data-section=more] .panel-sec-head");
+      await editor.waitFor(`return !!document.querySelector("input[data-field=tag]");`);
+      assert.equal(
+        await editor.exec(`return document.querySelector("input[data-field=tag]").value;`),
+        "문서",
+      );
+      await shot(editor, `note-tags-${uiTheme}`);
+
+      await clickCss(editor, "[data-mini=sticker]");
+      await editor.waitFor(`return !!document.querySelector(".minibar [data-testid=sticker-panel]");`);
+      await shot(editor, `minibar-stickers-${uiTheme}`);
+
+      // A map of only its root shows where its first branches go: two to the right, one to the left.
+      await editor.exec(`return window.__bmDocs.openMap("빈 맵");`);
+      await editor.settled();
+      await editor.waitFor(`return document.querySelectorAll(".ghost-btn").length === 3;`);
+      const sides = await editor.exec(`
+        const root = window.__mm.renderer.root.group.node.getBoundingClientRect();
+        return [...document.querySelectorAll(".ghost-btn")].map((b) => {
+          const r = b.getBoundingClientRect();
+          return r.left > root.right ? "right" : r.right < root.left ? "left" : "over";
+        });`);
+      assert.deepEqual(sides, ["right", "right", "left"]);
+      await shot(editor, `ghosts-${uiTheme}`);
+      await clickCss(editor, ".ghost-btn");
+      await editor.waitFor(`return window.__mm.getData().children.length === 1;`);
+      await editor.waitFor(`return document.querySelectorAll(".ghost-btn").length === 0;`);
+    } finally {
+      await editor.close();
+    }
+  });
+}
