@@ -1,17 +1,5 @@
 // The interface names its icons by key; each key stands for one glyph of the icon set.
 import {
-  Baseline,
-  Bold,
-  ChevronDown,
-  ChevronRight,
-  Ellipsis,
-  Eraser,
-  Flag,
-  PaintBucket,
-  PanelRight,
-  Plus,
-  Sticker,
-  StickyNote,
   Check,
   CircleCheck,
   Copy,
@@ -32,21 +20,10 @@ import {
   ZoomOut,
   type LucideIcon,
 } from "lucide-react";
+import { PANEL_ICONS } from "./panelIcons";
 
 export const ICONS = {
-  // Editing overlays and the side panel.
-  add: Plus,
-  bold: Bold,
-  chevronDown: ChevronDown,
-  chevronRight: ChevronRight,
-  eraser: Eraser,
-  fill: PaintBucket,
-  flag: Flag,
-  more: Ellipsis,
-  note: StickyNote,
-  panel: PanelRight,
-  sticker: Sticker,
-  textColor: Baseline,
+  ...PANEL_ICONS,
   check: Check,
   close: X,
   filter: Funnel,
