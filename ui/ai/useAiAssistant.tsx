@@ -24,7 +24,8 @@ import { host } from "../app/startup";
 import { showToast } from "../app/ui/toast";
 import { runAppActions, type AppActionHost, type OrganisingSettings } from "./appActions";
 import { buildAppGuide } from "./appGuide";
-import { insertAiMarkdown, replaceMapFromMarkdown, type NodeAiHost } from "./nodeActions";
+import { insertAiMarkdown, replaceMapFromMarkdown, runNodeAiAction, type NodeAiHost } from "./nodeActions";
+import type { NodeActionName } from "./prompts";
 import { setCurrentSettings, withProviderUse, type AiSettingsView } from "./providers";
 import { linkAiSettings } from "./settingsLink";
 import { relativeTime } from "../app/nav/navRules";
@@ -121,12 +122,12 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
   const appSettings = useSettings() as AiSettingsView;
   const [dialogOpen, setDialogOpen] = useState(false);
-  const [chatOpen, setChatOpen] = useState(false);
   const engineRef = useRef(engine);
   engineRef.current = engine;
 
   useEffect(() => linkAiSettings(), []);
 
+  const [aiBusy, setAiBusy] = useState(false);
   const nodeHost = useMemo<NodeAiHost>(
     () => ({
       get engine() {
@@ -134,8 +135,10 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
       },
       openMapId,
       notify: (m, o) => showToast(m, o?.error ? "error" : "info", o?.action),
-      setAiBusy: () => undefined,
-      setStatus: () => undefined,
+      setAiBusy,
+      setStatus: (text) => {
+        if (text) showToast(text);
+      },
       markdownToTree: (md, title) => api.markdownToTree(md, title),
       fitAfterRender: () => host.fitAfterNextRender(),
     }),
@@ -180,7 +183,8 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
     />
   ) : null;
 
-  const chatPanel = chatOpen ? (
+  // The side panel shows it on its chat tab.
+  const chatPanel = (
     <Suspense fallback={<div className="chat-panel" />}>
       <ChatPanel
         mapId={doc.openMap?.id ?? null}
@@ -214,15 +218,17 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
         notify={(text, kind) => showToast(text, kind)}
       />
     </Suspense>
-  ) : null;
+  );
 
   return {
     dialog,
     chatPanel,
+    aiBusy,
+    /** A node action on the selection: its answer lands under the node it was asked about. */
+    runNodeAi: (action: NodeActionName) => void runNodeAiAction(nodeHost, action),
     openAiDialog: () => {
       dialogMapId.current = openMapId();
       setDialogOpen(true);
     },
-    toggleChatPanel: () => setChatOpen((o) => !o),
   };
 }

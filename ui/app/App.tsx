@@ -13,10 +13,13 @@ import { useNavPane } from "./nav/useNavPane";
 import { Palette } from "./palette/Palette";
 import { paletteCommands } from "./palette/paletteCommands";
 import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
+import { EditingOverlays, panelActions, useSidePanelContent } from "./panel/editingSurfaces";
+import { useSidePanel } from "./panel/sidePanel";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useAppSettingsPage } from "./settings/page/appSettingsPage";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
+import { contextMenu } from "./contextMenu/contextMenuState";
 import { useRibbon } from "./ribbon/useRibbon";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
@@ -56,15 +59,30 @@ export function App() {
   });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
+  const hasMap = () => host.snapshot.openMap !== null;
+  const editor = { engine, notify: (m: string) => showToast(m) };
+  const surfaces = {
+    engine,
+    doc,
+    keymap,
+    host: editor,
+    hooks: {
+      openAiDialog: ai.openAiDialog,
+      chat: ai.chatPanel,
+      runNodeAi: ai.runNodeAi,
+      aiBusy: ai.aiBusy,
+      openNodeMenu: (x: number, y: number) => contextMenu.open({ kind: "node", x, y }),
+    },
+  };
+  const side = useSidePanel();
   const ribbon = useRibbon(
     {
-      engine,
-      notify: (m) => showToast(m),
-      hasMap: () => host.snapshot.openMap !== null,
+      ...editor,
+      hasMap,
       openPalette: palette.show,
       togglePalette: palette.toggle,
       openAiDialog: ai.openAiDialog,
-      toggleChatPanel: ai.toggleChatPanel,
+      ...panelActions(editor, hasMap, surfaces.hooks),
       ...stage,
       ...lists.actions,
       printMap: transfer.actions.printMap,
@@ -77,9 +95,14 @@ export function App() {
       openVersions: lists.openVersions,
       openTrash: lists.openTrash,
       openSettings: openSettingsPage,
+      nodeAi: ai.runNodeAi,
+      chatShown: side.open && side.side === "chat",
+      propertiesShown: side.open && side.side === "props",
+      aiBusy: ai.aiBusy,
     },
   );
   const shortcuts = useAppShortcuts(ribbon.ctx, keymap, { paused });
+  const panel = useSidePanelContent(surfaces);
   const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash });
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   return (
@@ -91,9 +114,12 @@ export function App() {
         }
         ribbon={ribbon.strip}
         stage={
-          <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
+          <>
+            <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
+            <EditingOverlays {...surfaces} hidden={!!shortcuts.dialog} />
+          </>
         }
-        panel={ai.chatPanel}
+        panel={panel}
         statusBar={
           <StatusBar
             map={

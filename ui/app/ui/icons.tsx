@@ -43,8 +43,8 @@ import {
 import { COMMAND_ICONS } from "./commandIcons";
 
 export const ICONS = {
-  add: Plus,
   ...COMMAND_ICONS,
+  add: Plus,
   check: Check,
   chevronDown: ChevronDown,
   chevronUp: ChevronUp,

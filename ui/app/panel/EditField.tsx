@@ -1,0 +1,96 @@
+// A text field of the properties panel that holds its edit locally and writes it when left. While it
+// has the focus, a rebuild of the panel from the node keeps what is being typed; the panel keys it by
+// the node's uid, so an edit always lands on the node it began on, even when the selection moved
+// before the field was left.
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+
+export interface EditFieldProps {
+  /** The value the node holds now, as the field shows it. */
+  shown: string;
+  /**
+   * Called on leaving when the text differs from what the field showed when it took the focus.
+   * Returning false puts the shown value back (the value was refused).
+   */
+  onCommit(text: string, shownAtFocus: string): boolean | void;
+  field?: string;
+  multiline?: boolean;
+  rows?: number;
+  placeholder?: string;
+  /** Enter (without Shift, outside a Korean composition) leaves the field. */
+  enterLeaves?: boolean;
+  className?: string;
+  label?: string;
+  /** A date field ("YYYY-MM-DD" values) instead of a text field. */
+  date?: boolean;
+  id?: string;
+}
+
+export function EditField(p: EditFieldProps) {
+  const [text, setText] = useState(p.shown);
+  const focused = useRef(false);
+  const atFocus = useRef(p.shown);
+  const latest = useRef({ text, onCommit: p.onCommit });
+  latest.current = { text, onCommit: p.onCommit };
+
+  useEffect(() => {
+    if (!focused.current) setText(p.shown);
+  }, [p.shown]);
+
+  // The panel is rebuilt around another node while this field still has the focus: the typed text
+  // goes to the node it was typed for.
+  useEffect(
+    () => () => {
+      const { text: t, onCommit } = latest.current;
+      const shown = atFocus.current;
+      if (focused.current && t !== shown) queueMicrotask(() => onCommit(t, shown));
+    },
+    [],
+  );
+
+  // Native focus and blur rather than React's, which listen for focusin and focusout: WebKitGTK
+  // sends no focusin for a date field.
+  const el = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const shownNow = useRef(p.shown);
+  shownNow.current = p.shown;
+  useEffect(() => {
+    const input = el.current;
+    if (!input) return;
+    const onFocus = () => {
+      if (focused.current) return;
+      focused.current = true;
+      atFocus.current = latest.current.text;
+    };
+    const onBlur = () => {
+      if (!focused.current) return;
+      focused.current = false;
+      const { text: t, onCommit } = latest.current;
+      if (t !== atFocus.current && onCommit(t, atFocus.current) === false) setText(shownNow.current);
+    };
+    input.addEventListener("focus", onFocus);
+    input.addEventListener("blur", onBlur);
+    return () => {
+      input.removeEventListener("focus", onFocus);
+      input.removeEventListener("blur", onBlur);
+    };
+  }, []);
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+    if (!p.enterLeaves || e.key !== "Enter" || e.shiftKey || e.nativeEvent.isComposing || e.keyCode === 229)
+      return;
+    e.preventDefault();
+    e.currentTarget.blur();
+  };
+  const common = {
+    value: text,
+    placeholder: p.placeholder,
+    "data-field": p.field,
+    "aria-label": p.label ?? p.placeholder,
+    className: p.className,
+    ref: el,
+    onKeyDown,
+  };
+  return p.multiline ? (
+    <textarea {...common} rows={p.rows ?? 1} onChange={(e) => setText(e.target.value)} />
+  ) : (
+    <input {...common} id={p.id} type={p.date ? "date" : "text"} onChange={(e) => setText(e.target.value)} />
+  );
+}

@@ -1,0 +1,129 @@
+// Composition of the editing surfaces around the stage: the side panel (properties or chat), the mini
+// toolbar and the ghost buttons, and the action-table members that open them. The application adds
+// these to its frame and action context in a few lines.
+import type { ReactNode } from "react";
+import type { MapSummary } from "../../bridge";
+import type { HostState } from "../../documents/DocumentHost";
+import {
+  runEngineCommand,
+  setIconLevel,
+  setStyleOnTargets,
+  targetNodes,
+  toggleBold,
+  toggleSticker,
+  type EditorHost,
+} from "../../editor/commandHelpers";
+import type { MindMap } from "../../editor/engine";
+import { findMapTheme } from "../../editor/themes/mapThemes";
+import type { Keymap } from "../actions/keys";
+import { GhostButtons } from "../overlays/GhostButtons";
+import { Minibar, type AiChoice } from "../overlays/Minibar";
+import { PropertiesPanel } from "./PropertiesPanel";
+import { SidePanel } from "./SidePanel";
+import { openPanelField, sidePanel, toggleChatPanel, useSidePanel, type PanelField } from "./sidePanel";
+
+/** What the surfaces need from surfaces built elsewhere; each is optional until it exists. */
+export interface SurfaceHooks {
+  openAiDialog?(): void;
+  /** Runs a node AI action on the selection. */
+  runNodeAi?(choice: Exclude<AiChoice, "chat">): void;
+  aiBusy?: boolean;
+  /** Opens the node context menu at a page point. */
+  openNodeMenu?(x: number, y: number): void;
+  /** The AI chat panel's content. */
+  chat?: ReactNode;
+  /** The outline view is shown instead of the map. */
+  outline?: boolean;
+}
+
+/** The action-table members of the side panel. */
+export function panelActions(host: EditorHost, hasMap: () => boolean, hooks: SurfaceHooks) {
+  return {
+    togglePropertiesPanel: () => sidePanel.toggleProperties(),
+    openPanelField: (field: PanelField) => openPanelField(field, () => targetNodes(host)),
+    toggleChatPanel: (show?: boolean) => toggleChatPanel(hasMap(), hooks.openAiDialog, show),
+  };
+}
+
+interface SurfaceProps {
+  engine: MindMap | null;
+  doc: HostState;
+  keymap: Keymap | null;
+  host: EditorHost;
+  hooks: SurfaceHooks;
+}
+
+/** The side panel, when a map is open and the panel is on; null otherwise. */
+export function useSidePanelContent({ engine, doc, keymap, hooks }: SurfaceProps): ReactNode {
+  const state = useSidePanel();
+  if (!doc.openMap || !state.open || !engine) return null;
+  const selected = engine.renderer.activeNodeList[0] ?? null;
+  const node = selected ?? engine.renderer.root ?? null;
+  const props = (
+    <PropertiesPanel
+      node={node}
+      rootFallback={!selected && !!node}
+      run={(name, ...args) => engine.execCommand(name, ...args)}
+      findNode={(uid) => engine.renderer.findNodeByUid(uid) ?? null}
+      branchColors={findMapTheme(doc.themeChoice.id).palette.branches}
+      mapList={doc.mapList as MapSummary[]}
+      openMapId={doc.openMap.id}
+      ai={hooks.runNodeAi ? { expand: () => hooks.runNodeAi?.("expand"), busy: !!hooks.aiBusy } : undefined}
+    />
+  );
+  return <SidePanel side={state.side} keymap={keymap} props={props} chat={hooks.chat} />;
+}
+
+/** The mini toolbar and, on a map of only its root, the ghost buttons. */
+export function EditingOverlays({
+  engine,
+  doc,
+  keymap,
+  host,
+  hooks,
+  hidden,
+}: SurfaceProps & { hidden: boolean }) {
+  if (!engine || !doc.openMap) return null;
+  const ai = hooks.runNodeAi
+    ? (choice: AiChoice) =>
+        choice === "chat" ? toggleChatPanel(true, hooks.openAiDialog, true) : hooks.runNodeAi?.(choice)
+    : undefined;
+  return (
+    <>
+      <Minibar
+        engine={engine}
+        mapId={doc.openMap.id}
+        revision={doc.revision}
+        keymap={keymap}
+        aiBusy={hooks.aiBusy}
+        hidden={hidden}
+        actions={{
+          child: () => runEngineCommand(host, "INSERT_CHILD_NODE"),
+          bold: () => toggleBold(host),
+          color: (c) => setStyleOnTargets(host, "color", c),
+          fill: (c) => setStyleOnTargets(host, "fillColor", c),
+          sticker: (key) => toggleSticker(host, key),
+          prio: (n) => setIconLevel(host, "priority_", n),
+          note: () => openPanelField("note", () => targetNodes(host)),
+          ai,
+          more: hooks.openNodeMenu,
+        }}
+      />
+      {!hooks.outline && doc.nodeCount === 1 && (
+        <GhostButtons
+          engine={engine}
+          revision={doc.revision}
+          layout={doc.layout}
+          add={() => {
+            const r = engine.renderer;
+            if (!r.root) return;
+            r.clearActiveNodeList();
+            r.addNodeToActiveList(r.root);
+            r.emitNodeActiveEvent(r.root);
+            engine.execCommand("INSERT_CHILD_NODE");
+          }}
+        />
+      )}
+    </>
+  );
+}
