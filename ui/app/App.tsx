@@ -9,6 +9,7 @@ import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
 import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useSettings } from "./settings/useSettings";
+import { newMap, openTemplates, useStartScreens } from "./start/useStartScreens";
 import { beforeClose, host, startEditor } from "./startup";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
@@ -33,8 +34,15 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
+  const start = useStartScreens({ engine });
   const shortcuts = useAppShortcuts(
-    { engine, notify: (m) => showToast(m), hasMap: () => host.snapshot.openMap !== null },
+    {
+      engine,
+      notify: (m) => showToast(m),
+      hasMap: () => host.snapshot.openMap !== null,
+      newMap,
+      openTemplates,
+    },
     keymapFromSettings(settings),
   );
   return (
@@ -42,7 +50,12 @@ export function App() {
       <AppFrame
         nav={<div className="nav-head" data-drag-region="" />}
         titleBar={<TitleBar title={title} beforeClose={beforeClose} />}
-        stage={<EditorCanvas onEngine={onEngine} />}
+        stage={
+          <>
+            <EditorCanvas onEngine={onEngine} />
+            {start.welcome}
+          </>
+        }
         statusBar={
           <StatusBar
             map={
@@ -55,6 +68,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {start.dialog}
     </>
   );
 }
