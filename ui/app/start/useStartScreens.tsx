@@ -1,6 +1,6 @@
 // The first-run and template surfaces: the onboarding, the template gallery, the save-as-template
 // dialog and the welcome screen, with the actions that open them. App mounts what this returns.
-import { useSyncExternalStore } from "react";
+import { useEffect, useSyncExternalStore } from "react";
 import type { TemplateRecord } from "../../documents/templates/builtinTemplates";
 import type { MindMap } from "../../editor/engine";
 import { lazyDialog } from "../frame/lazyDialog";
@@ -42,6 +42,13 @@ export interface StartScreenDeps {
 export function useStartScreens(deps: StartScreenDeps) {
   const s = useSyncExternalStore(session.subscribe, () => session.snapshot);
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  useEffect(() => {
+    // Automation mode: tests open the dialogs whose menu entries live on other surfaces.
+    if (!s.automation) return;
+    const w = window as Window & { __bmOpenDialog?: typeof session.openDialog };
+    w.__bmOpenDialog = session.openDialog;
+    return () => void delete w.__bmOpenDialog;
+  }, [s.automation]);
 
   const welcome =
     s.startupDone && !doc.openMap ? (
