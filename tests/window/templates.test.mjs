@@ -3,7 +3,7 @@
 // new maps say.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
 
@@ -14,6 +14,16 @@ const until = async (check, message) => {
     await new Promise((r) => setTimeout(r, 50));
   }
 };
+/** Keeps a picture of the save dialog for a person to look at. */
+async function shot(editor, name) {
+  await editor.setWindowSize(1280, 800);
+  await editor.waitFor(`return innerWidth === 1280 && innerHeight === 800;`);
+  const path = await editor.screenshot(name);
+  if (process.env.BM_SHOTS_DIR) {
+    mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
+    copyFileSync(path, join(process.env.BM_SHOTS_DIR, `templates-${name}`));
+  }
+}
 const clickOn = async (editor, css) => editor.click(Object.values(await editor.find(css))[0]);
 
 test("saving the open map as a template writes its record first, keys in order, older records untouched", async () => {
@@ -32,6 +42,7 @@ test("saving the open map as a template writes its record first, keys in order, 
     await editor.exec(`window.__bmOpenDialog("saveTpl");`);
     await editor.waitFor(`return document.querySelector(".save-tpl input") === document.activeElement;`);
     assert.equal(await editor.exec(`return document.querySelector(".save-tpl input").value;`), "주간 회의");
+    await shot(editor, "save-template-light.png");
     await clickOn(editor, ".save-tpl .btn.primary");
     await editor.waitFor(`return !document.querySelector(".save-tpl");`, { message: "the dialog to close" });
     const text = readFileSync(file, "utf8");
@@ -73,7 +84,7 @@ test("picking 빈 조직도 creates 조직 이름 in catalogOrganization despite
   const sandbox = makeSandbox();
   writeFileSync(
     join(sandbox.dirs.appConfig, "settings.json"),
-    JSON.stringify({ prefs: { onboarded: true, newLayout: "timeline", newTheme: "meok" } }),
+    JSON.stringify({ uiTheme: "dark", prefs: { onboarded: true, newLayout: "timeline", newTheme: "meok" } }),
   );
   const editor = await startEditor({ sandbox });
   try {
@@ -96,6 +107,12 @@ test("picking 빈 조직도 creates 조직 이름 in catalogOrganization despite
     await editor.waitFor(`return window.__bmDocs.snapshot.themeChoice.id === "bada";`, {
       message: "the template's theme",
     });
+    // The new root opens its text editor; leave it before the dialog covers the map.
+    await editor.press(keys.escape);
+    await editor.settled();
+    await editor.exec(`window.__bmOpenDialog("saveTpl");`);
+    await editor.waitFor(`return document.querySelector(".save-tpl input")?.value === "조직 이름";`);
+    await shot(editor, "save-template-dark.png");
   } finally {
     await editor.close();
   }
