@@ -150,7 +150,7 @@ for (const uiTheme of ["light", "dark"]) {
   });
 }
 
-test("with no maps the welcome screen has no recent heading, and 빈 맵 starts the blank template", async () => {
+test("with no maps the welcome screen has no recent heading; 빈 맵 starts the blank template, Ctrl+N the defaults", async () => {
   const page = await open({ settings: { prefs: { onboarded: true, newLayout: "timeline" } } });
   await page.waitForSelector(".welcome .start-tile");
   assert.equal(await page.$(".welcome .recent-row"), null);
@@ -159,6 +159,10 @@ test("with no maps the welcome screen has no recent heading, and 빈 맵 starts 
   await page.waitForFunction(() => document.querySelector("#bm-title")?.textContent === "중심 주제");
   const doc = (await stored(page, "bmap-mock-docs"))["중심 주제"];
   assert.equal(doc.mindMap.layout, "mindMap");
+  // Ctrl+N is the one that follows the defaults for new maps.
+  await page.keyboard.press("Control+N");
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("bmap-mock-docs"))["중심 주제 (2)"]);
+  assert.equal((await stored(page, "bmap-mock-docs"))["중심 주제 (2)"].mindMap.layout, "timeline");
   await page.close();
 });
 
