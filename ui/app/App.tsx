@@ -33,8 +33,8 @@ export function App() {
   useFrameBehaviour();
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
-  // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const start = useStartScreens({ engine });
+  // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const shortcuts = useAppShortcuts(
     {
       engine,

@@ -3,6 +3,7 @@
 import { useEffect, useSyncExternalStore } from "react";
 import type { TemplateRecord } from "../../documents/templates/builtinTemplates";
 import type { MindMap } from "../../editor/engine";
+import { isDesktop } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
 import { settings } from "../settings/settings";
 import { host, session } from "../startup";
@@ -65,7 +66,7 @@ export function useStartScreens(deps: StartScreenDeps) {
   if (s.dialog === "onboard")
     dialog = (
       <Onboarding
-        onConnect={deps.openAgentSettings}
+        onConnect={isDesktop ? deps.openAgentSettings : undefined}
         onDone={(open) =>
           void createHelpMap(
             {
