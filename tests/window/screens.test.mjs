@@ -27,7 +27,10 @@ for (const uiTheme of ["light", "dark"]) {
       createdAt: 1,
     };
     writeFileSync(join(docs, "주간 계획.bmap"), JSON.stringify(doc, null, 2));
-    writeFileSync(join(appConfig, "settings.json"), JSON.stringify({ uiTheme, lastMap: "주간 계획" }));
+    writeFileSync(
+      join(appConfig, "settings.json"),
+      JSON.stringify({ uiTheme, lastMap: "주간 계획", prefs: { onboarded: true } }),
+    );
     const editor = await startEditor({ sandbox });
     try {
       await editor.setWindowSize(1280, 800);

@@ -23,12 +23,13 @@ async function freePort() {
 }
 
 // WebDriver's codes for keys that are not characters.
-export const keys = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", control: "\uE009" };
+export const keys = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", shift: "\uE008", control: "\uE009" };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Temporary folders for one editor instance, and the environment that points at them.
-export function makeSandbox() {
+// Temporary folders for one editor instance, and the environment that points at them. The settings
+// say the onboarding was seen, so its dialog does not cover the window; `firstRun` leaves them out.
+export function makeSandbox({ firstRun = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), "bm-window-"));
   const dirs = {
     root,
@@ -41,6 +42,7 @@ export function makeSandbox() {
     appConfig: join(root, "appconfig"),
   };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  if (!firstRun) writeFileSync(join(dirs.appConfig, "settings.json"), '{"prefs":{"onboarded":true}}');
   const env = {
     ...process.env,
     HOME: dirs.home,

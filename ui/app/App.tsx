@@ -21,6 +21,7 @@ import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
 import { contextMenu } from "./contextMenu/contextMenuState";
 import { useRibbon } from "./ribbon/useRibbon";
+import { openSaveTemplate, openTemplates, showOnboarding, useStartScreens } from "./start/useStartScreens";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { StatusBar } from "./ui/StatusBar";
@@ -50,7 +51,14 @@ export function App() {
   const transfer = useTransfer(engine);
   const palette = usePaletteState();
   const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
+  const start = useStartScreens({
+    engine,
+    openAiDialog: ai.openAiDialog,
+    importFile: () => void importFile(),
+    openAgentSettings: () => openSettingsPage("claude"),
+  });
   const lists = useNavPane(keymap, {
+    openTemplates,
     openSettings: () => openSettingsPage(),
     openAi: ai.openAiDialog,
     openPalette: palette.show,
@@ -82,6 +90,7 @@ export function App() {
       openPalette: palette.show,
       togglePalette: palette.toggle,
       openAiDialog: ai.openAiDialog,
+      openTemplates,
       ...panelActions(editor, hasMap, surfaces.hooks),
       ...stage,
       ...lists.actions,
@@ -94,6 +103,7 @@ export function App() {
       importFile: () => void importFile(),
       openVersions: lists.openVersions,
       openTrash: lists.openTrash,
+      openSaveTemplate,
       openSettings: openSettingsPage,
       nodeAi: ai.runNodeAi,
       chatShown: side.open && side.side === "chat",
@@ -103,7 +113,7 @@ export function App() {
   );
   const shortcuts = useAppShortcuts(ribbon.ctx, keymap, { paused });
   const panel = useSidePanelContent(surfaces);
-  const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash });
+  const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash, showOnboarding });
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   return (
     <>
@@ -117,6 +127,7 @@ export function App() {
           <>
             <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
             <EditingOverlays {...surfaces} hidden={!!shortcuts.dialog} />
+            {start.welcome}
           </>
         }
         panel={panel}
@@ -140,6 +151,7 @@ export function App() {
         }
       />
       {shortcuts.dialog}
+      {start.dialog}
       {settingsPage}
       {palette.open && (
         <Palette
@@ -150,6 +162,8 @@ export function App() {
               openSettings: openSettingsPage,
               openVersions: lists.openVersions,
               openTrash: lists.openTrash,
+              saveAsTemplate: openSaveTemplate,
+              showOnboarding,
               importFile: () => void importFile(),
               exportMap: (kind) => void exportMap(kind),
             },

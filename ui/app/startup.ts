@@ -31,9 +31,12 @@ export const host = new DocumentHost({
   storage: typeof localStorage === "undefined" ? undefined : localStorage,
 });
 
+/** The page's dialogs that live in the session; one at a time, opening one replaces another. */
+export type SessionDialog = "onboard" | "templates" | "saveTpl";
+
 interface SessionState {
   startupDone: boolean;
-  dialog: "onboard" | null;
+  dialog: SessionDialog | null;
   mcpStatus: Record<string, boolean> | null;
   automation: boolean;
   /** A newer version announced by the start-up check; kept until the page is reloaded. */
@@ -60,6 +63,7 @@ export const session = {
     listeners.add(listener);
     return () => listeners.delete(listener);
   },
+  openDialog: (dialog: SessionDialog) => setSession({ dialog }),
   closeDialog: () => setSession({ dialog: null }),
 };
 

@@ -1,0 +1,95 @@
+// The first-run and template surfaces: the onboarding, the template gallery, the save-as-template
+// dialog and the welcome screen, with the actions that open them. App mounts what this returns.
+import { useEffect, useSyncExternalStore } from "react";
+import type { TemplateRecord } from "../../documents/templates/builtinTemplates";
+import type { MindMap } from "../../editor/engine";
+import { isDesktop } from "../../bridge";
+import { lazyDialog } from "../frame/lazyDialog";
+import { settings } from "../settings/settings";
+import { host, session } from "../startup";
+import { createHelpMap } from "./helpMap";
+import { pickTemplate, saveAsTemplate } from "./templateActions";
+import { WelcomeScreen } from "./WelcomeScreen";
+
+const Onboarding = lazyDialog(() => import("./Onboarding"));
+const TemplatesDialog = lazyDialog(() => import("../../documents/templates/TemplatesDialog"));
+const SaveTemplateDialog = lazyDialog(() => import("../../documents/templates/SaveTemplateDialog"));
+
+/** Shows the onboarding again (the settings page offers it). */
+export const showOnboarding = () => session.openDialog("onboard");
+/** The gallery "새 맵 만들기" (Ctrl+Shift+N, the "새 맵" buttons). */
+export const openTemplates = () => session.openDialog("templates");
+/** "내 템플릿으로 저장", only while a map is open. */
+export function openSaveTemplate(): void {
+  if (host.snapshot.openMap) session.openDialog("saveTpl");
+}
+/** A blank map with the user's defaults for new maps (Ctrl+N). */
+export const newMap = () => void host.createNewMap();
+
+function pick(tpl: TemplateRecord): void {
+  if (session.snapshot.dialog === "templates") session.closeDialog();
+  void pickTemplate(host, tpl);
+}
+
+export interface StartScreenDeps {
+  engine: MindMap | null;
+  /** Surfaces built elsewhere; while absent their buttons are disabled or hidden. */
+  openAiDialog?: () => void;
+  importFile?: () => void;
+  /** Opens the agent connection settings (desktop only). */
+  openAgentSettings?: () => void;
+}
+
+export function useStartScreens(deps: StartScreenDeps) {
+  const s = useSyncExternalStore(session.subscribe, () => session.snapshot);
+  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  useEffect(() => {
+    // Automation mode: tests open the dialogs whose menu entries live on other surfaces.
+    if (!s.automation) return;
+    const w = window as Window & { __bmOpenDialog?: typeof session.openDialog };
+    w.__bmOpenDialog = session.openDialog;
+    return () => void delete w.__bmOpenDialog;
+  }, [s.automation]);
+
+  const welcome =
+    s.startupDone && !doc.openMap ? (
+      <WelcomeScreen
+        maps={doc.mapList}
+        onTemplate={pick}
+        onAi={deps.openAiDialog}
+        onImport={deps.importFile}
+        onOpen={(id) => void host.openMap(id)}
+      />
+    ) : null;
+
+  let dialog = null;
+  if (s.dialog === "onboard")
+    dialog = (
+      <Onboarding
+        onConnect={isDesktop ? deps.openAgentSettings : undefined}
+        onDone={(open) =>
+          void createHelpMap(
+            {
+              settings,
+              closeDialog: session.closeDialog,
+              createNewMap: (title, markdown, layout, theme) =>
+                host.createNewMap(title, markdown, layout, theme),
+            },
+            open,
+          )
+        }
+      />
+    );
+  else if (s.dialog === "templates")
+    dialog = <TemplatesDialog onPick={pick} onClose={session.closeDialog} onAi={deps.openAiDialog} />;
+  else if (s.dialog === "saveTpl" && doc.openMap)
+    dialog = (
+      <SaveTemplateDialog
+        defaultName={doc.openMap.title}
+        onSave={(name, desc) => saveAsTemplate(host, deps.engine, name, desc)}
+        onClose={session.closeDialog}
+      />
+    );
+
+  return { welcome, dialog };
+}
