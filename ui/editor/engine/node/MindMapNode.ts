@@ -17,6 +17,7 @@ import { drawPlusCircle } from "./icons";
 import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
 import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
+import { pathBounds, type Bounds } from "../layouts/lines";
 
 export interface GeneralizationItem {
   range: number[] | null;
@@ -77,7 +78,8 @@ export class MindMapNode implements StyleTarget {
   rightChildrenAreaHeight2 = 0;
   content: NodeContent | null = null;
   group: G | null = null;
-  lines: SVGPathElement[] = [];
+  /** The built line to each child; a hole where performance mode left a line out. */
+  lines: Array<SVGPathElement | undefined> = [];
   /** Line path texts the layout plotted, one per drawn child. */
   linePaths: string[] = [];
   /** The line from the parent to this node as last plotted, and what it was plotted from. */
@@ -106,7 +108,9 @@ export class MindMapNode implements StyleTarget {
   private _drawnTransform = false;
   private _drawnLeft = 0;
   private _drawnTop = 0;
-  private _drawnLines: string[] = [];
+  private _drawnLines: Array<string | undefined> = [];
+  private _lineBoundsD: string[] = [];
+  private _lineBounds: Array<Bounds | null> = [];
   private _hoverRect: SVGRectElement | null = null;
   private _lineStyles: Array<
     { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
@@ -267,7 +271,7 @@ export class MindMapNode implements StyleTarget {
 
   /** Draws this node and, unless collapsed, its subtree. */
   render(callback?: () => void, forceRender = false): void {
-    this.renderLine();
+    this.renderLine(false, forceRender);
     const opt = this.mindMap.opt;
     const nodeDraw = this.mindMap.nodeDraw;
     const visible =
@@ -526,27 +530,49 @@ export class MindMapNode implements StyleTarget {
 
   // Lines -----------------------------------------------------------------------------------------
 
-  /** Paths to the drawn children, plotted by the layout and styled from each child's line keys. */
-  renderLine(deep = false): void {
+  /**
+   * Paths to the drawn children, plotted by the layout and styled from each child's line keys. In
+   * performance mode only the lines that reach into the view (with its margin) are built, unless
+   * `force`; a built line that left the view goes with the nodes when those are removed.
+   */
+  renderLine(deep = false, force = false): void {
     const lineDraw = this.mindMap.lineDraw;
     if (!lineDraw || this.nodeData.data.expand === false) return;
     const n = this.linePaths.length;
     const layer = lineDraw.node;
-    while (this.lines.length < n) {
-      const el = layer.ownerDocument.createElementNS(SVG_NS, "path");
-      el.setAttribute("fill", "none");
-      this.lines.push(el);
-    }
-    while (this.lines.length > n) this.lines.pop()!.remove();
+    while (this.lines.length > n) this.lines.pop()?.remove();
+    this.lines.length = n;
     this._drawnLines.length = n;
     this._lineStyles.length = n;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
+    const pad = Number(opt.performanceConfig?.padding) || 0;
+    const view = !force && opt.openPerformance ? this.viewBounds(pad) : null;
+    const dropOutOfView = !!opt.performanceConfig?.removeNodeWhenOutCanvas;
     this.children.forEach((child, i) => {
-      const path = this.lines[i];
-      if (!path) return;
+      if (i >= n) return;
       const d = custom ? custom(this.linePaths[i], this, child) : this.linePaths[i];
+      let path = this.lines[i];
+      if (view && !this.lineInView(i, d, view)) {
+        if (path && dropOutOfView) {
+          path.remove();
+          path = this.lines[i] = undefined;
+          this._drawnLines[i] = undefined;
+          this._lineStyles[i] = undefined;
+        }
+        if (!path) {
+          if (deep) child.renderLine(true, force);
+          return;
+        }
+      }
+      if (!path) {
+        path = layer.ownerDocument.createElementNS(SVG_NS, "path");
+        path.setAttribute("fill", "none");
+        // A line built while its branch is hidden (dragging) stays hidden with it.
+        if (child.isHide) path.style.display = "none";
+        this.lines[i] = path;
+      }
       if (this._drawnLines[i] !== d) {
         path.setAttribute("d", d);
         this._drawnLines[i] = d;
@@ -582,8 +608,29 @@ export class MindMapNode implements StyleTarget {
         this._lineStyles[i] = { ...st, markerAttr, markerRef };
       }
       if (!path.parentNode) layer.appendChild(path);
-      if (deep) child.renderLine(true);
+      if (deep) child.renderLine(true, force);
     });
+  }
+
+  /** The view with a margin, in map coordinates. */
+  private viewBounds(pad: number): Bounds {
+    const { scale, x, y } = this.mindMap.view;
+    return [
+      (-pad - x) / scale,
+      (-pad - y) / scale,
+      (this.mindMap.width + pad - x) / scale,
+      (this.mindMap.height + pad - y) / scale,
+    ];
+  }
+
+  /** Whether line i's box meets the view; a path whose extent is unknown counts as in view. */
+  private lineInView(i: number, d: string, view: Bounds): boolean {
+    if (this._lineBoundsD[i] !== d) {
+      this._lineBoundsD[i] = d;
+      this._lineBounds[i] = pathBounds(d);
+    }
+    const b = this._lineBounds[i];
+    return !b || (b[2] >= view[0] && b[0] <= view[2] && b[3] >= view[1] && b[1] <= view[3]);
   }
 
   /** The branch colour of the line to this node, when rainbow lines are on. */
@@ -620,10 +667,12 @@ export class MindMapNode implements StyleTarget {
   }
 
   removeLine(): void {
-    for (const l of this.lines) l.remove();
+    for (const l of this.lines) l?.remove();
     this.lines = [];
     this._lineStyles = [];
     this._drawnLines = [];
+    this._lineBoundsD = [];
+    this._lineBounds = [];
   }
 
   // Summaries ---------------------------------------------------------------------------------------
@@ -725,7 +774,7 @@ export class MindMapNode implements StyleTarget {
   hide(): void {
     this.isHide = true;
     this.group?.hide();
-    for (const l of this.lines) l.style.display = "none";
+    for (const l of this.lines) if (l) l.style.display = "none";
     for (const g of this.generalizationList) {
       g.generalizationLine?.hide();
       g.generalizationNode.group?.hide();
@@ -739,7 +788,7 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     this.isHide = false;
     this.group.show();
-    for (const l of this.lines) l.style.display = "";
+    for (const l of this.lines) if (l) l.style.display = "";
     for (const g of this.generalizationList) {
       g.generalizationLine?.show();
       g.generalizationNode.group?.show();
@@ -751,19 +800,19 @@ export class MindMapNode implements StyleTarget {
 
   /** The node's own lines and every descendant; the node itself stays (collapsing in place). */
   hideChildren(): void {
-    for (const l of this.lines) l.style.display = "none";
+    for (const l of this.lines) if (l) l.style.display = "none";
     for (const c of this.children) c.hide();
   }
 
   showChildren(): void {
-    for (const l of this.lines) l.style.display = "";
+    for (const l of this.lines) if (l) l.style.display = "";
     for (const c of this.children) c.show();
   }
 
   /** Fades the node with its lines, summaries and whole subtree. */
   setOpacity(value: number): void {
     this.group?.opacity(value);
-    for (const l of this.lines) l.style.opacity = String(value);
+    for (const l of this.lines) if (l) l.style.opacity = String(value);
     for (const g of this.generalizationList) {
       g.generalizationLine?.opacity(value);
       g.generalizationNode.group?.opacity(value);
