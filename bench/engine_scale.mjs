@@ -45,7 +45,7 @@ await build({
   root: join(here, "scale-page"),
   base: "/",
   logLevel: "error",
-  build: { outDir: join(dir, "site"), emptyOutDir: true, assetsInlineLimit: 0 },
+  build: { outDir: join(dir, "site"), emptyOutDir: true, assetsInlineLimit: 0, minify: process.env.BM_PAGE_MINIFY !== "0" },
 });
 const site = await serveFolder(join(dir, "site"));
 const context = await chromium.launchPersistentContext(join(dir, "profile"), {

@@ -110,7 +110,8 @@ export class MindMapNode implements StyleTarget {
   private _drawnTop = 0;
   private _drawnLines: Array<string | undefined> = [];
   private _lineBoundsD: string[] = [];
-  private _lineBounds: Array<Bounds | null> = [];
+  /** Per line: left, top, right, bottom; NaN where the path's extent is unknown. */
+  private _lineBounds = new Float64Array(0);
   private _hoverRect: SVGRectElement | null = null;
   private _lineStyles: Array<
     { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
@@ -544,6 +545,7 @@ export class MindMapNode implements StyleTarget {
     this.lines.length = n;
     this._drawnLines.length = n;
     this._lineStyles.length = n;
+    if (!n) return;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
@@ -625,12 +627,20 @@ export class MindMapNode implements StyleTarget {
 
   /** Whether line i's box meets the view; a path whose extent is unknown counts as in view. */
   private lineInView(i: number, d: string, view: Bounds): boolean {
+    let b = this._lineBounds;
+    if (b.length < this.linePaths.length * 4) {
+      b = new Float64Array(this.linePaths.length * 4);
+      b.set(this._lineBounds.subarray(0, Math.min(this._lineBounds.length, b.length)));
+      this._lineBounds = b;
+    }
     if (this._lineBoundsD[i] !== d) {
       this._lineBoundsD[i] = d;
-      this._lineBounds[i] = pathBounds(d);
+      const box = pathBounds(d);
+      b.set(box ?? [NaN, NaN, NaN, NaN], i * 4);
     }
-    const b = this._lineBounds[i];
-    return !b || (b[2] >= view[0] && b[0] <= view[2] && b[3] >= view[1] && b[1] <= view[3]);
+    const o = i * 4;
+    if (Number.isNaN(b[o])) return true;
+    return b[o + 2] >= view[0] && b[o] <= view[2] && b[o + 3] >= view[1] && b[o + 1] <= view[3];
   }
 
   /** The branch colour of the line to this node, when rainbow lines are on. */
@@ -672,7 +682,7 @@ export class MindMapNode implements StyleTarget {
     this._lineStyles = [];
     this._drawnLines = [];
     this._lineBoundsD = [];
-    this._lineBounds = [];
+    this._lineBounds = new Float64Array(0);
   }
 
   // Summaries ---------------------------------------------------------------------------------------
