@@ -76,6 +76,9 @@ const params = new URLSearchParams(location.search);
 const engine = params.get("engine") ?? "ours";
 const layout = params.get("layout") ?? "logicalStructure";
 
+/** Resolves once the engine has no pending work (mind-elixir has none after its calls). */
+let settle: () => Promise<void> = async () => {};
+
 /** One engine's three steps: draw a map, and change one node's text; both resolve once done. */
 interface Driver {
   draw(root: Plain): Promise<void>;
@@ -106,6 +109,7 @@ function ours(): Driver {
       mindMap.on("node_tree_render_end", once);
     });
   Object.assign(window, { mindMap });
+  settle = () => mindMap.whenSettled();
   return {
     async draw(root) {
       const done = renderEnd();
@@ -147,6 +151,7 @@ const driver = engine === "elixir" ? elixir() : ours();
 const gc = () => (window as unknown as { gc?: () => void }).gc?.();
 
 Object.assign(window, {
+  settled: () => settle(),
   /** Draws a generated map; the times until the engine was done and until the map was painted. */
   async drawGenerated(kind: string, count: number) {
     const root = generate(kind, count);

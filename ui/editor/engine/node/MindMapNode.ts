@@ -272,8 +272,26 @@ export class MindMapNode implements StyleTarget {
 
   /** Draws this node and, unless collapsed, its subtree. */
   render(callback?: () => void, forceRender = false): void {
-    this.renderLine(false, forceRender);
     const opt = this.mindMap.opt;
+    if (this.isRoot && (opt.openPerformance || forceRender)) {
+      this.renderer.lineCursor = null;
+      try {
+        this.drawSubtree(forceRender);
+      } finally {
+        this.renderer.lineCursor = undefined;
+      }
+    } else this.drawSubtree(forceRender);
+    callback?.();
+    if (this.nodeData.inserting) {
+      delete this.nodeData.inserting;
+      this.renderer.selectOnly(this);
+      this.mindMap.emit("node_dblclick", this, null, true);
+    }
+  }
+
+  private drawSubtree(forceRender: boolean): void {
+    const opt = this.mindMap.opt;
+    this.renderLine(false, forceRender);
     const nodeDraw = this.mindMap.nodeDraw;
     const visible =
       forceRender ||
@@ -301,12 +319,6 @@ export class MindMapNode implements StyleTarget {
     }
     if (this.children.length && this.nodeData.data.expand !== false) {
       for (const child of this.children) child.render(undefined, forceRender);
-    }
-    callback?.();
-    if (this.nodeData.inserting) {
-      delete this.nodeData.inserting;
-      this.renderer.selectOnly(this);
-      this.mindMap.emit("node_dblclick", this, null, true);
     }
   }
 
@@ -609,7 +621,7 @@ export class MindMapNode implements StyleTarget {
         if (marker) path.setAttribute(markerAttr, markerRef);
         this._lineStyles[i] = { ...st, markerAttr, markerRef };
       }
-      if (!path.parentNode) layer.appendChild(path);
+      this.renderer.placeLine(layer, path);
       if (deep) child.renderLine(true, force);
     });
   }
@@ -757,6 +769,7 @@ export class MindMapNode implements StyleTarget {
     if (!lineDraw || !nodeDraw) return;
     for (const item of this.generalizationList) {
       if (!item.generalizationLine) item.generalizationLine = lineDraw.path();
+      this.renderer.placeLine(lineDraw.node, item.generalizationLine.node);
       item.generalizationLine.node.setAttribute("d", item.lineD);
       this.style.generalizationLine(item.generalizationLine);
       const node = item.generalizationNode;
