@@ -3,6 +3,18 @@
 import { G, SVG, type Path, type Rect } from "@svgdotjs/svg.js";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
+/** The shared empty list of leaves' line fields; frozen, so that a write to it fails loudly. */
+const NONE: readonly never[] = Object.freeze([]);
+
+interface LineState {
+  drawn: Array<string | undefined>;
+  styles: Array<
+    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
+  >;
+  /** The box of each line as plotted from `boundsD`: left, top, right, bottom (NaN: unknown). */
+  boundsD: string[];
+  bounds: Float64Array;
+}
 import { Style, type StyleTarget } from "../theme/Style";
 import { shapeList } from "../utils/constants";
 import { isExtensionShape } from "../theme/shape";
@@ -79,12 +91,12 @@ export class MindMapNode implements StyleTarget {
   content: NodeContent | null = null;
   group: G | null = null;
   /** The built line to each child; a hole where performance mode left a line out. */
-  lines: Array<SVGPathElement | undefined> = [];
-  /** Line path texts the layout plotted, one per drawn child. */
-  linePaths: string[] = [];
+  lines: Array<SVGPathElement | undefined> = NONE as never[];
+  /** Line path texts the layout plotted, one per drawn child (layouts assign a new list). */
+  linePaths: string[] = NONE as never[];
   /** The line from the parent to this node as last plotted, and what it was plotted from. */
   lineD = "";
-  lineGeom: number[] = [];
+  lineGeom: number[] = NONE as never[];
   lineKey = "";
   lineRadius = 0;
   lineUseLine = false;
@@ -108,14 +120,9 @@ export class MindMapNode implements StyleTarget {
   private _drawnTransform = false;
   private _drawnLeft = 0;
   private _drawnTop = 0;
-  private _drawnLines: Array<string | undefined> = [];
-  private _lineBoundsD: string[] = [];
-  /** Per line: left, top, right, bottom; NaN where the path's extent is unknown. */
-  private _lineBounds = new Float64Array(0);
+  /** What was last written to each line; only parents have one (most nodes of a map are leaves). */
+  private _lineState: LineState | null = null;
   private _hoverRect: SVGRectElement | null = null;
-  private _lineStyles: Array<
-    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
-  > = [];
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -553,11 +560,19 @@ export class MindMapNode implements StyleTarget {
     if (!lineDraw || this.nodeData.data.expand === false) return;
     const n = this.linePaths.length;
     const layer = lineDraw.node;
+    if (!n) {
+      if (this._lineState) this.removeLine();
+      return;
+    }
+    if (!this._lineState) {
+      this.lines = [];
+      this._lineState = { drawn: [], styles: [], boundsD: [], bounds: new Float64Array(n * 4) };
+    }
+    const state = this._lineState;
     while (this.lines.length > n) this.lines.pop()?.remove();
     this.lines.length = n;
-    this._drawnLines.length = n;
-    this._lineStyles.length = n;
-    if (!n) return;
+    state.drawn.length = n;
+    state.styles.length = n;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
@@ -572,8 +587,8 @@ export class MindMapNode implements StyleTarget {
         if (path && dropOutOfView) {
           path.remove();
           path = this.lines[i] = undefined;
-          this._drawnLines[i] = undefined;
-          this._lineStyles[i] = undefined;
+          state.drawn[i] = undefined;
+          state.styles[i] = undefined;
         }
         if (!path) {
           if (deep) child.renderLine(true, force);
@@ -587,9 +602,9 @@ export class MindMapNode implements StyleTarget {
         if (child.isHide) path.style.display = "none";
         this.lines[i] = path;
       }
-      if (this._drawnLines[i] !== d) {
+      if (state.drawn[i] !== d) {
         path.setAttribute("d", d);
-        this._drawnLines[i] = d;
+        state.drawn[i] = d;
       }
       const st = child.style.lineStyle(inherit, child.rainbowColor());
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
@@ -603,7 +618,7 @@ export class MindMapNode implements StyleTarget {
         : "";
       const markerRef = marker ? `url(#${marker.id()})` : "";
       // Unchanged styles are not written again: a re-layout touches thousands of lines.
-      const last = this._lineStyles[i];
+      const last = state.styles[i];
       if (
         !last ||
         last.width !== st.width ||
@@ -619,7 +634,7 @@ export class MindMapNode implements StyleTarget {
         path.removeAttribute("marker-start");
         path.removeAttribute("marker-end");
         if (marker) path.setAttribute(markerAttr, markerRef);
-        this._lineStyles[i] = { ...st, markerAttr, markerRef };
+        state.styles[i] = { ...st, markerAttr, markerRef };
       }
       this.renderer.placeLine(layer, path);
       if (deep) child.renderLine(true, force);
@@ -639,18 +654,18 @@ export class MindMapNode implements StyleTarget {
 
   /** Whether line i's box meets the view; a path whose extent is unknown counts as in view. */
   private lineInView(i: number, d: string, view: Bounds): boolean {
-    let b = this._lineBounds;
-    if (b.length < this.linePaths.length * 4) {
-      b = new Float64Array(this.linePaths.length * 4);
-      b.set(this._lineBounds.subarray(0, Math.min(this._lineBounds.length, b.length)));
-      this._lineBounds = b;
+    const state = this._lineState!;
+    if (state.bounds.length < this.linePaths.length * 4) {
+      const grown = new Float64Array(this.linePaths.length * 4);
+      grown.set(state.bounds);
+      state.bounds = grown;
     }
-    if (this._lineBoundsD[i] !== d) {
-      this._lineBoundsD[i] = d;
-      const box = pathBounds(d);
-      b.set(box ?? [NaN, NaN, NaN, NaN], i * 4);
-    }
+    const b = state.bounds;
     const o = i * 4;
+    if (state.boundsD[i] !== d) {
+      state.boundsD[i] = d;
+      b.set(pathBounds(d) ?? [NaN, NaN, NaN, NaN], o);
+    }
     if (Number.isNaN(b[o])) return true;
     return b[o + 2] >= view[0] && b[o] <= view[2] && b[o + 3] >= view[1] && b[o + 1] <= view[3];
   }
@@ -690,11 +705,8 @@ export class MindMapNode implements StyleTarget {
 
   removeLine(): void {
     for (const l of this.lines) l?.remove();
-    this.lines = [];
-    this._lineStyles = [];
-    this._drawnLines = [];
-    this._lineBoundsD = [];
-    this._lineBounds = new Float64Array(0);
+    this.lines = NONE as never[];
+    this._lineState = null;
   }
 
   // Summaries ---------------------------------------------------------------------------------------
