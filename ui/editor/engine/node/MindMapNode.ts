@@ -3,18 +3,6 @@
 import { G, SVG, type Path, type Rect } from "@svgdotjs/svg.js";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
-/** The shared empty list of leaves' line fields; frozen, so that a write to it fails loudly. */
-const NONE: readonly never[] = Object.freeze([]);
-
-interface LineState {
-  drawn: Array<string | undefined>;
-  styles: Array<
-    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
-  >;
-  /** The box of each line as plotted from `boundsD`: left, top, right, bottom (NaN: unknown). */
-  boundsD: string[];
-  bounds: Float64Array;
-}
 import { Style, type StyleTarget } from "../theme/Style";
 import { shapeList } from "../utils/constants";
 import { isExtensionShape } from "../theme/shape";
@@ -30,6 +18,19 @@ import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
 import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
 import { pathBounds, type Bounds } from "../layouts/lines";
+
+/** The shared empty list of leaves' line fields; frozen, so that a write to it fails loudly. */
+const NONE: readonly never[] = Object.freeze([]);
+
+interface LineState {
+  drawn: Array<string | undefined>;
+  styles: Array<
+    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
+  >;
+  /** The box of each line as plotted from `boundsD`: left, top, right, bottom (NaN: unknown). */
+  boundsD: string[];
+  bounds: Float64Array;
+}
 
 export interface GeneralizationItem {
   range: number[] | null;
