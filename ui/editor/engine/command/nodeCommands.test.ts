@@ -298,7 +298,7 @@ describe("data commands", () => {
     const mm = await open(MAP);
     mm.execCommand("SET_NODE_STYLE", node(mm, "B"), "lineColor", "#ff0000");
     await settle(mm);
-    const strokes = () => mm.renderer.root!.lines.map((l) => l.getAttribute("stroke"));
+    const strokes = () => mm.renderer.root!.lines.map((l) => l!.getAttribute("stroke"));
     expect(strokes()).toContain("#ff0000");
     mm.execCommand("REMOVE_CUSTOM_STYLES", node(mm, "B"));
     await settle(mm);

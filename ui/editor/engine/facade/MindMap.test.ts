@@ -316,7 +316,7 @@ describe("theme overrides", () => {
     mindMap.setThemeConfig({ lineColor: "#f00" });
     await renderEnd(mindMap);
     expect(measured()).toBe(start);
-    expect(mindMap.renderer.root!.lines[0].getAttribute("stroke")).toBe("#f00");
+    expect(mindMap.renderer.root!.lines[0]!.getAttribute("stroke")).toBe("#f00");
     mindMap.setThemeConfig({ lineColor: "#f00", paddingX: 30 });
     await renderEnd(mindMap);
     expect(measured()).toBe(start + 2);

@@ -137,22 +137,38 @@ export abstract class Base {
   ): void {
     const rootRec = this.renderer.renderTree as LiveRecord | null;
     if (!rootRec) return;
-    type Frame = { rec: LiveRecord; parent: MindMapNode | null; layer: number; index: number };
-    const stack: Array<Frame | MindMapNode> = [{ rec: rootRec, parent: null, layer: 0, index: 0 }];
-    while (stack.length) {
-      const top = stack.pop()!;
-      if (top instanceof MindMapNode) {
-        after?.(top);
+    // Parallel stacks instead of a frame object per record: a pass over a large map makes no
+    // garbage per node. A null record marks the post-order visit of the node beside it.
+    const recs: Array<LiveRecord | null> = [rootRec];
+    const parents: Array<MindMapNode | null> = [null];
+    const layers: number[] = [0];
+    const indices: number[] = [0];
+    while (recs.length) {
+      const rec = recs.pop() as LiveRecord | null;
+      const parent = parents.pop() as MindMapNode | null;
+      const layer = layers.pop()!;
+      const index = indices.pop()!;
+      if (!rec) {
+        after!(parent!);
         continue;
       }
-      const isRoot = top.parent === null;
-      const node = this.createNode(top.rec, top.parent, isRoot, top.layer);
-      before(node, top.parent, isRoot, top.layer, top.index);
-      if (after) stack.push(node);
-      if (top.rec.data.expand !== false) {
-        const kids = top.rec.children ?? [];
-        for (let i = kids.length - 1; i >= 0; i--)
-          stack.push({ rec: kids[i] as LiveRecord, parent: node, layer: top.layer + 1, index: i });
+      const isRoot = parent === null;
+      const node = this.createNode(rec, parent, isRoot, layer);
+      before(node, parent, isRoot, layer, index);
+      if (after) {
+        recs.push(null);
+        parents.push(node);
+        layers.push(0);
+        indices.push(0);
+      }
+      if (rec.data.expand !== false) {
+        const kids = rec.children ?? [];
+        for (let i = kids.length - 1; i >= 0; i--) {
+          recs.push(kids[i] as LiveRecord);
+          parents.push(node);
+          layers.push(layer + 1);
+          indices.push(i);
+        }
       }
     }
   }
@@ -164,17 +180,25 @@ export abstract class Base {
     from: MindMapNode | null = this.root,
   ): void {
     if (!from) return;
-    // The flag marks the second visit of a node: its post-order one, after its children.
-    const stack: Array<[MindMapNode, boolean]> = [[from, false]];
-    while (stack.length) {
-      const [n, done] = stack.pop()!;
-      if (done) {
+    // The flag marks the second visit of a node: its post-order one, after its children. Two
+    // parallel stacks, so that a walk over a large map makes no garbage per node.
+    const nodes: MindMapNode[] = [from];
+    const done: boolean[] = [false];
+    while (nodes.length) {
+      const n = nodes.pop()!;
+      if (done.pop()) {
         after!(n);
         continue;
       }
       before?.(n);
-      if (after) stack.push([n, true]);
-      for (let i = n.children.length - 1; i >= 0; i--) stack.push([n.children[i], false]);
+      if (after) {
+        nodes.push(n);
+        done.push(true);
+      }
+      for (let i = n.children.length - 1; i >= 0; i--) {
+        nodes.push(n.children[i]);
+        done.push(false);
+      }
     }
   }
 
@@ -216,15 +240,21 @@ export abstract class Base {
   /** Applies the pending subtree moves; a node with a custom position keeps its descendants in place. */
   protected applyOffsets(): void {
     if ((!this.offsets.size && !this.offsetsX.size) || !this.root) return;
-    const stack: Array<[MindMapNode, number, number]> = [[this.root, 0, 0]];
-    while (stack.length) {
-      const [n, ix, iy] = stack.pop()!;
-      const dx = ix + (this.offsetsX.get(n) ?? 0);
-      const dy = iy + (this.offsets.get(n) ?? 0);
+    const nodes: MindMapNode[] = [this.root];
+    const xs: number[] = [0];
+    const ys: number[] = [0];
+    while (nodes.length) {
+      const n = nodes.pop()!;
+      const dx = xs.pop()! + (this.offsetsX.get(n) ?? 0);
+      const dy = ys.pop()! + (this.offsets.get(n) ?? 0);
       if (dx) n.left = n.left + dx;
       if (dy) n.top = n.top + dy;
       const custom = n.hasCustomPosition();
-      for (const c of n.children) stack.push([c, custom ? 0 : dx, custom ? 0 : dy]);
+      for (const c of n.children) {
+        nodes.push(c);
+        xs.push(custom ? 0 : dx);
+        ys.push(custom ? 0 : dy);
+      }
     }
     this.offsets.clear();
     this.offsetsX.clear();

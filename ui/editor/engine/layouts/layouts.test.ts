@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { createEngine, renderEnd, tree, type Shape } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import type { NodeRecord } from "../utils/types";
-import { createFoldLine } from "./lines";
+import { createFoldLine, pathBounds } from "./lines";
 
 let engines: MindMap[] = [];
 afterEach(() => {
@@ -126,7 +126,7 @@ describe("summaries and lines", () => {
     root.children![1].data.lineMarkerDir = "start";
     const { mindMap } = await layout(root, "logicalStructure");
     const svg = mindMap.svg.node;
-    const lines = () => mindMap.renderer.root!.lines;
+    const lines = () => mindMap.renderer.root!.lines as SVGPathElement[];
     mindMap.setThemeConfig({ showLineMarker: true });
     await renderEnd(mindMap);
     expect(lines().map((l) => [!!l.getAttribute("marker-end"), !!l.getAttribute("marker-start")])).toEqual([
@@ -167,5 +167,18 @@ describe("summaries and lines", () => {
         5,
       ),
     ).toBe("M0,10 L30,10 L30,45 Q30,50 35,50 L60,50");
+  });
+});
+
+describe("line boxes", () => {
+  it.each([
+    ["M10,20 L30,5", [10, 5, 30, 20]],
+    ["M0,0 C50,-40 50,90 100,60", [0, -40, 100, 90]],
+    ["M-5.5,2 Q1e1,3 7,.5 Z", [-5.5, 0.5, 10, 3]],
+    ["M0,0 A5,5 0 0 1 10,10", null],
+    ["m0,0 l10,10", null],
+    ["M0,0 L5", null],
+  ])("bounds %s", (d, box) => {
+    expect(pathBounds(d)).toEqual(box);
   });
 });

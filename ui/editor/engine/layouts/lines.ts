@@ -49,3 +49,32 @@ export function cubicBezierPath(x1: number, y1: number, x2: number, y2: number, 
     : `${r2(x1 + dx / 2)},${r2(y1)} ${r2(x1 + dx / 2)},${r2(y2)}`;
   return `M${r2(x1)},${r2(y1)} C${c} ${r2(x2)},${r2(y2)}`;
 }
+
+/** A box as [left, top, right, bottom]. */
+export type Bounds = [number, number, number, number];
+
+const ABSOLUTE_POINTS = /^[\sMLQCZ\d.,eE+-]*$/;
+
+/**
+ * The box around every point of a path made of absolute M, L, Q and C commands: a curve stays
+ * inside the hull of its control points, so the line lies in it. Null for any other path (arcs,
+ * relative commands), whose extent the point list does not bound.
+ */
+export function pathBounds(d: string): Bounds | null {
+  if (!ABSOLUTE_POINTS.test(d)) return null;
+  const nums = d.match(/[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/g);
+  if (!nums || nums.length < 2 || nums.length % 2) return null;
+  let l = Infinity;
+  let t = Infinity;
+  let r = -Infinity;
+  let b = -Infinity;
+  for (let i = 0; i < nums.length; i += 2) {
+    const x = +nums[i];
+    const y = +nums[i + 1];
+    if (x < l) l = x;
+    if (x > r) r = x;
+    if (y < t) t = y;
+    if (y > b) b = y;
+  }
+  return [l, t, r, b];
+}

@@ -17,6 +17,20 @@ import { drawPlusCircle } from "./icons";
 import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
 import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
+import { pathBounds, type Bounds } from "../layouts/lines";
+
+/** The shared empty list of leaves' line fields; frozen, so that a write to it fails loudly. */
+const NONE: readonly never[] = Object.freeze([]);
+
+interface LineState {
+  drawn: Array<string | undefined>;
+  styles: Array<
+    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
+  >;
+  /** The box of each line as plotted from `boundsD`: left, top, right, bottom (NaN: unknown). */
+  boundsD: string[];
+  bounds: Float64Array;
+}
 
 export interface GeneralizationItem {
   range: number[] | null;
@@ -77,12 +91,13 @@ export class MindMapNode implements StyleTarget {
   rightChildrenAreaHeight2 = 0;
   content: NodeContent | null = null;
   group: G | null = null;
-  lines: SVGPathElement[] = [];
-  /** Line path texts the layout plotted, one per drawn child. */
-  linePaths: string[] = [];
+  /** The built line to each child; a hole where performance mode left a line out. */
+  lines: Array<SVGPathElement | undefined> = NONE as never[];
+  /** Line path texts the layout plotted, one per drawn child (layouts assign a new list). */
+  linePaths: string[] = NONE as never[];
   /** The line from the parent to this node as last plotted, and what it was plotted from. */
   lineD = "";
-  lineGeom: number[] = [];
+  lineGeom: number[] = NONE as never[];
   lineKey = "";
   lineRadius = 0;
   lineUseLine = false;
@@ -106,11 +121,9 @@ export class MindMapNode implements StyleTarget {
   private _drawnTransform = false;
   private _drawnLeft = 0;
   private _drawnTop = 0;
-  private _drawnLines: string[] = [];
+  /** What was last written to each line; only parents have one (most nodes of a map are leaves). */
+  private _lineState: LineState | null = null;
   private _hoverRect: SVGRectElement | null = null;
-  private _lineStyles: Array<
-    { width: number; color: string; dasharray: string; markerAttr: string; markerRef: string } | undefined
-  > = [];
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -267,8 +280,26 @@ export class MindMapNode implements StyleTarget {
 
   /** Draws this node and, unless collapsed, its subtree. */
   render(callback?: () => void, forceRender = false): void {
-    this.renderLine();
     const opt = this.mindMap.opt;
+    if (this.isRoot && (opt.openPerformance || forceRender)) {
+      this.renderer.lineCursor = null;
+      try {
+        this.drawSubtree(forceRender);
+      } finally {
+        this.renderer.lineCursor = undefined;
+      }
+    } else this.drawSubtree(forceRender);
+    callback?.();
+    if (this.nodeData.inserting) {
+      delete this.nodeData.inserting;
+      this.renderer.selectOnly(this);
+      this.mindMap.emit("node_dblclick", this, null, true);
+    }
+  }
+
+  private drawSubtree(forceRender: boolean): void {
+    const opt = this.mindMap.opt;
+    this.renderLine(false, forceRender);
     const nodeDraw = this.mindMap.nodeDraw;
     const visible =
       forceRender ||
@@ -296,12 +327,6 @@ export class MindMapNode implements StyleTarget {
     }
     if (this.children.length && this.nodeData.data.expand !== false) {
       for (const child of this.children) child.render(undefined, forceRender);
-    }
-    callback?.();
-    if (this.nodeData.inserting) {
-      delete this.nodeData.inserting;
-      this.renderer.selectOnly(this);
-      this.mindMap.emit("node_dblclick", this, null, true);
     }
   }
 
@@ -526,30 +551,61 @@ export class MindMapNode implements StyleTarget {
 
   // Lines -----------------------------------------------------------------------------------------
 
-  /** Paths to the drawn children, plotted by the layout and styled from each child's line keys. */
-  renderLine(deep = false): void {
+  /**
+   * Paths to the drawn children, plotted by the layout and styled from each child's line keys. In
+   * performance mode only the lines that reach into the view (with its margin) are built, unless
+   * `force`; a built line that left the view goes with the nodes when those are removed.
+   */
+  renderLine(deep = false, force = false): void {
     const lineDraw = this.mindMap.lineDraw;
     if (!lineDraw || this.nodeData.data.expand === false) return;
     const n = this.linePaths.length;
     const layer = lineDraw.node;
-    while (this.lines.length < n) {
-      const el = layer.ownerDocument.createElementNS(SVG_NS, "path");
-      el.setAttribute("fill", "none");
-      this.lines.push(el);
+    if (!n) {
+      if (this._lineState) this.removeLine();
+      return;
     }
-    while (this.lines.length > n) this.lines.pop()!.remove();
-    this._drawnLines.length = n;
-    this._lineStyles.length = n;
+    if (!this._lineState) {
+      this.lines = [];
+      this._lineState = { drawn: [], styles: [], boundsD: [], bounds: new Float64Array(n * 4) };
+    }
+    const state = this._lineState;
+    while (this.lines.length > n) this.lines.pop()?.remove();
+    this.lines.length = n;
+    state.drawn.length = n;
+    state.styles.length = n;
     const opt = this.mindMap.opt;
     const inherit = opt.enableInheritAncestorLineStyle;
     const custom = opt.customTransformNodeLinePath;
+    const pad = Number(opt.performanceConfig?.padding) || 0;
+    const view = !force && opt.openPerformance ? this.viewBounds(pad) : null;
+    const dropOutOfView = !!opt.performanceConfig?.removeNodeWhenOutCanvas;
     this.children.forEach((child, i) => {
-      const path = this.lines[i];
-      if (!path) return;
+      if (i >= n) return;
       const d = custom ? custom(this.linePaths[i], this, child) : this.linePaths[i];
-      if (this._drawnLines[i] !== d) {
+      let path = this.lines[i];
+      if (view && !this.lineInView(i, d, view)) {
+        if (path && dropOutOfView) {
+          path.remove();
+          path = this.lines[i] = undefined;
+          state.drawn[i] = undefined;
+          state.styles[i] = undefined;
+        }
+        if (!path) {
+          if (deep) child.renderLine(true, force);
+          return;
+        }
+      }
+      if (!path) {
+        path = layer.ownerDocument.createElementNS(SVG_NS, "path");
+        path.setAttribute("fill", "none");
+        // A line built while its branch is hidden (dragging) stays hidden with it.
+        if (child.isHide) path.style.display = "none";
+        this.lines[i] = path;
+      }
+      if (state.drawn[i] !== d) {
         path.setAttribute("d", d);
-        this._drawnLines[i] = d;
+        state.drawn[i] = d;
       }
       const st = child.style.lineStyle(inherit, child.rainbowColor());
       if (opt.customHandleLine) opt.customHandleLine(child, SVG(path), st);
@@ -563,7 +619,7 @@ export class MindMapNode implements StyleTarget {
         : "";
       const markerRef = marker ? `url(#${marker.id()})` : "";
       // Unchanged styles are not written again: a re-layout touches thousands of lines.
-      const last = this._lineStyles[i];
+      const last = state.styles[i];
       if (
         !last ||
         last.width !== st.width ||
@@ -579,11 +635,40 @@ export class MindMapNode implements StyleTarget {
         path.removeAttribute("marker-start");
         path.removeAttribute("marker-end");
         if (marker) path.setAttribute(markerAttr, markerRef);
-        this._lineStyles[i] = { ...st, markerAttr, markerRef };
+        state.styles[i] = { ...st, markerAttr, markerRef };
       }
-      if (!path.parentNode) layer.appendChild(path);
-      if (deep) child.renderLine(true);
+      this.renderer.placeLine(layer, path);
+      if (deep) child.renderLine(true, force);
     });
+  }
+
+  /** The view with a margin, in map coordinates. */
+  private viewBounds(pad: number): Bounds {
+    const { scale, x, y } = this.mindMap.view;
+    return [
+      (-pad - x) / scale,
+      (-pad - y) / scale,
+      (this.mindMap.width + pad - x) / scale,
+      (this.mindMap.height + pad - y) / scale,
+    ];
+  }
+
+  /** Whether line i's box meets the view; a path whose extent is unknown counts as in view. */
+  private lineInView(i: number, d: string, view: Bounds): boolean {
+    const state = this._lineState!;
+    if (state.bounds.length < this.linePaths.length * 4) {
+      const grown = new Float64Array(this.linePaths.length * 4);
+      grown.set(state.bounds);
+      state.bounds = grown;
+    }
+    const b = state.bounds;
+    const o = i * 4;
+    if (state.boundsD[i] !== d) {
+      state.boundsD[i] = d;
+      b.set(pathBounds(d) ?? [NaN, NaN, NaN, NaN], o);
+    }
+    if (Number.isNaN(b[o])) return true;
+    return b[o + 2] >= view[0] && b[o] <= view[2] && b[o + 3] >= view[1] && b[o + 1] <= view[3];
   }
 
   /** The branch colour of the line to this node, when rainbow lines are on. */
@@ -620,10 +705,9 @@ export class MindMapNode implements StyleTarget {
   }
 
   removeLine(): void {
-    for (const l of this.lines) l.remove();
-    this.lines = [];
-    this._lineStyles = [];
-    this._drawnLines = [];
+    for (const l of this.lines) l?.remove();
+    this.lines = NONE as never[];
+    this._lineState = null;
   }
 
   // Summaries ---------------------------------------------------------------------------------------
@@ -698,6 +782,7 @@ export class MindMapNode implements StyleTarget {
     if (!lineDraw || !nodeDraw) return;
     for (const item of this.generalizationList) {
       if (!item.generalizationLine) item.generalizationLine = lineDraw.path();
+      this.renderer.placeLine(lineDraw.node, item.generalizationLine.node);
       item.generalizationLine.node.setAttribute("d", item.lineD);
       this.style.generalizationLine(item.generalizationLine);
       const node = item.generalizationNode;
@@ -725,7 +810,7 @@ export class MindMapNode implements StyleTarget {
   hide(): void {
     this.isHide = true;
     this.group?.hide();
-    for (const l of this.lines) l.style.display = "none";
+    for (const l of this.lines) if (l) l.style.display = "none";
     for (const g of this.generalizationList) {
       g.generalizationLine?.hide();
       g.generalizationNode.group?.hide();
@@ -739,7 +824,7 @@ export class MindMapNode implements StyleTarget {
     if (!this.group) return;
     this.isHide = false;
     this.group.show();
-    for (const l of this.lines) l.style.display = "";
+    for (const l of this.lines) if (l) l.style.display = "";
     for (const g of this.generalizationList) {
       g.generalizationLine?.show();
       g.generalizationNode.group?.show();
@@ -751,19 +836,19 @@ export class MindMapNode implements StyleTarget {
 
   /** The node's own lines and every descendant; the node itself stays (collapsing in place). */
   hideChildren(): void {
-    for (const l of this.lines) l.style.display = "none";
+    for (const l of this.lines) if (l) l.style.display = "none";
     for (const c of this.children) c.hide();
   }
 
   showChildren(): void {
-    for (const l of this.lines) l.style.display = "";
+    for (const l of this.lines) if (l) l.style.display = "";
     for (const c of this.children) c.show();
   }
 
   /** Fades the node with its lines, summaries and whole subtree. */
   setOpacity(value: number): void {
     this.group?.opacity(value);
-    for (const l of this.lines) l.style.opacity = String(value);
+    for (const l of this.lines) if (l) l.style.opacity = String(value);
     for (const g of this.generalizationList) {
       g.generalizationLine?.opacity(value);
       g.generalizationNode.group?.opacity(value);

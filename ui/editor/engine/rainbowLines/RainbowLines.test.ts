@@ -56,7 +56,7 @@ describe("rainbow lines on the map", () => {
     const stroke = (uid: string) => {
       const node = mindMap.renderer.findNodeByUid(uid)!;
       const parent = node.parent!;
-      return parent.lines[parent.children.indexOf(node)].getAttribute("stroke");
+      return parent.lines[parent.children.indexOf(node)]!.getAttribute("stroke");
     };
     expect([stroke("A"), stroke("A1"), stroke("B")]).toEqual(["red", "red", "blue"]);
     expect(mindMap.getData()!.children![0].children![0].data.lineColor).toBeUndefined();

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
+import { createEngine, renderEnd, tree, settle, type Shape } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import type { NodeRecord } from "../utils/types";
 
@@ -58,6 +58,38 @@ describe("node drawing", () => {
     expect(root.children.every((c) => c.group !== null)).toBe(true);
   });
 
+  it("in performance mode builds only lines that reach into the view, and drops those that leave it", async () => {
+    // A long column of branches with a leaf each: the lower ones lie far below the 800 px container.
+    const branches = Array.from({ length: 60 }, (_, i) => [`b${i}`, [`x${i}`]] as Shape);
+    const { mindMap } = await open(tree(["root", branches]), {
+      openPerformance: true,
+      initRootNodePosition: [0, 0],
+      performanceConfig: { padding: 0, removeNodeWhenOutCanvas: true },
+    });
+    const root = mindMap.renderer.root!;
+    // Which branches have the line to their leaf built; every line from the root meets the view.
+    const built = () => root.children.flatMap((b, i) => (b.lines[0]?.isConnected ? [i] : []));
+    const first = built();
+    expect(first.length).toBeGreaterThan(0);
+    expect(first.length).toBeLessThan(30);
+    expect(mindMap.lineDraw!.node.querySelectorAll("path").length).toBe(60 + first.length);
+    // Each built line is the one its leaf's position asks for.
+    const right = (i: number) =>
+      root.children[i].lines[0]!.getAttribute("d") === root.children[i].linePaths[0];
+    expect(first.every(right)).toBe(true);
+    // Scrolled to the bottom: the last lines come, the first ones go.
+    mindMap.view.translateXY(0, -(root.children[59].top - 100));
+    await settle(mindMap);
+    const later = built();
+    expect(later).toContain(59);
+    expect(later).not.toContain(first[0]);
+    expect(later.every(right)).toBe(true);
+    // Leaving performance mode builds every line.
+    mindMap.updateConfig({ openPerformance: false });
+    await settle(mindMap);
+    expect(built()).toHaveLength(60);
+  });
+
   it("shows a note in a plain-text tooltip that leaves the page with the engine", async () => {
     const root = tree(["root", ["a"]]);
     root.children![0].data.note = "<img src=x onerror=alert(1)> line";
@@ -82,12 +114,12 @@ describe("node drawing", () => {
     const shown = (el: { style: { display: string } }) => el.style.display !== "none";
 
     a.hideChildren();
-    expect([shown(a.group!.node), shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, false, false]);
+    expect([shown(a.group!.node), shown(a1.group!.node), shown(a.lines[0]!)]).toEqual([true, false, false]);
     a.showChildren();
-    expect([shown(a1.group!.node), shown(a.lines[0])]).toEqual([true, true]);
+    expect([shown(a1.group!.node), shown(a.lines[0]!)]).toEqual([true, true]);
 
     a.setOpacity(0.3);
-    const faded = [a.group!.node, a1.group!.node, summary.group!.node, a.lines[0]];
+    const faded = [a.group!.node, a1.group!.node, summary.group!.node, a.lines[0]!];
     expect(faded.map((el) => Number(el.getAttribute("opacity") ?? el.style.opacity))).toEqual([
       0.3, 0.3, 0.3, 0.3,
     ]);

@@ -37,6 +37,12 @@ export class Renderer {
     getCurrentEditNode?(): MindMapNode | null;
     isShowTextEdit?(): boolean;
   } | null = null;
+  /**
+   * During a pass from the root that builds lines lazily (performance mode, or drawing what it left
+   * out): the line placed last, null before the first. Lines are kept in the order a full drawing
+   * makes them, so that overlapping lines blend alike. Undefined outside such a pass.
+   */
+  lineCursor: Element | null | undefined = undefined;
   /** Number of node measurements and layout passes so far (benchmarks and tests read them). */
   measureCount = 0;
   layoutCount = 0;
@@ -213,6 +219,18 @@ export class Renderer {
     this.mindMap.emit("node_tree_render_start");
     target.render(undefined, true);
     this.mindMap.emit("node_tree_render_end");
+  }
+
+  /** Puts a line in the line layer: after the line placed last during an ordered pass, else last. */
+  placeLine(layer: Element, el: Element): void {
+    const cursor = this.lineCursor;
+    if (cursor === undefined) {
+      if (!el.parentNode) layer.appendChild(el);
+      return;
+    }
+    const want = cursor ? cursor.nextSibling : layer.firstChild;
+    if (el !== want) layer.insertBefore(el, want);
+    this.lineCursor = el;
   }
 
   // Pointer wiring --------------------------------------------------------------------------------

@@ -1,0 +1,182 @@
+// The page of the side-by-side benchmark: one engine per page load (ours or mind-elixir, chosen by
+// the query), the same generated map for both, and the timings the benchmark reads.
+import "../../ui/fonts/fonts.css";
+import "mind-elixir/style.css";
+import MindElixir from "mind-elixir";
+import { MindMap } from "../../ui/editor/engine";
+import type { NodeRecord } from "../../ui/editor/engine";
+
+const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
+
+interface Plain {
+  id: string;
+  text: string;
+  children: Plain[];
+}
+
+/**
+ * "balanced": ten children per node, breadth first. "wide": the root's branches hold about the
+ * square root of the count in leaves each (100 branches of 100 leaves at 10,000).
+ */
+function generate(kind: string, count: number): Plain {
+  let made = 0;
+  const node = (): Plain => {
+    const n = made++;
+    return { id: `n${n}`, text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", children: [] };
+  };
+  const root = node();
+  if (kind === "wide") {
+    const per = Math.ceil(Math.sqrt(count));
+    while (made < count) {
+      const branch = node();
+      root.children.push(branch);
+      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
+    }
+    return root;
+  }
+  const queue = [root];
+  let head = 0;
+  while (made < count) {
+    const parent = queue[head++];
+    for (let i = 0; i < 10 && made < count; i++) {
+      const child = node();
+      parent.children.push(child);
+      queue.push(child);
+    }
+  }
+  return root;
+}
+
+const toOurs = (p: Plain): NodeRecord => ({
+  data: { text: p.text, uid: p.id },
+  children: p.children.map(toOurs),
+});
+type ElixirNode = { id: string; topic: string; children: ElixirNode[] };
+const toElixir = (p: Plain): ElixirNode => ({ id: p.id, topic: p.text, children: p.children.map(toElixir) });
+
+/** Loads the font subsets the map's texts need, so that no engine waits for a font while timed. */
+async function loadFonts(root: Plain): Promise<void> {
+  const chars = new Set<string>();
+  const visit = (p: Plain) => {
+    for (const c of p.text) chars.add(c);
+    p.children.forEach(visit);
+  };
+  visit(root);
+  const text = [...chars].join("");
+  await Promise.all(
+    ["bold", "normal"].map((w) => document.fonts.load(`${w} 16px "Pretendard Variable"`, text)),
+  );
+  await document.fonts.ready;
+}
+
+const frame = () => new Promise((r) => requestAnimationFrame(() => r(undefined)));
+const heap = () => (performance as unknown as { memory: { usedJSHeapSize: number } }).memory.usedJSHeapSize;
+const el = document.getElementById("map")!;
+const params = new URLSearchParams(location.search);
+const engine = params.get("engine") ?? "ours";
+const layout = params.get("layout") ?? "logicalStructure";
+
+/** Resolves once the engine has no pending work (mind-elixir has none after its calls). */
+let settle: () => Promise<void> = async () => {};
+
+/** One engine's three steps: draw a map, and change one node's text; both resolve once done. */
+interface Driver {
+  draw(root: Plain): Promise<void>;
+  edit(id: string, text: string): Promise<void>;
+}
+
+function ours(): Driver {
+  const mindMap = new MindMap({
+    el,
+    data: null,
+    layout,
+    openPerformance: params.get("perf") === "1",
+    textAutoWrapWidth: 320,
+    hoverRectPadding: 3,
+    themeConfig: {
+      root: { fontFamily: "Pretendard Variable" },
+      second: { fontFamily: "Pretendard Variable" },
+      node: { fontFamily: "Pretendard Variable" },
+      generalization: { fontFamily: "Pretendard Variable" },
+    },
+  });
+  const renderEnd = () =>
+    new Promise<void>((resolve) => {
+      const once = () => {
+        mindMap.off("node_tree_render_end", once);
+        resolve();
+      };
+      mindMap.on("node_tree_render_end", once);
+    });
+  Object.assign(window, { mindMap });
+  settle = () => mindMap.whenSettled();
+  return {
+    async draw(root) {
+      const done = renderEnd();
+      mindMap.setData(toOurs(root));
+      await done;
+    },
+    async edit(id, text) {
+      const done = renderEnd();
+      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid(id)!, text);
+      await done;
+    },
+  };
+}
+
+function elixir(): Driver {
+  const mind = new MindElixir({
+    el,
+    direction: layout === "mindMap" ? MindElixir.SIDE : MindElixir.RIGHT,
+    toolBar: false,
+    keypress: false,
+    contextMenu: false,
+  });
+  let first = true;
+  return {
+    async draw(root) {
+      const data = { nodeData: toElixir(root) };
+      if (first) mind.init(data);
+      else mind.refresh(data);
+      first = false;
+    },
+    async edit(id, text) {
+      await mind.setNodeTopic(MindElixir.E(id), text);
+    },
+  };
+}
+
+const nodeCount = () => el.querySelectorAll(engine === "elixir" ? "me-tpc" : ".mm-node").length;
+const driver = engine === "elixir" ? elixir() : ours();
+const gc = () => (window as unknown as { gc?: () => void }).gc?.();
+
+Object.assign(window, {
+  settled: () => settle(),
+  /** Draws a generated map; the times until the engine was done and until the map was painted. */
+  async drawGenerated(kind: string, count: number) {
+    const root = generate(kind, count);
+    await loadFonts(root);
+    gc();
+    const heapBefore = heap();
+    const t0 = performance.now();
+    await driver.draw(root);
+    const render = performance.now() - t0;
+    const heapDrawn = heap();
+    // The second frame callback runs once the first frame with the map has been produced.
+    await frame();
+    await frame();
+    const painted = performance.now() - t0;
+    return { render, painted, heapBefore, heapPeak: Math.max(heapDrawn, heap()), drawn: nodeCount() };
+  },
+  /** Changes one node's text; the time until the change was painted, and the heap meanwhile. */
+  async editText(id: string, text: string) {
+    const t0 = performance.now();
+    await driver.edit(id, text);
+    const render = performance.now() - t0;
+    const heapEdited = heap();
+    await frame();
+    await frame();
+    return { render, painted: performance.now() - t0, heapPeak: Math.max(heapEdited, heap()) };
+  },
+});
+document.body.dataset.ready = "1";
