@@ -11,9 +11,8 @@ import { cp, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { build } from "vite";
-import { serveFolder } from "../tests/browser/chromium.mjs";
+import { launchChromium, serveFolder } from "../tests/browser/chromium.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -64,22 +63,9 @@ if (against) {
   await symlink(join(here, "../node_modules"), join(against, "node_modules")).catch(() => {});
   sites.before = await buildSite(join(against, "bench/scale-page"), join(dir, "before"));
 }
-const context = await chromium.launchPersistentContext(join(dir, "profile"), {
-  executablePath: "/usr/bin/chromium",
-  headless: true,
+const context = await launchChromium(join(dir, "profile"), {
   viewport: { width: 1280, height: 800 },
-  args: [
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--js-flags=--expose-gc",
-    "--enable-precise-memory-info",
-  ],
+  args: ["--js-flags=--expose-gc", "--enable-precise-memory-info"],
 });
 
 /** One counted run on a fresh page: a warm-up draw, the timed draw, then three text edits. */

@@ -42,7 +42,8 @@ export async function serveFolder(dir) {
   };
 }
 
-export function launchChromium(profileDir, options = {}) {
+/** Debian's Chromium with a private profile; `options.args` are added to the fixed switches. */
+export function launchChromium(profileDir, { args = [], ...options } = {}) {
   return chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -56,6 +57,7 @@ export function launchChromium(profileDir, options = {}) {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...args,
     ],
   });
 }

@@ -3,6 +3,7 @@
 import { linkTarget, MAP_LINK_PREFIX } from "../../documents/rules";
 import type { CommandName, EngineCommands, MindMapNode } from "../../editor/engine";
 import { stripHtml } from "../../editor/outlineText";
+import { dueDateParts } from "../../editor/filter/nodeFilter";
 
 /** A tag the panel generated: shown on the node, kept in step with `bmapDue` and `bmapWho`. */
 export interface GeneratedTag {
@@ -33,19 +34,6 @@ export const userTags = (tags: unknown[]): unknown[] => tags.filter((t) => !isGe
 
 /** The user tags as the tag field shows them. */
 export const userTagText = (tags: unknown[]): string => userTags(tags).map(tagText).join(", ");
-
-/**
- * The year, month and day of a "YYYY-MM-DD" due date, read from the text itself: `new Date(text)`
- * would take it as UTC midnight and shift the day for everyone west of Greenwich.
- */
-export function dueDateParts(due: unknown): { y: number; m: number; d: number } | null {
-  if (typeof due !== "string") return null;
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(due.trim());
-  if (!match) return null;
-  const [y, m, d] = [Number(match[1]), Number(match[2]), Number(match[3])];
-  if (m < 1 || m > 12 || d < 1 || d > 31) return null;
-  return { y, m, d };
-}
 
 /** Past once 23:59:59 local time of the due day is earlier than now. */
 export function isPastDue(due: unknown, now: Date = new Date()): boolean {

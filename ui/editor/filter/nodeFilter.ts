@@ -18,16 +18,23 @@ export function localDateText(at: Date): string {
 }
 
 /**
- * A due date as its "YYYY-MM-DD" text, or null when the value is no such date. The text itself is
- * the date: parsing it as a time would read it as UTC midnight and shift it a day west of Greenwich.
+ * A due date's year, month and day from its "YYYY-MM-DD" text, or null when the value is no such
+ * date. The text itself is the date: parsing it as a time would read it as UTC midnight and shift it
+ * a day west of Greenwich.
  */
-export function dueDateText(value: unknown): string | null {
+export function dueDateParts(value: unknown): { y: number; m: number; d: number } | null {
   if (typeof value !== "string") return null;
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(value.trim());
-  if (!m) return null;
-  const month = Number(m[2]);
-  const day = Number(m[3]);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 ? `${m[1]}-${m[2]}-${m[3]}` : null;
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(value.trim());
+  if (!match) return null;
+  const [y, m, d] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31 ? { y, m, d } : null;
+}
+
+/** A due date as its "YYYY-MM-DD" text, which orders like the dates, or null. */
+export function dueDateText(value: unknown): string | null {
+  const p = dueDateParts(value);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return p ? `${p.y}-${pad(p.m)}-${pad(p.d)}` : null;
 }
 
 const iconsOf = (data: NodeData): string[] =>
