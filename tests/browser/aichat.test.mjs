@@ -42,7 +42,12 @@ async function open(extraSettings = {}) {
       localStorage.setItem("bmap-mock-docs", JSON.stringify(docs));
     },
     {
-      settings: { lastMap: "가 계획", apiKey: KEY, prefs: { ai: { use: "claude" } }, ...extraSettings },
+      settings: {
+        lastMap: "가 계획",
+        apiKey: KEY,
+        prefs: { ai: { use: "claude" }, onboarded: true },
+        ...extraSettings,
+      },
       docs: { "가 계획": mapDoc("가 계획"), "나 계획": mapDoc("나 계획", ["나의 가지"]) },
     },
   );
@@ -178,7 +183,10 @@ test("failures show their Korean text and the question stays without an answer",
   for (const [prompt, message] of cases) {
     await say(page, prompt);
     await answered(page);
-    assert.equal(await (await page.waitForSelector(".chat-error")).textContent(), message, prompt);
+    // The message, without the link to the AI settings that a key error brings.
+    const error = await page.waitForSelector(".chat-error");
+    assert.equal(await error.evaluate((e) => e.firstChild?.textContent), message, prompt);
+    assert.equal(!!(await error.$(".link-btn")), prompt === "401", `${prompt}: the link to the AI settings`);
   }
   // Stopping an answer that is still coming.
   await say(page, "hold");

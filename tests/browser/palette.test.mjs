@@ -1,5 +1,6 @@
-// The command palette in the built page with the preview back end: it opens with its keys, finds
-// maps and commands by Hangul initials, and runs the chosen row once it has closed.
+// The command palette and the map list's right-click menu in the built page with the preview back
+// end: the palette opens with its keys, finds maps and commands by Hangul initials and runs the
+// chosen row once it has closed; the row menu's favourite and folder changes reach the settings.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -38,7 +39,11 @@ async function open() {
   await page.goto(new URL("THIRD_PARTY_NOTICES.md", site.url).href);
   await page.evaluate((docs) => {
     localStorage.clear();
-    localStorage.setItem("bmap-mock-settings", JSON.stringify({ lastMap: "회의록" }));
+    // Past the first-run onboarding, whose dialog would hold the keys.
+    localStorage.setItem(
+      "bmap-mock-settings",
+      JSON.stringify({ lastMap: "회의록", prefs: { onboarded: true } }),
+    );
     localStorage.setItem("bmap-mock-docs", JSON.stringify(docs));
   }, DOCS);
   await page.goto(site.url);
@@ -98,5 +103,29 @@ test("ArrowDown and Enter run the second row after the palette has closed; Escap
   assert.ok(await page.$(".palette"));
   await page.keyboard.press("Escape");
   await page.waitForFunction(() => !document.querySelector(".palette"));
+  await page.close();
+});
+
+const storedSettings = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("bmap-mock-settings")));
+
+test("a map row's right-click menu stars the map and files it into a new folder", async () => {
+  const page = await open();
+  const row = page.locator(".map-row", { hasText: "여행 계획" }).first();
+  await row.click({ button: "right" });
+  await page.locator(".flyout-item", { hasText: "즐겨찾기에 추가" }).click();
+  await page.waitForFunction(() =>
+    JSON.parse(localStorage.getItem("bmap-mock-settings")).pinned?.includes("여행"),
+  );
+
+  await row.click({ button: "right" });
+  await page.locator(".flyout-item", { hasText: "새 폴더 만들어 넣기" }).click();
+  // The folder and the filing are two queued changes; both land, the folder first.
+  await page.waitForFunction(() => {
+    const prefs = JSON.parse(localStorage.getItem("bmap-mock-settings")).prefs ?? {};
+    return prefs.folders?.length === 1 && prefs.mapFolders?.["여행"] === prefs.folders[0].id;
+  });
+  const settings = await storedSettings(page);
+  assert.deepEqual(settings.pinned, ["여행"]);
+  assert.equal(settings.prefs.folders[0].name, "새 폴더");
   await page.close();
 });

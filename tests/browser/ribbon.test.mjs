@@ -39,7 +39,11 @@ async function openMap(settings = {}) {
   await page.evaluate(
     ({ settings, map }) => {
       localStorage.clear();
-      localStorage.setItem("bmap-mock-settings", JSON.stringify({ lastMap: "m", ...settings }));
+      // Past the first-run onboarding, whose dialog would hold the keys.
+      localStorage.setItem(
+        "bmap-mock-settings",
+        JSON.stringify({ lastMap: "m", ...settings, prefs: { onboarded: true, ...settings.prefs } }),
+      );
       localStorage.setItem(
         "bmap-mock-docs",
         JSON.stringify({

@@ -48,7 +48,11 @@ async function startWith(uiTheme, server, sandbox = makeSandbox()) {
   const ai = { use: "custom", bases: { custom: `${server.url}/v1` }, models: { custom: "test-model" } };
   writeFileSync(
     join(appConfig, "settings.json"),
-    JSON.stringify({ uiTheme, lastMap: "주간 계획", prefs: { ai: { ...ai, keys: { custom: KEY } } } }),
+    JSON.stringify({
+      uiTheme,
+      lastMap: "주간 계획",
+      prefs: { onboarded: true, ai: { ...ai, keys: { custom: KEY } } },
+    }),
   );
   const editor = await startEditor({ sandbox });
   await editor.setWindowSize(1280, 800);
@@ -164,7 +168,7 @@ test("with no provider chosen, a signed-in Claude Code serves the chat and gets 
   // A key of another provider that must reach neither the tool nor the page's storage.
   writeFileSync(
     join(appConfig, "settings.json"),
-    JSON.stringify({ lastMap: "주간 계획", prefs: { ai: { keys: { openai: KEY } } } }),
+    JSON.stringify({ lastMap: "주간 계획", prefs: { onboarded: true, ai: { keys: { openai: KEY } } } }),
   );
   const editor = await startEditor({ sandbox });
   try {

@@ -34,7 +34,9 @@ async function until(check, { timeout = 8000, message = String(check) } = {}) {
 async function editorWith(ids, settings) {
   const sandbox = makeSandbox();
   for (const id of ids) writeMap(sandbox.dirs.docs, id, node(id, "r-" + id, [node("안건", "c-" + id)]));
-  writeFileSync(join(sandbox.dirs.appConfig, "settings.json"), JSON.stringify(settings));
+  // Past the first-run onboarding, whose dialog would cover the window.
+  const past = { ...settings, prefs: { onboarded: true, ...settings?.prefs } };
+  writeFileSync(join(sandbox.dirs.appConfig, "settings.json"), JSON.stringify(past));
   const editor = await startEditor({ sandbox });
   await editor.settled();
   return editor;

@@ -53,6 +53,7 @@ for (const uiTheme of ["light", "dark"]) {
         lastMap: "주간 계획",
         pinned: ["한국 여행"],
         prefs: {
+          onboarded: true,
           folders: [{ id: "fwork", name: "업무" }],
           mapFolders: { 회의록: "fwork", "Project Apollo": "fwork" },
         },

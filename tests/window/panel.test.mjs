@@ -41,7 +41,10 @@ async function openEditor(uiTheme) {
   );
   const empty = { ...doc, title: "빈 맵", mindMap: { layout: "mindMap", root: node("빈 맵", "e") } };
   writeFileSync(join(docs, "빈 맵.bmap"), JSON.stringify({ ...empty, updatedAt: 1, createdAt: 1 }, null, 2));
-  writeFileSync(join(appConfig, "settings.json"), JSON.stringify({ uiTheme, lastMap: "출시 준비" }));
+  writeFileSync(
+    join(appConfig, "settings.json"),
+    JSON.stringify({ uiTheme, lastMap: "출시 준비", prefs: { onboarded: true } }),
+  );
   const editor = await startEditor({ sandbox });
   await editor.setWindowSize(1280, 800);
   await editor.waitFor(`return innerWidth === 1280 && innerHeight === 800;`);

@@ -25,7 +25,10 @@ for (const uiTheme of ["light", "dark"]) {
       mindMap: { layout: "mindMap", root },
     };
     writeFileSync(join(docs, "주간 계획.bmap"), JSON.stringify(doc, null, 2));
-    writeFileSync(join(appConfig, "settings.json"), JSON.stringify({ uiTheme, lastMap: "주간 계획" }));
+    writeFileSync(
+      join(appConfig, "settings.json"),
+      JSON.stringify({ uiTheme, lastMap: "주간 계획", prefs: { onboarded: true } }),
+    );
     const editor = await startEditor({ sandbox });
     const shot = async (name) => {
       const path = await editor.screenshot(`ribbon-${uiTheme}-${name}.png`);

@@ -37,7 +37,10 @@ test("a new documents folder takes effect after the open map's waiting edit is s
   writeMap(newDir, "새 폴더에만", "새 폴더에만");
   const newText = readFileSync(newFile, "utf8");
   const settingsFile = join(sandbox.dirs.appConfig, "settings.json");
-  writeFileSync(settingsFile, JSON.stringify({ docsDir: oldDir, lastMap: "회의" }));
+  writeFileSync(
+    settingsFile,
+    JSON.stringify({ docsDir: oldDir, lastMap: "회의", prefs: { onboarded: true } }),
+  );
   const editor = await startEditor({ sandbox });
   try {
     await editor.settled();
@@ -90,7 +93,10 @@ test("F5 presents in full screen with the application's keys at rest; the window
     { data: { text: "하나", uid: "a" }, children: [] },
     { data: { text: "둘", uid: "b" }, children: [] },
   ]);
-  writeFileSync(join(sandbox.dirs.appConfig, "settings.json"), JSON.stringify({ lastMap: "발표" }));
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    JSON.stringify({ lastMap: "발표", prefs: { onboarded: true } }),
+  );
   const editor = await startEditor({ sandbox });
   let closed = false;
   const presenting = `return window.__mm.demonstrating === true && document.fullscreenElement === window.__mm.el;`;

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore, type MouseEvent } from "react";
 import { useAiAssistant } from "../ai/useAiAssistant";
 import type { MindMap } from "../editor/engine";
 import { keymapFromSettings } from "./actions/keys";
@@ -19,7 +19,8 @@ import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useAppSettingsPage } from "./settings/page/appSettingsPage";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
-import { contextMenu } from "./contextMenu/contextMenuState";
+import { contextMenu, type ContextMenuRecord } from "./contextMenu/contextMenuState";
+import { listMenuSurfaces } from "./nav/listMenus";
 import { useRibbon } from "./ribbon/useRibbon";
 import { openSaveTemplate, openTemplates, showOnboarding, useStartScreens } from "./start/useStartScreens";
 import { beforeClose, host, session, startEditor } from "./startup";
@@ -28,6 +29,11 @@ import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
 import { exportMap, importFile, useTransfer } from "./transfer/useTransfer";
+
+const openMenuAt = (e: MouseEvent, record: Omit<ContextMenuRecord, "x" | "y">) => {
+  e.preventDefault();
+  contextMenu.open({ ...record, x: e.clientX, y: e.clientY });
+};
 
 // The page's root: the frame with its slots; the map list, ribbon and panels fill them as they come.
 export function App() {
@@ -64,6 +70,9 @@ export function App() {
     openPalette: palette.show,
     importFile: () => void importFile(),
     agentIndicator: <PlugIndicator onOpen={() => openSettingsPage("claude")} />,
+    onMapMenu: (e, map) => openMenuAt(e, { kind: "map", map }),
+    onFolderMenu: (e, folder) => openMenuAt(e, { kind: "folder", folder }),
+    onNavMenu: (e) => openMenuAt(e, { kind: "nav" }),
   });
   // Surfaces not built yet stay out of the context, so their shortcuts are disabled.
   const { paused, ...stage } = useMemo(() => stageActions(engine), [engine]);
@@ -109,6 +118,7 @@ export function App() {
       chatShown: side.open && side.side === "chat",
       propertiesShown: side.open && side.side === "props",
       aiBusy: ai.aiBusy,
+      list: listMenuSurfaces(lists.deleteMapWithUndo),
     },
   );
   const shortcuts = useAppShortcuts(ribbon.ctx, keymap, { paused });

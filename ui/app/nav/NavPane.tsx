@@ -96,8 +96,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
   const s = useSettings();
   const [query, setQuery] = useState("");
-  const { open, renamingFolder } = useNavState();
-  const [renamingMap, setRenamingMap] = useState<string | null>(null);
+  const { open, renamingFolder, renamingMap } = useNavState();
   const pinned = pinnedOf(s);
   const pinnedSet = useMemo(() => new Set(pinned), [pinned.join("\n")]);
   const folders = foldersOf(isObject(s.prefs) ? s.prefs : {});
@@ -196,9 +195,9 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
                   renaming={renamingMap === m.id}
                   onOpen={() => void host.openMap(m.id)}
                   onTogglePinned={() => void togglePinned(settings, m.id)}
-                  onStartRename={() => setRenamingMap(m.id)}
+                  onStartRename={() => navState.startRenamingMap(m.id)}
                   onEndRename={(text) => {
-                    setRenamingMap(null);
+                    navState.endRenamingMap();
                     if (text !== undefined) void host.renameMapById(m, text);
                   }}
                   onMenu={p.onMapMenu}

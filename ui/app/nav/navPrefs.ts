@@ -17,9 +17,16 @@ export function updatePrefs(store: SettingsStore, change: (prefs: Prefs) => Pref
     .catch(() => store.snapshot);
 }
 
-/** Adds a folder, opens its section and, with `rename`, starts renaming it; answers its id. */
-export async function createFolder(store: SettingsStore, name = "새 폴더", rename = true): Promise<string> {
-  const id = newFolderId();
+/**
+ * Adds a folder, opens its section and, with `rename`, starts renaming it; answers its id. A caller
+ * that needs the id at once (to file a map into the new folder) passes one in.
+ */
+export async function createFolder(
+  store: SettingsStore,
+  name = "새 폴더",
+  rename = true,
+  id = newFolderId(),
+): Promise<string> {
   await updatePrefs(store, (p) => ({ ...p, folders: [...foldersOf(p), { id, name }] }));
   navState.setOpen("f:" + id, true);
   if (rename) navState.startRenamingFolder(id);

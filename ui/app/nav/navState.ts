@@ -1,6 +1,6 @@
 // The pane's own state that other surfaces also change: which sections are open (kept in local
-// storage) and which folder is being renamed, so a folder made from a menu or the chat opens its
-// section and can start renaming just as one made in the pane.
+// storage) and which folder or map row is being renamed, so a folder made from a menu or the chat
+// opens its section and a menu's "이름 바꾸기" starts renaming just as the pane's own keys do.
 import { useSyncExternalStore } from "react";
 import { readStored, writeStored } from "../frame/layoutPrefs";
 import { isSectionOpen, parseOpenSections, type Folder, type OpenSections } from "./navRules";
@@ -11,13 +11,18 @@ const anyValue = (_v: unknown): _v is unknown => true;
 interface NavState {
   open: OpenSections;
   renamingFolder: string | null;
+  renamingMap: string | null;
 }
 
 let state: NavState | null = null;
 const listeners = new Set<() => void>();
 
 function current(): NavState {
-  state ??= { open: parseOpenSections(readStored(SECTIONS_KEY, null, anyValue)), renamingFolder: null };
+  state ??= {
+    open: parseOpenSections(readStored(SECTIONS_KEY, null, anyValue)),
+    renamingFolder: null,
+    renamingMap: null,
+  };
   return state;
 }
 
@@ -50,6 +55,8 @@ export const navState = {
   },
   startRenamingFolder: (id: string) => set({ renamingFolder: id }),
   endRenamingFolder: () => set({ renamingFolder: null }),
+  startRenamingMap: (id: string) => set({ renamingMap: id }),
+  endRenamingMap: () => set({ renamingMap: null }),
   /** Back to the stored state (tests). */
   reset(): void {
     state = null;

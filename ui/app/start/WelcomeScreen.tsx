@@ -4,7 +4,7 @@ import { lazy, Suspense } from "react";
 import type { MapSummary } from "../../bridge";
 import { builtinTemplates, type TemplateRecord } from "../../documents/templates/builtinTemplates";
 import { Icon, type IconKey } from "../ui/icons";
-import { relativeTime, tileColor } from "./mapText";
+import { relativeTime, tileColor } from "../nav/navRules";
 
 const TemplateGrid = lazy(() =>
   import("../../documents/templates/TemplateGrid").then((m) => ({ default: m.TemplateGrid })),

@@ -1,7 +1,7 @@
 // The gallery: category tabs with counts, a search field and the cards. In its compact form (the
 // welcome screen) it first shows a handful of outlined templates and a card that opens the rest.
 import { useMemo, useState } from "react";
-import { matchQuery } from "../../app/start/mapText";
+import { matchQuery } from "../../app/nav/navRules";
 import { Icon } from "../../app/ui/icons";
 import { builtinTemplates, templateCategories, type TemplateRecord } from "./builtinTemplates";
 import { TemplatePreview } from "./TemplatePreview";
