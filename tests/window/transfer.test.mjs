@@ -202,9 +202,9 @@ for (const uiTheme of ["light", "dark"]) {
     try {
       await editor.exec(`document.activeElement?.blur?.(); return null;`);
       await editor.press([keys.control, SHIFT, "E"]);
-      await editor.waitFor(`return document.querySelectorAll(".flyout.menu .flyout-item").length === 4;`);
+      await editor.waitFor(`return document.querySelectorAll(".rb-flyout .flyout-item").length === 4;`);
       const labels = await editor.exec(
-        `return [...document.querySelectorAll(".flyout.menu .flyout-item .flyout-label")].map((e) => e.textContent);`,
+        `return [...document.querySelectorAll(".rb-flyout .flyout-item .flyout-label")].map((e) => e.textContent);`,
       );
       // The ribbon's file tab shows PNG, PDF, Word and HTML as buttons; the menu holds the others.
       assert.deepEqual(labels, [
@@ -222,9 +222,9 @@ for (const uiTheme of ["light", "dark"]) {
         mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
         copyFileSync(path, join(process.env.BM_SHOTS_DIR, `files-export-menu-${uiTheme}.png`));
       }
-      const item = await editor.find(".flyout.menu .flyout-item:nth-child(2)");
+      const item = await editor.find(".rb-flyout .flyout-item:nth-child(2)");
       await editor.click(Object.values(item)[0]);
-      await editor.waitFor(`return !document.querySelector(".flyout.menu");`);
+      await editor.waitFor(`return !document.querySelector(".rb-flyout");`);
       const file = exported(editor, "md");
       const shown = await editor.waitFor(
         `return [...document.querySelectorAll(".status-text")].map((e) => e.textContent).find((t) => t.startsWith("내보냈습니다"));`,
