@@ -234,6 +234,7 @@ describe("one map operation at a time", () => {
     await finish(t.host.openMap("a"));
     await settle(t.host);
     addChild("옛 폴더의 가지");
+    const serial = t.host.snapshot.openSerial;
     const order: string[] = [];
     await finish(
       t.host.changeDocsFolder(async () => {
@@ -243,6 +244,8 @@ describe("one map operation at a time", () => {
       }),
     );
     expect(order).toEqual(["folder changed after 1 save(s), open: undefined"]);
+    // A version dialog bound to the closed map sees it go.
+    expect(t.host.snapshot.openSerial).toBe(serial + 1);
     expect(t.files.a.mindMap.root.children).toHaveLength(1);
     // The engine still shows the old map; an edit there writes nothing into the new folder.
     addChild("새 폴더에 가면 안 되는 가지");
@@ -292,6 +295,19 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "가져온 맵", title: "가져온 맵" });
     expect(t.host.snapshot.layout).toBe(layout);
     expect(t.files.a.mindMap.root.children).toHaveLength(1);
+  });
+
+  it("a map brought in whose filling fails goes to the trash instead of staying empty in the list", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const made = t.host.createMapFrom("깨진 맵", () => {
+      throw new Error("읽을 수 없는 내용");
+    });
+    await expect(finish(made)).rejects.toThrow("읽을 수 없는 내용");
+    expect(t.calls.map((c) => c[0])).toContain("delete_map");
+    expect(Object.keys(t.files)).toEqual(["a"]);
+    expect(t.host.snapshot.openMap?.id).toBe("a");
   });
 
   it("a theme chosen for a map that is no longer open is not applied", async () => {

@@ -524,7 +524,7 @@ export class DocumentHost {
         await this.catchUpWithEngine(true);
         if (this.saveTimer) await this.saveNow();
         this.clearSaveTimer();
-        this.set({ openMap: null, saveState: "saved" });
+        this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
       await apply();
       await this.refreshMapListNow().catch((e) => this.deps.toast(errorText(e), "error"));
@@ -678,8 +678,9 @@ export class DocumentHost {
 
   /**
    * Creates a map from content brought in from elsewhere and opens it: `create_map` with the title,
-   * then `save_map` with the Map object that `fill` makes of the created document. Answers the new id;
-   * a failure is thrown to the caller (a map already created stays in the list).
+   * then `save_map` with the Map object that `fill` makes of the created document. Answers the new id.
+   * When filling or saving fails, the map just created goes to the trash, so no empty map is left
+   * in the list, and the failure is thrown to the caller.
    */
   async createMapFrom(
     title: string,
@@ -689,7 +690,13 @@ export class DocumentHost {
       const newId = await this.deps.backend.createMap(title);
       const doc = (await this.deps.backend.loadMap(newId)) as LoadedDoc;
       const created = { title: doc.title ?? title, mindMap: isObject(doc.mindMap) ? doc.mindMap : {} };
-      await this.deps.backend.saveMap(newId, created.title, fill(created));
+      try {
+        await this.deps.backend.saveMap(newId, created.title, fill(created));
+      } catch (e) {
+        await this.deps.backend.deleteMap(newId).catch(() => undefined);
+        await this.refreshMapListNow().catch(() => undefined);
+        throw e;
+      }
       await this.refreshMapListNow();
       return newId;
     });
