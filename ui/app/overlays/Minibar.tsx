@@ -208,21 +208,13 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
         />
         {popup === "color" &&
           pop(
-            <div className="swatch-grid">
-              {TEXT_COLORS.map((c) => (
-                <button
-                  key={c}
-                  type="button"
-                  className="swatch"
-                  title={c}
-                  style={{ background: c }}
-                  onClick={() => {
-                    actions.color(c);
-                    setPopup(null);
-                  }}
-                />
-              ))}
-            </div>,
+            <SwatchGrid
+              colors={TEXT_COLORS}
+              pick={(c) => {
+                actions.color(c);
+                setPopup(null);
+              }}
+            />,
           )}
       </span>
       <span className="mini-anchor">
@@ -235,23 +227,13 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
         />
         {popup === "fill" &&
           pop(
-            <div className="swatch-grid">
-              {FILL_COLORS.map((c) => (
-                <button
-                  key={c}
-                  type="button"
-                  className={"swatch" + (c === "transparent" ? " none" : "")}
-                  title={c === "transparent" ? "채우기 없음" : c}
-                  style={c === "transparent" ? undefined : { background: c }}
-                  onClick={() => {
-                    actions.fill(c);
-                    setPopup(null);
-                  }}
-                >
-                  {c === "transparent" ? "∅" : null}
-                </button>
-              ))}
-            </div>,
+            <SwatchGrid
+              colors={FILL_COLORS}
+              pick={(c) => {
+                actions.fill(c);
+                setPopup(null);
+              }}
+            />,
           )}
       </span>
       <span className="mini-sep" />
@@ -350,3 +332,26 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
 }
 
 const boxOf = (r: DOMRect): Box => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+
+/** A pop-up's colour swatches; "transparent" is the "no fill" swatch. */
+function SwatchGrid({ colors, pick }: { colors: readonly string[]; pick: (color: string) => void }) {
+  return (
+    <div className="swatch-grid">
+      {colors.map((c) => {
+        const none = c === "transparent";
+        return (
+          <button
+            key={c}
+            type="button"
+            className={"swatch" + (none ? " none" : "")}
+            title={none ? "채우기 없음" : c}
+            style={none ? undefined : { background: c }}
+            onClick={() => pick(c)}
+          >
+            {none ? "∅" : null}
+          </button>
+        );
+      })}
+    </div>
+  );
+}

@@ -1,12 +1,5 @@
 // The format tab: the map's layout, theme, line style and font; text styles; colours and shapes.
-import {
-  pasteNodeStyle,
-  setStyleOnTargets,
-  targetNodes,
-  toggleBold,
-  toggleStyleValue,
-  stepFontSize,
-} from "../../editor/commandHelpers";
+import { setStyleOnTargets, targetNodes } from "../../editor/commandHelpers";
 import {
   findMapTheme,
   fontChoices,
@@ -16,7 +9,7 @@ import {
   type MapThemeChoice,
 } from "../../editor/themes/mapThemes";
 import { FlyoutItem } from "../ui/Menu";
-import { hover, onSelection } from "./bind";
+import { action, hover, onSelection } from "./bind";
 import { LayoutIcon, ShapeIcon, SHAPES, ThemePreview } from "./previews";
 import { ribbon } from "./ribbonState";
 import type { EditingSurfaces } from "./surfaces";
@@ -97,40 +90,30 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
         </RibbonMenu>
       </RibbonGroup>
       <RibbonGroup label="글자">
-        <RibbonButton
-          icon="bold"
-          label="굵게"
-          title={hover(s, "굵게", "bold")}
-          disabled={noEngine}
-          onClick={() => toggleBold(s.ctx)}
-        />
+        <RibbonButton icon="bold" label="굵게" title={hover(s, "굵게", "bold")} {...action(s, "bold")} />
         <RibbonButton
           icon="italic"
           label="기울임"
           title={hover(s, "기울임", "italic")}
-          disabled={noEngine}
-          onClick={() => toggleStyleValue(s.ctx, "fontStyle", "italic", "normal")}
+          {...action(s, "italic")}
         />
         <RibbonButton
           icon="underline"
           label="밑줄"
           title={hover(s, "밑줄", "underline")}
-          disabled={noEngine}
-          onClick={() => toggleStyleValue(s.ctx, "textDecoration", "underline", "none")}
+          {...action(s, "underline")}
         />
         <RibbonButton
           icon="fontUp"
           label="크게"
           title={hover(s, "글자 크게", "fontUp")}
-          disabled={noEngine}
-          onClick={() => stepFontSize(s.ctx, 2)}
+          {...action(s, "fontUp")}
         />
         <RibbonButton
           icon="fontDown"
           label="작게"
           title={hover(s, "글자 작게", "fontDown")}
-          disabled={noEngine}
-          onClick={() => stepFontSize(s.ctx, -2)}
+          {...action(s, "fontDown")}
         />
         <RibbonMenu id="textColor" icon="textColor" label="글자 색" title="글자 색" disabled={noEngine}>
           <Swatches pick={(c) => setStyleOnTargets(s.ctx, "color", c)} />
@@ -156,8 +139,7 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
           icon="paste"
           label="서식 붙이기"
           title={hover(s, "서식 붙여넣기", "pasteStyle")}
-          disabled={noEngine}
-          onClick={() => pasteNodeStyle(s.ctx)}
+          {...action(s, "pasteStyle")}
         />
         <RibbonButton
           icon="eraser"

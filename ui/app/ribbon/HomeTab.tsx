@@ -1,5 +1,5 @@
 // The home tab: undo, topics, clipboard, task marks and editing.
-import { copyNodeStyle, selectedNodes, setIconLevel, toggleSticker } from "../../editor/commandHelpers";
+import { selectedNodes, setIconLevel, toggleSticker } from "../../editor/commandHelpers";
 import { FlyoutItem } from "../ui/Menu";
 import { action, clipboard, hover, keysFor, onSelection, run } from "./bind";
 import { StickerMenu } from "./StickerMenu";
@@ -119,8 +119,7 @@ export function HomeTab({ s }: { s: EditingSurfaces }) {
           icon="style"
           label="서식 복사"
           title={hover(s, "서식 복사", "copyStyle")}
-          disabled={!s.ctx.engine}
-          onClick={() => copyNodeStyle(s.ctx)}
+          {...action(s, "copyStyle")}
         />
       </RibbonGroup>
       <RibbonGroup label="작업">
