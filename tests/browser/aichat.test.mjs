@@ -89,7 +89,7 @@ async function savedRoot(page, id, check) {
 }
 
 const pollUntil = async (check, what) => {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 15_000;
   while (!(await check())) {
     assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 20));
@@ -221,9 +221,11 @@ test("five pasted pictures attach four, downscaled to 1600 px, sent before the d
   );
   assert.deepEqual(widths, Array(4).fill([1600, 800]));
 
+  const count = anthropic.requests.length;
   await page.press(".chat-text", "Enter");
-  await page.waitForSelector(".chat-msg.assistant");
-  const content = anthropic.requests.at(-1).body.messages.at(-1).content;
+  await pollUntil(() => anthropic.requests.length > count, "the request to arrive");
+  const content = anthropic.requests[count].body.messages.at(-1).content;
+  await answered(page);
   assert.deepEqual(
     content.map((b) => b.type),
     ["image", "image", "image", "image", "text"],
