@@ -418,12 +418,11 @@ export class MindMapNode implements StyleTarget {
       const btn = this._expandBtn;
       btn.clear();
       const st = opt.expandBtnStyle;
-      const inner = btn.group();
-      inner.node.setAttribute("transform", `translate(0,${-s / 2})`);
-      const disc = inner.circle(s).fill(st.fill);
+      // The faces are drawn straight into the button; its translation lifts them by half a size.
+      const disc = btn.circle(s).fill(st.fill);
       if (expanded) {
-        if (!this.drawExpandBtnFace(inner, opt.expandBtnIcon?.close, s, st.color))
-          drawPlusCircle(inner.group(), s, st.color, true);
+        if (!this.drawExpandBtnFace(btn, opt.expandBtnIcon?.close, s, st.color))
+          drawPlusCircle(btn, s, st.color, true);
       } else if (opt.isShowExpandNum) {
         disc.stroke({ color: st.strokeColor, width: 1 });
         let count = 0;
@@ -439,20 +438,20 @@ export class MindMapNode implements StyleTarget {
           const v = opt.expandBtnNumHandler(count, this);
           if (v !== null && v !== undefined && v !== "") label = v;
         }
-        inner
+        btn
           .plain(String(label))
           .addClass("mm-expand-btn-text")
           .attr({ x: s / 2, y: s / 2 + 2, "text-anchor": "middle", "dominant-baseline": "middle" })
           .font({ size: st.fontSize })
           .fill(st.color);
-      } else if (!this.drawExpandBtnFace(inner, opt.expandBtnIcon?.open, s, st.color)) {
-        drawPlusCircle(inner.group(), s, st.color);
+      } else if (!this.drawExpandBtnFace(btn, opt.expandBtnIcon?.open, s, st.color)) {
+        drawPlusCircle(btn, s, st.color);
       }
       this._lastExpandBtnType = expanded;
     }
     this._expandBtn.node.setAttribute(
       "transform",
-      `translate(${this.expandBtnPos.x},${this.expandBtnPos.y})`,
+      `translate(${this.expandBtnPos.x},${this.expandBtnPos.y - s / 2})`,
     );
   }
 
@@ -513,7 +512,7 @@ export class MindMapNode implements StyleTarget {
     const s = opt.expandBtnSize;
     const btn = this.group.group().addClass("mm-quick-create-child-btn").css({ cursor: "pointer" });
     btn.circle(s).fill(opt.expandBtnStyle.fill);
-    drawPlusCircle(btn.group(), s, opt.quickCreateChildBtnIcon?.style?.color || opt.expandBtnStyle.color);
+    drawPlusCircle(btn, s, opt.quickCreateChildBtnIcon?.style?.color || opt.expandBtnStyle.color);
     const x = this.dir === "left" ? -s : this.width;
     btn.node.setAttribute("transform", `translate(${x},${(this.height - s) / 2})`);
     btn.node.addEventListener("mousedown", (e) => e.stopPropagation());

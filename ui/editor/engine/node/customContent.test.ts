@@ -44,10 +44,13 @@ describe("prefix and postfix elements", () => {
     const pieces = [...row.children];
     expect(pieces[0].querySelector("foreignObject span")!.textContent).toBe("P");
     expect(pieces[0].querySelector("foreignObject")!.getAttribute("width")).toBe("10");
-    // Each piece centred on the tallest one, 2 px apart.
-    expect(pieces.map(translate)).toEqual([
+    // Each piece centred on the tallest one, 2 px apart; the text line stands in the row itself,
+    // its top 5 px down (its y is 0.1 font sizes below the top).
+    const text = pieces[1];
+    expect(text.getAttribute("class")).toBe("mm-text-node-wrap");
+    expect([Number(text.getAttribute("x")), Number(text.getAttribute("y"))]).toEqual([12, 5 + 1.6]);
+    expect([pieces[0], pieces[2]].map(translate)).toEqual([
       [0, 0],
-      [12, 5],
       [24, 11],
     ]);
     expect(pieces[2].textContent).toBe("Q");

@@ -198,9 +198,9 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     ig.node.addEventListener("mouseleave", (e) => mm.emit("node_icon_mouseleave", node, name, e, ig));
     place(ig, c.iconSize, c.iconSize);
   }
-  const textG = svgEl(rowEl, "g", {});
-  drawText(node, textG, c);
-  place(textG, c.text.width, c.text.height);
+  // The lines sit in the row at the text's place: a wrapper group would only carry that offset.
+  drawText(node, rowEl, c, x, (rowH - c.text.height) / 2);
+  x += c.text.width + margin;
   if (c.link) {
     const link = c.link;
     const a = rowG().link(link.url).target("_blank").attr({ rel: "noopener noreferrer" });
