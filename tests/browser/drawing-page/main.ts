@@ -22,7 +22,11 @@ function fixture(): NodeRecord {
   return branch("브렐로마시 지도", {}, [
     branch(
       "기획",
-      { icon: ["priority_1", "progress_3"], tag: ["중요", { text: "검토", style: { fill: "#3b6cf6" } }] },
+      {
+        uid: "rich",
+        icon: ["priority_1", "progress_3"],
+        tag: ["중요", { text: "검토", style: { fill: "#3b6cf6" } }],
+      },
       [
         leaf("일정 정리", { hyperlink: "https://example.com/", hyperlinkTitle: "예시" }),
         leaf("예산", { note: "메모 본문", lineDasharray: "6,4" }),
