@@ -77,8 +77,8 @@ export abstract class Base {
       normalizeRecord(record);
       node.nodeData = record;
       reused = true;
-    } else if (uid && (this.lru.has(uid) || r.lastNodeCache.has(uid)) && !r.reRender) {
-      node = (this.lru.get(uid) ?? r.lastNodeCache.get(uid))!;
+    } else if (uid && !r.reRender && (this.lru.has(uid) || r.previousNode(uid))) {
+      node = (this.lru.get(uid) ?? r.previousNode(uid))!;
       shadow = node.dataShadow;
       layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
       node.reset();
@@ -113,7 +113,7 @@ export abstract class Base {
     } else {
       node.getSize();
     }
-    r.nodeCache.set(node.uid, node);
+    r.markRendered(node);
     this.lru.add(node.uid, node);
     if (record.data.isActive) r.addToActiveListQuiet(node);
     else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
@@ -220,14 +220,14 @@ export abstract class Base {
   /** Pushes the node's siblings (earlier up, later down) and then its ancestors' siblings. */
   protected updateBrothers(node: MindMapNode, amount: number, sameSide = false): void {
     for (let n: MindMapNode | null = node; n?.parent; n = n.parent) {
-      const self = n;
       const siblings = n.parent.children;
       const index = siblings.indexOf(n);
-      siblings.forEach((sib, i) => {
-        if (sib === self || sib.hasCustomPosition()) return;
-        if (sameSide && sib.dir !== self.dir) return;
-        this.addOffset(sib, 0, i < index ? -amount : i > index ? amount : 0);
-      });
+      for (let i = 0; i < siblings.length; i++) {
+        const sib = siblings[i];
+        if (i === index || sib.hasCustomPosition()) continue;
+        if (sameSide && sib.dir !== n.dir) continue;
+        this.addOffset(sib, 0, i < index ? -amount : amount);
+      }
     }
   }
 

@@ -108,6 +108,8 @@ export class MindMapNode implements StyleTarget {
   expandBtnPos = { x: 0, y: 0 };
   expandBtnPlaceholderRect = { x: 0, y: 0, width: 0, height: 0 };
   needLayout = false;
+  /** The number of the last render whose layout reached this node (see the renderer's cache). */
+  renderPass = 0;
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
@@ -136,14 +138,8 @@ export class MindMapNode implements StyleTarget {
     this.generalizationBelongNode = o.generalizationBelongNode ?? null;
     this.layerIndex = o.layerIndex ?? 0;
     this.parent = o.parent ?? null;
-    this.style = new Style(
-      this,
-      () => this.mindMap.themeConfig,
-      (key, value) => {
-        const resolve = this.mindMap.opt.resolveNodeStyle;
-        return resolve ? resolve(this, key, value) : value;
-      },
-    );
+    // The theme reader and the resolver are the engine's, shared by all its nodes.
+    this.style = new Style(this, o.renderer.themeOf, o.renderer.resolveStyle);
     this.customLeft = o.data.data.customLeft as number | undefined;
     this.customTop = o.data.data.customTop as number | undefined;
   }
@@ -579,8 +575,9 @@ export class MindMapNode implements StyleTarget {
     const pad = Number(opt.performanceConfig?.padding) || 0;
     const view = !force && opt.openPerformance ? this.viewBounds(pad) : null;
     const dropOutOfView = !!opt.performanceConfig?.removeNodeWhenOutCanvas;
-    this.children.forEach((child, i) => {
-      if (i >= n) return;
+    const count = Math.min(n, this.children.length);
+    for (let i = 0; i < count; i++) {
+      const child = this.children[i];
       const d = custom ? custom(this.linePaths[i], this, child) : this.linePaths[i];
       let path = this.lines[i];
       if (view && !this.lineInView(i, d, view)) {
@@ -592,7 +589,7 @@ export class MindMapNode implements StyleTarget {
         }
         if (!path) {
           if (deep) child.renderLine(true, force);
-          return;
+          continue;
         }
       }
       if (!path) {
@@ -638,7 +635,7 @@ export class MindMapNode implements StyleTarget {
       }
       this.renderer.placeLine(layer, path);
       if (deep) child.renderLine(true, force);
-    });
+    }
   }
 
   /** The view with a margin, in map coordinates. */
