@@ -110,6 +110,8 @@ export class MindMapNode implements StyleTarget {
   needLayout = false;
   /** The number of the last render whose layout reached this node (see the renderer's cache). */
   renderPass = 0;
+  /** Whether the renderer's node cache holds this node under its uid. */
+  inNodeCache = false;
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
