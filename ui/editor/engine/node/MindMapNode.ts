@@ -53,8 +53,10 @@ export interface NodeOptions {
 
 /** Makes data keys the layouts rely on well-formed. */
 export function normalizeRecord(record: NodeRecord): NodeRecord {
-  record.data.expand = record.data.expand !== false;
-  record.data.isActive = record.data.isActive === true;
+  // Written only when not yet well-formed: every layout pass comes through here for every node.
+  const data = record.data;
+  if (data.expand !== true) data.expand = data.expand !== false;
+  if (data.isActive !== false && data.isActive !== true) data.isActive = false;
   if (!Array.isArray(record.children)) record.children = [];
   return record;
 }
@@ -110,6 +112,8 @@ export class MindMapNode implements StyleTarget {
   needLayout = false;
   /** The number of the last render whose layout reached this node (see the renderer's cache). */
   renderPass = 0;
+  /** Whether the renderer's node cache holds this node under its uid. */
+  inNodeCache = false;
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
@@ -179,7 +183,8 @@ export class MindMapNode implements StyleTarget {
 
   /** Takes a record for reuse: position and tree links reset, data normalised. */
   reset(): void {
-    this.children = [];
+    // The list is refilled by the layout; keeping it spares a new array per node per pass.
+    this.children.length = 0;
     this.parent = null;
     this.isRoot = false;
     this.layerIndex = 0;

@@ -110,6 +110,11 @@ export class Renderer {
 
   clearCache(): void {
     this.layout.lru.clear();
+    this.dropNodeCache();
+  }
+
+  private dropNodeCache(): void {
+    for (const node of this.nodeCache.values()) node.inNodeCache = false;
     this.nodeCache.clear();
   }
 
@@ -121,8 +126,16 @@ export class Renderer {
 
   /** The layout reached a node: it belongs to this render now. */
   markRendered(node: MindMapNode): void {
-    if (node.renderPass === this.renderPass - 1 && this.nodeCache.get(node.uid) === node) this.carriedCount++;
-    else if (node.renderPass !== this.renderPass) this.nodeCache.set(node.uid, node);
+    if (node.renderPass === this.renderPass) return;
+    if (node.inNodeCache) {
+      if (node.renderPass === this.renderPass - 1) this.carriedCount++;
+    } else {
+      // A node with a uid already held (a rebuilt node, or a uid given twice) takes its place.
+      const held = this.nodeCache.get(node.uid);
+      if (held) held.inNodeCache = false;
+      this.nodeCache.set(node.uid, node);
+      node.inNodeCache = true;
+    }
     node.renderPass = this.renderPass;
   }
 
@@ -174,7 +187,7 @@ export class Renderer {
     if (this.reRender) this.activeNodeList = [];
     if (!this.renderTree) {
       // Without a tree no node of the render before stays reachable for reuse.
-      this.nodeCache.clear();
+      this.dropNodeCache();
       this.renderEnd();
       return;
     }
@@ -201,6 +214,7 @@ export class Renderer {
         for (const [uid, node] of this.nodeCache) {
           if (node.renderPass === this.renderPass) continue;
           this.nodeCache.delete(uid);
+          node.inNodeCache = false;
           this.removeNodeFromActiveList(node);
           this.emitNodeActiveEvent();
           node.destroy();
@@ -394,6 +408,9 @@ export class Renderer {
 
   findNodeByUid(uid: string): MindMapNode | null {
     if (!this.root) return null;
+    // Outside a render the cache holds exactly the nodes of the drawn tree; summaries are not in it.
+    const cached = this.isRendering ? undefined : this.nodeCache.get(uid);
+    if (cached && cached.renderPass === this.renderPass) return cached;
     let found: MindMapNode | null = null;
     const visit = (n: MindMapNode): boolean => {
       if (n.uid === uid) return !!(found = n);
