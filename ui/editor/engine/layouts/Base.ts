@@ -21,6 +21,10 @@ export abstract class Base {
   /** Pending vertical moves of whole subtrees, applied once after the adjustment step. */
   protected offsets = new Map<MindMapNode, number>();
   protected offsetsX = new Map<MindMapNode, number>();
+  /** Sibling pushes recorded by `updateBrothers`, at the node each starts from; and per side. */
+  private pushes = new Map<MindMapNode, number>();
+  private sidePushes = new Map<MindMapNode, number>();
+  private pushShare: number[] = [];
 
   constructor(renderer: Renderer) {
     this.renderer = renderer;
@@ -77,8 +81,8 @@ export abstract class Base {
       normalizeRecord(record);
       node.nodeData = record;
       reused = true;
-    } else if (uid && (this.lru.has(uid) || r.lastNodeCache.has(uid)) && !r.reRender) {
-      node = (this.lru.get(uid) ?? r.lastNodeCache.get(uid))!;
+    } else if (uid && !r.reRender && (this.lru.has(uid) || r.previousNode(uid))) {
+      node = (this.lru.get(uid) ?? r.previousNode(uid))!;
       shadow = node.dataShadow;
       layerTypeChanged = this.isHighLayer(node.layerIndex) !== this.isHighLayer(layerIndex);
       node.reset();
@@ -113,7 +117,7 @@ export abstract class Base {
     } else {
       node.getSize();
     }
-    r.nodeCache.set(node.uid, node);
+    r.markRendered(node);
     this.lru.add(node.uid, node);
     if (record.data.isActive) r.addToActiveListQuiet(node);
     else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
@@ -217,18 +221,16 @@ export abstract class Base {
     node.top = ok ? one(pos[1], this.mindMap.height, node.height) : (this.mindMap.height - node.height) / 2;
   }
 
-  /** Pushes the node's siblings (earlier up, later down) and then its ancestors' siblings. */
+  /**
+   * Pushes the node's siblings (earlier up, later down) and then its ancestors' siblings; with
+   * `sameSide` only the siblings on the node's side. The push is recorded once per level, at the
+   * node it starts from, and shared out among the siblings when the moves are applied: pushing
+   * each sibling at once made a pass over a wide or deep map quadratic in the number of siblings.
+   */
   protected updateBrothers(node: MindMapNode, amount: number, sameSide = false): void {
-    for (let n: MindMapNode | null = node; n?.parent; n = n.parent) {
-      const self = n;
-      const siblings = n.parent.children;
-      const index = siblings.indexOf(n);
-      siblings.forEach((sib, i) => {
-        if (sib === self || sib.hasCustomPosition()) return;
-        if (sameSide && sib.dir !== self.dir) return;
-        this.addOffset(sib, 0, i < index ? -amount : i > index ? amount : 0);
-      });
-    }
+    const pushes = sameSide ? this.sidePushes : this.pushes;
+    for (let n: MindMapNode | null = node; n?.parent; n = n.parent)
+      pushes.set(n, (pushes.get(n) ?? 0) + amount);
   }
 
   /** Records a move of a node's whole subtree, applied by `applyOffsets`. */
@@ -239,7 +241,8 @@ export abstract class Base {
 
   /** Applies the pending subtree moves; a node with a custom position keeps its descendants in place. */
   protected applyOffsets(): void {
-    if ((!this.offsets.size && !this.offsetsX.size) || !this.root) return;
+    const pushing = this.pushes.size > 0 || this.sidePushes.size > 0;
+    if ((!this.offsets.size && !this.offsetsX.size && !pushing) || !this.root) return;
     const nodes: MindMapNode[] = [this.root];
     const xs: number[] = [0];
     const ys: number[] = [0];
@@ -250,14 +253,55 @@ export abstract class Base {
       if (dx) n.left = n.left + dx;
       if (dy) n.top = n.top + dy;
       const custom = n.hasCustomPosition();
-      for (const c of n.children) {
-        nodes.push(c);
+      const kids = n.children;
+      if (pushing && kids.length > 1) this.sharePushes(kids);
+      for (let i = 0; i < kids.length; i++) {
+        nodes.push(kids[i]);
         xs.push(custom ? 0 : dx);
-        ys.push(custom ? 0 : dy);
+        ys.push((custom ? 0 : dy) + (pushing && kids.length > 1 ? this.pushShare[i] : 0));
       }
     }
     this.offsets.clear();
     this.offsetsX.clear();
+    this.pushes.clear();
+    this.sidePushes.clear();
+  }
+
+  /**
+   * Each sibling's share of the pushes recorded among them, into `pushShare`: what the siblings
+   * before it pushed down less what those after it pushed up. A sibling with a custom position stays.
+   */
+  private sharePushes(kids: MindMapNode[]): void {
+    const share = this.pushShare;
+    share.length = kids.length;
+    let total = 0;
+    for (let i = 0; i < kids.length; i++) total += this.pushes.get(kids[i]) ?? 0;
+    let before = 0;
+    for (let i = 0; i < kids.length; i++) {
+      const own = this.pushes.get(kids[i]) ?? 0;
+      share[i] = before - (total - before - own);
+      before += own;
+    }
+    if (this.sidePushes.size) {
+      // Per side: only siblings on the same side push each other.
+      const totals = new Map<string, number>();
+      for (const k of kids) {
+        const own = this.sidePushes.get(k);
+        if (own) totals.set(k.dir, (totals.get(k.dir) ?? 0) + own);
+      }
+      if (totals.size) {
+        const befores = new Map<string, number>();
+        for (let i = 0; i < kids.length; i++) {
+          const k = kids[i];
+          const sideTotal = totals.get(k.dir) ?? 0;
+          const own = this.sidePushes.get(k) ?? 0;
+          const sideBefore = befores.get(k.dir) ?? 0;
+          share[i] += sideBefore - (sideTotal - sideBefore - own);
+          if (own) befores.set(k.dir, sideBefore + own);
+        }
+      }
+    }
+    for (let i = 0; i < kids.length; i++) if (kids[i].hasCustomPosition()) share[i] = 0;
   }
 
   /** Moves a node and its subtree at once; descendants of a node with a custom position stay. */

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { createEngine, renderEnd, tree, type Shape } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import type { NodeRecord } from "../utils/types";
+import type { MindMapNode } from "../node/MindMapNode";
 import { createFoldLine, pathBounds } from "./lines";
 
 let engines: MindMap[] = [];
@@ -181,4 +182,57 @@ describe("line boxes", () => {
   ])("bounds %s", (d, box) => {
     expect(pathBounds(d)).toEqual(box);
   });
+});
+
+describe("pushing siblings apart", () => {
+  /** The push applied to every sibling at once, level by level: the rule the shared pushes keep. */
+  function pushEachSibling(
+    this: Record<string, (...a: unknown[]) => void>,
+    node: MindMapNode,
+    amount: number,
+    sameSide = false,
+  ) {
+    for (let n: MindMapNode | null = node; n?.parent; n = n.parent) {
+      const siblings = n.parent.children;
+      const index = siblings.indexOf(n);
+      siblings.forEach((sib, i) => {
+        if (i === index || sib.hasCustomPosition() || (sameSide && sib.dir !== n!.dir)) return;
+        this.addOffset(sib, 0, i < index ? -amount : amount);
+      });
+    }
+  }
+
+  /** An uneven map: branches of one to five children, some texts of several lines, one node placed by hand. */
+  function unevenMap(): NodeRecord {
+    let k = 0;
+    const make = (depth: number): NodeRecord => {
+      const id = `u${k++}`;
+      const count = depth === 0 ? 4 : depth >= 4 ? 0 : (k * 7) % 6;
+      const text = k % 5 === 0 ? `${id}\n둘째 줄\n셋째 줄` : id;
+      return { data: { text, uid: id }, children: Array.from({ length: count }, () => make(depth + 1)) };
+    };
+    const root = make(0);
+    Object.assign(root.children![1].data, { customLeft: 40, customTop: 60 });
+    return root;
+  }
+
+  it.each(["logicalStructure", "mindMap"])(
+    "places every node of an uneven map as pushing each sibling did (%s)",
+    async (name) => {
+      const shared = await layout(unevenMap(), name);
+      const each = createEngine(unevenMap(), { layout: name });
+      engines.push(each.mindMap);
+      const base = each.mindMap.renderer.layout as unknown as Record<string, unknown>;
+      base.updateBrothers = pushEachSibling;
+      each.mindMap.reRender();
+      await renderEnd(each.mindMap);
+      const all = [...shared.mindMap.renderer.nodeCache.keys()];
+      expect(all.length).toBeGreaterThan(40);
+      for (const uid of all) {
+        const a = shared.pos(uid)!;
+        const b = each.mindMap.renderer.findNodeByUid(uid)!;
+        expect([uid, a.left, a.top]).toEqual([uid, expect.closeTo(b.left, 9), expect.closeTo(b.top, 9)]);
+      }
+    },
+  );
 });

@@ -53,8 +53,10 @@ export interface NodeOptions {
 
 /** Makes data keys the layouts rely on well-formed. */
 export function normalizeRecord(record: NodeRecord): NodeRecord {
-  record.data.expand = record.data.expand !== false;
-  record.data.isActive = record.data.isActive === true;
+  // Written only when not yet well-formed: every layout pass comes through here for every node.
+  const data = record.data;
+  if (data.expand !== true) data.expand = data.expand !== false;
+  if (data.isActive !== false && data.isActive !== true) data.isActive = false;
   if (!Array.isArray(record.children)) record.children = [];
   return record;
 }
@@ -108,6 +110,10 @@ export class MindMapNode implements StyleTarget {
   expandBtnPos = { x: 0, y: 0 };
   expandBtnPlaceholderRect = { x: 0, y: 0, width: 0, height: 0 };
   needLayout = false;
+  /** The number of the last render whose layout reached this node (see the renderer's cache). */
+  renderPass = 0;
+  /** Whether the renderer's node cache holds this node under its uid. */
+  inNodeCache = false;
   needRedrawPlaceholder = false;
   isMouseover = false;
   isHide = false;
@@ -136,14 +142,8 @@ export class MindMapNode implements StyleTarget {
     this.generalizationBelongNode = o.generalizationBelongNode ?? null;
     this.layerIndex = o.layerIndex ?? 0;
     this.parent = o.parent ?? null;
-    this.style = new Style(
-      this,
-      () => this.mindMap.themeConfig,
-      (key, value) => {
-        const resolve = this.mindMap.opt.resolveNodeStyle;
-        return resolve ? resolve(this, key, value) : value;
-      },
-    );
+    // The theme reader and the resolver are the engine's, shared by all its nodes.
+    this.style = new Style(this, o.renderer.themeOf, o.renderer.resolveStyle);
     this.customLeft = o.data.data.customLeft as number | undefined;
     this.customTop = o.data.data.customTop as number | undefined;
   }
@@ -183,7 +183,8 @@ export class MindMapNode implements StyleTarget {
 
   /** Takes a record for reuse: position and tree links reset, data normalised. */
   reset(): void {
-    this.children = [];
+    // The list is refilled by the layout; keeping it spares a new array per node per pass.
+    this.children.length = 0;
     this.parent = null;
     this.isRoot = false;
     this.layerIndex = 0;
@@ -580,8 +581,9 @@ export class MindMapNode implements StyleTarget {
     const pad = Number(opt.performanceConfig?.padding) || 0;
     const view = !force && opt.openPerformance ? this.viewBounds(pad) : null;
     const dropOutOfView = !!opt.performanceConfig?.removeNodeWhenOutCanvas;
-    this.children.forEach((child, i) => {
-      if (i >= n) return;
+    const count = Math.min(n, this.children.length);
+    for (let i = 0; i < count; i++) {
+      const child = this.children[i];
       const d = custom ? custom(this.linePaths[i], this, child) : this.linePaths[i];
       let path = this.lines[i];
       if (view && !this.lineInView(i, d, view)) {
@@ -593,7 +595,7 @@ export class MindMapNode implements StyleTarget {
         }
         if (!path) {
           if (deep) child.renderLine(true, force);
-          return;
+          continue;
         }
       }
       if (!path) {
@@ -639,7 +641,7 @@ export class MindMapNode implements StyleTarget {
       }
       this.renderer.placeLine(layer, path);
       if (deep) child.renderLine(true, force);
-    });
+    }
   }
 
   /** The view with a margin, in map coordinates. */

@@ -256,6 +256,80 @@ describe("going to a node", () => {
   });
 });
 
+describe("live nodes across renders", () => {
+  const live = (mindMap: MindMap) => {
+    const out = new Map<string, unknown>();
+    const visit = (n: NonNullable<MindMap["renderer"]["root"]>) => {
+      out.set(n.uid, n);
+      n.children.forEach(visit);
+    };
+    if (mindMap.renderer.root) visit(mindMap.renderer.root);
+    return out;
+  };
+
+  // After each change: the nodes kept are the same objects, those gone are unselected, undrawn and
+  // not found by uid, and the cache holds exactly the drawn tree.
+  it.each([
+    [
+      "a text edit",
+      (m: MindMap) => m.execCommand("SET_NODE_TEXT", m.renderer.findNodeByUid("b1")!, "긴 글자 바꿈"),
+      [],
+    ],
+    [
+      "a removed branch",
+      (m: MindMap) => m.execCommand("REMOVE_NODE", [m.renderer.findNodeByUid("a")!]),
+      ["a", "a1", "a2"],
+    ],
+    [
+      "a collapsed branch",
+      (m: MindMap) => m.execCommand("SET_NODE_EXPAND", m.renderer.findNodeByUid("b")!, false),
+      ["b1"],
+    ],
+    [
+      "a branch moved under another",
+      (m: MindMap) =>
+        m.execCommand("MOVE_NODE_TO", [m.renderer.findNodeByUid("a")!], m.renderer.findNodeByUid("b1")!),
+      [],
+    ],
+  ])("%s", async (_name, change, gone) => {
+    const { mindMap } = await open(
+      tree([
+        "root",
+        [
+          ["a", ["a1", "a2"]],
+          ["b", ["b1"]],
+        ],
+      ]),
+    );
+    const before = live(mindMap);
+    const selected = [...before.keys()].map((uid) => mindMap.renderer.findNodeByUid(uid)!);
+    mindMap.renderer.activeMultiNode(selected);
+    change(mindMap);
+    await settle(mindMap);
+    const after = live(mindMap);
+    expect([...before.keys()].filter((uid) => !after.has(uid))).toEqual(gone);
+    for (const [uid, node] of after) if (before.has(uid)) expect(node).toBe(before.get(uid));
+    expect([...mindMap.renderer.nodeCache.keys()].sort()).toEqual([...after.keys()].sort());
+    for (const uid of gone) {
+      expect(mindMap.renderer.findNodeByUid(uid)).toBeNull();
+      expect((before.get(uid) as { group: unknown }).group).toBeNull();
+    }
+    const selectedNow = mindMap.renderer.activeNodeList.map((n) => n.uid);
+    expect(selectedNow.filter((uid) => !after.has(uid))).toEqual([]);
+  });
+
+  it("rebuilds every node on a full re-render and finds the new ones", async () => {
+    const { mindMap } = await open(tree(["root", ["a", "b"]]));
+    const old = mindMap.renderer.findNodeByUid("a");
+    mindMap.reRender();
+    await settle(mindMap);
+    const fresh = mindMap.renderer.findNodeByUid("a");
+    expect(fresh).not.toBe(old);
+    expect(mindMap.renderer.nodeCache.get("a")).toBe(fresh);
+    expect(mindMap.el.querySelectorAll(".mm-node")).toHaveLength(3);
+  });
+});
+
 describe("clearing the selection from the canvas", () => {
   // The context-menu event comes at the press on Linux and after the release on Windows.
   it.each([

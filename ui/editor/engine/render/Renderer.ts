@@ -4,6 +4,8 @@ import type { Polygon } from "@svgdotjs/svg.js";
 import { createLayout } from "../layouts";
 import type { Base } from "../layouts/Base";
 import type { MindMapNode } from "../node/MindMapNode";
+import type { StyleTarget } from "../theme/Style";
+import type { Theme } from "../theme/defaultTheme";
 import { CONSTANTS, lineStyleProps } from "../utils/constants";
 import type { NodeData, NodeRecord } from "../utils/types";
 import { bfsWalk, generalizationList, walk } from "../utils/tree";
@@ -19,8 +21,17 @@ export class Renderer {
   mindMap: MindMap;
   renderTree: NodeRecord | null = null;
   root: MindMapNode | null = null;
+  /**
+   * Live nodes by uid: those of the latest render, and during a render those of the one before
+   * that the layout has not reached yet. It is kept from render to render rather than rebuilt, so
+   * that a re-layout of a large map makes no map of its own and finds what left by counting.
+   */
   nodeCache = new Map<string, MindMapNode>();
-  lastNodeCache = new Map<string, MindMapNode>();
+  /** Number of the render under way (or the latest); nodes carry the number of the last that drew them. */
+  renderPass = 0;
+  /** Nodes of the render before that the current one has reached so far. */
+  carriedCount = 0;
+  private previousCount = 0;
   activeNodeList: MindMapNode[] = [];
   lastActiveNodeList: MindMapNode[] = [];
   isRendering = false;
@@ -51,6 +62,12 @@ export class Renderer {
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
   private performanceListener: (() => void) | null = null;
+  /** The theme in force and the engine user's style resolver, as every node's style reads them. */
+  readonly themeOf = (): Theme => this.mindMap.themeConfig;
+  readonly resolveStyle = (node: StyleTarget, key: string, value: unknown): unknown => {
+    const resolve = this.mindMap.opt.resolveNodeStyle;
+    return resolve ? resolve(node as MindMapNode, key, value) : value;
+  };
   /** Copy buffer and system clipboard; survives loading another map. */
   readonly clipboard: NodeClipboard;
 
@@ -93,8 +110,33 @@ export class Renderer {
 
   clearCache(): void {
     this.layout.lru.clear();
+    this.dropNodeCache();
+  }
+
+  private dropNodeCache(): void {
+    for (const node of this.nodeCache.values()) node.inNodeCache = false;
     this.nodeCache.clear();
-    this.lastNodeCache.clear();
+  }
+
+  /** A live node of the render before this one with that uid, not yet reached by this one. */
+  previousNode(uid: string): MindMapNode | undefined {
+    const node = this.nodeCache.get(uid);
+    return node && node.renderPass !== this.renderPass ? node : undefined;
+  }
+
+  /** The layout reached a node: it belongs to this render now. */
+  markRendered(node: MindMapNode): void {
+    if (node.renderPass === this.renderPass) return;
+    if (node.inNodeCache) {
+      if (node.renderPass === this.renderPass - 1) this.carriedCount++;
+    } else {
+      // A node with a uid already held (a rebuilt node, or a uid given twice) takes its place.
+      const held = this.nodeCache.get(node.uid);
+      if (held) held.inNodeCache = false;
+      this.nodeCache.set(node.uid, node);
+      node.inNodeCache = true;
+    }
+    node.renderPass = this.renderPass;
   }
 
   render(callback?: RenderCallback, source?: string): void {
@@ -139,10 +181,13 @@ export class Renderer {
       return;
     }
     this.isRendering = true;
-    this.lastNodeCache = this.nodeCache;
-    this.nodeCache = new Map();
+    this.renderPass++;
+    this.carriedCount = 0;
+    this.previousCount = this.nodeCache.size;
     if (this.reRender) this.activeNodeList = [];
     if (!this.renderTree) {
+      // Without a tree no node of the render before stays reachable for reuse.
+      this.dropNodeCache();
       this.renderEnd();
       return;
     }
@@ -164,8 +209,12 @@ export class Renderer {
 
   private drawLaidOut(root: MindMapNode): void {
     {
-      for (const [uid, node] of this.lastNodeCache) {
-        if (!this.nodeCache.has(uid)) {
+      // Every node of the render before was reached again, the usual case: nothing left the map.
+      if (this.carriedCount < this.previousCount) {
+        for (const [uid, node] of this.nodeCache) {
+          if (node.renderPass === this.renderPass) continue;
+          this.nodeCache.delete(uid);
+          node.inNodeCache = false;
           this.removeNodeFromActiveList(node);
           this.emitNodeActiveEvent();
           node.destroy();
@@ -359,6 +408,9 @@ export class Renderer {
 
   findNodeByUid(uid: string): MindMapNode | null {
     if (!this.root) return null;
+    // Outside a render the cache holds exactly the nodes of the drawn tree; summaries are not in it.
+    const cached = this.isRendering ? undefined : this.nodeCache.get(uid);
+    if (cached && cached.renderPass === this.renderPass) return cached;
     let found: MindMapNode | null = null;
     const visit = (n: MindMapNode): boolean => {
       if (n.uid === uid) return !!(found = n);

@@ -22,7 +22,7 @@ export function levelKey(node: StyleTarget): "root" | "second" | "node" | "gener
 }
 
 /** Lets the engine's user replace a per-node value after the engine's own lookup. */
-export type StyleResolver = (key: string, value: unknown) => unknown;
+export type StyleResolver = (node: StyleTarget, key: string, value: unknown) => unknown;
 
 export class Style {
   constructor(
@@ -34,7 +34,7 @@ export class Style {
   /** Resolved value of a key; the empty text when nothing defines it. */
   merge(key: string, isTopLevel = false): any {
     const value = this.lookup(key, isTopLevel);
-    return isTopLevel || !this.resolve ? value : this.resolve(key, value);
+    return isTopLevel || !this.resolve ? value : this.resolve(this.node, key, value);
   }
 
   private lookup(key: string, isTopLevel: boolean): unknown {
