@@ -189,3 +189,25 @@ test("the chosen tab and the collapsed ribbon survive a restart; with no map onl
   await page.waitForSelector(".rb-strip[data-shown-tab='file'] button[aria-label^='빈 맵']");
   await page.close();
 });
+
+test("the insert tab's template menu offers eight outlined templates and makes a map from one", async () => {
+  const { page, errors } = await openMap();
+  await page.click("[data-tab='insert']");
+  await page.click(".rb-strip button[aria-label^='템플릿']");
+  const items = page.locator("[data-ribbon-menu='tpl'] .flyout-item");
+  await page.waitForSelector("[data-ribbon-menu='tpl'] .flyout-item");
+  assert.equal(await items.count(), 9);
+  assert.match((await items.last().textContent()) ?? "", /^모든 템플릿 \(\d+개\)…/);
+  const first = (await items.first().textContent()) ?? "";
+  await items.first().click();
+  await page.waitForFunction(() => !document.querySelector("[data-ribbon-menu='tpl']"));
+  // The new map is the template's outline, open under its root heading's title.
+  await page.waitForFunction(() => document.querySelector("#bm-title")?.textContent !== "계획");
+  await page.waitForFunction(() => document.querySelectorAll(".mm-node").length > 3);
+  const docs = await page.evaluate(() =>
+    Object.values(JSON.parse(localStorage.getItem("bmap-mock-docs") ?? "{}")),
+  );
+  assert.equal(docs.length, 2, `a second map was made from "${first}"`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

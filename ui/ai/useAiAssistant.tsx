@@ -24,6 +24,7 @@ import { host } from "../app/startup";
 import { showToast } from "../app/ui/toast";
 import { runAppActions, type AppActionHost, type OrganisingSettings } from "./appActions";
 import { buildAppGuide } from "./appGuide";
+import { chatHistories } from "./chat/histories";
 import { insertAiMarkdown, replaceMapFromMarkdown, runNodeAiAction, type NodeAiHost } from "./nodeActions";
 import type { NodeActionName } from "./prompts";
 import { setCurrentSettings, withProviderUse, type AiSettingsView } from "./providers";
@@ -126,6 +127,8 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   engineRef.current = engine;
 
   useEffect(() => linkAiSettings(), []);
+  // A conversation belongs to its map under whatever id the map's title gives it.
+  useEffect(() => host.onMapRenamed((from, to) => chatHistories.rename(from, to)), []);
 
   const [aiBusy, setAiBusy] = useState(false);
   const nodeHost = useMemo<NodeAiHost>(

@@ -22,7 +22,13 @@ import { useSettings } from "./settings/useSettings";
 import { contextMenu, type ContextMenuRecord } from "./contextMenu/contextMenuState";
 import { listMenuSurfaces } from "./nav/listMenus";
 import { useRibbon } from "./ribbon/useRibbon";
-import { openSaveTemplate, openTemplates, showOnboarding, useStartScreens } from "./start/useStartScreens";
+import {
+  openSaveTemplate,
+  openTemplates,
+  ribbonTemplates,
+  showOnboarding,
+  useStartScreens,
+} from "./start/useStartScreens";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { StatusBar } from "./ui/StatusBar";
@@ -113,6 +119,7 @@ export function App() {
       openVersions: lists.openVersions,
       openTrash: lists.openTrash,
       openSaveTemplate,
+      templates: ribbonTemplates,
       openSettings: openSettingsPage,
       nodeAi: ai.runNodeAi,
       chatShown: side.open && side.side === "chat",

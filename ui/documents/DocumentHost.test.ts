@@ -327,11 +327,14 @@ describe("id follows a default title", () => {
       { "새 마인드맵": doc("새 마인드맵"), other: doc("other") },
       { lastMap: "other", pinned: ["새 마인드맵"], prefs: { mapFolders: { "새 마인드맵": "f1" } } },
     );
+    const renamed: string[][] = [];
+    t.host.onMapRenamed((from, to) => renamed.push([from, to]));
     await finish(t.host.openMap("other"));
     await finish(t.host.openMap("새 마인드맵"));
     await settle(t.host);
     engine.execCommand("SET_NODE_TEXT", engine.renderer.root!, "분기 계획");
     await settle(t.host);
+    expect(renamed).toEqual([["새 마인드맵", "분기 계획"]]);
     expect(t.calls.filter((c) => c[0] === "save_map" || c[0] === "rename_map")).toEqual([
       ["save_map", "새 마인드맵", "분기 계획"],
       ["rename_map", "새 마인드맵", "분기 계획"],

@@ -106,6 +106,7 @@ export class DocumentHost {
   private engine: MindMap | null = null;
   private state: HostState;
   private listeners = new Set<() => void>();
+  private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
   private loadingTimer: ReturnType<typeof setTimeout> | null = null;
@@ -739,12 +740,19 @@ export class DocumentHost {
     });
   }
 
+  /** Tells the listener of every map whose id changed with its title; answers the way to stop. */
+  onMapRenamed(listener: (oldId: string, newId: string) => void): () => void {
+    this.renameListeners.add(listener);
+    return () => this.renameListeners.delete(listener);
+  }
+
   /** Rewrites every stored reference to a renamed map. */
   propagateRenamedId(oldId: string, newId: string): Promise<void> {
     return this.propagateRenamedIdNow(oldId, newId);
   }
 
   private async propagateRenamedIdNow(oldId: string, newId: string): Promise<void> {
+    for (const l of [...this.renameListeners]) l(oldId, newId);
     const recent = this.state.recentIds.map((r) => (r === oldId ? newId : r));
     this.set({ recentIds: recent.filter((r, i) => recent.indexOf(r) === i) });
     const openId = this.state.openMap?.id ?? null;

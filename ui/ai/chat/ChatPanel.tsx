@@ -88,7 +88,7 @@ export default function ChatPanel(props: ChatPanelProps) {
   const [attachments, setAttachments] = useState<string[]>([]);
   const [error, setError] = useState("");
   // The map whose answer is coming, and the answer so far.
-  const [busyFor, setBusyFor] = useState<string | null>(null);
+  const [busyFor, setBusyFor] = useState<{ id: string; mark: number } | null>(null);
   const [live, setLive] = useState("");
   const [applied, setApplied] = useState<ReadonlyMap<string, string>>(new Map());
   const [dropping, setDropping] = useState(false);
@@ -138,13 +138,14 @@ export default function ChatPanel(props: ChatPanelProps) {
       }
       const p = latest.current;
       const asked = mapKey;
+      const mark = chatHistories.mark;
       const message: ChatMessage = { role: "user", content: text || "이 그림을 보고 알려 줘" };
       if (attachments.length) message.images = attachments;
       const sent = chatHistories.append(asked, message);
       setAttachments([]);
       setInput("");
       setError("");
-      setBusyFor(asked);
+      setBusyFor({ id: asked, mark });
       setLive("");
       const ctrl = new AbortController();
       abort.current = ctrl;
@@ -157,7 +158,7 @@ export default function ChatPanel(props: ChatPanelProps) {
           { onText: setLive, signal: ctrl.signal },
           p.appGuide(),
         );
-        chatHistories.append(asked, { role: "assistant", content: answer });
+        chatHistories.append(asked, { role: "assistant", content: answer }, mark);
       } catch (e) {
         setError(errorText(e));
       } finally {
@@ -231,7 +232,7 @@ export default function ChatPanel(props: ChatPanelProps) {
   else if (picked.model) status = `모델 ${picked.model}`;
   else status = "모델을 골라 주세요";
 
-  const answering = busy && busyFor === mapKey;
+  const answering = busy && chatHistories.follow(busyFor.id, busyFor.mark) === mapKey;
   const nothingPicked = !pick.checking && !picked;
   const settingsLink = /로그인|설치|키/.test(error) && props.openSettings;
 

@@ -1,7 +1,7 @@
 // The first-run and template surfaces: the onboarding, the template gallery, the save-as-template
 // dialog and the welcome screen, with the actions that open them. App mounts what this returns.
 import { useEffect, useSyncExternalStore } from "react";
-import type { TemplateRecord } from "../../documents/templates/builtinTemplates";
+import { builtinTemplates, type TemplateRecord } from "../../documents/templates/builtinTemplates";
 import type { MindMap } from "../../editor/engine";
 import { isDesktop } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
@@ -30,6 +30,18 @@ function pick(tpl: TemplateRecord): void {
   if (session.snapshot.dialog === "templates") session.closeDialog();
   void pickTemplate(host, tpl);
 }
+
+/** The insert tab's template menu: the built-in templates that carry an outline, and the count of all. */
+export const ribbonTemplates = {
+  all: builtinTemplates.length,
+  withOutline: builtinTemplates
+    .filter((t) => t.markdown)
+    .map((t) => ({ id: t.id, name: t.name, description: t.desc })),
+  newMapFrom(id: string): void {
+    const tpl = builtinTemplates.find((t) => t.id === id);
+    if (tpl) pick(tpl);
+  },
+};
 
 export interface StartScreenDeps {
   engine: MindMap | null;

@@ -118,7 +118,8 @@ export abstract class Base {
       node.getSize();
     }
     r.markRendered(node);
-    this.lru.add(node.uid, node);
+    // A full store takes nothing new, and a reused node is in it already or was refused before.
+    if (!reused || !this.lru.isFull) this.lru.add(node.uid, node);
     if (record.data.isActive) r.addToActiveListQuiet(node);
     else if (r.activeNodeList.length && r.findActiveNodeIndex(node) !== -1) record.data.isActive = true;
     if (isRoot) this.root = node;

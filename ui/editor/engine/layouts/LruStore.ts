@@ -26,6 +26,10 @@ export class LruStore<T> {
     this.map.clear();
   }
 
+  get isFull(): boolean {
+    return this.map.size >= this.max;
+  }
+
   get size(): number {
     return this.map.size;
   }

@@ -558,12 +558,15 @@ export class MindMapNode implements StyleTarget {
    * `force`; a built line that left the view goes with the nodes when those are removed.
    */
   renderLine(deep = false, force = false): void {
+    // Leaves first, from the node's own fields: most nodes of a large map are leaves, and reading
+    // their data as well would touch one more object per node on every pass.
+    const n = this.linePaths.length;
+    if (!n && !this._lineState) return;
     const lineDraw = this.mindMap.lineDraw;
     if (!lineDraw || this.nodeData.data.expand === false) return;
-    const n = this.linePaths.length;
     const layer = lineDraw.node;
     if (!n) {
-      if (this._lineState) this.removeLine();
+      this.removeLine();
       return;
     }
     if (!this._lineState) {
