@@ -42,7 +42,7 @@ export function shortcutForPress(
 }
 
 /** A snapshot of the engine's undo history position. */
-function historyMark(ctx: ActionContext): { index: number; top: string | undefined } | null {
+function historyMark(ctx: ActionContext): { index: number; top: unknown } | null {
   const cmd = ctx.engine?.command;
   return cmd ? { index: cmd.activeHistoryIndex, top: cmd.history[cmd.activeHistoryIndex] } : null;
 }

@@ -1,10 +1,12 @@
 // Command registry and undo history: commands run by name, and each burst of commands within the
-// throttle window becomes one snapshot of the whole tree.
+// throttle window becomes one snapshot of the whole tree (sharing its unchanged branches with the
+// snapshot before it).
 import { ENGINE_VERSION, ERROR_TYPES } from "../utils/constants";
-import type { NodeRecord, RootRecord } from "../utils/types";
-import { copyRenderTree, transformTreeDataToObject } from "../utils/tree";
-import { isSameObject } from "../utils/values";
+import type { RootRecord } from "../utils/types";
+import { copyRenderTree } from "../utils/tree";
 import type { MindMap } from "../facade/MindMap";
+import { changeList } from "./changeList";
+import { sameSnapshot, takeSnapshot, thawSnapshot, type Snapshot, type SnapshotIndex } from "./snapshot";
 
 import type { CommandHandler, CommandName, EngineCommands } from "../facade/commands";
 
@@ -12,18 +14,17 @@ type AnyHandler = (...args: never[]) => void;
 
 const NO_HISTORY: string[] = ["BACK", "FORWARD", "SET_NODE_ACTIVE", "CLEAR_ACTIVE_NODE"];
 
-export interface DataChangeDetail {
-  action: "create" | "update" | "delete";
-  data: unknown;
-  oldData?: unknown;
-}
+export type { DataChangeDetail } from "./changeList";
 
 export class Command {
   commands = new Map<string, AnyHandler[]>();
-  history: string[] = [];
+  /** One frozen snapshot per step. */
+  history: Snapshot[] = [];
   activeHistoryIndex = 0;
   isPause = false;
   private historyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Live record to its last snapshot record, so that a snapshot copies only what changed. */
+  private snapshotIndex: SnapshotIndex = new WeakMap();
 
   constructor(private mindMap: MindMap) {}
 
@@ -69,14 +70,15 @@ export class Command {
   originAddHistory(): void {
     if (this.mindMap.opt.readonly || this.isPause) return;
     this.mindMap.emit("beforeAddHistory");
-    const data = this.getCopyData();
-    if (!data) return;
-    const text = JSON.stringify(data);
-    const last = this.history[this.activeHistoryIndex];
-    if (this.history.length && text === last) return;
-    this.emitDataChangeDetail(last, text);
+    const tree = this.mindMap.renderer?.renderTree;
+    if (!tree) return;
+    const last = this.history[this.activeHistoryIndex] as Snapshot | undefined;
+    const data = takeSnapshot(tree, this.snapshotIndex, last);
+    // No empty steps: the tree copies to what the current step holds.
+    if (last && sameSnapshot(data, last)) return;
+    this.emitDataChangeDetail(last, data);
     this.history = this.history.slice(0, this.activeHistoryIndex + 1);
-    this.history.push(text);
+    this.history.push(data);
     if (this.history.length > this.mindMap.opt.maxHistoryCount) this.history.shift();
     this.activeHistoryIndex = this.history.length - 1;
     this.mindMap.emit("data_change", data);
@@ -102,10 +104,7 @@ export class Command {
     if (this.activeHistoryIndex - step < 0) return undefined;
     const last = this.history[this.activeHistoryIndex];
     this.activeHistoryIndex -= step;
-    this.mindMap.emit("back_forward", this.activeHistoryIndex, this.history.length);
-    const text = this.history[this.activeHistoryIndex];
-    this.emitDataChangeDetail(last, text);
-    return JSON.parse(text) as RootRecord;
+    return this.restore(last);
   }
 
   forward(step = 1): RootRecord | undefined {
@@ -114,10 +113,16 @@ export class Command {
     if (this.activeHistoryIndex + step > this.history.length - 1) return undefined;
     const last = this.history[this.activeHistoryIndex];
     this.activeHistoryIndex += step;
+    return this.restore(last);
+  }
+
+  /** Announces the move from `last` and gives a writable copy of the step now current. */
+  private restore(last: Snapshot | undefined): RootRecord {
     this.mindMap.emit("back_forward", this.activeHistoryIndex, this.history.length);
-    const text = this.history[this.activeHistoryIndex];
-    this.emitDataChangeDetail(last, text);
-    return JSON.parse(text) as RootRecord;
+    const step = this.history[this.activeHistoryIndex];
+    this.emitDataChangeDetail(last, step);
+    // The renderer edits the tree it is given; the step itself stays as it was stored.
+    return thawSnapshot(step, this.snapshotIndex);
   }
 
   clearHistory(): void {
@@ -143,20 +148,10 @@ export class Command {
   }
 
   /** Per-node changes between two snapshots, computed only when someone listens. */
-  private emitDataChangeDetail(oldText: string | undefined, newText: string | undefined): void {
-    if (!oldText || !newText || !this.mindMap.listenerCount("data_change_detail")) return;
+  private emitDataChangeDetail(before: Snapshot | undefined, after: Snapshot | undefined): void {
+    if (!before || !after || !this.mindMap.listenerCount("data_change_detail")) return;
     try {
-      const oldMap = transformTreeDataToObject(JSON.parse(oldText) as NodeRecord);
-      const newMap = transformTreeDataToObject(JSON.parse(newText) as NodeRecord);
-      const list: DataChangeDetail[] = [];
-      for (const uid of Object.keys(newMap)) {
-        if (!oldMap[uid]) list.push({ action: "create", data: newMap[uid] });
-        else if (!isSameObject(oldMap[uid], newMap[uid]))
-          list.push({ action: "update", oldData: oldMap[uid], data: newMap[uid] });
-      }
-      for (const uid of Object.keys(oldMap))
-        if (!newMap[uid]) list.push({ action: "delete", data: oldMap[uid] });
-      this.mindMap.emit("data_change_detail", list);
+      this.mindMap.emit("data_change_detail", changeList(before, after));
     } catch (error) {
       this.mindMap.opt.errorHandler(ERROR_TYPES.DATA_CHANGE_DETAIL_EVENT_ERROR, error);
     }

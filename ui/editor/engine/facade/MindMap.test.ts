@@ -211,7 +211,7 @@ describe("history", () => {
     mindMap.on("data_change", (d: unknown) => changes.push(d));
     mindMap.execCommand("FORWARD");
     expect(changes).toEqual([undefined]);
-    expect(cmd.history.map((h) => JSON.parse(h).children[0].data.text)).toEqual(["a", "five"]);
+    expect(cmd.history.map((h) => h.children![0].data.text)).toEqual(["a", "five"]);
   });
 
   it("keeps at most maxHistoryCount steps and cannot undo past setData", async () => {
@@ -221,7 +221,7 @@ describe("history", () => {
       mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a")!, t);
       await settle(mindMap);
     }
-    expect(mindMap.command.history.map((h) => JSON.parse(h).children[0].data.text)).toEqual(["2", "3", "4"]);
+    expect(mindMap.command.history.map((h) => h.children![0].data.text)).toEqual(["2", "3", "4"]);
     mindMap.setData(tree(["x", ["y"]]));
     await settle(mindMap);
     expect(mindMap.command.history).toHaveLength(1);

@@ -92,7 +92,7 @@ export function linkLiveNode(record: NodeRecord, node: unknown): void {
   });
 }
 
-const isRuntimeKey = (k: string) => k.charCodeAt(0) === 95;
+export const isRuntimeKey = (k: string) => k.charCodeAt(0) === 95;
 
 /** A value as a JSON round trip gives it back; `undefined` where JSON leaves the key out. */
 function jsonCopy(v: unknown): unknown {
@@ -112,13 +112,18 @@ function copyFields(src: Record<string, unknown>, into: Record<string, unknown>)
   }
 }
 
-function copyRecord(rec: NodeRecord, removeActive: boolean): NodeRecord {
+/** Copy of one record whose children list is made by `children` (given the record's own list). */
+export function copyRecordWith(
+  rec: NodeRecord,
+  removeActive: boolean,
+  children: (list: NodeRecord[]) => NodeRecord[],
+): NodeRecord {
   const out: Record<string, unknown> = {};
   for (const k of Object.keys(rec)) {
     if (isRuntimeKey(k)) continue;
     const v = (rec as Record<string, unknown>)[k];
     if (k === "children" && Array.isArray(v)) {
-      out.children = v.map((c: NodeRecord) => copyRecord(c, removeActive));
+      out.children = children(v);
     } else if (k === "data" && v !== null && typeof v === "object" && !Array.isArray(v)) {
       const data: NodeData = {};
       copyFields(v as NodeData, data);
@@ -136,6 +141,10 @@ function copyRecord(rec: NodeRecord, removeActive: boolean): NodeRecord {
     for (const g of generalizationList(node.data)) if (g && typeof g === "object") g.isActive = false;
   }
   return node;
+}
+
+function copyRecord(rec: NodeRecord, removeActive: boolean): NodeRecord {
+  return copyRecordWith(rec, removeActive, (list) => list.map((c) => copyRecord(c, removeActive)));
 }
 
 /** Copy of a record tree: data deep-copied, run-time ("_") keys left out, optionally unselected. */
