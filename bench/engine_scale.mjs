@@ -4,7 +4,10 @@
 // a fresh page after a warm-up draw; prints medians of the counted runs as JSON lines.
 //   node bench/engine_scale.mjs [--runs 5] [--sizes 1000,10000,100000] [--kinds balanced,wide]
 //        [--only ours-normal,ours-perf,ours-perf-mindMap,elixir] [--profile DIR] [--against DIR]
+//        [--edits N]
 // --profile writes one Chromium CPU profile (.cpuprofile) per variant and map of the first run.
+// --edits N makes N text edits per run (3 by default); the edit columns are the first three, the
+// first ones after the draw, and with more, "steady" columns give the median of the later ones.
 // --against DIR also times the engine of another checkout (for example `git archive` of an earlier
 // commit unpacked into DIR): its rows are named "before-…" and run interleaved with the others.
 import { cp, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
@@ -20,6 +23,7 @@ const opt = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const runs = Number(opt("runs", 5));
+const editCount = Math.max(3, Number(opt("edits", 3)));
 const sizes = opt("sizes", "1000,10000,100000").split(",").map(Number);
 const kinds = opt("kinds", "balanced,wide").split(",");
 const only = opt("only", "")?.split(",").filter(Boolean);
@@ -68,7 +72,7 @@ const context = await launchChromium(join(dir, "profile"), {
   args: ["--js-flags=--expose-gc", "--enable-precise-memory-info"],
 });
 
-/** One counted run on a fresh page: a warm-up draw, the timed draw, then three text edits. */
+/** One counted run on a fresh page: a warm-up draw, the timed draw, then the text edits. */
 async function oneRun(variant, kind, size, run) {
   const page = await context.newPage();
   page.setDefaultTimeout(600_000);
@@ -102,10 +106,10 @@ async function oneRun(variant, kind, size, run) {
   );
   draw.cpu = (await cpu()) - c0;
   const edits = [];
-  for (let k = 0; k < 3; k++) {
+  for (let k = 0; k < editCount; k++) {
     // The undo snapshot of the change before has been taken, outside the timed edit.
     await page.evaluate(() => window.settled());
-    const text = `기획 디자인 ${run}${k} `.repeat(k + 1);
+    const text = `기획 디자인 ${run}${k} `.repeat((k % 3) + 1);
     const e0 = await cpu();
     const edit = await profile(`edit${k}`, () =>
       page.evaluate(([id, t]) => window.editText(id, t), [`n${Math.floor(size / 2)}`, text]),
@@ -129,7 +133,8 @@ try {
       }
       for (const v of variants) {
         const rs = results.get(v.name);
-        const edits = rs.flatMap((r) => r.edits);
+        const edits = rs.flatMap((r) => r.edits.slice(0, 3));
+        const steady = rs.flatMap((r) => r.edits.slice(3));
         console.log(
           JSON.stringify({
             size,
@@ -142,6 +147,11 @@ try {
             editMs: median(edits.map((e) => e.render)).toFixed(1),
             editPaintedMs: median(edits.map((e) => e.painted)).toFixed(1),
             editCpuMs: median(edits.map((e) => e.cpu)).toFixed(1),
+            ...(steady.length && {
+              steadyEditMs: median(steady.map((e) => e.render)).toFixed(1),
+              steadyEditPaintedMs: median(steady.map((e) => e.painted)).toFixed(1),
+              steadyEditCpuMs: median(steady.map((e) => e.cpu)).toFixed(1),
+            }),
             drawnNodes: median(rs.map((r) => r.draw.drawn)),
             heapBeforeMB: mb(median(rs.map((r) => r.draw.heapBefore))),
             heapPeakMB: mb(
