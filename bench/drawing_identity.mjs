@@ -3,12 +3,11 @@
 // another checkout's (for example `git archive main ui | tar -x -C DIR`), and compares the
 // screenshots byte for byte. Differing pairs are written to --out.
 //   node bench/drawing_identity.mjs --against DIR [--out DIR]
-import { cp, mkdir, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchChromium, serveFolder } from "../tests/browser/chromium.mjs";
+import { launchChromium } from "../tests/browser/chromium.mjs";
+import { buildSite, buildSiteIn } from "./pageSites.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -35,23 +34,10 @@ const CASES = [
   ...LAYOUTS.map((layout) => ({ layout, lineStyle: "curve", rainbow: true })),
 ];
 
-const here = fileURLToPath(new URL(".", import.meta.url));
 const dir = await mkdtemp(join(tmpdir(), "bm-identity-"));
-async function buildSite(pageRoot, outDir) {
-  await build({
-    configFile: false,
-    root: pageRoot,
-    base: "/",
-    logLevel: "error",
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0 },
-  });
-  return serveFolder(outDir);
-}
-const page = join(here, "../tests/browser/drawing-page");
+const page = "tests/browser/drawing-page";
 const ours = await buildSite(page, join(dir, "ours"));
-await cp(page, join(against, "tests/browser/drawing-page"), { recursive: true });
-await symlink(join(here, "../node_modules"), join(against, "node_modules")).catch(() => {});
-const before = await buildSite(join(against, "tests/browser/drawing-page"), join(dir, "before"));
+const before = await buildSiteIn(against, page, join(dir, "before"));
 const context = await launchChromium(join(dir, "profile"), { viewport: { width: 1280, height: 800 } });
 
 async function shot(site, c) {

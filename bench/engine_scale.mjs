@@ -10,12 +10,11 @@
 // first ones after the draw, and with more, "steady" columns give the median of the later ones.
 // --against DIR also times the engine of another checkout (for example `git archive` of an earlier
 // commit unpacked into DIR): its rows are named "before-…" and run interleaved with the others.
-import { cp, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchChromium, serveFolder } from "../tests/browser/chromium.mjs";
+import { launchChromium } from "../tests/browser/chromium.mjs";
+import { buildSite, buildSiteIn, median } from "./pageSites.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -42,31 +41,12 @@ const VARIANTS = [
   { name: "elixir", query: "engine=elixir&layout=logicalStructure", upTo: Infinity },
 ].filter((v) => !only?.length || only.includes(v.name) || only.includes(v.name.replace("before-", "ours-")));
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 
-const here = fileURLToPath(new URL(".", import.meta.url));
 const dir = await mkdtemp(join(tmpdir(), "bm-scale-"));
-async function buildSite(pageRoot, outDir) {
-  await build({
-    configFile: false,
-    root: pageRoot,
-    base: "/",
-    logLevel: "error",
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, minify: process.env.BM_PAGE_MINIFY !== "0" },
-  });
-  return serveFolder(outDir);
-}
-const sites = { ours: await buildSite(join(here, "scale-page"), join(dir, "site")) };
-if (against) {
-  // The same page beside the other checkout's engine, with this checkout's packages.
-  await cp(join(here, "scale-page"), join(against, "bench/scale-page"), { recursive: true });
-  await symlink(join(here, "../node_modules"), join(against, "node_modules")).catch(() => {});
-  sites.before = await buildSite(join(against, "bench/scale-page"), join(dir, "before"));
-}
+const minify = { minify: process.env.BM_PAGE_MINIFY !== "0" };
+const sites = { ours: await buildSite("bench/scale-page", join(dir, "site"), minify) };
+if (against) sites.before = await buildSiteIn(against, "bench/scale-page", join(dir, "before"), minify);
 const context = await launchChromium(join(dir, "profile"), {
   viewport: { width: 1280, height: 800 },
   args: ["--js-flags=--expose-gc", "--enable-precise-memory-info"],

@@ -6,12 +6,11 @@
 // --against DIR also runs another checkout's engine (`git archive main ui | tar -x -C DIR`), run by
 // run alternating with this one, so that a shared machine's changing load falls on both alike.
 // Prints one JSON line per engine with medians over the runs.
-import { cp, mkdtemp, rm, symlink } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { launchChromium, serveFolder } from "../tests/browser/chromium.mjs";
+import { launchChromium } from "../tests/browser/chromium.mjs";
+import { buildSite, buildSiteIn, median } from "./pageSites.mjs";
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -23,33 +22,10 @@ const size = Number(opt("size", 10000));
 const against = opt("against", "");
 const EDITS = 50;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-const here = fileURLToPath(new URL(".", import.meta.url));
 const dir = await mkdtemp(join(tmpdir(), "bm-history-"));
-async function buildSite(pageRoot, outDir) {
-  await build({
-    configFile: false,
-    root: pageRoot,
-    base: "/",
-    logLevel: "error",
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0 },
-  });
-  return serveFolder(outDir);
-}
-const engines = [{ name: "this", site: await buildSite(join(here, "scale-page"), join(dir, "this")) }];
-if (against) {
-  // The same page beside the other checkout's engine, with this checkout's packages.
-  await cp(join(here, "scale-page"), join(against, "bench/scale-page"), { recursive: true });
-  await symlink(join(here, "../node_modules"), join(against, "node_modules")).catch(() => {});
-  engines.push({
-    name: "other",
-    site: await buildSite(join(against, "bench/scale-page"), join(dir, "other")),
-  });
-}
+const engines = [{ name: "this", site: await buildSite("bench/scale-page", join(dir, "this")) }];
+if (against)
+  engines.push({ name: "other", site: await buildSiteIn(against, "bench/scale-page", join(dir, "other")) });
 const context = await launchChromium(join(dir, "profile"), {
   viewport: { width: 1280, height: 800 },
   args: ["--js-flags=--expose-gc", "--enable-precise-memory-info"],
