@@ -5,6 +5,8 @@ import "mind-elixir/style.css";
 import MindElixir from "mind-elixir";
 import { MindMap } from "../../ui/editor/engine";
 import type { NodeRecord } from "../../ui/editor/engine";
+import { renderEnd as renderEndOf } from "../../ui/editor/engine/testing/engineFixture";
+import { loadPageFonts, pageEngineOptions } from "../../ui/editor/engine/testing/pageEngine";
 
 const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
 
@@ -62,11 +64,7 @@ async function loadFonts(root: Plain): Promise<void> {
     p.children.forEach(visit);
   };
   visit(root);
-  const text = [...chars].join("");
-  await Promise.all(
-    ["bold", "normal"].map((w) => document.fonts.load(`${w} 16px "Pretendard Variable"`, text)),
-  );
-  await document.fonts.ready;
+  await loadPageFonts([...chars].join(""));
 }
 
 const frame = () => new Promise((r) => requestAnimationFrame(() => r(undefined)));
@@ -91,23 +89,9 @@ function ours(): Driver {
     data: null,
     layout,
     openPerformance: params.get("perf") === "1",
-    textAutoWrapWidth: 320,
-    hoverRectPadding: 3,
-    themeConfig: {
-      root: { fontFamily: "Pretendard Variable" },
-      second: { fontFamily: "Pretendard Variable" },
-      node: { fontFamily: "Pretendard Variable" },
-      generalization: { fontFamily: "Pretendard Variable" },
-    },
+    ...pageEngineOptions,
   });
-  const renderEnd = () =>
-    new Promise<void>((resolve) => {
-      const once = () => {
-        mindMap.off("node_tree_render_end", once);
-        resolve();
-      };
-      mindMap.on("node_tree_render_end", once);
-    });
+  const renderEnd = () => renderEndOf(mindMap);
   Object.assign(window, { mindMap });
   settle = () => mindMap.whenSettled();
   return {

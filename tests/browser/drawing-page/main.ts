@@ -4,6 +4,8 @@
 import "../../../ui/fonts/fonts.css";
 import { MindMap, RainbowLines } from "../../../ui/editor/engine";
 import type { NodeRecord } from "../../../ui/editor/engine";
+import { renderEnd as renderEndOf } from "../../../ui/editor/engine/testing/engineFixture";
+import { loadPageFonts, pageEngineOptions } from "../../../ui/editor/engine/testing/pageEngine";
 
 MindMap.usePlugin(RainbowLines);
 
@@ -60,35 +62,19 @@ const mindMap = new MindMap({
   el,
   data: null,
   layout: "logicalStructure",
-  textAutoWrapWidth: 320,
-  hoverRectPadding: 3,
-  themeConfig: {
-    root: { fontFamily: "Pretendard Variable" },
-    second: { fontFamily: "Pretendard Variable" },
-    node: { fontFamily: "Pretendard Variable" },
-    generalization: { fontFamily: "Pretendard Variable" },
-  },
+  ...pageEngineOptions,
 });
 
-const renderEnd = () =>
-  new Promise<void>((resolve) => {
-    const once = () => {
-      mindMap.off("node_tree_render_end", once);
-      resolve();
-    };
-    mindMap.on("node_tree_render_end", once);
-  });
+const renderEnd = () => renderEndOf(mindMap);
 const frame = () => new Promise((r) => requestAnimationFrame(() => r(undefined)));
 
 Object.assign(window, {
   mindMap,
   /** Draws the fixture; resolves once it is settled, fitted into the view and painted. */
   async drawFixture(layout: string, lineStyle: string, rainbow: boolean) {
-    await document.fonts.load(
-      '16px "Pretendard Variable"',
+    await loadPageFonts(
       "브렐로마시 지도기획디자인개발배포일정정리예산회의록두줄시안검토하나둘요약화면엔진테스트중요성능메모",
     );
-    await document.fonts.ready;
     mindMap.setLayout(layout, true);
     mindMap.setThemeConfig({ lineStyle, lineRadius: 5 }, true);
     (mindMap as unknown as { rainbowLines: RainbowLines }).rainbowLines.updateRainLinesConfig({

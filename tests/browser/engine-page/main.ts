@@ -2,6 +2,8 @@
 import "../../../ui/fonts/fonts.css";
 import { MindMap } from "../../../ui/editor/engine";
 import type { NodeRecord } from "../../../ui/editor/engine";
+import { renderEnd as renderEndOf } from "../../../ui/editor/engine/testing/engineFixture";
+import { loadPageFonts, pageEngineOptions } from "../../../ui/editor/engine/testing/pageEngine";
 
 const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
 
@@ -32,25 +34,10 @@ const mindMap = new MindMap({
   layout: params.get("layout") ?? "logicalStructure",
   // The program draws maps of more than 400 nodes in performance mode: only nodes in view get groups.
   openPerformance: params.get("perf") === "1",
-  textAutoWrapWidth: 320,
-  hoverRectPadding: 3,
-  themeConfig: {
-    root: { fontFamily: "Pretendard Variable" },
-    second: { fontFamily: "Pretendard Variable" },
-    node: { fontFamily: "Pretendard Variable" },
-    generalization: { fontFamily: "Pretendard Variable" },
-  },
+  ...pageEngineOptions,
 });
 
-function renderEnd(): Promise<void> {
-  return new Promise((resolve) => {
-    const once = () => {
-      mindMap.off("node_tree_render_end", once);
-      resolve();
-    };
-    mindMap.on("node_tree_render_end", once);
-  });
-}
+const renderEnd = () => renderEndOf(mindMap);
 
 /** Loads the font subsets the map's texts need, so that the timed draw measures with final fonts. */
 async function loadFonts(data: NodeRecord): Promise<void> {
@@ -60,11 +47,7 @@ async function loadFonts(data: NodeRecord): Promise<void> {
     r.children?.forEach(visit);
   };
   visit(data);
-  const text = [...chars].join("");
-  await Promise.all(
-    ["bold", "normal"].map((w) => document.fonts.load(`${w} 16px "Pretendard Variable"`, text)),
-  );
-  await document.fonts.ready;
+  await loadPageFonts([...chars].join(""));
 }
 
 const frame = () => new Promise((r) => requestAnimationFrame(() => r(undefined)));
