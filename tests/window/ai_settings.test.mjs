@@ -7,7 +7,7 @@ import { chmodSync, mkdirSync, readFileSync, realpathSync, statSync, writeFileSy
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
-import { editorBinary, keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { editorBinary, keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
 
 const settingsFile = (editor) => join(editor.dirs.appConfig, "settings.json");
 const readSettings = (editor) => {
@@ -17,16 +17,6 @@ const readSettings = (editor) => {
     return "";
   }
 };
-
-async function until(check, what, timeout = 10000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = await check();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 const textOf = (editor, css) =>
   editor.exec(`return document.querySelector(arguments[0])?.textContent ?? null;`, css);

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
 
 const mapFile = (dir, id) => join(dir, `${id}.bmap`);
 const readText = (path) => (existsSync(path) ? readFileSync(path, "utf8") : null);
@@ -23,17 +23,6 @@ function writeMap(dir, id, root, extra = {}) {
 }
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
-
-// Polls a condition on the test's side (files on disk) until it holds.
-async function until(check, { timeout = 8000, message = String(check) } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = check();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 const selectRoot = `const r = window.__mm.renderer; r.clearActiveNodeList(); r.addNodeToActiveList(r.root);
   r.emitNodeActiveEvent(r.root); document.activeElement?.blur?.();`;
@@ -62,7 +51,7 @@ test("a map named with --open is drawn; a child added with Tab and typed text re
     );
     await editor.exec(selectRoot);
     await editor.press(keys.tab, "plan", keys.enter);
-    await until(() => readText(path)?.includes('"plan"'), { message: "the typed child in the file" });
+    await until(() => readText(path)?.includes('"plan"'), "the typed child in the file");
     assert.deepEqual(childTexts(path), ["안건", "plan"]);
     const doc = JSON.parse(readText(path));
     // The file keeps the order in which the page sent the keys.
@@ -119,7 +108,7 @@ test("an outside write is taken in, and Ctrl+Z brings the old tree back and save
   try {
     const first = readText(path);
     // The watcher's first pass only learns the folder: the outside write comes after it.
-    await until(() => Date.now() - statSync(path).mtimeMs > 1500, { message: "a quiet folder" });
+    await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
     writeMap(docs, "회의", node("회의", "r", [node("안건", "c1"), node("밖에서 더함", "o1")]));
     const outside = readText(path);
     await editor.waitFor(`return window.__mm.getData().children.length === 2;`, { timeout: 8000 });
@@ -127,7 +116,7 @@ test("an outside write is taken in, and Ctrl+Z brings the old tree back and save
     assert.equal(readText(path), outside, "taking in the change writes nothing");
     await editor.exec(`document.activeElement?.blur?.();`);
     await editor.press([keys.control, "z"]);
-    await until(() => childTexts(path).length === 1, { message: "the undo saved" });
+    await until(() => childTexts(path).length === 1, "the undo saved");
     assert.deepEqual(childTexts(path), ["안건"]);
     assert.notEqual(readText(path), first, "the undo is saved as a new write");
   } finally {
@@ -175,7 +164,7 @@ test("a '새 마인드맵' takes its title's id, and pinned, lastMap and mapFold
     await editor.exec(selectRoot);
     // Typing on a selected node starts editing it with the typed text.
     await editor.press("Q3 plan", keys.enter);
-    await until(() => existsSync(mapFile(docs, "Q3 plan")), { message: "the renamed file" });
+    await until(() => existsSync(mapFile(docs, "Q3 plan")), "the renamed file");
     await editor.settled();
     assert.equal(existsSync(mapFile(docs, "새 마인드맵")), false);
     assert.deepEqual(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), {

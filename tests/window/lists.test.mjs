@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const mapFile = (dir, id) => join(dir, `${id}.bmap`);
@@ -18,16 +18,6 @@ const trashOf = (dir) => (existsSync(join(dir, ".휴지통")) ? readdirSync(join
 function writeMap(dir, id, root) {
   const doc = { format: "brellowmarsh", version: 1, title: id, mindMap: { layout: "mindMap", root } };
   writeFileSync(mapFile(dir, id), JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2));
-}
-
-async function until(check, { timeout = 8000, message = String(check) } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const v = check();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for: ${message}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 // An editor over the given maps (each a root node named by its id) and settings.
@@ -55,7 +45,7 @@ test("two stars pressed at once both stay pinned in settings.json", async () => 
     // Both presses in one turn of the page: the second starts while the first still reads the settings.
     await editor.exec(`for (const id of ["나", "다"])
       document.querySelector('[data-section="recent"] [data-map-id="' + id + '"] .map-star').click();`);
-    await until(() => settingsOf(editor).pinned?.length === 2, { message: "both favourites written" });
+    await until(() => settingsOf(editor).pinned?.length === 2, "both favourites written");
     assert.deepEqual(settingsOf(editor).pinned, ["나", "다"]);
     assert.equal(settingsOf(editor).lastMap, "가");
     await editor.waitFor(
@@ -83,7 +73,7 @@ test("a dropped row is filed only when its id is a listed map", async () => {
   try {
     await drop("없는 맵");
     await drop("나");
-    await until(() => settingsOf(editor).prefs?.mapFolders, { message: "the folder assignment" });
+    await until(() => settingsOf(editor).prefs?.mapFolders, "the folder assignment");
     assert.deepEqual(settingsOf(editor).prefs.mapFolders, { 나: "fw" });
     await editor.waitFor(
       `return document.querySelector(".status-left .status-text")?.textContent === "'업무' 폴더로 옮겼습니다";`,
@@ -124,7 +114,7 @@ test("Ctrl+S twice keeps two versions and says so both times", async () => {
     for (const n of [1, 2]) {
       await editor.exec(`document.activeElement?.blur?.();`);
       await editor.press([keys.control, "s"]);
-      await until(() => versionsOf(docs, "계획").length === n, { message: `${n} versions` });
+      await until(() => versionsOf(docs, "계획").length === n, `${n} versions`);
       await editor.waitFor(
         `return document.querySelector(".status-left .status-text")?.textContent === "저장하고 버전을 남겼습니다 · 파일 › 버전 기록";`,
       );
@@ -140,25 +130,25 @@ test("restoring a version is one undoable step and keeps the replaced state as a
   try {
     await editor.exec(`document.activeElement?.blur?.();`);
     await editor.press([keys.control, "s"]);
-    await until(() => versionsOf(docs, "계획").length === 1, { message: "the first version" });
+    await until(() => versionsOf(docs, "계획").length === 1, "the first version");
     await editor.exec(
       `const m = window.__mm; m.execCommand("SET_NODE_TEXT", m.renderer.root.children[0], "바뀐 안건");`,
     );
-    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", { message: "the edit saved" });
+    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", "the edit saved");
     await editor.settled();
     const before = versionsOf(docs, "계획").length;
 
     await editor.exec(`window.__bmLists.openVersions();`);
     await editor.waitFor(`return document.querySelector(".ver-preview .ot-t.d1")?.textContent === "안건";`);
     await editor.exec(`document.querySelector(".modal-foot .btn.primary").click();`);
-    await until(() => childTexts(docs, "계획")[0] === "안건", { message: "the restored tree saved" });
+    await until(() => childTexts(docs, "계획")[0] === "안건", "the restored tree saved");
     assert.equal(await editor.exec(`return document.querySelector(".modal");`), null, "the dialog closed");
-    await until(() => versionsOf(docs, "계획").length === before + 1, { message: "one more version" });
+    await until(() => versionsOf(docs, "계획").length === before + 1, "one more version");
     await editor.settled();
 
     await editor.exec(`document.activeElement?.blur?.();`);
     await editor.press([keys.control, "z"]);
-    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", { message: "the undo saved" });
+    await until(() => childTexts(docs, "계획")[0] === "바뀐 안건", "the undo saved");
     assert.equal(versionsOf(docs, "계획").length, before + 1);
 
     // The list belongs to its map: opening another map closes it.
@@ -197,9 +187,10 @@ test("F2 on a focused row renames the map, and a search by initial consonants li
     );
     await editor.exec(`document.activeElement.value = "제주 여행";`);
     await editor.press(keys.enter);
-    await until(() => existsSync(mapFile(docs, "제주 여행")) && !existsSync(mapFile(docs, "한국 여행")), {
-      message: "the renamed file",
-    });
+    await until(
+      () => existsSync(mapFile(docs, "제주 여행")) && !existsSync(mapFile(docs, "한국 여행")),
+      "the renamed file",
+    );
 
     // The list is read again after the rename; the search looks at the new list.
     await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="제주 여행"]');`);
@@ -297,7 +288,7 @@ test("a map restored from the trash whose title is taken opens under the id with
     );
     assert.equal(trashOf(docs).length, 1);
     await editor.exec(empty);
-    await until(() => trashOf(docs).length === 0, { message: "an empty trash" });
+    await until(() => trashOf(docs).length === 0, "an empty trash");
   } finally {
     await editor.close();
   }

@@ -220,3 +220,14 @@ function asyncWrap(body) {
     Promise.resolve().then(() => (async function () { ${body} }).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
       .then((v) => done(v === undefined ? null : v), (e) => done({ error: String(e && e.message !== undefined ? e.message : e) }));`;
 }
+
+/** Polls a condition on the test's side (files on disk, replies) until it holds, with a deadline. */
+export async function until(check, what = String(check), timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
