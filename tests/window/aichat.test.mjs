@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { chmodSync, copyFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 import { startOpenAiServer } from "./openaiServer.mjs";
 
 const KEY = "sk-custom-secret-9999";
@@ -35,16 +35,7 @@ const ANSWER = [
 
 async function startWith(uiTheme, server, sandbox = makeSandbox()) {
   const { docs, appConfig } = sandbox.dirs;
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: "주간 계획",
-    mindMap: { layout: "mindMap", root },
-  };
-  writeFileSync(
-    join(docs, "주간 계획.bmap"),
-    JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2),
-  );
+  writeMapFile(docs, "주간 계획", { layout: "mindMap", root });
   const ai = { use: "custom", bases: { custom: `${server.url}/v1` }, models: { custom: "test-model" } };
   writeFileSync(
     join(appConfig, "settings.json"),
@@ -155,16 +146,7 @@ test("with no provider chosen, a signed-in Claude Code serves the chat and gets 
   const sandbox = makeSandbox();
   const prompts = fakeClaude(sandbox);
   const { docs, appConfig } = sandbox.dirs;
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: "주간 계획",
-    mindMap: { layout: "mindMap", root },
-  };
-  writeFileSync(
-    join(docs, "주간 계획.bmap"),
-    JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2),
-  );
+  writeMapFile(docs, "주간 계획", { layout: "mindMap", root });
   // A key of another provider that must reach neither the tool nor the page's storage.
   writeFileSync(
     join(appConfig, "settings.json"),

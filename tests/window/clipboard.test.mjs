@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 /**
  * Puts text on the X clipboard; xclip serves it until killed. It is offered as UTF-8 plain text,
@@ -55,10 +55,8 @@ test("text put on the clipboard by another program is read by the page on Contro
 
 test("text another program put on the clipboard pastes as a node of the open map and reaches its file", async () => {
   const sandbox = makeSandbox();
-  const path = join(sandbox.dirs.docs, "회의.bmap");
   const root = { data: { text: "회의", uid: "r" }, children: [] };
-  const doc = { format: "brellowmarsh", version: 1, title: "회의", mindMap: { layout: "mindMap", root } };
-  writeFileSync(path, JSON.stringify(doc, null, 2));
+  const path = writeMapFile(sandbox.dirs.docs, "회의", { layout: "mindMap", root });
   const editor = await startEditor({ args: ["--open", path], sandbox });
   const release = putOnClipboard("붙여넣은 주제");
   try {

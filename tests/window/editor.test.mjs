@@ -4,22 +4,14 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const mapFile = (dir, id) => join(dir, `${id}.bmap`);
 const readText = (path) => (existsSync(path) ? readFileSync(path, "utf8") : null);
 
 // A map document as the program writes it.
 function writeMap(dir, id, root, extra = {}) {
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: root.data.text,
-    mindMap: { layout: "mindMap", root, ...extra },
-    updatedAt: 1,
-    createdAt: 1,
-  };
-  writeFileSync(mapFile(dir, id), JSON.stringify(doc, null, 2));
+  writeMapFile(dir, id, { layout: "mindMap", root, ...extra }, { title: root.data.text });
 }
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });

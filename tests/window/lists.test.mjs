@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const mapFile = (dir, id) => join(dir, `${id}.bmap`);
@@ -16,8 +16,7 @@ const versionsOf = (dir, id) =>
 const trashOf = (dir) => (existsSync(join(dir, ".휴지통")) ? readdirSync(join(dir, ".휴지통")).sort() : []);
 
 function writeMap(dir, id, root) {
-  const doc = { format: "brellowmarsh", version: 1, title: id, mindMap: { layout: "mindMap", root } };
-  writeFileSync(mapFile(dir, id), JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2));
+  writeMapFile(dir, id, { layout: "mindMap", root });
 }
 
 // An editor over the given maps (each a root node named by its id) and settings.

@@ -4,15 +4,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const HOUR = 3_600_000;
 
 function writeMap(dir, id, root, updatedAt) {
-  const doc = { format: "brellowmarsh", version: 1, title: id, mindMap: { layout: "mindMap", root } };
-  const path = join(dir, `${id}.bmap`);
-  writeFileSync(path, JSON.stringify({ ...doc, updatedAt, createdAt: updatedAt }, null, 2));
+  const path = writeMapFile(dir, id, { layout: "mindMap", root }, { updatedAt });
   // The list shows the file's own modification time.
   utimesSync(path, updatedAt / 1000, updatedAt / 1000);
 }

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
 const root = node("출시 준비", "r", [
@@ -29,18 +29,8 @@ const nodeKey = (uid, key) => `
 async function openEditor(uiTheme) {
   const sandbox = makeSandbox();
   const { docs, appConfig } = sandbox.dirs;
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: "출시 준비",
-    mindMap: { layout: "mindMap", root },
-  };
-  writeFileSync(
-    join(docs, "출시 준비.bmap"),
-    JSON.stringify({ ...doc, updatedAt: 1, createdAt: 1 }, null, 2),
-  );
-  const empty = { ...doc, title: "빈 맵", mindMap: { layout: "mindMap", root: node("빈 맵", "e") } };
-  writeFileSync(join(docs, "빈 맵.bmap"), JSON.stringify({ ...empty, updatedAt: 1, createdAt: 1 }, null, 2));
+  writeMapFile(docs, "출시 준비", { layout: "mindMap", root });
+  writeMapFile(docs, "빈 맵", { layout: "mindMap", root: node("빈 맵", "e") });
   writeFileSync(
     join(appConfig, "settings.json"),
     JSON.stringify({ uiTheme, lastMap: "출시 준비", prefs: { onboarded: true } }),

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startEditor } from "./webdriver.mjs";
+import { makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const root = node("주간 계획", "r", [
@@ -18,15 +18,7 @@ for (const uiTheme of ["light", "dark"]) {
   test(`the window with a map open in the ${uiTheme} interface theme`, async () => {
     const sandbox = makeSandbox();
     const { docs, appConfig } = sandbox.dirs;
-    const doc = {
-      format: "brellowmarsh",
-      version: 1,
-      title: "주간 계획",
-      mindMap: { layout: "mindMap", root },
-      updatedAt: 1,
-      createdAt: 1,
-    };
-    writeFileSync(join(docs, "주간 계획.bmap"), JSON.stringify(doc, null, 2));
+    writeMapFile(docs, "주간 계획", { layout: "mindMap", root });
     writeFileSync(
       join(appConfig, "settings.json"),
       JSON.stringify({ uiTheme, lastMap: "주간 계획", prefs: { onboarded: true } }),

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { makeSandbox, startEditor } from "./webdriver.mjs";
+import { makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const F5 = "\uE035";
 const ESCAPE = "\uE00C";
@@ -12,17 +12,7 @@ const CONTROL = "\uE009";
 const SHIFT = "\uE008";
 
 function writeMap(dir, id, text, children = []) {
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: id,
-    mindMap: { layout: "mindMap", root: { data: { text, uid: "root" }, children } },
-    updatedAt: 1,
-    createdAt: 1,
-  };
-  const path = join(dir, `${id}.bmap`);
-  writeFileSync(path, JSON.stringify(doc, null, 2));
-  return path;
+  return writeMapFile(dir, id, { layout: "mindMap", root: { data: { text, uid: "root" }, children } });
 }
 
 test("a new documents folder takes effect after the open map's waiting edit is saved in the old one", async () => {

@@ -5,14 +5,13 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
+import { editorBinary, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 test("commands go through the bridge and answer once", async () => {
   // An id that looks like a toolkit option stays the program's own argument.
   const sandbox = makeSandbox();
   const root = { data: { text: "회의", uid: "r" }, children: [] };
-  const doc = { format: "brellowmarsh", version: 1, title: "회의", mindMap: { layout: "mindMap", root } };
-  writeFileSync(join(sandbox.dirs.docs, "--name=회의.bmap"), JSON.stringify(doc));
+  writeMapFile(sandbox.dirs.docs, "--name=회의", { layout: "mindMap", root }, { title: "회의" });
   const editor = await startEditor({ args: ["--open", "--name=회의"], sandbox });
   try {
     await editor.settled();

@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import JSZip from "jszip";
-import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const SHIFT = "\uE008";
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
@@ -19,15 +19,7 @@ const bmapTheme = { id: "bada", font: "pretendard", line: "straight" };
 
 function sandboxWithMap(uiTheme = "light") {
   const sandbox = makeSandbox();
-  const doc = {
-    format: "brellowmarsh",
-    version: 1,
-    title: "회의록",
-    mindMap: { layout: "logicalStructure", root, bmapTheme },
-    updatedAt: 1,
-    createdAt: 1,
-  };
-  writeFileSync(join(sandbox.dirs.docs, "회의록.bmap"), JSON.stringify(doc, null, 2));
+  writeMapFile(sandbox.dirs.docs, "회의록", { layout: "logicalStructure", root, bmapTheme });
   writeFileSync(
     join(sandbox.dirs.appConfig, "settings.json"),
     JSON.stringify({ uiTheme, lastMap: "회의록", prefs: { onboarded: true } }),

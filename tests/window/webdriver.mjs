@@ -231,3 +231,11 @@ export async function until(check, what = String(check), timeout = 10000) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+/** Writes a map document into a documents folder as the program stores it; answers its path. */
+export function writeMapFile(dir, id, mindMap, { title = id, updatedAt = 1 } = {}) {
+  const path = join(dir, `${id}.bmap`);
+  const doc = { format: "brellowmarsh", version: 1, title, mindMap, updatedAt, createdAt: updatedAt };
+  writeFileSync(path, JSON.stringify(doc, null, 2));
+  return path;
+}
