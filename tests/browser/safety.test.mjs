@@ -103,7 +103,7 @@ test("a node of a megabyte of text opens within a second of a short one, showing
       [...document.querySelectorAll(".mm-text-node-wrap")].map((t) => t.textContent).join(""),
     );
     assert.ok(shown.endsWith("…"), shown.slice(-20));
-    assert.ok(shown.length < 6000, `${shown.length} units drawn`);
+    assert.ok(shown.length < 4000, `${shown.length} units drawn`);
     // The whole text is still the map's.
     const kept = await page.evaluate(() => JSON.parse(localStorage.getItem("bmap-mock-docs"))["긴 글"]);
     assert.equal(kept.mindMap.root.children[0].data.text, long);
