@@ -139,3 +139,34 @@ test("an XMind file of thirty topics sharing a 20 MB picture imports as a small 
     assert.equal(JSON.parse(stored)["그림 폭탄"].mindMap.root.children.length, 30);
   });
 });
+
+test("a long import shows its progress in the status bar and stops, creating nothing, when cancelled", async () => {
+  await withPage(async (page) => {
+    await store(page, JSON.stringify({ prefs: { onboarded: true } }), {});
+    await page.reload();
+    // Two hundred different pictures of 1 MB: seconds of reading.
+    const zip = new JSZip();
+    const attached = Array.from({ length: 200 }, (_, i) => ({
+      title: `${i}`,
+      image: { src: `xap:resources/p${i}.png`, width: 10, height: 10 },
+    }));
+    zip.file("content.json", JSON.stringify([{ rootTopic: { title: "큰 책", children: { attached } } }]));
+    for (let i = 0; i < 200; i++) zip.file(`resources/p${i}.png`, new Uint8Array(1024 * 1024).fill(i));
+    const buffer = await zip.generateAsync({ type: "nodebuffer", compression: "DEFLATE" });
+    const chooser = page.waitForEvent("filechooser");
+    await page.click('button[aria-label="가져오기 (Markdown·XMind·텍스트)"]');
+    await (await chooser).setFiles({ name: "큰 책.xmind", mimeType: "application/zip", buffer });
+    await page.waitForFunction(() =>
+      /^가져오는 중 · 그림 \d+\/200$/.test(
+        document.querySelector(".status-left .status-text")?.textContent ?? "",
+      ),
+    );
+    await page.screenshot({ path: join(resultsDir, "import-progress.png") });
+    await page.click(".status-left .link-btn");
+    await page.waitForFunction(
+      () => document.querySelector(".status-left .status-text")?.textContent === "가져오기를 취소했습니다",
+    );
+    assert.equal(await page.evaluate(() => localStorage.getItem("bmap-mock-docs")), "{}");
+    assert.equal(await page.$(".error-bar"), null);
+  });
+});
