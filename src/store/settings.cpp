@@ -1,10 +1,17 @@
 #include "store/settings.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 
+#include "platform/clock.hpp"
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
+#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 
@@ -57,6 +64,89 @@ Status read_text_field(const bj::object& o, std::string_view key, std::optional<
 }
 
 bj::value text_or_null(const std::optional<std::string>& s) { return s ? bj::value(*s) : bj::value(nullptr); }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Every key that holds a value of its type; a key that does not is left unset and marks the read.
+SettingsRead settings_by_key(const bj::object& o) {
+  SettingsRead r;
+  for (auto [key, field] :
+       {std::pair{"docsDir", &r.settings.docs_dir}, std::pair{"apiKey", &r.settings.api_key},
+        std::pair{"model", &r.settings.model}, std::pair{"uiTheme", &r.settings.ui_theme},
+        std::pair{"lastMap", &r.settings.last_map}}) {
+    if (!read_text_field(o, key, *field)) r.damaged = true;
+  }
+  if (const bj::value* p = o.if_contains("pinned"); p != nullptr && !p->is_null()) {
+    if (p->is_array()) {
+      // The favourites that are map ids survive a stray entry of another type.
+      std::vector<std::string> ids;
+      for (const bj::value& e : p->get_array()) {
+        if (e.is_string())
+          ids.emplace_back(e.get_string());
+        else
+          r.damaged = true;
+      }
+      r.settings.pinned = std::move(ids);
+    } else {
+      r.damaged = true;
+    }
+  }
+  if (const bj::value* p = o.if_contains("prefs"); p != nullptr && !p->is_null()) r.settings.prefs = *p;
+  return r;
+}
+
+SettingsRead read_settings_at(const fs::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) {
+    std::error_code ec;
+    return {{}, fs::exists(path, ec)};  // missing is the normal first start; unreadable is damage
+  }
+  std::string_view text = *bytes;
+  // Editors on some systems write a byte-order mark; what follows it is the JSON the user meant.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (!utf8::is_valid(text)) return {{}, true};
+  bool repeated_key = false;
+  auto v = json::parse_strict(text);
+  if (!v) {
+    // A key named twice: the reader keeps the last, as the page's own JSON reader would.
+    v = json::parse(text);
+    repeated_key = true;
+  }
+  if (!v || !v->is_object()) return {{}, true};
+  SettingsRead r = settings_by_key(v->get_object());
+  r.damaged = r.damaged || repeated_key;
+  return r;
+}
+
+// `settings.json.damaged-20261213-144132` in UTC, with "-2", "-3"... when that name is taken.
+fs::path damaged_name(const fs::path& file, std::int64_t ms, int attempt) {
+  const std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  fs::path out = file;
+  out += ".damaged-";
+  out += stamp;
+  if (attempt > 1) out += "-" + std::to_string(attempt);
+  return out;
+}
+
+// Gives the damaged file a second name, readable by the user alone, before the write replaces the
+// first: settings.json never goes missing meanwhile, for the MCP server reads it at any time.
+Status keep_damaged(const fs::path& file) {
+  const std::int64_t now = now_ms();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const fs::path kept = damaged_name(file, now, attempt);
+    int err = ::link(file.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (err != 0 && err != EEXIST) err = rename_no_replace(file, kept);  // no hard links here: move it
+    if (err == EEXIST) continue;
+    if (err != 0) return make_error(os_error_text(err));
+    if (::chmod(kept.c_str(), 0600) != 0) return make_error(last_os_error());
+    return {};
+  }
+  return make_error(os_error_text(EEXIST));
+}
 
 }  // namespace
 
@@ -128,18 +218,16 @@ bj::object settings_to_json(const Settings& s) {
   return o;
 }
 
-Settings load_settings() {
-  auto text = read_file(settings_path());
-  if (!text || !utf8::is_valid(*text)) return {};
-  // The reader keeps one of two equal keys silently; the strict parse refuses such a file instead.
-  auto v = json::parse_strict(*text);
-  if (!v) return {};
-  auto s = settings_from_json(*v);
-  if (!s) return {};
-  return std::move(s).value();
-}
+SettingsRead read_settings() { return read_settings_at(settings_path()); }
 
-bj::object get_settings() { return settings_to_json(load_settings()); }
+Settings load_settings() { return read_settings().settings; }
+
+bj::object get_settings() {
+  SettingsRead r = read_settings();
+  bj::object o = settings_to_json(r.settings);
+  if (r.damaged) o["damaged"] = true;
+  return o;
+}
 
 Status set_settings(const Settings& s) {
   // The file holds API keys: the folder is private to the user and so is the file.
@@ -147,7 +235,13 @@ Status set_settings(const Settings& s) {
   if (Status st = create_folders(dir, 0700); !st) return st;
   auto text = json::pretty_checked(settings_to_json(s));
   if (!text) return make_error("저장 실패: " + text.error());
-  return atomic_write(dir / "settings.json", *text, FileMode::private_);
+  const fs::path file = dir / "settings.json";
+  // What the page could not read must not be lost by writing over it: the user's keys, favourites
+  // and folders may still be in there.
+  if (read_settings_at(file).damaged) {
+    if (Status st = keep_damaged(file); !st) return make_error("저장 실패: " + st.error());
+  }
+  return atomic_write(file, *text, FileMode::private_);
 }
 
 std::string docs_dir() { return utf8::lossy(resolve_docs_dir().string()); }

@@ -33,21 +33,36 @@ std::filesystem::path resolve_config_dir();
 
 std::filesystem::path settings_path();
 
-// Reads the settings strictly: a wrong type anywhere or a repeated key makes the whole file
-// invalid, and then every field is unset. A missing or unreadable file gives all fields unset.
+// The settings file as read, and whether it held anything the reading had to leave out.
+struct SettingsRead {
+  Settings settings;
+  // The file exists but was not read whole: not JSON, not UTF-8, not an object, a key named twice,
+  // or a key of the wrong type. A later write would lose what was left out, so it keeps the file.
+  bool damaged = false;
+};
+
+// Reads each key on its own: a key of the wrong type is unset and the others are kept; a text
+// that is not a JSON object leaves every field unset. A leading UTF-8 byte-order mark is skipped.
+// A missing file gives all fields unset and is not damaged.
+SettingsRead read_settings();
+
+// read_settings().settings: what every folder resolution and the commands use.
 Settings load_settings();
 
 // The Settings form of a JSON value (missing keys unset, unknown keys dropped); the error
-// describes the first mismatch.
+// describes the first mismatch. Used for what the page sends, which must fit exactly.
 Result<Settings> settings_from_json(const boost::json::value& v);
 
 // All seven keys in file order, null for each unset field.
 boost::json::object settings_to_json(const Settings& s);
 
-// Command `get_settings`: the stored settings, seven keys.
+// Command `get_settings`: the stored settings, seven keys; an eighth, `damaged` (true), only while
+// the file on disk is damaged, so the page can tell the user before anything is written over it.
 boost::json::object get_settings();
 
-// Command `set_settings`: writes all seven keys to settings.json (mode 0600, folder 0700).
+// Command `set_settings`: writes all seven keys to settings.json (mode 0600, folder 0700). A
+// damaged file is first kept whole beside it as `settings.json.damaged-<UTC time>` (mode 0600: it
+// may hold API keys).
 Status set_settings(const Settings& s);
 
 // Command `docs_dir`: the documents folder in use, as text (invalid bytes replaced).

@@ -5,7 +5,7 @@ import { DocumentHost } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { showToast } from "./ui/toast";
-import { isObject, settings } from "./settings/settings";
+import { DAMAGED_SETTINGS_MESSAGE, isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { runStartupChain } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
@@ -143,7 +143,11 @@ export function startEditor(engine: MindMap): () => void {
   w.__bmSettled = () => state.startupDone && host.idle;
   w.__bmBeforeClose = () => beforeClose();
   void runStartupChain({
-    readSettings: () => settings.read(),
+    readSettings: async () => {
+      const s = await settings.read();
+      if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
+      return s;
+    },
     listMaps: () => api.listMaps(),
     takePendingOpen: () => api.takePendingOpen(),
     setMapList: (list) => host.setMapList(list),

@@ -15,6 +15,19 @@ const TRASH = "bmap-mock-trash";
 const TEMPLATES = "bmap-mock-tpl";
 const SETTINGS = "bmap-mock-settings";
 
+/** The stored settings; undefined when the stored text is not a JSON object. */
+function readSettings(): Record<string, unknown> | undefined {
+  const raw = localStorage.getItem(SETTINGS);
+  if (raw === null) return {};
+  try {
+    const v: unknown = JSON.parse(raw);
+    if (v && typeof v === "object" && !Array.isArray(v)) return v as Record<string, unknown>;
+  } catch {
+    // Damaged below.
+  }
+  return undefined;
+}
+
 // Without a prototype, ids such as "constructor" or "__proto__" are ordinary keys like any other.
 function readObject<T>(key: string): Record<string, T> {
   const out = Object.create(null) as Record<string, T>;
@@ -142,10 +155,13 @@ export async function mockBackend(name: string, args: Record<string, unknown>): 
     case "tree_to_markdown":
       return "";
     case "get_settings": {
-      const raw = localStorage.getItem(SETTINGS);
-      return raw === null ? {} : JSON.parse(raw);
+      const stored = readSettings();
+      return stored ?? { damaged: true };
     }
     case "set_settings":
+      // As the back end does: stored text that cannot be read is kept aside, not written over.
+      if (readSettings() === undefined)
+        localStorage.setItem(`${SETTINGS}.damaged`, localStorage.getItem(SETTINGS) ?? "");
       localStorage.setItem(SETTINGS, JSON.stringify(args.settings));
       return null;
     case "docs_dir":

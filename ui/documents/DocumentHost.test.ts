@@ -446,6 +446,25 @@ describe("outside changes and links", () => {
   });
 });
 
+describe("the map remembered for the next start", () => {
+  it("is the opened map only once it has drawn", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") }, { lastMap: "a" });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    // The next map's drawing never ends, as when a map hangs the page: the last map stays.
+    const render = engine.renderer.render;
+    engine.renderer.render = () => undefined;
+    await finish(t.host.openMap("b"));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(t.host.snapshot.openMap?.id).toBe("b");
+    expect(t.settings.stored().lastMap).toBe("a");
+    engine.renderer.render = render;
+    engine.reRender();
+    await settle(t.host);
+    expect(t.settings.stored().lastMap).toBe("b");
+  });
+});
+
 describe("maps too deep for the engine", () => {
   // A chain of `levels` nodes below the root, built without recursion.
   const deepDoc = (id: string, levels: number) => {

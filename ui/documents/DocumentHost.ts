@@ -113,6 +113,8 @@ export class DocumentHost {
   private savedFingerprint = "";
   private loading = false;
   private fitPending = false;
+  /** The opened map to remember as `lastMap` once it has drawn. */
+  private lastMapPending: string | null = null;
   private editNewRoot: string | null = null;
   private editNewRootRunning = false;
   private deferredReload: string | null = null;
@@ -228,6 +230,15 @@ export class DocumentHost {
   private onRenderEnd(): void {
     const engine = this.engine;
     if (!engine) return;
+    const drawn = this.lastMapPending;
+    if (drawn && drawn === this.state.openMap?.id) {
+      this.lastMapPending = null;
+      void this.deps.settings
+        .update((s) => {
+          s.lastMap = drawn;
+        })
+        .catch(() => undefined);
+    }
     if (this.fitPending) {
       this.fitPending = false;
       try {
@@ -479,11 +490,9 @@ export class DocumentHost {
       selectionCount: 0,
       selectionText: "",
     });
-    void this.deps.settings
-      .update((s) => {
-        s.lastMap = id;
-      })
-      .catch(() => undefined);
+    // Remembered for the next start only once it has drawn: a map that hangs the page while drawing
+    // must not hang every later start too.
+    this.lastMapPending = id;
     this.settleLoading();
   }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
+#include <set>
 
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
@@ -44,8 +46,9 @@ TEST(Folders, DocumentsFolderChoice) {
   const std::pair<std::string, fs::path> cases[] = {
       {R"({"docsDir":"   "})", fallback},
       {R"({"docsDir":")" + (env.root() / "chosen ").string() + R"("})", env.root() / "chosen "},
-      {R"({"docsDir":")" + (env.root() / "x").string() + R"(","pinned":["a",1]})", fallback},
-      {R"({"docsDir":")" + (env.root() / "x").string() + R"(","docsDir":"y"})", fallback},
+      // A stray number among the favourites no longer costs the chosen folder.
+      {R"({"docsDir":")" + (env.root() / "x").string() + R"(","pinned":["a",1]})", env.root() / "x"},
+      {R"({"docsDir":"y","docsDir":")" + (env.root() / "x").string() + R"("})", env.root() / "x"},
       {R"({"docsDir":")" + (env.root() / "x").string() + R"("} x)", fallback},
   };
   for (const auto& [text, expected] : cases) {
@@ -70,24 +73,82 @@ TEST(Folders, ConfigurationFolderChoice) {
   EXPECT_FALSE(fs::exists(env.root() / "xdg"));  // not created by resolving
 }
 
-TEST(Settings, ReadingIsStrict) {
+// Each key is read on its own: what does not fit is left out (and the reply says the file is damaged),
+// everything else is kept. Only a text that is not a JSON object loses every key.
+TEST(Settings, ReadingKeepsEveryKeyThatFits) {
   testing::TempEnv env;
   EXPECT_EQ(json::compact(get_settings()), kSevenNulls);
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string damaged_nulls =
+      std::string(kSevenNulls).insert(std::strlen(kSevenNulls) - 1, R"(,"damaged":true)");
+  const std::pair<std::string, std::string> cases[] = {
       {R"({"model":"m","unknown":1,"pinned":["a"],"prefs":{"k":[1]}})",
        R"({"docsDir":null,"apiKey":null,"model":"m","uiTheme":null,"lastMap":null,"pinned":["a"],"prefs":{"k":[1]}})"},
-      {R"({"pinned":["a",1]})", kSevenNulls},
-      {R"({"docsDir":3})", kSevenNulls},
-      {R"({"model":"a","model":"b"})", kSevenNulls},
-      {R"({"prefs":{"a":1,"a":2}})", kSevenNulls},
-      {R"({"model":"m"} [])", kSevenNulls},
-      {R"([])", kSevenNulls},
-      {"{\"model\":\"\xff\"}", kSevenNulls},
+      {"\xEF\xBB\xBF{\"apiKey\":\"sk\"}",
+       R"({"docsDir":null,"apiKey":"sk","model":null,"uiTheme":null,"lastMap":null,"pinned":null,"prefs":null})"},
+      {R"({"apiKey":"sk","pinned":["a",1,"b"]})",
+       R"({"docsDir":null,"apiKey":"sk","model":null,"uiTheme":null,"lastMap":null,"pinned":["a","b"],"prefs":null,"damaged":true})"},
+      {R"({"apiKey":"sk","docsDir":3,"pinned":"a"})",
+       R"({"docsDir":null,"apiKey":"sk","model":null,"uiTheme":null,"lastMap":null,"pinned":null,"prefs":null,"damaged":true})"},
+      {R"({"model":"a","model":"b","apiKey":"sk"})",
+       R"({"docsDir":null,"apiKey":"sk","model":"b","uiTheme":null,"lastMap":null,"pinned":null,"prefs":null,"damaged":true})"},
+      {R"({"prefs":{"a":1,"a":2}})",
+       R"({"docsDir":null,"apiKey":null,"model":null,"uiTheme":null,"lastMap":null,"pinned":null,"prefs":{"a":2},"damaged":true})"},
+      {R"({"model":"m"} [])", damaged_nulls},
+      {R"({"apiKey":"sk","pinn)", damaged_nulls},
+      {R"([])", damaged_nulls},
+      {"", damaged_nulls},
+      {"\x89PNG\r\n\x1a\n", damaged_nulls},
+      {"{\"model\":\"\xff\"}", damaged_nulls},
   };
   for (const auto& [text, expected] : cases) {
     write_settings(env, text);
     EXPECT_EQ(json::compact(get_settings()), expected) << text;
   }
+}
+
+// The first write over a file that was not read whole keeps that file, byte for byte and private,
+// beside the new one; a file read whole (a byte-order mark included) is simply replaced.
+TEST(Settings, WriteKeepsADamagedFileAside) {
+  const std::pair<std::string, bool> cases[] = {
+      {R"({"apiKey":"sk-truncat)", true},
+      {"garbage \x01\xff", true},
+      {R"({"apiKey":"sk","apiKey":"sk2"})", true},
+      {R"(["sk"])", true},
+      {R"({"apiKey":"sk","pinned":[1]})", true},
+      {"\xEF\xBB\xBF{\"apiKey\":\"sk\"}", false},
+      {R"({"apiKey":"sk"})", false},
+  };
+  for (const auto& [text, damaged] : cases) {
+    testing::TempEnv env;
+    write_settings(env, text);
+    ::chmod((env.config() / "settings.json").c_str(), 0644);
+    ASSERT_TRUE(set_settings(load_settings()).ok()) << text;
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(env.config()))
+      if (e.path().filename() != "settings.json") kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), damaged ? 1u : 0u) << text;
+    EXPECT_EQ(mode_of(env.config() / "settings.json"), 0600u);
+    EXPECT_FALSE(get_settings().contains("damaged")) << text;
+    if (!damaged) continue;
+    EXPECT_TRUE(kept[0].filename().string().starts_with("settings.json.damaged-")) << kept[0];
+    EXPECT_EQ(read_file(kept[0]).value(), text);
+    EXPECT_EQ(mode_of(kept[0]), 0600u) << text;
+    // Written again, the file is sound now: nothing more is kept.
+    ASSERT_TRUE(set_settings(load_settings()).ok());
+    EXPECT_EQ(std::distance(fs::directory_iterator(env.config()), fs::directory_iterator()), 2) << text;
+  }
+}
+
+// Two damaged files kept within one second get names of their own.
+TEST(Settings, EachKeptFileHasItsOwnName) {
+  testing::TempEnv env;
+  for (const char* text : {"{", "["}) {
+    write_settings(env, text);
+    ASSERT_TRUE(set_settings({}).ok());
+  }
+  std::set<std::string> kept;
+  for (const auto& e : fs::directory_iterator(env.config())) kept.insert(read_file(e.path()).value());
+  EXPECT_EQ(kept, (std::set<std::string>{"{", "[", json::pretty(settings_to_json({}))}));
 }
 
 TEST(Settings, SetWritesAllSevenKeysPrivately) {

@@ -89,4 +89,18 @@ describe("settings queue", () => {
     });
     expect(backend.stored).toEqual({ model: "m", lastMap: "x" });
   });
+
+  it("the back end's damage flag is told once and never stored as a setting", async () => {
+    const backend = fakeBackend({ apiKey: "sk", damaged: true });
+    const store = new SettingsStore(backend);
+    expect(store.takeDamagedNotice()).toBe(false);
+    expect(await store.read()).toEqual({ apiKey: "sk" });
+    expect(store.takeDamagedNotice()).toBe(true);
+    await store.read();
+    expect(store.takeDamagedNotice()).toBe(false);
+    await store.update((s) => {
+      s.lastMap = "x";
+    });
+    expect(backend.writes).toEqual([{ apiKey: "sk", lastMap: "x" }]);
+  });
 });

@@ -11,8 +11,14 @@ export interface SettingsBackend {
   setSettings(settings: Settings): Promise<unknown>;
 }
 
+/** Shown once when the stored settings file could not be read whole. */
+export const DAMAGED_SETTINGS_MESSAGE =
+  "설정 파일을 다 읽지 못해 읽은 설정만 씁니다. 원래 파일은 같은 폴더에 settings.json.damaged-(시각)으로 보관합니다";
+
 export class SettingsStore {
   private current: Settings = {};
+  private damagedSeen = false;
+  private damagedTold = false;
   private tail: Promise<unknown> = Promise.resolve();
   private listeners = new Set<() => void>();
 
@@ -28,6 +34,23 @@ export class SettingsStore {
     return () => this.listeners.delete(listener);
   };
 
+  /**
+   * True once, the first time a read found the stored file damaged (the back end keeps that file
+   * aside before its first write over it); the caller tells the user.
+   */
+  takeDamagedNotice(): boolean {
+    if (!this.damagedSeen || this.damagedTold) return false;
+    this.damagedTold = true;
+    return true;
+  }
+
+  /** The stored settings without the back end's damage flag, which is no setting. */
+  private async fetch(): Promise<Settings> {
+    const { damaged, ...stored } = (await this.backend.getSettings()) ?? {};
+    if (damaged === true) this.damagedSeen = true;
+    return stored;
+  }
+
   private take(next: Settings): void {
     this.current = next;
     for (const l of [...this.listeners]) l();
@@ -37,7 +60,7 @@ export class SettingsStore {
   read(): Promise<Settings> {
     return this.enqueue(async () => {
       try {
-        this.take(await this.backend.getSettings());
+        this.take(await this.fetch());
       } catch {
         // The page's copy stands in.
       }
@@ -53,11 +76,11 @@ export class SettingsStore {
     return this.enqueue(async () => {
       let base: Settings;
       try {
-        base = await this.backend.getSettings();
+        base = await this.fetch();
       } catch {
         base = this.current;
       }
-      const draft = structuredClone(base ?? {});
+      const draft = structuredClone(base);
       const next = change(draft) ?? draft;
       await this.backend.setSettings(next);
       this.take(next);

@@ -14,7 +14,7 @@ import type { ExportKind } from "../../documents/transfer/kinds";
 import { host, session } from "../startup";
 import { contextMenu } from "../contextMenu/contextMenuState";
 import { ribbon } from "../ribbon/ribbonState";
-import { showToast } from "../ui/toast";
+import { showProgress, showToast } from "../ui/toast";
 
 type AutomationWindow = Window & { __bmTransfer?: Transfer; __bmPrinted?: string[] };
 
@@ -34,6 +34,7 @@ function transfer(): Transfer {
     dialog: isDesktop ? dialog() : undefined,
     automation: () => session.snapshot.automation,
     toast: (text, kind) => showToast(text, kind),
+    progress: (text, cancel) => showProgress(text, cancel && { label: "취소", run: cancel }),
     download: downloadFile,
     pickFile: pickFileInBrowser,
     closeMenus: () => {

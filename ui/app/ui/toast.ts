@@ -49,10 +49,13 @@ export function showToast(text: string, kind: ToastKind = "info", action?: Toast
   );
 }
 
-/** A message that stays while a long operation runs; the next `showToast` replaces it. */
-export function showProgress(text: string): void {
+/**
+ * A message that stays while a long operation runs, with an optional action (such as cancelling);
+ * the next `showToast` replaces it, and null takes it away.
+ */
+export function showProgress(text: string | null, action?: ToastAction): void {
   stopTimer();
-  set({ message: text, action: null });
+  set({ message: text, action: text === null ? null : (action ?? null) });
 }
 
 /** Runs the message's action and removes the message at once. */

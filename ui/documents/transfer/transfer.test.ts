@@ -7,7 +7,14 @@ import { transformToXmind } from "../../editor/engine/export/xmind/toXmind";
 import { readHtmlData } from "../export/html";
 import { NO_ROOT_ERROR } from "./kinds";
 import { PRINT_DELAY_MS, PRINT_FRAME_LIFETIME_MS, printPicture } from "./print";
-import { EXPORT_FAILED, NOT_OUR_HTML, createTransfer, type TransferDeps } from "./transfer";
+import JSZip from "jszip";
+import {
+  MAX_IMPORT_MAP_BYTES,
+  MAX_IMPORT_NODES,
+  MAX_IMPORT_PICTURE_BYTES,
+  PICTURE_TOO_LARGE_MESSAGE,
+} from "./limits";
+import { EXPORT_FAILED, IMPORT_CANCELLED, NOT_OUR_HTML, createTransfer, type TransferDeps } from "./transfer";
 
 const root: NodeRecord = {
   data: { text: "회의록", uid: "r" },
@@ -41,6 +48,7 @@ function setup(over: Partial<TransferDeps> = {}) {
   const saveDialog = vi.fn(async (): Promise<string | null> => "/home/u/저장/회의록");
   const openDialog = vi.fn(async (): Promise<string | string[] | null> => null);
   const files: Record<string, Uint8Array> = {};
+  const progress: Array<[string | null, (() => void) | undefined]> = [];
   const deps: TransferDeps = {
     engine: () => fakeEngine(),
     openMap: () => ({ title: "회의록", themeChoice: choice }),
@@ -63,12 +71,23 @@ function setup(over: Partial<TransferDeps> = {}) {
     dialog: { save: saveDialog, open: openDialog },
     automation: () => false,
     toast: (text, kind) => toasts.push([text, kind]),
+    progress: (text, cancel) => progress.push([text, cancel]),
     download: vi.fn(),
     pickFile: async () => null,
     closeMenus: vi.fn(),
     ...over,
   };
-  return { transfer: createTransfer(deps), deps, written, toasts, created, saveDialog, openDialog, files };
+  return {
+    transfer: createTransfer(deps),
+    deps,
+    written,
+    toasts,
+    created,
+    saveDialog,
+    openDialog,
+    files,
+    progress,
+  };
 }
 
 afterEach(() => {
@@ -245,6 +264,124 @@ describe("import", () => {
       expect(t.toasts).toEqual([]);
       expect(t.deps.createNewMap).not.toHaveBeenCalled();
     }
+  });
+});
+
+// An XMind workbook whose `topics` topics all show one picture of `pictureBytes` bytes: a file of
+// a few kilobytes once zipped, a map of `topics` copies of the picture once read.
+async function pictureBomb(topics: number, pictureBytes: number): Promise<Uint8Array> {
+  const image = { src: "xap:resources/big.png", width: 400, height: 300 };
+  const sheet = {
+    rootTopic: {
+      title: "폭탄",
+      children: { attached: Array.from({ length: topics }, (_, i) => ({ title: `주제 ${i}`, image })) },
+    },
+  };
+  const zip = new JSZip();
+  zip.file("content.json", JSON.stringify([sheet]));
+  zip.file("resources/big.png", new Uint8Array(pictureBytes).fill(7));
+  return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+}
+
+const mapText = (t: ReturnType<typeof setup>) => JSON.stringify(t.created.map(([, m]) => m));
+
+describe("import limits", () => {
+  it("leaves out a picture past the limit and says so; the topics and the rest of the map come in", async () => {
+    const t = setup();
+    t.files["/in/bomb.xmind"] = await pictureBomb(30, MAX_IMPORT_PICTURE_BYTES + 1);
+    await t.transfer.importPath("/in/bomb.xmind");
+    expect(t.created).toHaveLength(1);
+    const got = t.created[0][1].root as NodeRecord;
+    expect(got.children).toHaveLength(30);
+    expect(got.children!.some((c) => c.data.image)).toBe(false);
+    expect(mapText(t).length).toBeLessThan(10_000);
+    expect(t.toasts).toEqual([
+      ["가져왔습니다 · bomb.xmind", undefined],
+      [PICTURE_TOO_LARGE_MESSAGE, "error"],
+    ]);
+    expect(PICTURE_TOO_LARGE_MESSAGE).toBe("그림이 너무 커서 가져오지 않았습니다 (최대 10 MB)");
+  });
+
+  it("reads a picture that thirty topics share once, and shows it on all of them", async () => {
+    const t = setup();
+    t.files["/in/shared.xmind"] = await pictureBomb(30, 3000);
+    await t.transfer.importPath("/in/shared.xmind");
+    const images = (t.created[0][1].root as NodeRecord).children!.map((c) => c.data.image);
+    expect(new Set(images).size).toBe(1);
+    expect(images[0]).toMatch(/^data:image\/png;base64,/);
+    // The picture's reading was reported once, as one of one.
+    expect(t.progress.filter(([text]) => text?.includes("그림"))).toHaveLength(1);
+  });
+
+  const manyNodes = {
+    root: {
+      data: { text: "r" },
+      children: Array.from({ length: MAX_IMPORT_NODES }, () => ({ data: { text: "" } })),
+    },
+  };
+  it.each([
+    [
+      "thirty topics sharing a picture that, copied thirty times, passes the map limit",
+      "/in/bomb.xmind",
+      () => pictureBomb(30, Math.ceil(MAX_IMPORT_MAP_BYTES / 30)),
+      "가져올 맵이 너무 큽니다 (최대 50 MB)",
+    ],
+    [
+      "a map file with more topics than the limit",
+      "/in/many.bmap",
+      async () => new TextEncoder().encode(JSON.stringify(manyNodes)),
+      "가져올 맵의 주제가 너무 많습니다 (최대 200,000개)",
+    ],
+    [
+      "an outline with more lines than the limit",
+      "/in/many.md",
+      async () => new TextEncoder().encode("- x\n".repeat(MAX_IMPORT_NODES + 1)),
+      "가져올 맵의 주제가 너무 많습니다 (최대 200,000개)",
+    ],
+  ])(
+    "refuses %s before any map is created",
+    async (_, path, file, message) => {
+      const t = setup();
+      t.files[path] = await file();
+      await t.transfer.importPath(path);
+      expect(t.created).toEqual([]);
+      expect(t.deps.createNewMap).not.toHaveBeenCalled();
+      expect(t.toasts).toEqual([["가져오기 실패: ImportTooLargeError: " + message, "error"]]);
+      expect(t.progress.at(-1)).toEqual([null, undefined]);
+    },
+    60_000,
+  );
+
+  it("shows its progress and stops, creating nothing, when the user cancels while pictures are read", async () => {
+    const t = setup();
+    const zip = new JSZip();
+    const sheet = {
+      rootTopic: {
+        title: "많은 그림",
+        children: {
+          attached: Array.from({ length: 5 }, (_, i) => ({
+            title: `${i}`,
+            image: { src: `xap:resources/p${i}.png`, width: 1, height: 1 },
+          })),
+        },
+      },
+    };
+    zip.file("content.json", JSON.stringify([sheet]));
+    for (let i = 0; i < 5; i++) zip.file(`resources/p${i}.png`, new Uint8Array(100).fill(i));
+    t.files["/in/pics.xmind"] = await zip.generateAsync({ type: "uint8array" });
+    t.deps.progress = (text, cancel) => {
+      t.progress.push([text, cancel]);
+      if (text === "가져오는 중 · 그림 2/5") cancel?.();
+    };
+    await t.transfer.importPath("/in/pics.xmind");
+    expect(t.progress.map(([text]) => text)).toEqual([
+      "가져오는 중 · pics.xmind",
+      "가져오는 중 · 그림 1/5",
+      "가져오는 중 · 그림 2/5",
+      null,
+    ]);
+    expect(t.created).toEqual([]);
+    expect(t.toasts).toEqual([[IMPORT_CANCELLED, undefined]]);
   });
 });
 

@@ -26,9 +26,21 @@ import {
   type ExportKind,
 } from "./kinds";
 import { printPicture } from "./print";
+import {
+  MAX_IMPORT_MAP_BYTES,
+  MAX_IMPORT_NODES,
+  MAX_IMPORT_PICTURE_BYTES,
+  PICTURE_TOO_LARGE_MESSAGE,
+  checkImportSize,
+  mapTooLarge,
+  tooManyNodes,
+} from "./limits";
 
 export const EXPORT_FAILED = "내보내기에 실패했습니다";
 export const NOT_OUR_HTML = "브렐로마시에서 내보낸 HTML 파일이 아닙니다";
+export const IMPORT_CANCELLED = "가져오기를 취소했습니다";
+
+class ImportCancelled extends Error {}
 
 /** What the transfer needs of the host, the back end, the shell and the page. */
 export interface TransferDeps {
@@ -55,6 +67,11 @@ export interface TransferDeps {
   /** Automation mode: exports go to a fixed file and no dialog opens. */
   automation(): boolean;
   toast(text: string, kind?: "info" | "error"): void;
+  /**
+   * A message that stays while an import runs, with a cancel button while it can still stop; null
+   * takes it away.
+   */
+  progress(text: string | null, cancel?: () => void): void;
   /** Browser only: hands the content to the user as a download. */
   download(name: string, content: Uint8Array | string, mime: string): void;
   /** Browser only: the file the user picks, or null. */
@@ -129,6 +146,44 @@ async function chooseExportPath(deps: TransferDeps, kind: ExportKind, title: str
   return path ? withExtension(path, ext) : null;
 }
 
+function lineCount(text: string): number {
+  let n = 1;
+  for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1)) n++;
+  return n;
+}
+
+/** One import's progress message and cancel request. */
+class ImportRun {
+  cancelled = false;
+  picturesLeftOut = 0;
+  private creating = false;
+  private ended = false;
+
+  constructor(
+    private readonly deps: TransferDeps,
+    private readonly name: string,
+  ) {}
+
+  /** Shows the progress; until the map is being created, with a cancel button. */
+  show(text: string): void {
+    if (this.ended || this.cancelled) return;
+    this.deps.progress(text, this.creating ? undefined : () => (this.cancelled = true));
+  }
+
+  /** The last point where a cancel stops the import: past it the new map is being made. */
+  beforeCreate(): void {
+    if (this.cancelled) throw new ImportCancelled();
+    this.creating = true;
+    this.show(`맵을 만드는 중 · ${this.name}`);
+  }
+
+  /** Takes the progress away; the outcome's message follows. */
+  end(): void {
+    this.ended = true;
+    this.deps.progress(null);
+  }
+}
+
 export function createTransfer(deps: TransferDeps) {
   async function exportMap(kind: ExportKind): Promise<void> {
     deps.closeMenus();
@@ -153,32 +208,63 @@ export function createTransfer(deps: TransferDeps) {
     }
   }
 
-  /** Makes a new map of a file's bytes; answers false when the outline route already reported. */
-  async function importBytes(name: string, bytes: Uint8Array): Promise<boolean> {
+  /**
+   * Makes a new map of a file's bytes; answers false when the outline route already reported. Every
+   * limit is checked before the map is created, and a cancel is honoured until then.
+   */
+  async function importBytes(name: string, bytes: Uint8Array, run: ImportRun): Promise<boolean> {
     const base = baseName(name);
     const kind = importKindOf(name);
+    // A file larger than the map it may become cannot make a map within the limit either.
+    if (bytes.length > MAX_IMPORT_MAP_BYTES) throw mapTooLarge();
     if (kind === "xmind") {
-      const root = await parseXmindFile(bytes);
+      const root = await parseXmindFile(bytes, {
+        maxPictureBytes: MAX_IMPORT_PICTURE_BYTES,
+        onPictureTooLarge: () => (run.picturesLeftOut += 1),
+        onProgress: (done, total) => run.show(`가져오는 중 · 그림 ${done}/${total}`),
+        cancelled: () => run.cancelled,
+      }).catch((e) => {
+        throw run.cancelled ? new ImportCancelled() : e;
+      });
+      checkImportSize(root);
       const title = titleFromRootText(root.data?.text, base);
+      run.beforeCreate();
       await deps.createMapFrom(title, (created) => ({ ...created.mindMap, root }));
       return true;
     }
-    if (kind === "outline") return (await deps.createNewMap(base, utf8.decode(bytes))) !== undefined;
+    if (kind === "outline") {
+      const text = utf8.decode(bytes);
+      if (lineCount(text) > MAX_IMPORT_NODES) throw tooManyNodes();
+      run.beforeCreate();
+      return (await deps.createNewMap(base, text)) !== undefined;
+    }
     let data: unknown;
     if (kind === "html") {
       data = readHtmlData(utf8.decode(bytes));
       if (data === null) throw new Error(NOT_OUR_HTML);
     } else data = JSON.parse(utf8.decode(bytes));
     const { title, mindMap } = readImportedMap(data, base);
+    checkImportSize(mindMap.root as NodeRecord);
+    run.beforeCreate();
     await deps.createMapFrom(title, () => mindMap);
     return true;
   }
 
   async function importNamed(name: string, read: () => Promise<Uint8Array>): Promise<void> {
+    const run = new ImportRun(deps, name);
     try {
-      if (await importBytes(name, await read())) deps.toast("가져왔습니다 · " + name);
+      run.show(`가져오는 중 · ${name}`);
+      const bytes = await read();
+      const done = await importBytes(name, bytes, run);
+      run.end();
+      if (done) {
+        deps.toast("가져왔습니다 · " + name);
+        if (run.picturesLeftOut) deps.toast(PICTURE_TOO_LARGE_MESSAGE, "error");
+      }
     } catch (e) {
-      deps.toast("가져오기 실패: " + failureText(e), "error");
+      run.end();
+      if (e instanceof ImportCancelled) deps.toast(IMPORT_CANCELLED);
+      else deps.toast("가져오기 실패: " + failureText(e), "error");
     }
   }
 

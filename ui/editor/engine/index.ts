@@ -36,6 +36,7 @@ export type { IconGroup, IconEntry } from "./node/icons";
 export { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "./utils/tree";
 export { Export, ERROR_NO_PDF_PLUGIN, ERROR_NO_XMIND_PLUGIN } from "./export/Export";
 export { loadExportPlugin, parseXmindFile } from "./export/lazy";
+export type { XmindReadOptions } from "./export/xmind/parse";
 export { dataUrlToBytes, pngSize } from "./export/dataUrl";
 export type { SvgSnapshot, SnapshotOptions } from "./export/snapshot";
 export { Search, type SearchMatch } from "./search/Search";

@@ -1,7 +1,7 @@
 // The PDF and XMind parts (and their libraries) load the first time they are needed, in their own chunks.
 import type { MindMap } from "../facade/MindMap";
 import type { NodeRecord } from "../utils/types";
-import type { ChooseSheet } from "./xmind/parse";
+import type { ChooseSheet, XmindReadOptions } from "./xmind/parse";
 
 /** Registers the plug-in an export kind needs, loading it on first use. */
 export async function loadExportPlugin(mindMap: MindMap, kind: string): Promise<void> {
@@ -17,8 +17,8 @@ export async function loadExportPlugin(mindMap: MindMap, kind: string): Promise<
 /** The map's root node from an XMind workbook; rejects with the archive, JSON or "解析失败" error. */
 export async function parseXmindFile(
   file: Blob | ArrayBuffer | Uint8Array,
-  chooseSheet?: ChooseSheet,
+  options?: XmindReadOptions | ChooseSheet,
 ): Promise<NodeRecord> {
   const { parseXmindFile: parse } = await import("./xmind/parse");
-  return parse(file, chooseSheet);
+  return parse(file, options);
 }

@@ -4,7 +4,9 @@ import { Style } from "../theme/Style";
 import { buildOptions } from "../facade/options";
 import { FakeMeasurer } from "../utils/measurer";
 import type { NodeData } from "../utils/types";
-import { measureNodeContent } from "./content";
+import { MAX_SHOWN_TEXT_LENGTH } from "../utils/constants";
+import type { FontSpec, Measurer } from "../utils/measurer";
+import { measureNodeContent, measureText } from "./content";
 import { generateColorByContent, mt19937First } from "./tagColor";
 
 const opt = buildOptions({ textAutoWrapWidth: 320 });
@@ -114,6 +116,68 @@ describe("node content and size", () => {
   it("measures a rich text by its plain text", () => {
     const c = measure({ text: "<p><b>ab</b></p><p>c</p>", richText: true });
     expect(c.text.lines).toEqual(["ab", "c"]);
+  });
+});
+
+// Widths that differ per unit (wide letters, narrow marks), and a count of the units measured.
+class UnevenMeasurer implements Measurer {
+  units = 0;
+  textWidth(text: string, font: FontSpec): number {
+    this.units += text.length;
+    let w = 0;
+    for (let i = 0; i < text.length; i++) w += (text.charCodeAt(i) % 7) + font.size * 0.2;
+    return w;
+  }
+}
+
+// The greedy break as defined: units are added one at a time while the line stays within the width.
+function greedyLines(line: string, max: number, m: Measurer, font: FontSpec): string[] {
+  const out: string[] = [];
+  let cur = "";
+  for (const unit of line.split("")) {
+    if (cur !== "" && m.textWidth(cur + unit, font) > max) {
+      out.push(cur);
+      cur = unit;
+    } else cur += unit;
+  }
+  return [...out, cur];
+}
+
+describe("long texts", () => {
+  const font = { family: "sans-serif", size: 14, weight: "normal", style: "normal" };
+  const wrap = (text: string, m: Measurer, width = 320) =>
+    measureText({ text }, font, { textAutoWrapWidth: width }, m).lines;
+
+  it.each([
+    ["mixed widths", "가나다 abc WWW ii ".repeat(60), 320],
+    ["one unit wider than the line", "W가".repeat(40), 10],
+    ["lines of very different lengths", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiWWWW".repeat(30), 120],
+  ])("breaks %s exactly as adding units one at a time would", (_, text, width) => {
+    const m = new UnevenMeasurer();
+    expect(wrap(text, m, width)).toEqual(greedyLines(text, width, m, font));
+  });
+
+  it("measures a long line in time proportional to its length", () => {
+    const cost = (n: number) => {
+      const m = new UnevenMeasurer();
+      wrap("가나다라마바사 abc ".repeat(Math.floor(n / 11)), m);
+      return m.units / n;
+    };
+    // Units measured per unit of text stay flat as the text grows (a search over the whole rest of
+    // the line made this grow with the length).
+    expect(cost(MAX_SHOWN_TEXT_LENGTH)).toBeLessThan(cost(MAX_SHOWN_TEXT_LENGTH / 10) * 1.5);
+  });
+
+  it("shows the beginning of a text past the limit with an ellipsis; the data keeps it whole", () => {
+    const text = "가".repeat(MAX_SHOWN_TEXT_LENGTH - 1) + "😀" + "나".repeat(1_000_000);
+    const data = { text };
+    const lines = measureText(data, font, { textAutoWrapWidth: 320 }, new FakeMeasurer()).lines;
+    const shown = lines.join("");
+    // The emoji's two units would straddle the limit: it is left out whole, not cut in two.
+    expect(shown).toBe("가".repeat(MAX_SHOWN_TEXT_LENGTH - 1) + "…");
+    expect(data.text).toBe(text);
+    const atLimit = "가".repeat(MAX_SHOWN_TEXT_LENGTH);
+    expect(wrap(atLimit, new FakeMeasurer()).join("")).toBe(atLimit);
   });
 });
 

@@ -1,6 +1,6 @@
 // The pieces of a node and its size: what is measured, in which order, and how the width and height
 // follow. Pure arithmetic over the node data, its resolved style and the measurer.
-import { LINE_HEIGHT } from "../utils/constants";
+import { LINE_HEIGHT, MAX_SHOWN_TEXT_LENGTH } from "../utils/constants";
 import { htmlToTextByParagraphs } from "../utils/html";
 import type { FontSpec, Measurer } from "../utils/measurer";
 import { isSafeImageUrl, isSafeLinkUrl } from "../utils/safeUrl";
@@ -114,21 +114,46 @@ function wrapLine(
     return [line];
   }
   const out: string[] = [];
+  const fits = (start: number, end: number) => m.textWidth(line.slice(start, end), font) <= maxWidth;
   let start = 0;
+  // Output lines are about as long as each other: the previous one is the first guess of the next.
+  let guess = 16;
   while (start < line.length) {
-    // Widths grow with every added unit, so the longest fitting prefix is found by bisection; the
-    // result equals adding units one at a time. A single unit wider than the limit still gets a line.
+    // Widths grow with every added unit, so the longest fitting prefix is found by search; the result
+    // equals adding units one at a time. A single unit wider than the limit still gets a line. The
+    // search first doubles from the guess, so it measures pieces about one output line long and a
+    // long line costs time in proportion to its length, not to its length squared.
     let lo = start + 1;
     let hi = line.length;
+    for (let step = guess; lo < hi; step *= 2) {
+      const probe = Math.min(start + step, hi);
+      if (probe <= lo) continue;
+      if (!fits(start, probe)) {
+        hi = probe - 1;
+        break;
+      }
+      lo = probe;
+    }
     while (lo < hi) {
       const mid = (lo + hi + 1) >> 1;
-      if (m.textWidth(line.slice(start, mid), font) <= maxWidth) lo = mid;
+      if (fits(start, mid)) lo = mid;
       else hi = mid - 1;
     }
     out.push(line.slice(start, lo));
+    guess = lo - start;
     start = lo;
   }
   return out;
+}
+
+/** The text a node shows: a text longer than the limit shows its beginning and an ellipsis. */
+export function shownText(text: string): string {
+  if (text.length <= MAX_SHOWN_TEXT_LENGTH) return text;
+  let end = MAX_SHOWN_TEXT_LENGTH;
+  // Never cut a character in two.
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return `${text.slice(0, end)}…`;
 }
 
 export function measureText(
@@ -139,7 +164,7 @@ export function measureText(
 ): TextPiece {
   const raw = data.text === undefined || data.text === null ? "" : String(data.text);
   // Rich texts are shown by their plain text: documents never put markup into the page.
-  const text = data.richText === true ? htmlToTextByParagraphs(raw) : raw;
+  const text = shownText(data.richText === true ? htmlToTextByParagraphs(raw) : raw);
   const maxWidth = opt.textAutoWrapWidth;
   const lines: string[] = [];
   const widths = new Map<string, number>();

@@ -172,4 +172,11 @@ export const textStyleProps = [
 /** Every text line is this many font sizes high. */
 export const LINE_HEIGHT = 1.2;
 
+/**
+ * UTF-16 units of a node's text that the node shows; past it the node shows the beginning and an
+ * ellipsis (the whole text stays in the data). A page or two, some 150 wrapped lines: drawing many
+ * thousands of lines for one node would stall the page (WebKit takes about a second for 350).
+ */
+export const MAX_SHOWN_TEXT_LENGTH = 3000;
+
 export const ENGINE_VERSION = "1.0.0";

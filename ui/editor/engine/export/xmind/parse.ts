@@ -10,6 +10,68 @@ export const ERROR_PARSE = "解析失败";
 type Json = Record<string, any>;
 export type ChooseSheet = (sheets: Json[]) => Json | Promise<Json>;
 
+/** How the reader treats a workbook's pictures. */
+export interface XmindReadOptions {
+  chooseSheet?: ChooseSheet;
+  /** Pictures larger than this many bytes are not read; each one left out is reported. */
+  maxPictureBytes?: number;
+  onPictureTooLarge?: (entry: string) => void;
+  /** Called after each picture file read, with the count read and the count to read. */
+  onProgress?: (done: number, total: number) => void;
+  /** Checked between pictures: when it answers true, the reading stops with its error. */
+  cancelled?: () => boolean;
+}
+
+export const ERROR_CANCELLED = "취소됨";
+
+const PICTURE_TOO_LARGE = Symbol("picture too large");
+
+/** JSZip's documented entry stream, which its type declarations leave out. */
+interface EntryStream {
+  on(event: "data", f: (chunk: Uint8Array) => void): EntryStream;
+  on(event: "error", f: (e: unknown) => void): EntryStream;
+  on(event: "end", f: () => void): EntryStream;
+  pause(): EntryStream;
+  resume(): EntryStream;
+}
+
+/** The bytes of an archive entry, or PICTURE_TOO_LARGE as soon as more than `max` came out of it. */
+function entryBytes(file: JSZip.JSZipObject, max: number): Promise<Uint8Array | typeof PICTURE_TOO_LARGE> {
+  return new Promise((resolve, reject) => {
+    const chunks: Uint8Array[] = [];
+    let size = 0;
+    // Streamed, so that a small entry that inflates to gigabytes is stopped early.
+    const stream = (file as unknown as { internalStream(type: "uint8array"): EntryStream }).internalStream(
+      "uint8array",
+    );
+    stream
+      .on("data", (chunk: Uint8Array) => {
+        size += chunk.length;
+        if (size > max) {
+          stream.pause();
+          resolve(PICTURE_TOO_LARGE);
+        } else chunks.push(chunk);
+      })
+      .on("error", reject)
+      .on("end", () => {
+        const out = new Uint8Array(size);
+        let at = 0;
+        for (const c of chunks) {
+          out.set(c, at);
+          at += c.length;
+        }
+        resolve(out);
+      })
+      .resume();
+  });
+}
+
+function base64Of(bytes: Uint8Array): string {
+  let bin = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(bin);
+}
+
 const IMAGE_TYPES = ["jpg", "jpeg", "png", "gif", "webp"];
 const isWebLink = (v: unknown): v is string => typeof v === "string" && /^https?:\/\//i.test(v);
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
@@ -61,12 +123,37 @@ function noteOf(notes: Json | undefined): string | undefined {
 export async function transformXmind(
   content: string,
   files: Record<string, JSZip.JSZipObject>,
-  chooseSheet?: ChooseSheet,
+  options: XmindReadOptions = {},
 ): Promise<NodeRecord> {
+  const { chooseSheet, maxPictureBytes = Infinity } = options;
   const sheets = JSON.parse(content) as Json[];
   if (!Array.isArray(sheets) || !sheets.length) throw new Error(ERROR_PARSE);
   const sheet = sheets.length > 1 && chooseSheet ? await chooseSheet(sheets) : sheets[0];
   if (!sheet?.rootTopic || typeof sheet.rootTopic !== "object") throw new Error(ERROR_PARSE);
+  // The topics that show one picture file share one data URL, read once: a workbook may point
+  // thirty topics at one large picture.
+  // They are read one after another, so progress can be shown and a cancel takes effect between two.
+  const pictures = new Map<string, Promise<string | null>>();
+  let picturesRead = 0;
+  let previous: Promise<unknown> = Promise.resolve();
+  const readPicture = (name: string, file: JSZip.JSZipObject, ext: string): Promise<string | null> => {
+    let url = pictures.get(name);
+    if (!url) {
+      url = previous.then(async () => {
+        if (options.cancelled?.()) throw new Error(ERROR_CANCELLED);
+        const bytes = await entryBytes(file, maxPictureBytes);
+        options.onProgress?.(++picturesRead, pictures.size);
+        if (bytes === PICTURE_TOO_LARGE) {
+          options.onPictureTooLarge?.(name);
+          return null;
+        }
+        return `data:image/${ext};base64,${base64Of(bytes)}`;
+      });
+      previous = url.catch(() => undefined);
+      pictures.set(name, url);
+    }
+    return url;
+  };
   const waits: Promise<void>[] = [];
 
   const convert = (topic: Json): NodeRecord => {
@@ -81,19 +168,23 @@ export async function transformXmind(
     const src = str(topic.image?.src);
     const ext = /\.([a-z0-9]+)$/i.exec(src)?.[1]?.toLowerCase();
     if (ext && IMAGE_TYPES.includes(ext)) {
-      const file = files[`resources/${src.split("/").pop()}`];
+      const name = `resources/${src.split("/").pop()}`;
+      const file = files[name];
       if (file) {
+        const picture = readPicture(name, file, ext);
         waits.push(
           (async () => {
             try {
-              const url = `data:image/${ext};base64,${await file.async("base64")}`;
+              const url = await picture;
+              if (url === null) return;
               let width = Number(topic.image.width) || 0;
               let height = Number(topic.image.height) || 0;
               if (!width && !height)
                 ({ width, height } = (await loadImageSize(url)) ?? { width: 0, height: 0 });
               node.data.image = url;
               node.data.imageSize = { width, height };
-            } catch {
+            } catch (e) {
+              if (e instanceof Error && e.message === ERROR_CANCELLED) throw e;
               // A picture that cannot be read is skipped.
             }
           })(),
@@ -218,11 +309,12 @@ export function xmlToTree(xml: string): XmlNode[] {
 
 export async function parseXmindFile(
   file: Blob | ArrayBuffer | Uint8Array,
-  chooseSheet?: ChooseSheet,
+  options: XmindReadOptions | ChooseSheet = {},
 ): Promise<NodeRecord> {
+  const opts = typeof options === "function" ? { chooseSheet: options } : options;
   const zip = await JSZip.loadAsync(file);
   const json = zip.file("content.json");
-  if (json) return transformXmind(await json.async("string"), zip.files, chooseSheet);
+  if (json) return transformXmind(await json.async("string"), zip.files, opts);
   const xml = zip.file("content.xml") ?? zip.file("/content.xml");
   if (xml) return transformOldXmind(xmlToTree(await xml.async("string")));
   throw new Error(ERROR_PARSE);
