@@ -18,6 +18,9 @@ DEBIAN_PACKAGES=(
   python3 libx11-6 dbus-daemon
   # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
   pandoc poppler-utils
+  # checks of the installed desktop files: the launcher entry, the AppStream description, and the
+  # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
   # interface fonts: Korean fallback behind the bundled Pretendard
   fonts-noto-cjk
   # bench

@@ -243,6 +243,12 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
     if (auto s = a->on_build(*shell); !s) return make_error(s.error());
   // The program's own arguments never reach the toolkit: an id after --open that begins with
   // "-" must not be read as a toolkit option.
+  // The desktop groups the window with its launcher entry by this name: it becomes the X11
+  // WM_CLASS (both parts, matching the entry's StartupWMClass) and the Wayland application id.
+  const std::string identifier(app::kIdentifier);
+  g_set_prgname(identifier.c_str());
+  g_set_application_name(std::string(app::kMainWindowTitle).c_str());
+  gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   if (auto s = shell->build_window(); !s) return make_error(s.error());
   if (setup_)

@@ -84,8 +84,9 @@ process.once("exit", () => {
   }
 });
 
-// Starts the editor under automation. `args` are the editor's own arguments.
-export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
+// Starts the editor under automation. `args` are the editor's own arguments; `binary` another copy
+// of the executable (an installed one).
+export async function startEditor({ args = [], sandbox = makeSandbox(), binary = editorBinary } = {}) {
   const port = await freePort();
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: sandbox.env,
@@ -107,7 +108,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     try {
       session = await request(base, "POST", "/session", {
         capabilities: {
-          alwaysMatch: { "webkitgtk:browserOptions": { binary: editorBinary, args } },
+          alwaysMatch: { "webkitgtk:browserOptions": { binary, args } },
         },
       });
       break;

@@ -10,9 +10,9 @@
 
 namespace bm {
 
-// The map id named by the first "--open" among the arguments (executable path first): the file
-// stem when the next argument's last path component ends in ".bmap" ("/" and "\" both separate
-// components), else that argument unchanged.
+// The map id the arguments ask to open (executable path first): the first "--open"'s value, else
+// the first file argument, read by `map_id_from_argument`; nothing when the command line is not
+// one the program accepts.
 std::optional<std::string> find_open_argument(const std::vector<std::string>& args);
 
 // A second start of the editor handed over its arguments: ask the page to open the map it names,

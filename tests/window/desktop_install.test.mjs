@@ -1,0 +1,114 @@
+// The program as a Linux desktop installs and starts it: `cmake --install` into a fresh prefix,
+// the installed files checked by the desktop's own validators and MIME database, the launcher
+// entry's Exec line opening a map, and the command line answering without a display.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { editorBinary, makeSandbox, repoRoot, startEditor, writeMapFile } from "./webdriver.mjs";
+
+const appId = "kr.brellowmarsh.app";
+const version = JSON.parse(readFileSync(join(repoRoot, "package.json"), "utf8")).version;
+let prefix;
+
+before(() => {
+  prefix = mkdtempSync(join(tmpdir(), "bm-prefix-"));
+  execFileSync("cmake", ["--install", join(repoRoot, "build"), "--prefix", prefix], { stdio: "pipe" });
+});
+after(() => rmSync(prefix, { recursive: true, force: true }));
+
+const share = (...p) => join(prefix, "share", ...p);
+const entryPath = () => share("applications", `${appId}.desktop`);
+
+// The entry's keys of its main group, as the desktop reads them.
+function entryKeys() {
+  const keys = {};
+  for (const line of readFileSync(entryPath(), "utf8").split("\n")) {
+    const m = /^([A-Za-z]+)=(.*)$/.exec(line);
+    if (m) keys[m[1]] = m[2];
+  }
+  return keys;
+}
+
+test("an install gives the program, a valid launcher entry, its icon and AppStream metainfo", () => {
+  assert.ok(statSync(join(prefix, "bin", "brellowmarsh")).mode & 0o111);
+  execFileSync("desktop-file-validate", [entryPath()], { stdio: "pipe" });
+  execFileSync("appstreamcli", ["validate", "--no-net", share("metainfo", `${appId}.metainfo.xml`)], {
+    stdio: "pipe",
+  });
+  const keys = entryKeys();
+  assert.equal(keys.Name, "브렐로마시");
+  assert.equal(keys.Terminal, "false");
+  assert.equal(keys.StartupWMClass, appId);
+  assert.equal(keys.MimeType, "application/x-brellowmarsh;");
+  assert.ok(existsSync(share("icons", "hicolor", "scalable", "apps", `${keys.Icon}.svg`)));
+  assert.equal(keys.Exec, `"${join(prefix, "bin", "brellowmarsh")}" %U`);
+});
+
+test("a .bmap file is of the entry's type through the shared MIME database", () => {
+  execFileSync("update-mime-database", [share("mime")], { stdio: "pipe" });
+  const sandbox = makeSandbox();
+  try {
+    const map = writeMapFile(sandbox.dirs.docs, "회의 준비", {
+      layout: "mindMap",
+      root: { data: { text: "회의" } },
+    });
+    const env = { ...sandbox.env, XDG_DATA_DIRS: `${join(prefix, "share")}:/usr/share` };
+    delete env.XDG_CURRENT_DESKTOP;
+    const type = execFileSync("xdg-mime", ["query", "filetype", map], { env, encoding: "utf8" }).trim();
+    assert.equal(type, "application/x-brellowmarsh");
+  } finally {
+    sandbox.dispose();
+  }
+});
+
+// The Exec line with %U expanded as launchers and file managers do: a path or a file:// URI.
+for (const form of ["path", "file URI"]) {
+  test(`the entry's Exec line opens a map given as a ${form}`, async () => {
+    const [, program, field] = /^"([^"]+)" (%U)$/.exec(entryKeys().Exec);
+    assert.equal(field, "%U");
+    const sandbox = makeSandbox();
+    const root = { data: { text: "회의", uid: "r" }, children: [] };
+    const path = writeMapFile(sandbox.dirs.docs, "회의 준비", { layout: "mindMap", root });
+    const arg = form === "path" ? path : pathToFileURL(path).href;
+    const editor = await startEditor({ binary: program, args: [arg], sandbox });
+    try {
+      await editor.settled();
+      assert.equal(await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id ?? null;`), "회의 준비");
+      // The desktop matches the window to its entry by the WM class, both its parts.
+      for (const part of ["--class", "--classname"]) {
+        const found = execFileSync(
+          "xdotool",
+          ["search", "--onlyvisible", part, `^${appId.replaceAll(".", "\\.")}$`],
+          {
+            encoding: "utf8",
+          },
+        );
+        assert.ok(found.trim().length > 0, part);
+      }
+    } finally {
+      await editor.close();
+    }
+  });
+}
+
+test("--version and --help answer without a display; an unknown option opens no window", () => {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const run = (...args) => spawnSync(editorBinary, args, { env, encoding: "utf8", timeout: 10000 });
+  const v = run("--version");
+  assert.equal(v.status, 0);
+  assert.equal(v.stdout, `브렐로마시 ${version}\n`);
+  const h = run("--help");
+  assert.equal(h.status, 0);
+  for (const part of ["brellowmarsh mcp", "--open", "BRELLOWMARSH_DOCS_DIR", "BRELLOWMARSH_CONFIG_DIR"])
+    assert.ok(h.stdout.includes(part), part);
+  // With a display at hand: the mistake is reported and nothing starts.
+  const bad = spawnSync(editorBinary, ["--frobnicate"], { encoding: "utf8", timeout: 10000 });
+  assert.equal(bad.status, 2);
+  assert.match(bad.stderr, /알 수 없는 옵션입니다: --frobnicate/);
+});
