@@ -157,6 +157,24 @@ describe("text editor", () => {
     expect(mm.textEdit.textEditNode!.style.maxWidth).toBe("480px");
   });
 
+  it("a node growing with its text past the right edge takes the view along", async () => {
+    const mm = await open(tree(["R", ["A"]]), {
+      openRealtimeRenderOnNodeTextEdit: true,
+      textAutoWrapWidth: 320,
+    });
+    const a = mm.renderer.findNodeByUid("A")!;
+    mm.view.translateXY(mm.width - 20 - a.getRect().right, 0);
+    dblclick(mm, "A");
+    await settle(mm);
+    const ed = mm.textEdit.textEditNode!;
+    ed.textContent = "a long line typed near the right edge of the map";
+    ed.dispatchEvent(new Event("input"));
+    await settle(mm);
+    const grown = mm.renderer.findNodeByUid("A")!.getRect();
+    expect(grown.width).toBeGreaterThan(200);
+    expect(grown.right).toBeLessThanOrEqual(mm.width);
+  });
+
   it("typed letters stay in the box, combinations pass on", async () => {
     const mm = await open(tree(["R", ["A"]]));
     dblclick(mm, "A");
