@@ -144,6 +144,24 @@ describe("text editor", () => {
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
   });
 
+  it("a click whose press came before the editor opened (a menu item's) leaves it open; the next click ends it", async () => {
+    const mm = await open(tree(["R", ["A"]]));
+    const item = document.body.appendChild(document.createElement("button"));
+    const click = (onClick?: () => void) => {
+      item.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      item.onclick = onClick ?? null;
+      item.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    };
+    mm.execCommand("GO_TARGET_NODE", "A");
+    await settle(mm);
+    click(() => void mm.textEdit.show({ node: mm.renderer.activeNodeList[0] }));
+    await settle(mm);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    click();
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    item.remove();
+  });
+
   it("scrolls a node at the right edge into view and caps the box at the wrap width times the zoom", async () => {
     const mm = await open(tree(["R", ["A"]]), { textAutoWrapWidth: 320 });
     mm.view.setScale(1.5);

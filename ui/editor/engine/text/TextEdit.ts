@@ -180,6 +180,9 @@ export class TextEdit {
       mm.keyCommand.addShortcut("Tab", this.hideFromKey);
     }
     this.currentNode = node;
+    // A press made before the editor opened (on the menu item that opens it, say) is not a press
+    // outside the editor: only a click after a press made while it is open ends the edit.
+    if (!isFromScale) this.hasBodyMousedown = false;
     this.open(node, isInserting, isFromKeyDown);
   }
 
