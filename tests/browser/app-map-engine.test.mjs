@@ -203,3 +203,39 @@ test("a node at the stage's right edge whose text grows while typed comes along 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("every sticker of every group, from 삽입 › 스티커 and from the mini toolbar, toggles without losing the page", async () => {
+  const page = await openApp();
+  let crashed = false;
+  page.on("crash", () => (crashed = true));
+  await select(page, "가지 2");
+  const width = async () => {
+    const b = await nodeBox(page, "가지 2");
+    return b.right - b.left;
+  };
+  /** Picks each button in turn; after each the node is drawn again, one sticker wider or narrower. */
+  const pickAll = async (buttons, grows, where) => {
+    assert.equal(await buttons.count(), 60, where);
+    for (let i = 0; i < 60; i++) {
+      const before = await width();
+      await buttons.nth(i).click();
+      await page.waitForFunction(
+        ([t, w, grows]) => {
+          const g = [...document.querySelectorAll(".mm-node")].find((n) => n.textContent.trim() === t);
+          const now = g.getBoundingClientRect().width;
+          return grows ? now > w : now < w;
+        },
+        ["가지 2", before, grows],
+      );
+      assert.equal(crashed, false, `${where}: sticker ${i + 1}`);
+    }
+  };
+  await page.click("[data-tab=insert]");
+  await page.locator(".rb-strip .rb-menu button", { hasText: "스티커" }).click();
+  await pickAll(page.locator("[data-ribbon-menu=sticker] .rb-sticker"), true, "삽입 › 스티커");
+  await page.keyboard.press("Escape");
+  await page.click("[data-mini=sticker]");
+  await pickAll(page.locator("[data-testid=sticker-panel] .sticker-btn"), false, "mini toolbar");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
