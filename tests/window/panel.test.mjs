@@ -112,7 +112,7 @@ for (const uiTheme of ["light", "dark"]) {
       await shot(editor, `note-tags-${uiTheme}`);
 
       await clickCss(editor, "[data-mini=sticker]");
-      await editor.waitFor(`return !!document.querySelector(".minibar [data-testid=sticker-panel]");`);
+      await editor.waitFor(`return !!document.querySelector(".mini-popup [data-testid=sticker-panel]");`);
       await shot(editor, `minibar-stickers-${uiTheme}`);
 
       // A map of only its root shows where its first branches go: two to the right, one to the left.

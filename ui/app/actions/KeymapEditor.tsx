@@ -1,8 +1,9 @@
 // The settings page's keys section: every shortcut with its keys; a press replaces them, "기본값"
 // goes back to the default. Each change hands the whole new key map to the settings.
 import { useMemo, useState } from "react";
-import { keyConflicts, keysOf, keyTextOf, matchesSearch, normalizeKeys, type Keymap } from "./keys";
-import { SHORTCUTS } from "./shortcuts";
+import { allKeysOf, keyConflicts, keysOf, keyTextOf, matchesSearch, normalizeKeys } from "./keys";
+import type { Keymap } from "./keys";
+import { SHORTCUTS, type Shortcut } from "./shortcuts";
 
 export interface KeymapEditorProps {
   keymap: Keymap | null | undefined;
@@ -15,6 +16,7 @@ export function KeymapEditor({ keymap, onChange }: KeymapEditorProps) {
   const [capturing, setCapturing] = useState<string | null>(null);
   const map = keymap ?? {};
   const conflicts = useMemo(() => keyConflicts(map), [map]);
+  const found = (s: Shortcut) => matchesSearch(query, `${s.label} ${allKeysOf(s, map).join(" ")}`);
 
   const store = (id: string, keys: string | null) => {
     const next: Record<string, string> = { ...map };
@@ -31,7 +33,7 @@ export function KeymapEditor({ keymap, onChange }: KeymapEditorProps) {
       <input type="search" value={query} placeholder="기능 찾기" onChange={(e) => setQuery(e.target.value)} />
       {conflicts.length > 0 && <p className="keymap-conflicts">겹치는 단축키: {conflicts.join(" / ")}</p>}
       <div className="keymap-rows">
-        {SHORTCUTS.filter((s) => matchesSearch(query, `${s.label} ${keysOf(s.id, map)}`)).map((s) => {
+        {SHORTCUTS.filter(found).map((s) => {
           const changed = Object.prototype.hasOwnProperty.call(map, s.id);
           return (
             <div className="keymap-row" key={s.id} data-shortcut={s.id}>
@@ -39,7 +41,7 @@ export function KeymapEditor({ keymap, onChange }: KeymapEditorProps) {
                 {s.label} <small>{s.group}</small>
               </span>
               {s.engine ? (
-                <kbd className="keymap-fixed">{s.keys}</kbd>
+                <kbd className="keymap-fixed">{allKeysOf(s, null).join(" · ")}</kbd>
               ) : capturing === s.id ? (
                 <button
                   type="button"

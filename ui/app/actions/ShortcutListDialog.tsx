@@ -3,7 +3,7 @@
 import { useMemo, useState } from "react";
 import { Button } from "../ui/Button";
 import { ModalShell } from "../ui/ModalShell";
-import { keysOf, matchesSearch, type Keymap } from "./keys";
+import { allKeysOf, matchesSearch, type Keymap } from "./keys";
 import { SHORTCUTS, type Shortcut, type ShortcutGroup } from "./shortcuts";
 
 export interface ShortcutListDialogProps {
@@ -17,11 +17,11 @@ export interface ShortcutListDialogProps {
 export function groupShortcuts(
   query: string,
   keymap: Keymap | null | undefined,
-): { group: ShortcutGroup; rows: { shortcut: Shortcut; keys: string }[] }[] {
-  const groups: { group: ShortcutGroup; rows: { shortcut: Shortcut; keys: string }[] }[] = [];
+): { group: ShortcutGroup; rows: { shortcut: Shortcut; keys: string[] }[] }[] {
+  const groups: { group: ShortcutGroup; rows: { shortcut: Shortcut; keys: string[] }[] }[] = [];
   for (const s of SHORTCUTS) {
-    const keys = keysOf(s.id, keymap);
-    if (!matchesSearch(query, `${s.label} ${keys}`)) continue;
+    const keys = allKeysOf(s, keymap);
+    if (!matchesSearch(query, `${s.label} ${keys.join(" ")}`)) continue;
     let g = groups.find((x) => x.group === s.group);
     if (!g) groups.push((g = { group: s.group, rows: [] }));
     g.rows.push({ shortcut: s, keys });
@@ -52,7 +52,13 @@ export function ShortcutListDialog({ keymap, onClose, onEditKeys }: ShortcutList
             {g.rows.map(({ shortcut, keys }) => (
               <div className="shortcut-row" key={shortcut.id}>
                 <span>{shortcut.label}</span>
-                {keys && <kbd>{keys}</kbd>}
+                {keys.length > 0 && (
+                  <span className="shortcut-keys">
+                    {keys.map((k) => (
+                      <kbd key={k}>{k}</kbd>
+                    ))}
+                  </span>
+                )}
               </div>
             ))}
           </section>

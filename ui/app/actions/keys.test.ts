@@ -63,6 +63,7 @@ describe("conflicts", () => {
     [{ bold: "ctrl+k" }, ["Ctrl+K: 굵게 · 명령 찾기"]],
     [{ bold: "Ctrl+Z", italic: "ctrl+z" }, ["Ctrl+Z: 실행 취소 · 굵게", "ctrl+z: 실행 취소 · 기울임"]],
     [{ palette: "" }, []],
+    [{ bold: "Ctrl+Shift+Z" }, ["Ctrl+Shift+Z: 다시 실행 · 굵게"]],
   ])("%o gives %o", (keymap, texts) => {
     expect(keyConflicts(keymap)).toEqual(texts);
   });

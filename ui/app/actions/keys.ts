@@ -84,6 +84,12 @@ export function keysOf(id: string, keymap: Keymap | null | undefined): string {
   return SHORTCUTS.find((s) => s.id === id)?.keys ?? "";
 }
 
+/** Every key text that runs a shortcut: its current keys, then the engine's further fixed keys. */
+export function allKeysOf(shortcut: Shortcut, keymap: Keymap | null | undefined): string[] {
+  const keys = keysOf(shortcut.id, keymap);
+  return [...(keys ? [keys] : []), ...(shortcut.moreKeys ?? [])];
+}
+
 /** "굵게 (Ctrl+B)", or the label alone when the shortcut has no keys. */
 export function labelWithKeys(label: string, id: string, keymap: Keymap | null | undefined): string {
   const keys = keysOf(id, keymap);
@@ -98,12 +104,12 @@ export function keyConflicts(
   const out: string[] = [];
   const seen: { norm: string; shortcut: Shortcut }[] = [];
   for (const s of table) {
-    const keys = keysOf(s.id, keymap);
-    if (!keys) continue;
-    const norm = normalizeKeys(keys);
-    const earlier = seen.find((x) => x.norm === norm);
-    if (earlier) out.push(`${keys}: ${earlier.shortcut.label} · ${s.label}`);
-    seen.push({ norm, shortcut: s });
+    for (const keys of allKeysOf(s, keymap)) {
+      const norm = normalizeKeys(keys);
+      const earlier = seen.find((x) => x.norm === norm);
+      if (earlier) out.push(`${keys}: ${earlier.shortcut.label} · ${s.label}`);
+      seen.push({ norm, shortcut: s });
+    }
   }
   return out;
 }

@@ -12,6 +12,8 @@ export interface Shortcut {
   group: ShortcutGroup;
   /** True when the engine's own key does the work. */
   engine?: boolean;
+  /** Further fixed keys the engine binds to the same work, shown beside `keys`. */
+  moreKeys?: readonly string[];
 }
 
 const topic = (id: string, keys: string, label: string, engine = false): Shortcut => ({
@@ -48,7 +50,7 @@ export const SHORTCUTS: readonly Shortcut[] = [
   topic("cut", "Ctrl+X", "잘라내기", true),
   topic("paste", "Ctrl+V", "붙여넣기 (여러 줄은 주제로 나눔)", true),
   topic("undo", "Ctrl+Z", "실행 취소", true),
-  topic("redo", "Ctrl+Y", "다시 실행", true),
+  { ...topic("redo", "Ctrl+Y", "다시 실행", true), moreKeys: ["Ctrl+Shift+Z"] },
   ...[1, 2, 3, 4, 5].map((n) => task(`prio${n}`, `Ctrl+Shift+${n}`, `우선순위 ${n}`)),
   task("prio0", "Ctrl+Shift+0", "우선순위 지우기"),
   task("prog1", "Alt+Shift+1", "진행률 0%"),

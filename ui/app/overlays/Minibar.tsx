@@ -1,13 +1,14 @@
 // The mini toolbar: the most common edits, floating just above (or below) the selected nodes. It
 // follows the engine's view, and hides while the pointer is busy, a text editor or presentation runs,
 // or a menu or dialog is open.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { createPortal } from "react-dom";
 import type { EventName, MindMap, MindMapNode } from "../../editor/engine";
 import { isPresenting } from "../../editor/presentation";
 import { useEngineRerender } from "../../editor/useEngineRerender";
 import { keysOf, labelWithKeys, type Keymap } from "../actions/keys";
 import { Icon, type IconKey } from "../ui/icons";
-import { toolbarPlace, type Box } from "./placement";
+import { popupPlace, toolbarPlace, type Box } from "./placement";
 import { StickerPanel } from "./StickerPanel";
 
 export const TEXT_COLORS = [
@@ -148,6 +149,16 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   const selected = engine ? [...engine.renderer.activeNodeList] : [];
   const firstUid = selected[0]?.uid ?? null;
   useEffect(() => setPopup(null), [firstUid, mapId]);
+  useEffect(() => {
+    if (!popup) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape" || e.isComposing) return;
+      e.preventDefault();
+      setPopup(null);
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [popup]);
 
   const visible =
     !!engine &&
@@ -156,9 +167,8 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
     selected.length > 0 &&
     !engine.textEdit.isShowTextEdit() &&
     !isPresenting(engine);
-  const place = visible
-    ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), selected.map(drawnBox), width)
-    : null;
+  const boxes = visible ? selected.map(drawnBox) : [];
+  const place = visible ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), boxes, width) : null;
 
   useLayoutEffect(() => {
     const w = bar.current?.offsetWidth ?? 0;
@@ -169,7 +179,11 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   const single = selected.length === 1;
   const toggle = (p: Popup) => setPopup((now) => (now === p ? null : p));
   const prioKeys = keysOf("prio1", keymap);
-  const pop = (content: ReactNode) => <div className="mini-popup">{content}</div>;
+  const pop = (content: ReactNode) => (
+    <MiniPopup bar={bar} name={popup} nodes={unionOf(boxes)}>
+      {content}
+    </MiniPopup>
+  );
 
   return (
     <div
@@ -332,6 +346,56 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
 }
 
 const boxOf = (r: DOMRect): Box => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+
+function unionOf(boxes: readonly (Box | null)[]): Box | null {
+  const drawn = boxes.filter((b): b is Box => b !== null);
+  if (!drawn.length) return null;
+  return {
+    left: Math.min(...drawn.map((b) => b.left)),
+    top: Math.min(...drawn.map((b) => b.top)),
+    right: Math.max(...drawn.map((b) => b.right)),
+    bottom: Math.max(...drawn.map((b) => b.bottom)),
+  };
+}
+
+/**
+ * A toolbar pop-up, in a layer of its own above the stage and every bar, placed beside the nodes it
+ * acts on rather than over them. It is placed again on every redraw of the toolbar, so it follows
+ * the view; it stays hidden until it has been measured and placed once.
+ */
+function MiniPopup(props: {
+  bar: RefObject<HTMLDivElement | null>;
+  name: string | null;
+  nodes: Box | null;
+  children: ReactNode;
+}) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    const bar = props.bar.current;
+    const button = bar?.querySelector(`[data-mini="${props.name}"]`);
+    if (!el || !bar || !button || !props.nodes) return;
+    const size = { width: el.offsetWidth, height: el.offsetHeight };
+    const win = { width: window.innerWidth, height: window.innerHeight };
+    const at = popupPlace(
+      boxOf(button.getBoundingClientRect()),
+      boxOf(bar.getBoundingClientRect()),
+      props.nodes,
+      size,
+      win,
+    );
+    el.style.left = `${at.left}px`;
+    el.style.top = `${at.top}px`;
+    el.style.visibility = "visible";
+  });
+  return createPortal(
+    // Presses inside stay with the toolbar (React carries them up the tree), away from the map.
+    <div ref={ref} className="mini-popup" data-testid="mini-popup" style={{ visibility: "hidden" }}>
+      {props.children}
+    </div>,
+    document.body,
+  );
+}
 
 /** A pop-up's colour swatches; "transparent" is the "no fill" swatch. */
 function SwatchGrid({ colors, pick }: { colors: readonly string[]; pick: (color: string) => void }) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ghostHintPlace, ghostPositions, toolbarPlace, type Box } from "./placement";
+import { ghostHintPlace, ghostPositions, popupPlace, toolbarPlace, type Box } from "./placement";
 
 const box = (left: number, top: number, right: number, bottom: number): Box => ({ left, top, right, bottom });
 // The engine container: 800 × 600 at (100, 50) on the page.
@@ -139,5 +139,62 @@ describe("ghost buttons", () => {
   it("puts the hint lower under an organisation chart", () => {
     expect(ghostHintPlace("organizationStructure", R)).toEqual({ x: 400, y: 427 });
     expect(ghostHintPlace("mindMap", R)).toEqual({ x: 400, y: 343 });
+  });
+});
+
+describe("mini toolbar pop-up placement", () => {
+  const WIN = { width: 1280, height: 800 };
+  // A node in the middle of the window with the toolbar above it; the fill button on the toolbar.
+  const node = box(752, 388, 834, 433);
+  const bar = box(650, 340, 950, 378);
+  const button = box(748, 344, 778, 374);
+  const cases: { what: string; args: Parameters<typeof popupPlace>; want: { left: number; top: number } }[] =
+    [
+      {
+        what: "a small grid above the toolbar, away from the node",
+        args: [button, bar, node, { width: 150, height: 76 }, WIN],
+        want: { left: 748, top: 258 },
+      },
+      {
+        what: "a tall panel with no room above or below: beside node and toolbar, inside the window",
+        args: [button, bar, node, { width: 268, height: 420 }, WIN],
+        want: { left: 956, top: 340 },
+      },
+      {
+        what: "the toolbar below a node near the top: under the toolbar",
+        args: [
+          box(748, 130, 778, 160),
+          box(650, 126, 950, 164),
+          box(752, 70, 834, 116),
+          { width: 150, height: 76 },
+          WIN,
+        ],
+        want: { left: 748, top: 170 },
+      },
+      {
+        what: "a tall panel near the right edge: on the left of node and toolbar",
+        args: [
+          box(1098, 344, 1128, 374),
+          box(1000, 340, 1272, 378),
+          box(1100, 388, 1180, 433),
+          { width: 268, height: 420 },
+          WIN,
+        ],
+        want: { left: 726, top: 340 },
+      },
+      {
+        what: "a window too small to spare the toolbar still spares the node",
+        args: [
+          box(298, 256, 328, 286),
+          box(200, 252, 500, 290),
+          box(300, 300, 380, 345),
+          { width: 268, height: 420 },
+          { width: 700, height: 520 },
+        ],
+        want: { left: 424, top: 92 },
+      },
+    ];
+  it.each(cases)("$what", ({ args, want }) => {
+    expect(popupPlace(...args)).toEqual(want);
   });
 });

@@ -40,6 +40,62 @@ export function toolbarPlace(e: Box, boxes: readonly (Box | null)[], width: numb
   return { x, y, below };
 }
 
+export interface Size {
+  width: number;
+  height: number;
+}
+
+/** Room kept between a pop-up and what it must not cover, and between it and the window's edge. */
+const POPUP_GAP = 6;
+const POPUP_MARGIN = 8;
+
+const overlap = (a: Box, b: Box): number =>
+  Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) *
+  Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+
+/**
+ * The top-left corner, in the window, of a mini toolbar pop-up of `size` opened from `button` on the
+ * toolbar `bar`, for selected nodes whose drawings span `nodes`. It must not cover the nodes it acts
+ * on and stays inside the window. Tried in turn: past the toolbar on the side away from the nodes,
+ * right beside the nodes and the toolbar, left beside them, and past the nodes on the far side; each
+ * pulled inside the window. The first that then covers neither the nodes nor the toolbar wins, else
+ * the first that spares the nodes, else the one that covers the least of them.
+ */
+export function popupPlace(
+  button: Box,
+  bar: Box,
+  nodes: Box,
+  size: Size,
+  win: Size,
+): { left: number; top: number } {
+  const barAbove = bar.bottom <= nodes.top;
+  const both: Box = {
+    left: Math.min(bar.left, nodes.left),
+    top: Math.min(bar.top, nodes.top),
+    right: Math.max(bar.right, nodes.right),
+    bottom: Math.max(bar.bottom, nodes.bottom),
+  };
+  const candidates = [
+    { left: button.left, top: barAbove ? bar.top - POPUP_GAP - size.height : bar.bottom + POPUP_GAP },
+    { left: both.right + POPUP_GAP, top: bar.top },
+    { left: both.left - POPUP_GAP - size.width, top: bar.top },
+    { left: button.left, top: barAbove ? nodes.bottom + POPUP_GAP : nodes.top - POPUP_GAP - size.height },
+  ].map((p) => ({
+    left: Math.max(POPUP_MARGIN, Math.min(p.left, win.width - POPUP_MARGIN - size.width)),
+    top: Math.max(POPUP_MARGIN, Math.min(p.top, win.height - POPUP_MARGIN - size.height)),
+  }));
+  const boxOf = (p: { left: number; top: number }): Box => ({
+    ...p,
+    right: p.left + size.width,
+    bottom: p.top + size.height,
+  });
+  const clear = candidates.find((p) => overlap(boxOf(p), nodes) === 0 && overlap(boxOf(p), bar) === 0);
+  if (clear) return clear;
+  const sparesNodes = candidates.find((p) => overlap(boxOf(p), nodes) === 0);
+  if (sparesNodes) return sparesNodes;
+  return candidates.reduce((best, p) => (overlap(boxOf(p), nodes) < overlap(boxOf(best), nodes) ? p : best));
+}
+
 export const GHOST_W = 110;
 export const GHOST_H = 34;
 

@@ -177,6 +177,20 @@ describe("copy, cut and paste in the engine", () => {
     expect(shape(mm.getData()!)).toEqual(["other", ["b"]]);
   });
 
+  it("keeps each pasted record's own text kind: HTML stays HTML, plain stays plain", async () => {
+    const mm = await make({ disabledClipboard: true });
+    const a = mm.renderer.findNodeByUid("a")!.nodeData.data;
+    Object.assign(a, { text: "<p><strong>a</strong></p>", richText: true });
+    select(mm, "a");
+    mm.renderer.copy();
+    select(mm, "b");
+    await mm.renderer.paste();
+    await settle(mm);
+    const pasted = mm.getData()!.children![1].children![0];
+    expect(pasted.data).toMatchObject({ text: "<p><strong>a</strong></p>", richText: true });
+    expect(pasted.children![0].data).toMatchObject({ text: "a1", richText: false });
+  });
+
   it("pastes from the buffer when the system clipboard is off", async () => {
     const mm = await make({ disabledClipboard: true });
     select(mm, "a1");

@@ -19,8 +19,8 @@ export function newNodeBehavior(behavior: string, multiple: boolean, openEdit: b
 }
 
 /**
- * Copies of the caller's child records for one target. For the first target only copies without a
- * uid get one; every further target gets fresh uids throughout, so no uid occurs twice in the tree.
+ * Copies of the caller's child records for one target, each keeping its own `richText`. For the
+ * first target only copies without a uid get one; every further target gets fresh uids throughout, so no uid occurs twice in the tree.
  */
 export function copyChildRecords(
   children: NodeRecord[],
@@ -34,7 +34,8 @@ export function copyChildRecords(
       null,
       (rec) => {
         if (!rec.data) rec.data = {};
-        Object.assign(rec.data, { expand: true, richText: false, isActive });
+        // A copied HTML text stays HTML; only records that do not say so are plain.
+        Object.assign(rec.data, { expand: true, richText: rec.data.richText === true, isActive });
         if (!firstTarget || !rec.data.uid) rec.data.uid = createUid();
         // Summaries too: a second copy must not share its summaries' uids with the first.
         for (const g of generalizationList(rec.data)) if (!firstTarget || !g.uid) g.uid = createUid();

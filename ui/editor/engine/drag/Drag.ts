@@ -46,6 +46,8 @@ export class Drag {
   /** Candidate targets: deepest level first, breadth-first within a level. */
   nodeList: MindMapNode[] = [];
   target: DropTarget = noTarget();
+  /** Each candidate's neighbours in place, worked out once per drag: the tree does not change under it. */
+  private siblings = new Map<string, { prev: MindMapNode | null; next: MindMapNode | null }>();
   private mindMap: MindMap;
   private downX = 0;
   private downY = 0;
@@ -151,6 +153,7 @@ export class Drag {
     } else this.beingDragNodeList = [pressed];
     if (!this.beingDragNodeList.length) return false;
     this.nodeList = this.collectCandidates();
+    this.siblings = this.orderSiblings();
     this.makeClone();
     mm.execCommand("CLEAR_ACTIVE_NODE");
     this.isDragging = true;
@@ -224,19 +227,44 @@ export class Drag {
     }, CHECK_INTERVAL);
   }
 
-  /** The neighbours of a candidate along an axis: the siblings right before and after it in place. */
-  private neighbours(node: MindMapNode, axis: Axis): { prev: Rect | null; next: Rect | null } {
+  /**
+   * The siblings right before and after each candidate along its test's axis: a parent's drawn
+   * children other than moved nodes (in the mind map, the root's children on the same side), ordered
+   * by place. Sorted once per parent, so a check costs time linear in the number of candidates.
+   */
+  private orderSiblings(): Map<string, { prev: MindMapNode | null; next: MindMapNode | null }> {
     const layout = this.mindMap.opt.layout;
     const moved = new Set(this.beingDragNodeList.map((n) => n.uid));
-    let sibs = (node.parent?.children ?? []).filter((n) => !moved.has(n.uid));
-    if (layout === "mindMap" && node.layerIndex === 1) sibs = sibs.filter((n) => n.dir === node.dir);
-    const key = (n: MindMapNode) => (axis === "vertical" ? n.top : n.left);
-    sibs = [...sibs].sort((a, b) => key(a) - key(b));
-    const i = sibs.findIndex((n) => n.uid === node.uid);
-    return {
-      prev: i > 0 ? sibs[i - 1].getRect() : null,
-      next: i >= 0 && i < sibs.length - 1 ? sibs[i + 1].getRect() : null,
-    };
+    const out = new Map<string, { prev: MindMapNode | null; next: MindMapNode | null }>();
+    const parents = new Set<MindMapNode>();
+    for (const n of this.nodeList) if (n.parent) parents.add(n.parent);
+    for (const parent of parents) {
+      const kids = parent.children.filter((n) => !moved.has(n.uid));
+      if (!kids.length) continue;
+      const sides = new Map<string, MindMapNode[]>();
+      const bySide = layout === "mindMap" && kids[0].layerIndex === 1;
+      for (const n of kids) {
+        const side = bySide ? n.dir : "";
+        const list = sides.get(side);
+        if (list) list.push(n);
+        else sides.set(side, [n]);
+      }
+      const vertical = axisFor(layout, kids[0].layerIndex) === "vertical";
+      const key = (n: MindMapNode) => (vertical ? n.top : n.left);
+      for (const group of sides.values()) {
+        const sorted = group.sort((a, b) => key(a) - key(b));
+        sorted.forEach((n, i) =>
+          out.set(n.uid, { prev: sorted[i - 1] ?? null, next: sorted[i + 1] ?? null }),
+        );
+      }
+    }
+    return out;
+  }
+
+  /** The boxes of a candidate's neighbours in place, under the current view. */
+  private neighbours(node: MindMapNode): { prev: Rect | null; next: Rect | null } {
+    const o = this.siblings.get(node.uid);
+    return { prev: o?.prev?.getRect() ?? null, next: o?.next?.getRect() ?? null };
   }
 
   /** Decides the drop for the current pointer position and shows where the branch would land. */
@@ -253,7 +281,7 @@ export class Drag {
       if (node.nodeData.data.isActive) mm.execCommand("SET_NODE_ACTIVE", node, false);
       if (this.target.axis) continue;
       const axis = axisFor(layout, node.layerIndex);
-      const { prev, next } = this.neighbours(node, axis);
+      const { prev, next } = this.neighbours(node);
       const d = decide(
         {
           box: node.getRect(),
@@ -310,7 +338,7 @@ export class Drag {
     let rotated = false;
     if (beside) {
       const after = !!prevNode;
-      const { prev, next } = this.neighbours(beside, axis);
+      const { prev, next } = this.neighbours(beside);
       const other = after ? next : prev;
       const s = mm.view.scale;
       const otherMap = other && {
@@ -441,6 +469,7 @@ export class Drag {
     this.mousedownNode = null;
     this.beingDragNodeList = [];
     this.nodeList = [];
+    this.siblings.clear();
     this.target = noTarget();
   }
 

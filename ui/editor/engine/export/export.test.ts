@@ -100,6 +100,29 @@ describe("export plug-in", () => {
     expect(mm.draw.node.getAttribute("transform")).toBe(before);
   });
 
+  it("draws each tag's text in the tag's own colour where it has one, white otherwise, in the map and the SVG", async () => {
+    const mm = await engine();
+    const who = { text: "@김민수", bmap: true, style: { fill: "#ECE5FA", color: "#5B3FA8" } };
+    mm.renderer.findNodeByUid("가")!.nodeData.data.tag = ["일정", who];
+    mm.render();
+    await settle(mm);
+    const fills = (root: ParentNode) =>
+      [...root.querySelectorAll("text")]
+        .filter((t) => t.textContent === "일정" || t.textContent === "@김민수")
+        .map((t) => [t.textContent, t.getAttribute("fill")]);
+    const expected = [
+      ["일정", "#ffffff"],
+      ["@김민수", "#5b3fa8"],
+    ];
+    expect(fills(mm.el)).toEqual(expected);
+    const url = (await mm.export("svg", false, "t")) as string;
+    const doc = new DOMParser().parseFromString(
+      new TextDecoder().decode(dataUrlToBytes(url)!),
+      "image/svg+xml",
+    );
+    expect(fills(doc)).toEqual(expected);
+  });
+
   it("reports a missing PDF plug-in as an export error and answers nothing, then loads it on first use", async () => {
     const errors: unknown[][] = [];
     const mm = await engine(errors);

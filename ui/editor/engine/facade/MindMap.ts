@@ -165,6 +165,20 @@ export class MindMap implements EngineContext {
 
   // Container and theme -------------------------------------------------------------------------------
 
+  /**
+   * What a smaller container must keep in sight: the node being edited, else the first selected
+   * node when it was wholly inside the container of the given size (one the user has moved out of
+   * view is left there).
+   */
+  private nodeToKeepInView(width: number, height: number): MindMapNode | null {
+    if (this.demonstrating) return null;
+    if (this.textEdit.isShowTextEdit()) return this.textEdit.getCurrentEditNode();
+    const node = this.renderer.activeNodeList[0];
+    if (!node) return null;
+    const b = node.getRect();
+    return b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height ? node : null;
+  }
+
   private getElRectInfo(): void {
     this.elRect = this.el.getBoundingClientRect();
     this.width = this.elRect.width;
@@ -273,9 +287,16 @@ export class MindMap implements EngineContext {
   resize(): void {
     const oldW = this.width;
     const oldH = this.height;
+    const keep = this.nodeToKeepInView(oldW, oldH)?.uid;
     this.getElRectInfo();
     this.svg.size(this.width, this.height);
-    if ((oldW !== this.width || oldH !== this.height) && !this.demonstrating) this.render();
+    if ((oldW !== this.width || oldH !== this.height) && !this.demonstrating) {
+      // The layout places the root anew for the new size, so the view is moved once that is done.
+      this.render(() => {
+        const node = keep ? this.renderer.findNodeByUid(keep) : null;
+        if (node) this.view.bringIntoView(node);
+      });
+    }
     this.emit("resize");
   }
 

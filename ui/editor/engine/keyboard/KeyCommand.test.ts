@@ -99,6 +99,23 @@ describe("KeyCommand", () => {
     input.remove();
   });
 
+  it.each([
+    ["Ctrl+Y", { ctrlKey: true }, 89],
+    ["Ctrl+Shift+Z", { ctrlKey: true, shiftKey: true }, 90],
+  ])("redoes with %s after Ctrl+Z undid", async (_keys, init, keyCode) => {
+    const mm = await open();
+    mm.execCommand("GO_TARGET_NODE", "B");
+    await settle(mm);
+    press(46);
+    await settle(mm);
+    press(90, { ctrlKey: true });
+    await settle(mm);
+    expect(texts(mm)).toEqual(["A", "B"]);
+    press(keyCode, init);
+    await settle(mm);
+    expect(texts(mm)).toEqual(["A"]);
+  });
+
   it("removes a shortcut's function, and keeps the map aside until restored", async () => {
     const mm = await open();
     let n = 0;

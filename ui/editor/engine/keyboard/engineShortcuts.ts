@@ -9,7 +9,8 @@ export function registerEngineShortcuts(mm: MindMap): void {
   const r = mm.renderer;
   const run = (name: ArglessCommandName) => () => mm.execCommand(name);
   k.addShortcut("Control+z", run("BACK"));
-  k.addShortcut("Control+y", run("FORWARD"));
+  // Ctrl+Shift+Z is the usual redo on Linux desktops, Ctrl+Y on Windows: both redo.
+  k.addShortcut("Control+y|Control+Shift+z", run("FORWARD"));
   k.addShortcut("F2", () => {
     const node = r.activeNodeList[0];
     if (node) mm.emit("node_dblclick", node, null, false);

@@ -26,6 +26,8 @@ export interface TagPiece {
   boxWidth: number;
   boxHeight: number;
   fill: string;
+  /** Text colour: the tag's own where it has one (assignee and due-date chips do), else white. */
+  color: string;
   radius: number;
   fontSize: number;
 }
@@ -212,6 +214,7 @@ function measureTags(data: NodeData, font: FontSpec, opt: ContentOptions, m: Mea
       boxWidth,
       boxHeight: style.height,
       fill: style.fill || opt.tagsColorMap[text] || generateColorByContent(text),
+      color: typeof style.color === "string" && style.color ? style.color : "#fff",
       radius: style.radius,
       fontSize: tagFont.size,
     };

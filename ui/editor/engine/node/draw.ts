@@ -233,7 +233,7 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
           "dominant-baseline": "central",
         })
         .font({ size: tag.fontSize, family: String(node.getStyle("fontFamily")) })
-        .fill("#fff");
+        .fill(tag.color);
       tg.node.setAttribute("transform", `translate(${tx},${(rowHeight - tag.height) / 2})`);
       tg.node.addEventListener("click", () => mm.emit("node_tag_click", node, tag, index, tg));
       tx += tag.width + margin;

@@ -144,6 +144,24 @@ describe("text editor", () => {
     expect(mm.textEdit.isShowTextEdit()).toBe(false);
   });
 
+  it("a click whose press came before the editor opened (a menu item's) leaves it open; the next click ends it", async () => {
+    const mm = await open(tree(["R", ["A"]]));
+    const item = document.body.appendChild(document.createElement("button"));
+    const click = (onClick?: () => void) => {
+      item.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      item.onclick = onClick ?? null;
+      item.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    };
+    mm.execCommand("GO_TARGET_NODE", "A");
+    await settle(mm);
+    click(() => void mm.textEdit.show({ node: mm.renderer.activeNodeList[0] }));
+    await settle(mm);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    click();
+    expect(mm.textEdit.isShowTextEdit()).toBe(false);
+    item.remove();
+  });
+
   it("scrolls a node at the right edge into view and caps the box at the wrap width times the zoom", async () => {
     const mm = await open(tree(["R", ["A"]]), { textAutoWrapWidth: 320 });
     mm.view.setScale(1.5);
@@ -155,6 +173,24 @@ describe("text editor", () => {
     expect(r.right).toBeLessThanOrEqual(mm.width);
     expect(r.left).toBeGreaterThanOrEqual(0);
     expect(mm.textEdit.textEditNode!.style.maxWidth).toBe("480px");
+  });
+
+  it("a node growing with its text past the right edge takes the view along", async () => {
+    const mm = await open(tree(["R", ["A"]]), {
+      openRealtimeRenderOnNodeTextEdit: true,
+      textAutoWrapWidth: 320,
+    });
+    const a = mm.renderer.findNodeByUid("A")!;
+    mm.view.translateXY(mm.width - 20 - a.getRect().right, 0);
+    dblclick(mm, "A");
+    await settle(mm);
+    const ed = mm.textEdit.textEditNode!;
+    ed.textContent = "a long line typed near the right edge of the map";
+    ed.dispatchEvent(new Event("input"));
+    await settle(mm);
+    const grown = mm.renderer.findNodeByUid("A")!.getRect();
+    expect(grown.width).toBeGreaterThan(200);
+    expect(grown.right).toBeLessThanOrEqual(mm.width);
   });
 
   it("typed letters stay in the box, combinations pass on", async () => {

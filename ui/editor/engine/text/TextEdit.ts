@@ -172,7 +172,7 @@ export class TextEdit {
         return;
       }
     }
-    this.scrollIntoView(node);
+    mm.view.bringIntoView(node);
     if (!isFromScale) {
       // The map's shortcuts are set aside while editing; only these two end the edit.
       mm.emit("before_show_text_edit");
@@ -180,20 +180,10 @@ export class TextEdit {
       mm.keyCommand.addShortcut("Tab", this.hideFromKey);
     }
     this.currentNode = node;
+    // A press made before the editor opened (on the menu item that opens it, say) is not a press
+    // outside the editor: only a click after a press made while it is open ends the edit.
+    if (!isFromScale) this.hasBodyMousedown = false;
     this.open(node, isInserting, isFromKeyDown);
-  }
-
-  /** Moves the view so the whole node is inside the container. */
-  private scrollIntoView(node: MindMapNode): void {
-    const mm = this.mindMap;
-    const b = node.getRect();
-    let dx = 0;
-    let dy = 0;
-    if (b.left < 0) dx = -b.left;
-    else if (b.right > mm.width) dx = mm.width - b.right;
-    if (b.top < 0) dy = -b.top;
-    else if (b.bottom > mm.height) dy = mm.height - b.bottom;
-    mm.view.translateXY(dx, dy);
   }
 
   /** Screen box of the node's text lines (the node's box when none is drawn). */
@@ -391,6 +381,8 @@ export class TextEdit {
     // The node may have been drawn anew: it is looked up again and its text kept hidden.
     const live = this.renderer.findNodeByUid(node.uid) ?? node;
     this.currentNode = live;
+    // A node growing with its text past the container's edge takes the view along.
+    this.mindMap.view.bringIntoView(live);
     const isLive = this.mindMap.opt.openRealtimeRenderOnNodeTextEdit;
     if (isLive) this.setNodeTextVisible(live, true);
     const rect = this.textRect(live);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../facade/MindMap";
-import { createEngine, renderEnd, tree } from "../testing/engineFixture";
+import { createEngine, renderEnd, settle, tree } from "../testing/engineFixture";
 
 let engines: MindMap[] = [];
 afterEach(() => {
@@ -104,5 +104,30 @@ describe("wheel and drag", () => {
     window.dispatchEvent(new MouseEvent("mouseup", {}));
     expect([mm.view.x, mm.view.y]).toEqual(moved);
     expect(mm.renderer.activeNodeList).toHaveLength(selected);
+  });
+});
+
+describe("a container that narrows", () => {
+  /** Makes the container `width` wide, as a side panel opening beside the map does. */
+  const narrowTo = (mm: MindMap, width: number) => {
+    mm.el.getBoundingClientRect = () =>
+      ({ left: 0, top: 0, width, height: 800, right: width, bottom: 800, x: 0, y: 0 }) as DOMRect;
+    mm.resize();
+  };
+
+  it.each([
+    ["keeps the selected node in view", 0, true],
+    ["leaves a selected node the user had moved out of view where it is", 2000, false],
+  ])("%s", async (_name, shift, moves) => {
+    const mm = await open({ isLimitMindMapInCanvas: false });
+    const c = mm.renderer.findNodeByUid("c")!;
+    // c stands 50 px inside the right edge of the 1000 px container (or far beyond it).
+    mm.view.translateXY(1000 - 50 - c.getRect().right + shift, 0);
+    mm.renderer.addNodeToActiveList(c);
+    const x = mm.view.x;
+    narrowTo(mm, 700);
+    await settle(mm);
+    if (moves) expect(mm.renderer.findNodeByUid("c")!.getRect().right).toBe(700);
+    else expect(mm.view.x).toBe(x);
   });
 });

@@ -139,6 +139,19 @@ export class View {
     this.emitTranslate();
   }
 
+  /** Moves the view by the least that brings the node's whole box inside the container. */
+  bringIntoView(node: MindMapNode): void {
+    const mm = this.mindMap;
+    const b = node.getRect();
+    let dx = 0;
+    let dy = 0;
+    if (b.left < 0) dx = -b.left;
+    else if (b.right > mm.width) dx = mm.width - b.right;
+    if (b.top < 0) dy = -b.top;
+    else if (b.bottom > mm.height) dy = mm.height - b.bottom;
+    this.translateXY(dx, dy);
+  }
+
   translateX(dx: number): void {
     if (dx === 0) return;
     this.x += dx;
