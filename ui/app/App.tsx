@@ -31,6 +31,7 @@ import {
 } from "./start/useStartScreens";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
+import { DialogMessages } from "./ui/DialogMessages";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
@@ -193,6 +194,7 @@ export function App() {
       {ai.dialog}
       {lists.dialog}
       {ribbon.layers}
+      <DialogMessages />
     </>
   );
 }
