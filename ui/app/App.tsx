@@ -77,7 +77,7 @@ export function App() {
     openPalette: palette.show,
     importFile: () => void importFile(),
     agentIndicator: <PlugIndicator onOpen={() => openSettingsPage("claude")} />,
-    onMapMenu: (e, map) => openMenuAt(e, { kind: "map", map }),
+    onMapMenu: (e, map, section) => openMenuAt(e, { kind: "map", map, section }),
     onFolderMenu: (e, folder) => openMenuAt(e, { kind: "folder", folder }),
     onNavMenu: (e) => openMenuAt(e, { kind: "nav" }),
   });
