@@ -2,6 +2,7 @@
 // the window buttons and the document controls stay inside the window and uncovered (the tabs and
 // the find box give way), light and dark, with pictures kept for a person to look at.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -22,6 +23,34 @@ const controls = `
       usable: r.width > 0 && r.left >= 0 && r.right <= innerWidth + 0.5 && el.contains(hit),
     };
   });`;
+
+/** The tabs that gave way are reached by turning the wheel over them with the real pointer. */
+async function tabsTurnWithTheWheel(editor) {
+  const [win] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
+    encoding: "utf8",
+  })
+    .split(/\s+/)
+    .filter(Boolean);
+  const [x, y] = await editor.exec(
+    `const r = document.querySelector(".rb-tabs").getBoundingClientRect();
+     return [Math.round(r.left + 40), Math.round(r.top + r.height / 2)];`,
+  );
+  const lastInView = `const row = document.querySelector(".rb-tabs").getBoundingClientRect();
+    return document.querySelector('.rb-tab[data-tab="file"]').getBoundingClientRect().right <= row.right + 0.5;`;
+  assert.equal(await editor.exec(lastInView), false, "the last tab gave way");
+  execFileSync("xdotool", [
+    "mousemove",
+    "--window",
+    win,
+    String(x),
+    String(y),
+    "click",
+    "--repeat",
+    "5",
+    "5",
+  ]);
+  await editor.waitFor(lastInView, { message: "the last tab turned into view" });
+}
 
 const SIZES = [
   { width: 800, height: 520 },
@@ -64,6 +93,7 @@ for (const uiTheme of ["light", "dark"]) {
           name,
         );
         await editor.screenshot(`title-bar-${uiTheme}-${width}x${height}${panel ? "-panel" : ""}.png`);
+        if (width === 800) await tabsTurnWithTheWheel(editor);
       }
     } finally {
       await editor.close();

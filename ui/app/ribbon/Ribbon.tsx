@@ -144,6 +144,12 @@ export function RibbonStrip({
       onContextMenu={(e) => {
         if (!isTextField(e.target)) onContextMenu(e);
       }}
+      // In a narrow window the groups scroll sideways, and the wheel turns them (not over an open
+      // drop-down, which scrolls itself).
+      onWheel={(e) => {
+        if (e.deltaX === 0 && !(e.target as Element).closest?.(".flyout"))
+          e.currentTarget.scrollLeft += e.deltaY;
+      }}
     >
       {content}
     </div>
