@@ -100,8 +100,9 @@ test("agent tools on the search path show their sign-in state, and the first one
     await click(editor, '[data-section="ai"]');
     const chip = (id) => textOf(editor, `[data-provider="${id}"] .ai-status`);
     await until(async () => (await chip("claude-code")) === "로그인됨 · Claude 계정", "the Claude Code chip");
-    assert.equal(await chip("codex"), "로그인 필요");
-    assert.equal(await chip("gemini-cli"), "설치 안 됨");
+    // Each tool is checked on its own; the slower answers may still be on their way.
+    await until(async () => (await chip("codex")) === "로그인 필요", "the Codex chip");
+    await until(async () => (await chip("gemini-cli")) === "설치 안 됨", "the Gemini CLI chip");
     await until(
       async () => (await textOf(editor, '[data-testid="ai-pick"]')) === "지금: Claude Code",
       "the automatic choice",

@@ -21,6 +21,7 @@ import { lazyDialog } from "../app/frame/lazyDialog";
 import { isObject, settings as settingsStore, type Settings } from "../app/settings/settings";
 import { useSettings } from "../app/settings/useSettings";
 import { host } from "../app/startup";
+import { dialogs, useDialogOpen } from "../app/ui/dialogs";
 import { showToast } from "../app/ui/toast";
 import { runAppActions, type AppActionHost, type OrganisingSettings } from "./appActions";
 import { buildAppGuide } from "./appGuide";
@@ -122,7 +123,7 @@ function actionHost(engine: () => MindMap | null): AppActionHost {
 export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
   const appSettings = useSettings() as AiSettingsView;
-  const [dialogOpen, setDialogOpen] = useState(false);
+  const dialogOpen = useDialogOpen("ai");
   const engineRef = useRef(engine);
   engineRef.current = engine;
 
@@ -166,14 +167,8 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
       settings={appSettings}
       hasMap={doc.openMap !== null}
       getOutline={getOutline}
-      onClose={() => setDialogOpen(false)}
-      onOpenSettings={
-        openAiSettings &&
-        (() => {
-          setDialogOpen(false);
-          openAiSettings();
-        })
-      }
+      onClose={() => dialogs.close("ai")}
+      onOpenSettings={openAiSettings}
       onCreate={(outline, title) => host.createNewMap(title, outline, "mindMap")}
       onReplace={async (outline) => {
         await replaceOpenMap(outline, dialogMapId.current);
@@ -231,7 +226,7 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
     runNodeAi: (action: NodeActionName) => void runNodeAiAction(nodeHost, action),
     openAiDialog: () => {
       dialogMapId.current = openMapId();
-      setDialogOpen(true);
+      dialogs.open("ai");
     },
   };
 }

@@ -31,6 +31,7 @@ import {
 } from "./start/useStartScreens";
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
+import { DialogMessages } from "./ui/DialogMessages";
 import { StatusBar } from "./ui/StatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
@@ -76,7 +77,7 @@ export function App() {
     openPalette: palette.show,
     importFile: () => void importFile(),
     agentIndicator: <PlugIndicator onOpen={() => openSettingsPage("claude")} />,
-    onMapMenu: (e, map) => openMenuAt(e, { kind: "map", map }),
+    onMapMenu: (e, map, section) => openMenuAt(e, { kind: "map", map, section }),
     onFolderMenu: (e, folder) => openMenuAt(e, { kind: "folder", folder }),
     onNavMenu: (e) => openMenuAt(e, { kind: "nav" }),
   });
@@ -193,6 +194,7 @@ export function App() {
       {ai.dialog}
       {lists.dialog}
       {ribbon.layers}
+      <DialogMessages />
     </>
   );
 }

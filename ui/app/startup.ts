@@ -4,6 +4,7 @@ import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bri
 import { DocumentHost } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
+import { dialogs } from "./ui/dialogs";
 import { showToast } from "./ui/toast";
 import { DAMAGED_SETTINGS_MESSAGE, isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
@@ -31,12 +32,8 @@ export const host = new DocumentHost({
   storage: typeof localStorage === "undefined" ? undefined : localStorage,
 });
 
-/** The page's dialogs that live in the session; one at a time, opening one replaces another. */
-export type SessionDialog = "onboard" | "templates" | "saveTpl";
-
 interface SessionState {
   startupDone: boolean;
-  dialog: SessionDialog | null;
   mcpStatus: Record<string, boolean> | null;
   automation: boolean;
   /** A newer version announced by the start-up check; kept until the page is reloaded. */
@@ -45,7 +42,6 @@ interface SessionState {
 
 let state: SessionState = {
   startupDone: false,
-  dialog: null,
   mcpStatus: null,
   automation: false,
   updateNotice: null,
@@ -63,8 +59,6 @@ export const session = {
     listeners.add(listener);
     return () => listeners.delete(listener);
   },
-  openDialog: (dialog: SessionDialog) => setSession({ dialog }),
-  closeDialog: () => setSession({ dialog: null }),
 };
 
 /** Resolves once any waiting or running save is done, or after about three seconds. */
@@ -153,7 +147,7 @@ export function startEditor(engine: MindMap): () => void {
     setMapList: (list) => host.setMapList(list),
     openRequests: () => host.openRequests,
     openMap: (id) => host.openMap(id),
-    onboard: () => setSession({ dialog: "onboard" }),
+    onboard: () => dialogs.open("onboard"),
   }).finally(() => setSession({ startupDone: true }));
   void refreshMcpStatus();
   const onLink = (e: Event) => host.followMapLink((e as CustomEvent).detail);

@@ -11,7 +11,8 @@ export type AiSectionTab = "providers" | "agents";
 export interface AiSectionProps {
   initialTab: AiSectionTab;
   settings: AiSettingsView;
-  update: (change: SettingsChange) => Promise<unknown>;
+  /** Stores one change; answers whether it was stored (a failure has been reported). */
+  update: (change: SettingsChange) => Promise<boolean>;
   message: (text: string, kind?: MessageKind) => void;
 }
 

@@ -38,8 +38,11 @@ import { KeyInput, TextField } from "./fields";
 
 export interface AiSettingsProps {
   settings: AiSettingsView;
-  /** The settings page's update: applies one change to the newest settings and saves. */
-  update: (change: SettingsChange) => Promise<unknown>;
+  /**
+   * The settings page's update: applies one change to the newest settings and saves. Answers whether
+   * the change was stored; a failure has been reported on the page.
+   */
+  update: (change: SettingsChange) => Promise<boolean>;
 }
 
 interface ToolState {
@@ -164,7 +167,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
         say(def.id, errorText(e), false);
       }
     });
-  const change = (fn: (s: AiSettingsView) => AiSettingsView) => void update(fn as SettingsChange);
+  const change = (fn: (s: AiSettingsView) => AiSettingsView) => update(fn as SettingsChange);
 
   const chipOf = (def: ProviderDef): { text: string; warn?: boolean } => {
     if (def.group === "login") return loginChip(tools[def.tool!] ?? {});
@@ -228,7 +231,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
             className="field"
             aria-label="모델"
             value={model}
-            onChange={(e) => change(withProviderModel(def.id, e.target.value))}
+            onChange={(e) => void change(withProviderModel(def.id, e.target.value))}
           >
             {!model && <option value="">고르세요</option>}
             {model && !list.some((m) => m.value === model) && <option value={model}>{model}</option>}
@@ -260,15 +263,31 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
     return result && <span className={result.good ? "ai-result good" : "ai-result bad"}>{result.text}</span>;
   };
 
+  // Every row can be tried and chosen; a signed-in tool whose state could not be told is checked
+  // by trying it.
+  const actions = (def: ProviderDef) => {
+    const chosen = use === def.id;
+    return (
+      <div className="ai-row-actions">
+        <Button disabled={!!busy} onClick={() => void test(def)}>
+          {busy === `${def.id}:test` ? "시험하는 중…" : "연결 시험"}
+        </Button>
+        <Button primary={!chosen} disabled={chosen} onClick={() => void change(withProviderUse(def.id))}>
+          {chosen ? "이 AI 사용 중" : "이 AI 쓰기"}
+        </Button>
+        {resultLine(def.id)}
+      </div>
+    );
+  };
+
   const body = (def: ProviderDef) => {
     if (def.group === "login")
       return (
         <>
           {loginBody(def)}
-          {resultLine(def.id)}
+          {actions(def)}
         </>
       );
-    const chosen = use === def.id;
     return (
       <>
         {def.group === "key" && (
@@ -305,15 +324,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
           </label>
         )}
         {modelField(def)}
-        <div className="ai-row-actions">
-          <Button disabled={!!busy} onClick={() => void test(def)}>
-            {busy === `${def.id}:test` ? "시험하는 중…" : "연결 시험"}
-          </Button>
-          <Button primary={!chosen} disabled={chosen} onClick={() => change(withProviderUse(def.id))}>
-            {chosen ? "이 AI 사용 중" : "이 AI 쓰기"}
-          </Button>
-          {resultLine(def.id)}
-        </div>
+        {actions(def)}
       </>
     );
   };
@@ -341,7 +352,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
             className="field"
             aria-label="쓸 AI"
             value={use}
-            onChange={(e) => change(withProviderUse(e.target.value))}
+            onChange={(e) => void change(withProviderUse(e.target.value))}
           >
             <option value="auto">자동 (로그인된 앱 → API 키 → 로컬)</option>
             {providerGroups.map((g) => (

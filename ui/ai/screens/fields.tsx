@@ -6,7 +6,8 @@ import { committedText, isCommitEnter } from "../latest";
 
 interface CommitProps {
   value: string;
-  onCommit: (text: string) => void;
+  /** Stores the text; an answer of false (not stored) puts the stored value back in the field. */
+  onCommit: (text: string) => Promise<boolean> | void;
   placeholder?: string;
   label: string;
 }
@@ -17,7 +18,10 @@ function useCommit({ value, onCommit }: CommitProps) {
   useEffect(() => setText(value), [value]);
   const commit = () => {
     const next = committedText(text, value);
-    if (next !== null) onCommit(next);
+    if (next === null) return;
+    void Promise.resolve(onCommit(next)).then((stored) => {
+      if (stored === false) setText(value);
+    });
   };
   return {
     value: text,

@@ -2,6 +2,7 @@
 // press before the engine does. It runs the key tips, announces deletions with an undo, and runs
 // the shortcut whose current keys match the press.
 import { isTextField } from "../frame/blockBrowserKeys";
+import { dialogs, type DialogId } from "../ui/dialogs";
 import { showToast } from "../ui/toast";
 import type { ActionContext } from "./actions";
 import { actionById } from "./actions";
@@ -25,18 +26,22 @@ export interface DispatcherOptions {
 
 const isComposing = (e: KeyboardEvent) => e.isComposing || e.keyCode === 229;
 
-const modalOpen = () => document.querySelector(".modal-backdrop") !== null;
+const modalOpen = () => dialogs.current !== null;
 
-/** Which shortcut a press means, given where it happened; null when none acts. */
+/**
+ * Which shortcut a press means, given where it happened (in a text being edited; with a dialog
+ * open); null when none acts. An open dialog keeps every shortcut but the palette's own, which
+ * closes the palette: it does not open over another dialog.
+ */
 export function shortcutForPress(
   keyText: string,
   keymap: Keymap | null | undefined,
-  where: { editing: boolean; modal: boolean },
+  where: { editing: boolean; dialog: DialogId | null },
 ): string | null {
   const norm = normalizeKeys(keyText);
   const s = SHORTCUTS.find((x) => !x.engine && normalizeKeys(keysOf(x.id, keymap)) === norm);
   if (!s) return null;
-  if (where.modal && s.id !== "palette") return null;
+  if (where.dialog !== null && !(s.id === "palette" && where.dialog === "palette")) return null;
   if (where.editing && !GLOBAL_SHORTCUTS.has(s.id)) return null;
   return s.id;
 }
@@ -121,7 +126,10 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
       }
       return;
     }
-    const id = shortcutForPress(keyText, opts.keymap(), { editing: nodeEditing || field, modal });
+    const id = shortcutForPress(keyText, opts.keymap(), {
+      editing: nodeEditing || field,
+      dialog: dialogs.current,
+    });
     const action = id ? actionById(id) : undefined;
     if (!action?.run) return;
     e.preventDefault();

@@ -80,19 +80,21 @@ test("the table has 67 shortcuts with distinct ids, twelve of them the engine's"
 
 describe("which shortcut a press means", () => {
   test.each([
-    ["Ctrl+S", {}, { editing: true, modal: false }, "save"],
-    ["Ctrl+B", {}, { editing: true, modal: false }, null],
-    ["Ctrl+B", {}, { editing: false, modal: false }, "bold"],
-    ["Ctrl+K", {}, { editing: true, modal: true }, "palette"],
-    ["Ctrl+S", {}, { editing: false, modal: true }, null],
-    ["F4", {}, { editing: true, modal: false }, null],
+    ["Ctrl+S", {}, { editing: true, dialog: null }, "save"],
+    ["Ctrl+B", {}, { editing: true, dialog: null }, null],
+    ["Ctrl+B", {}, { editing: false, dialog: null }, "bold"],
+    ["Ctrl+K", {}, { editing: true, dialog: "palette" }, "palette"],
+    ["Ctrl+K", {}, { editing: false, dialog: "onboard" }, null],
+    ["Ctrl+K", {}, { editing: false, dialog: "settings" }, null],
+    ["Ctrl+S", {}, { editing: false, dialog: "palette" }, null],
+    ["F4", {}, { editing: true, dialog: null }, null],
     // The dispatcher comes before the engine: a remapped key wins over the engine's own.
-    ["Ctrl+A", { summary: "ctrl+a" }, { editing: false, modal: false }, "summary"],
-    ["Ctrl+Shift+K", { bold: "shift+ctrl+k" }, { editing: false, modal: false }, "bold"],
-    ["Ctrl+B", { bold: "Ctrl+Shift+K" }, { editing: false, modal: false }, null],
-    ["Enter", {}, { editing: false, modal: false }, null],
-    ["Alt+1", { level1: "Alt+Shift+9" }, { editing: false, modal: false }, null],
-  ])("%s with %o where %o is %s", (keys, keymap, where, id) => {
+    ["Ctrl+A", { summary: "ctrl+a" }, { editing: false, dialog: null }, "summary"],
+    ["Ctrl+Shift+K", { bold: "shift+ctrl+k" }, { editing: false, dialog: null }, "bold"],
+    ["Ctrl+B", { bold: "Ctrl+Shift+K" }, { editing: false, dialog: null }, null],
+    ["Enter", {}, { editing: false, dialog: null }, null],
+    ["Alt+1", { level1: "Alt+Shift+9" }, { editing: false, dialog: null }, null],
+  ] as const)("%s with %o where %o is %s", (keys, keymap, where, id) => {
     expect(shortcutForPress(keys, keymap, where)).toBe(id);
   });
 });

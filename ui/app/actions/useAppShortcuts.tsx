@@ -6,6 +6,7 @@ import { actionById, type ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
 import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
+import { dialogs, useDialogOpen } from "../ui/dialogs";
 import { ShortcutListDialog } from "./ShortcutListDialog";
 
 export function useAppShortcuts(
@@ -13,7 +14,7 @@ export function useAppShortcuts(
   keymap: Keymap | null | undefined,
   options: { paused?: () => boolean } = {},
 ) {
-  const [listOpen, setListOpen] = useState(false);
+  const listOpen = useDialogOpen("shortcuts");
   const latest = useRef({ ctx, keymap, options });
   latest.current = { ctx, keymap, options };
   // One context object whose members read the latest props, so the listener is installed once.
@@ -21,7 +22,9 @@ export function useAppShortcuts(
     () =>
       new Proxy({} as ActionContext, {
         get: (_t, key: string) =>
-          key === "openShortcutList" ? () => setListOpen(true) : latest.current.ctx[key as keyof typeof ctx],
+          key === "openShortcutList"
+            ? () => dialogs.open("shortcuts")
+            : latest.current.ctx[key as keyof typeof ctx],
         has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
       }),
   );
@@ -46,6 +49,8 @@ export function useAppShortcuts(
     },
     [live],
   );
-  const dialog = listOpen ? <ShortcutListDialog keymap={keymap} onClose={() => setListOpen(false)} /> : null;
+  const dialog = listOpen ? (
+    <ShortcutListDialog keymap={keymap} onClose={() => dialogs.close("shortcuts")} />
+  ) : null;
   return { dialog, runAction };
 }

@@ -315,7 +315,12 @@ function MapMenu({ s, record }: ContextMenuProps & { record: ContextMenuRecord }
   return (
     <>
       <FlyoutItem icon="map" label="열기" onSelect={() => list.openMap(map)} />
-      <FlyoutItem icon="edit" label="이름 바꾸기" keys="F2" onSelect={() => list.startRename(map)} />
+      <FlyoutItem
+        icon="edit"
+        label="이름 바꾸기"
+        keys="F2"
+        onSelect={() => list.startRename(map, record.section ?? null)}
+      />
       <FlyoutItem icon="copy" label="사본 만들기" onSelect={() => list.duplicateMap(map)} />
       <FlyoutItem
         icon={pinned ? "starFilled" : "star"}

@@ -13,6 +13,8 @@ export interface ContextMenuRecord {
   y: number;
   /** The row's map, for "map". */
   map?: MapSummary;
+  /** The section of the row, for "map": the same map can be listed in two sections. */
+  section?: string;
   /** The folder heading's record, for "folder". */
   folder?: unknown;
 }

@@ -1,9 +1,10 @@
 // The version history and trash dialogs with the everyday operations around them, for the page's
 // root: at most one of the two is open, and the version history closes when another map opens.
-import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
 import { api, type MapSummary } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
 import { host } from "../startup";
+import { dialogs, useOpenDialog } from "../ui/dialogs";
 import { showToast } from "../ui/toast";
 import {
   deleteMapWithUndo,
@@ -16,26 +17,28 @@ import {
 const VersionsDialog = lazyDialog(() => import("./VersionsDialog"));
 const TrashDialog = lazyDialog(() => import("./TrashDialog"));
 
-type Open = { kind: "versions"; serial: number } | { kind: "trash" } | null;
-
 const deps: HistoryDeps = { host, backend: api, toast: showToast };
 
 export function useMapDialogs() {
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
-  const [open, setOpen] = useState<Open>(null);
+  const open = useOpenDialog();
+  // The opening of the map the version list was opened for; set before the dialog opens.
+  const versionsOf = useRef<number | null>(null);
+  const versionsShown = open === "versions" && doc.openMap !== null && versionsOf.current === doc.openSerial;
 
   // The version list belongs to the map it was opened for: another map opening (or this one
   // closing) ends it, while a rename of that map keeps it.
   useEffect(() => {
-    if (open?.kind === "versions" && (open.serial !== doc.openSerial || !doc.openMap)) setOpen(null);
-  }, [open, doc.openSerial, doc.openMap]);
+    if (open === "versions" && !versionsShown) dialogs.close("versions");
+  }, [open, versionsShown]);
 
   const openVersions = useCallback(() => {
     const s = host.snapshot;
-    if (s.openMap) setOpen({ kind: "versions", serial: s.openSerial });
+    if (!s.openMap) return;
+    versionsOf.current = s.openSerial;
+    dialogs.open("versions");
   }, []);
-  const openTrash = useCallback(() => setOpen({ kind: "trash" }), []);
-  const close = useCallback(() => setOpen(null), []);
+  const openTrash = useCallback(() => dialogs.open("trash"), []);
 
   const operations = useMemo(
     () => ({
@@ -48,20 +51,20 @@ export function useMapDialogs() {
   );
 
   let dialog = null;
-  if (open?.kind === "versions" && doc.openMap && open.serial === doc.openSerial) {
-    const serial = open.serial;
+  if (versionsShown) {
+    const serial = doc.openSerial;
     dialog = (
       <VersionsDialog
-        mapId={doc.openMap.id}
-        onClose={close}
+        mapId={doc.openMap!.id}
+        onClose={() => dialogs.close("versions")}
         onRestore={(d: StoredDoc) => restoreVersion(deps, d, serial)}
         message={showToast}
       />
     );
-  } else if (open?.kind === "trash") {
+  } else if (open === "trash") {
     dialog = (
       <TrashDialog
-        onClose={close}
+        onClose={() => dialogs.close("trash")}
         message={showToast}
         onRestored={(id: string) => {
           void host.refreshMapList().then(() => host.openMap(id));

@@ -69,6 +69,7 @@ export function MapRow(p: MapRowProps) {
       title={map.title}
       aria-current={p.open ? "true" : undefined}
       data-map-id={map.id}
+      data-map-row=""
       data-own-keys="F2"
       draggable={!p.renaming}
       onClick={() => {

@@ -38,7 +38,8 @@ export interface NavPaneProps {
   onOpenPalette?: () => void;
   /** The agent-connection indicator of the foot bar and the rail. */
   agentIndicator?: ReactNode;
-  onMapMenu?: (e: MouseEvent, map: MapSummary) => void;
+  /** A row's menu, with the section of the row. */
+  onMapMenu?: (e: MouseEvent, map: MapSummary, section: string) => void;
   onFolderMenu?: (e: MouseEvent, folder: Folder) => void;
   onNavMenu?: (e: MouseEvent) => void;
 }
@@ -108,6 +109,11 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
     mapFolders: mapFoldersOf(s.prefs),
     query,
   });
+
+  // The one section whose row of the map being renamed holds the rename field.
+  const renamingIn =
+    renamingMap &&
+    (renamingMap.section ?? sections.find((sec) => sec.rows.some((m) => m.id === renamingMap.id))?.key);
 
   const onDropMap = (id: string, drop: Exclude<DropRole, null>) => {
     if (!acceptDroppedMap(id, host.snapshot.mapList)) return;
@@ -192,15 +198,15 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
                   map={m}
                   open={doc.openMap?.id === m.id}
                   pinned={pinnedSet.has(m.id)}
-                  renaming={renamingMap === m.id}
+                  renaming={renamingMap?.id === m.id && renamingIn === sec.key}
                   onOpen={() => void host.openMap(m.id)}
                   onTogglePinned={() => void togglePinned(settings, m.id)}
-                  onStartRename={() => navState.startRenamingMap(m.id)}
+                  onStartRename={() => navState.startRenamingMap(m.id, sec.key)}
                   onEndRename={(text) => {
                     navState.endRenamingMap();
                     if (text !== undefined) void host.renameMapById(m, text);
                   }}
-                  onMenu={p.onMapMenu}
+                  onMenu={p.onMapMenu && ((e, map) => p.onMapMenu!(e, map, sec.key))}
                 />
               ))}
             </NavSection>

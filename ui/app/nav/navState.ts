@@ -8,10 +8,17 @@ import { isSectionOpen, parseOpenSections, type Folder, type OpenSections } from
 const SECTIONS_KEY = "bmap.sections";
 const anyValue = (_v: unknown): _v is unknown => true;
 
+/** A map row being renamed: the map, and the section whose row the user acted on (a map can be
+ * listed twice, under "최근 연 맵" and in its folder); without one, its first row. */
+export interface RenamingRow {
+  id: string;
+  section: string | null;
+}
+
 interface NavState {
   open: OpenSections;
   renamingFolder: string | null;
-  renamingMap: string | null;
+  renamingMap: RenamingRow | null;
 }
 
 let state: NavState | null = null;
@@ -55,7 +62,7 @@ export const navState = {
   },
   startRenamingFolder: (id: string) => set({ renamingFolder: id }),
   endRenamingFolder: () => set({ renamingFolder: null }),
-  startRenamingMap: (id: string) => set({ renamingMap: id }),
+  startRenamingMap: (id: string, section: string | null) => set({ renamingMap: { id, section } }),
   endRenamingMap: () => set({ renamingMap: null }),
   /** Back to the stored state (tests). */
   reset(): void {

@@ -21,7 +21,7 @@ export interface NavSurfaces {
   openAi?: () => void;
   openPalette?: () => void;
   agentIndicator?: ReactNode;
-  onMapMenu?: (e: MouseEvent, map: MapSummary) => void;
+  onMapMenu?: (e: MouseEvent, map: MapSummary, section: string) => void;
   onFolderMenu?: (e: MouseEvent, folder: Folder) => void;
   onNavMenu?: (e: MouseEvent) => void;
 }

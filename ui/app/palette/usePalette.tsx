@@ -1,19 +1,19 @@
 // The palette's place in the application: whether it is open, and the targets its rows drive in the
 // running application (the open map through the document host, the rest through the action table).
-import { useCallback, useState } from "react";
 import { toggleSticker } from "../../editor/commandHelpers";
 import type { MindMap } from "../../editor/engine";
 import { host } from "../startup";
+import { dialogs, useDialogOpen } from "../ui/dialogs";
 import type { PaletteTargets } from "./paletteCommands";
 
+const paletteControls = {
+  show: () => dialogs.open("palette"),
+  toggle: () => dialogs.toggle("palette"),
+  close: () => dialogs.close("palette"),
+};
+
 export function usePaletteState() {
-  const [open, setOpen] = useState(false);
-  return {
-    open,
-    show: useCallback(() => setOpen(true), []),
-    toggle: useCallback(() => setOpen((o) => !o), []),
-    close: useCallback(() => setOpen(false), []),
-  };
+  return { open: useDialogOpen("palette"), ...paletteControls };
 }
 
 export function appPaletteTargets(opts: {

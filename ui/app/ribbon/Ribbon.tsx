@@ -1,6 +1,6 @@
 // The ribbon: its tabs (in the title bar), the command strip of the chosen tab, and the document
 // controls beside the window buttons.
-import { forwardRef, useEffect, type MouseEvent } from "react";
+import { forwardRef, useEffect, useRef, useState, type MouseEvent } from "react";
 import type { SaveState } from "../../documents/DocumentHost";
 import type { MindMap, Search } from "../../editor/engine";
 import { useKeyTipState } from "../actions/keyTips";
@@ -28,8 +28,47 @@ export function RibbonTabs({
 }) {
   const { tab, expanded } = useRibbonState();
   const tips = useKeyTipState();
+  // In a narrow window the tabs scroll sideways: the chosen one is kept in view, and the edge where
+  // more tabs lie fades out.
+  const row = useRef<HTMLDivElement>(null);
+  const [more, setMore] = useState<"" | "left" | "right" | "both">("");
+  useEffect(() => {
+    const el = row.current;
+    if (!el) return;
+    const measure = () => {
+      const left = el.scrollLeft > 1;
+      const right = el.scrollLeft + el.clientWidth < el.scrollWidth - 1;
+      setMore(left && right ? "both" : left ? "left" : right ? "right" : "");
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    el.addEventListener("scroll", measure, { passive: true });
+    return () => {
+      observer.disconnect();
+      el.removeEventListener("scroll", measure);
+    };
+  }, []);
+  useEffect(() => {
+    const el = row.current;
+    const on = el?.querySelector(".rb-tab.on");
+    if (!el || !on) return;
+    const box = el.getBoundingClientRect();
+    const r = on.getBoundingClientRect();
+    if (r.left < box.left) el.scrollLeft -= box.left - r.left;
+    else if (r.right > box.right) el.scrollLeft += r.right - box.right;
+  }, [tab]);
   return (
-    <div className="rb-tabs" role="tablist" onContextMenu={onContextMenu}>
+    <div
+      ref={row}
+      className="rb-tabs"
+      data-more={more || undefined}
+      role="tablist"
+      onContextMenu={onContextMenu}
+      onWheel={(e) => {
+        if (e.deltaX === 0) e.currentTarget.scrollLeft += e.deltaY;
+      }}
+    >
       {RIBBON_TABS.map((t) => (
         <button
           key={t.id}
@@ -104,6 +143,12 @@ export function RibbonStrip({
       data-shown-tab={tab}
       onContextMenu={(e) => {
         if (!isTextField(e.target)) onContextMenu(e);
+      }}
+      // In a narrow window the groups scroll sideways, and the wheel turns them (not over an open
+      // drop-down, which scrolls itself).
+      onWheel={(e) => {
+        if (e.deltaX === 0 && !(e.target as Element).closest?.(".flyout"))
+          e.currentTarget.scrollLeft += e.deltaY;
       }}
     >
       {content}

@@ -38,7 +38,8 @@ export interface ListMenuSurfaces {
   folderOf(mapId: string): string | null;
   isPinned(mapId: string): boolean;
   openMap(map: MapSummary): void;
-  startRename(map: MapSummary): void;
+  /** Starts renaming the map's row in `section`, or its first row. */
+  startRename(map: MapSummary, section: string | null): void;
   duplicateMap(map: MapSummary): void;
   togglePinned(map: MapSummary): void;
   copyMapLink(map: MapSummary): void;

@@ -1,6 +1,6 @@
 // The ribbon's composition: it fills the action context's ribbon, find and menu members and hands
 // the frame its tab row pieces, command strip, context menus and the status bar's hooks.
-import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useRef, type MouseEvent, type ReactNode } from "react";
 import type { HostState } from "../../documents/DocumentHost";
 import { startRelationLine } from "../../editor/commandHelpers";
 import { useOutlineShown } from "../../editor/outline/outlineToggle";
@@ -13,6 +13,7 @@ import { ContextMenus } from "../contextMenu/ContextMenus";
 import { clearNodeFilter, installNodeFilter, useNodeFilter } from "../filter/filterState";
 import { ReplaceDialog } from "../find/ReplaceDialog";
 import { host } from "../startup";
+import { dialogs, useDialogOpen } from "../ui/dialogs";
 import type { MapThemeChoice } from "../../editor/themes/mapThemes";
 import { DocControls, mapSearchOf, RibbonStrip, RibbonTabs } from "./Ribbon";
 import { ribbon, useRibbonState } from "./ribbonState";
@@ -48,7 +49,7 @@ export function useRibbon(
 ): RibbonParts {
   const engine: MindMap | null = base.engine;
   const findRef = useRef<HTMLInputElement>(null);
-  const [replaceOpen, setReplaceOpen] = useState(false);
+  const replaceOpen = useDialogOpen("replace");
   const { expanded } = useRibbonState();
   const outlineShown = useOutlineShown();
   const filter = useNodeFilter();
@@ -80,7 +81,7 @@ export function useRibbon(
       input.select();
     },
     openReplace: () => {
-      if (engine) setReplaceOpen(true);
+      if (engine) dialogs.open("replace");
     },
     openExportMenu: () => ribbon.showMenu("file", "export"),
     closeMenus: () => {
@@ -125,7 +126,7 @@ export function useRibbon(
     layers: (
       <>
         <ContextMenus s={s} hasMap={hasMap} outlineShown={outlineShown} ribbonExpanded={expanded} />
-        {replaceOpen && engine && <ReplaceDialog engine={engine} onClose={() => setReplaceOpen(false)} />}
+        {replaceOpen && engine && <ReplaceDialog engine={engine} onClose={() => dialogs.close("replace")} />}
       </>
     ),
     status: {

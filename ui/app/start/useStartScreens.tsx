@@ -7,6 +7,7 @@ import { isDesktop } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
 import { settings } from "../settings/settings";
 import { host, session } from "../startup";
+import { dialogs, useOpenDialog } from "../ui/dialogs";
 import { createHelpMap } from "./helpMap";
 import { pickTemplate, saveAsTemplate } from "./templateActions";
 import { WelcomeScreen } from "./WelcomeScreen";
@@ -16,18 +17,18 @@ const TemplatesDialog = lazyDialog(() => import("../../documents/templates/Templ
 const SaveTemplateDialog = lazyDialog(() => import("../../documents/templates/SaveTemplateDialog"));
 
 /** Shows the onboarding again (the settings page offers it). */
-export const showOnboarding = () => session.openDialog("onboard");
+export const showOnboarding = () => dialogs.open("onboard");
 /** The gallery "새 맵 만들기" (Ctrl+Shift+N, the "새 맵" buttons). */
-export const openTemplates = () => session.openDialog("templates");
+export const openTemplates = () => dialogs.open("templates");
 /** "내 템플릿으로 저장", only while a map is open. */
 export function openSaveTemplate(): void {
-  if (host.snapshot.openMap) session.openDialog("saveTpl");
+  if (host.snapshot.openMap) dialogs.open("saveTpl");
 }
 /** A blank map with the user's defaults for new maps (Ctrl+N). */
 export const newMap = () => void host.createNewMap();
 
 function pick(tpl: TemplateRecord): void {
-  if (session.snapshot.dialog === "templates") session.closeDialog();
+  dialogs.close("templates");
   void pickTemplate(host, tpl);
 }
 
@@ -55,11 +56,12 @@ export interface StartScreenDeps {
 export function useStartScreens(deps: StartScreenDeps) {
   const s = useSyncExternalStore(session.subscribe, () => session.snapshot);
   const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const open = useOpenDialog();
   useEffect(() => {
     // Automation mode: tests open the dialogs whose menu entries live on other surfaces.
     if (!s.automation) return;
-    const w = window as Window & { __bmOpenDialog?: typeof session.openDialog };
-    w.__bmOpenDialog = session.openDialog;
+    const w = window as Window & { __bmOpenDialog?: typeof dialogs.open };
+    w.__bmOpenDialog = dialogs.open;
     return () => void delete w.__bmOpenDialog;
   }, [s.automation]);
 
@@ -75,7 +77,7 @@ export function useStartScreens(deps: StartScreenDeps) {
     ) : null;
 
   let dialog = null;
-  if (s.dialog === "onboard")
+  if (open === "onboard")
     dialog = (
       <Onboarding
         onConnect={isDesktop ? deps.openAgentSettings : undefined}
@@ -83,7 +85,7 @@ export function useStartScreens(deps: StartScreenDeps) {
           void createHelpMap(
             {
               settings,
-              closeDialog: session.closeDialog,
+              closeDialog: () => dialogs.close("onboard"),
               createNewMap: (title, markdown, layout, theme) =>
                 host.createNewMap(title, markdown, layout, theme),
             },
@@ -92,14 +94,16 @@ export function useStartScreens(deps: StartScreenDeps) {
         }
       />
     );
-  else if (s.dialog === "templates")
-    dialog = <TemplatesDialog onPick={pick} onClose={session.closeDialog} onAi={deps.openAiDialog} />;
-  else if (s.dialog === "saveTpl" && doc.openMap)
+  else if (open === "templates")
+    dialog = (
+      <TemplatesDialog onPick={pick} onClose={() => dialogs.close("templates")} onAi={deps.openAiDialog} />
+    );
+  else if (open === "saveTpl" && doc.openMap)
     dialog = (
       <SaveTemplateDialog
         defaultName={doc.openMap.title}
         onSave={(name, desc) => saveAsTemplate(host, deps.engine, name, desc)}
-        onClose={session.closeDialog}
+        onClose={() => dialogs.close("saveTpl")}
       />
     );
 

@@ -1,5 +1,6 @@
 // The page's one way to report to the user: short messages at the left end of the status bar (with
-// at most one action), and errors in the bar under the ribbon until the user closes them.
+// at most one action), and errors in the bar under the ribbon until the user closes them; while a
+// dialog is open, what is raised meanwhile shows above the dialog as well.
 import { useSyncExternalStore } from "react";
 
 export type ToastKind = "info" | "error";
@@ -13,13 +14,17 @@ export interface ToastState {
   message: string | null;
   action: ToastAction | null;
   error: string | null;
+  /** When the message and the error were raised, counted in raises since the page started. */
+  messageSeq: number;
+  errorSeq: number;
 }
 
 /** How long a message stays, with and without an action to take. */
 export const MESSAGE_MS = 5000;
 export const MESSAGE_WITH_ACTION_MS = 8000;
 
-let state: ToastState = { message: null, action: null, error: null };
+let state: ToastState = { message: null, action: null, error: null, messageSeq: 0, errorSeq: 0 };
+let raised = 0;
 let clearTimer: ReturnType<typeof setTimeout> | undefined;
 const listeners = new Set<() => void>();
 
@@ -35,11 +40,11 @@ function stopTimer(): void {
 
 export function showToast(text: string, kind: ToastKind = "info", action?: ToastAction): void {
   if (kind === "error") {
-    set({ error: text });
+    set({ error: text, errorSeq: ++raised });
     return;
   }
   stopTimer();
-  set({ message: text, action: action ?? null });
+  set({ message: text, action: action ?? null, messageSeq: ++raised });
   clearTimer = setTimeout(
     () => {
       clearTimer = undefined;
@@ -55,7 +60,7 @@ export function showToast(text: string, kind: ToastKind = "info", action?: Toast
  */
 export function showProgress(text: string | null, action?: ToastAction): void {
   stopTimer();
-  set({ message: text, action: text === null ? null : (action ?? null) });
+  set({ message: text, action: text === null ? null : (action ?? null), messageSeq: ++raised });
 }
 
 /** Runs the message's action and removes the message at once. */
@@ -81,6 +86,11 @@ export function subscribeToasts(listener: () => void): () => void {
 
 export function useToasts(): ToastState {
   return useSyncExternalStore(subscribeToasts, getToastState);
+}
+
+/** How many messages and errors have been raised so far. */
+export function raisedCount(): number {
+  return raised;
 }
 
 /** Back to no message and no error (tests and page reloads start clean). */

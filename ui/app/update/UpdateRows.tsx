@@ -9,7 +9,8 @@ import { checkUpdate, downloadPage, noticeOf } from "./updateCheck";
 
 export interface UpdateRowsProps {
   prefs: Record<string, unknown>;
-  update: (change: SettingsChange) => Promise<unknown>;
+  /** Stores one change; answers whether it was stored (a failure has been reported). */
+  update: (change: SettingsChange) => Promise<boolean>;
 }
 
 export function UpdateRows({ prefs, update }: UpdateRowsProps) {

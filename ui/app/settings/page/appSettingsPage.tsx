@@ -4,17 +4,27 @@ import { AiSection } from "../../../ai/screens/AiSection";
 import { refreshMcpStatus } from "../../startup";
 import { showToast } from "../../ui/toast";
 import { UpdateRows } from "../../update/UpdateRows";
-import { isObject, settings as store } from "../settings";
+import { isObject, settings as store, type SettingsChange } from "../settings";
 import { useSettings } from "../useSettings";
 import { useSettingsPage, type SettingsPageSlots } from "./useSettingsPage";
-
-const update = (change: Parameters<typeof store.update>[0]) => store.update(change);
 
 // Every message of the page refreshes the agent-connection indicator.
 const message = (text: string, kind?: "info" | "error") => {
   showToast(text, kind);
   void refreshMcpStatus();
 };
+
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+
+/** A change from the AI section or the update switch; a failed write is the page's error message. */
+const update = (change: SettingsChange): Promise<boolean> =>
+  store.update(change).then(
+    () => true,
+    (e: unknown) => {
+      message(errorText(e), "error");
+      return false;
+    },
+  );
 
 export function useAppSettingsPage(slots: Omit<SettingsPageSlots, "aiSection" | "updateRows"> = {}) {
   const current = useSettings();

@@ -1,23 +1,22 @@
-// Whether the settings page is open, and on which section. Every surface that opens the page (the
-// title bar, the navigation pane, the agent-connection indicator) calls `openSettingsPage`.
+// Which section the settings page opens on; whether it is open is the page's one dialog. Every
+// surface that opens the page (the title bar, the navigation pane, the agent-connection indicator)
+// calls `openSettingsPage`.
 import { useSyncExternalStore } from "react";
+import { dialogs, useDialogOpen } from "../../ui/dialogs";
 import { settingsTarget, type SettingsPageTarget } from "./sections";
 
-let open: SettingsPageTarget | null = null;
+let target: SettingsPageTarget = settingsTarget();
 const listeners = new Set<() => void>();
-
-function set(next: SettingsPageTarget | null): void {
-  open = next;
-  for (const l of [...listeners]) l();
-}
 
 /** Shows the settings page on a section ("general" when none is given; "claude" for the agent tab). */
 export function openSettingsPage(section?: string | null): void {
-  set(settingsTarget(section));
+  target = settingsTarget(section);
+  for (const l of [...listeners]) l();
+  dialogs.open("settings");
 }
 
 export function closeSettingsPage(): void {
-  set(null);
+  dialogs.close("settings");
 }
 
 function subscribe(listener: () => void): () => void {
@@ -26,5 +25,7 @@ function subscribe(listener: () => void): () => void {
 }
 
 export function useSettingsPageTarget(): SettingsPageTarget | null {
-  return useSyncExternalStore(subscribe, () => open);
+  const shown = useDialogOpen("settings");
+  const current = useSyncExternalStore(subscribe, () => target);
+  return shown ? current : null;
 }

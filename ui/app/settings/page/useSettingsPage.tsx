@@ -53,14 +53,6 @@ const close = () => {
   closeSettingsPage();
   void refreshMcpStatus();
 };
-/** Another dialog takes the settings page's place. */
-const instead = (open?: () => void) =>
-  open &&
-  (() => {
-    closeSettingsPage();
-    open();
-  });
-
 export function useSettingsPage(slots: SettingsPageSlots = {}): ReactNode {
   const target = useSettingsPageTarget();
   if (!target) return null;
@@ -75,8 +67,8 @@ export function useSettingsPage(slots: SettingsPageSlots = {}): ReactNode {
       docsDir={docsDir}
       folders={folders}
       openUrl={openUrl}
-      openTrash={instead(slots.openTrash)}
-      showOnboarding={instead(slots.showOnboarding)}
+      openTrash={slots.openTrash}
+      showOnboarding={slots.showOnboarding}
       aiSection={slots.aiSection}
       updateRows={slots.updateRows}
     />

@@ -1,0 +1,46 @@
+// Messages raised while a dialog is open. The status bar and the error bar lie under the dialog's
+// dimmed backdrop (the settings page covers the error bar whole), so what the dialog's actions
+// report is shown above the dialog, where the user is looking. Messages from before the dialog
+// opened stay where they were.
+import { useRef } from "react";
+import { useOpenDialog } from "./dialogs";
+import { Icon } from "./icons";
+import { closeError, raisedCount, runToastAction, useToasts } from "./toast";
+
+export function DialogMessages() {
+  const open = useOpenDialog();
+  // A new dialog starts with no messages of its own.
+  return open ? <Messages key={open} /> : null;
+}
+
+function Messages() {
+  const toasts = useToasts();
+  const since = useRef(raisedCount()).current;
+  const error = toasts.error !== null && toasts.errorSeq > since ? toasts.error : null;
+  const message = toasts.message !== null && toasts.messageSeq > since ? toasts.message : null;
+  if (!error && !message) return null;
+  return (
+    <div className="dialog-messages">
+      {error && (
+        <div className="dialog-message error" role="alert">
+          <Icon name="info" size={16} />
+          <span className="error-text">{error}</span>
+          <button type="button" className="icon-btn" title="닫기" aria-label="닫기" onClick={closeError}>
+            <Icon name="close" size={14} />
+          </button>
+        </div>
+      )}
+      {message && (
+        <div className="dialog-message" role="status">
+          <Icon name="tick" size={16} className="status-tick" />
+          <span className="status-text">{message}</span>
+          {toasts.action && (
+            <button type="button" className="link-btn" onClick={runToastAction}>
+              {toasts.action.label}
+            </button>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
