@@ -1,6 +1,7 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
   AssociativeLine,
+  CONSTANTS,
   Demonstrate,
   Drag,
   Export,
@@ -123,9 +124,10 @@ export function applyMapPalette(
   };
   engine.setThemeConfig(themeConfig, true);
   const rainbow = engine["rainbowLines"] as { updateRainLinesConfig?(c: unknown): void } | undefined;
-  if (rainbow?.updateRainLinesConfig)
-    rainbow.updateRainLinesConfig({ open: true, colorsList: palette.branches });
-  else engine.render();
+  rainbow?.updateRainLinesConfig?.({ open: true, colorsList: palette.branches });
+  // Drawn nodes keep their measured look until a render says the theme changed; the renders asked
+  // for above and this one are one pass.
+  engine.render(undefined, CONSTANTS.CHANGE_THEME);
 }
 
 /**
