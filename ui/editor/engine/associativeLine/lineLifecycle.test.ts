@@ -18,7 +18,7 @@ afterEach(() => {
 
 async function open() {
   const data = tree(["R", ["A", "B"]]);
-  data.children[0].data.associativeLineTargets = ["B"];
+  data.children![0].data.associativeLineTargets = ["B"];
   const { mindMap } = createEngine(data, { layout: "logicalStructure" });
   engines.push(mindMap);
   await renderEnd(mindMap);
@@ -34,7 +34,7 @@ const linesShown = (m: MindMap) => m.associativeLineDraw.node.style.display !== 
 function startDragging(m: MindMap) {
   const a = node(m, "A");
   m.emit("node_mousedown", a, mouse(a.left + 5, a.top + 5));
-  m.emit("mousemove", mouse(a.left + 60, a.top + 60));
+  m.emit("mousemove", mouse(a.left + 60, a.top + 60), m.event);
   expect(linesShown(m)).toBe(false);
 }
 
