@@ -1,19 +1,37 @@
 // The application's key handling for the page's lifetime: the dispatcher over the action table and
 // the shortcut list it opens. Surfaces the page does not have yet stay out of the context, so their
 // shortcuts are disabled rather than doing something else.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { actionById, type ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
 import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
 import { ShortcutListDialog } from "./ShortcutListDialog";
 
+let listOpen = false;
+const listListeners = new Set<() => void>();
+const setListOpen = (open: boolean) => {
+  if (open === listOpen) return;
+  listOpen = open;
+  for (const l of [...listListeners]) l();
+};
+
+/** The shortcut list's one open state, so that every surface (keys, menus, ribbon) opens the same. */
+export const shortcutList = {
+  open: () => setListOpen(true),
+  close: () => setListOpen(false),
+  subscribe(listener: () => void): () => void {
+    listListeners.add(listener);
+    return () => listListeners.delete(listener);
+  },
+};
+
 export function useAppShortcuts(
   ctx: Omit<ActionContext, "openShortcutList">,
   keymap: Keymap | null | undefined,
-  options: { paused?: () => boolean } = {},
+  options: { paused?: () => boolean; onEditKeys?: () => void } = {},
 ) {
-  const [listOpen, setListOpen] = useState(false);
+  const open = useSyncExternalStore(shortcutList.subscribe, () => listOpen);
   const latest = useRef({ ctx, keymap, options });
   latest.current = { ctx, keymap, options };
   // One context object whose members read the latest props, so the listener is installed once.
@@ -21,7 +39,7 @@ export function useAppShortcuts(
     () =>
       new Proxy({} as ActionContext, {
         get: (_t, key: string) =>
-          key === "openShortcutList" ? () => setListOpen(true) : latest.current.ctx[key as keyof typeof ctx],
+          key === "openShortcutList" ? shortcutList.open : latest.current.ctx[key as keyof typeof ctx],
         has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
       }),
   );
@@ -46,6 +64,19 @@ export function useAppShortcuts(
     },
     [live],
   );
-  const dialog = listOpen ? <ShortcutListDialog keymap={keymap} onClose={() => setListOpen(false)} /> : null;
+  const editKeys = options.onEditKeys;
+  const dialog = open ? (
+    <ShortcutListDialog
+      keymap={keymap}
+      onClose={shortcutList.close}
+      onEditKeys={
+        editKeys &&
+        (() => {
+          shortcutList.close();
+          editKeys();
+        })
+      }
+    />
+  ) : null;
   return { dialog, runAction };
 }
