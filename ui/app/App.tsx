@@ -1,14 +1,18 @@
 import { useCallback, useMemo, useState, useSyncExternalStore, type MouseEvent } from "react";
 import { useAiAssistant } from "../ai/useAiAssistant";
+import { focusBranch, isFocusMode, subscribeFocusMode } from "../editor/commandHelpers";
 import type { MindMap } from "../editor/engine";
-import { keymapFromSettings } from "./actions/keys";
-import { useAppShortcuts } from "./actions/useAppShortcuts";
+import { useOutlineShown } from "../editor/outline/outlineToggle";
+import { keymapFromSettings, keysOf } from "./actions/keys";
+import { shortcutList, useAppShortcuts } from "./actions/useAppShortcuts";
+import { useOpenDialog } from "./ui/dialogs";
 import { PlugIndicator } from "./agents/PlugIndicator";
 import { AppFrame } from "./frame/AppFrame";
 import { TitleBar } from "./frame/TitleBar";
 import { useFrameBehaviour, useWindowTitle } from "./frame/useFrame";
 import { useUiTheme } from "./frame/useUiTheme";
 import { MapStage, stageActions } from "./MapStage";
+import { useNavMode } from "./nav/NavPane";
 import { useNavPane } from "./nav/useNavPane";
 import { Palette } from "./palette/Palette";
 import { paletteCommands } from "./palette/paletteCommands";
@@ -19,8 +23,9 @@ import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
 import { useAppSettingsPage } from "./settings/page/appSettingsPage";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
-import { contextMenu, type ContextMenuRecord } from "./contextMenu/contextMenuState";
+import { contextMenu, useContextMenu, type ContextMenuRecord } from "./contextMenu/contextMenuState";
 import { listMenuSurfaces } from "./nav/listMenus";
+import { useRibbonState } from "./ribbon/ribbonState";
 import { useRibbon } from "./ribbon/useRibbon";
 import {
   openSaveTemplate,
@@ -61,6 +66,11 @@ export function App() {
   useUiTheme(themeInputsOf(settings, doc));
   useWindowTitle(title);
   const keymap = keymapFromSettings(settings);
+  const outline = useOutlineShown();
+  const branchFocused = useSyncExternalStore(subscribeFocusMode, isFocusMode);
+  const navMode = useNavMode();
+  const contextMenuOpen = useContextMenu() !== null;
+  const ribbonMenuOpen = useRibbonState().menu !== null;
   const transfer = useTransfer(engine);
   const palette = usePaletteState();
   const ai = useAiAssistant({ engine, openAiSettings: () => openSettingsPage("ai") });
@@ -96,6 +106,7 @@ export function App() {
       runNodeAi: ai.runNodeAi,
       aiBusy: ai.aiBusy,
       openNodeMenu: (x: number, y: number) => contextMenu.open({ kind: "node", x, y }),
+      outline,
     },
   };
   const side = useSidePanel();
@@ -107,6 +118,7 @@ export function App() {
       togglePalette: palette.toggle,
       openAiDialog: ai.openAiDialog,
       openTemplates,
+      openShortcutList: shortcutList.open,
       ...panelActions(editor, hasMap, surfaces.hooks),
       ...stage,
       ...lists.actions,
@@ -126,13 +138,19 @@ export function App() {
       chatShown: side.open && side.side === "chat",
       propertiesShown: side.open && side.side === "props",
       aiBusy: ai.aiBusy,
+      navMode,
       list: listMenuSurfaces(lists.deleteMapWithUndo),
     },
   );
-  const shortcuts = useAppShortcuts(ribbon.ctx, keymap, { paused });
+  const shortcuts = useAppShortcuts(ribbon.ctx, keymap, {
+    paused,
+    onEditKeys: () => openSettingsPage("keys"),
+  });
   const panel = useSidePanelContent(surfaces);
   const settingsPage = useAppSettingsPage({ openTrash: lists.openTrash, showOnboarding });
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
+  // The mini toolbar steps aside for every menu and dialog drawn over the map.
+  const dialogOpen = useOpenDialog() !== null;
   return (
     <>
       <AppFrame
@@ -144,7 +162,7 @@ export function App() {
         stage={
           <>
             <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
-            <EditingOverlays {...surfaces} hidden={!!shortcuts.dialog} />
+            <EditingOverlays {...surfaces} hidden={contextMenuOpen || ribbonMenuOpen || dialogOpen} />
             {start.welcome}
           </>
         }
@@ -159,10 +177,13 @@ export function App() {
                     zoom,
                     onLayoutClick: ribbon.status.onLayoutClick,
                     filter: ribbon.status.filter,
+                    outline: { shown: outline, toggle: () => shortcuts.runAction("outline") },
+                    branchFocus: branchFocused ? { clear: () => focusBranch(editor) } : null,
                   }
                 : null
             }
             selection={selectionOfHost(doc)}
+            shortcutOf={(id) => keysOf(id, keymap) || undefined}
             updateNotice={updateNotice && <UpdateNoticeButton notice={updateNotice} />}
             onContextMenu={ribbon.status.onContextMenu}
           />

@@ -1,9 +1,11 @@
 // The stage: the map drawn by the engine, and the outline view over it while the outline is shown.
 // The engine stays mounted under the outline, so switching back costs nothing.
-import { Suspense } from "react";
+import { Suspense, useEffect } from "react";
+import { restEngineKeysWhile } from "../editor/createMindMapEngine";
 import { EditorCanvas } from "../editor/EditorCanvas";
 import type { MindMap } from "../editor/engine";
 import {
+  isOutlineShown,
   LazyOutlineView,
   setOutlineShown,
   toggleOutline,
@@ -23,6 +25,10 @@ export function MapStage(props: {
 }) {
   const outline = useOutlineShown();
   const { engine } = props;
+  // The map under the outline keeps its selection, but its keys rest until it shows again.
+  useEffect(() => {
+    if (engine) restEngineKeysWhile(engine, isOutlineShown);
+  }, [engine]);
   return (
     <>
       <EditorCanvas onEngine={props.onEngine} />

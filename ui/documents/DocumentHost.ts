@@ -102,6 +102,10 @@ function readRecent(storage: HostDeps["storage"]): string[] {
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+/** The plain text of a lone selected node; empty for none or several. */
+const selectionTextOf = (list: MindMapNode[]): string =>
+  list.length === 1 ? titleFromRootText(list[0].nodeData?.data?.text, "") : "";
+
 export class DocumentHost {
   private engine: MindMap | null = null;
   private state: HostState;
@@ -219,12 +223,20 @@ export class DocumentHost {
     const count = countNodes(data ?? (this.engine?.getData() as NodeRecord | undefined));
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
       this.engine.updateConfig({ openPerformance: true });
-    this.set({ nodeCount: count, revision: this.state.revision + 1 });
+    // An edit of the selected node's text changes no selection, but the status bar shows that text;
+    // a changed selection is announced by the engine on its own.
+    const selected = this.engine?.renderer.activeNodeList ?? [];
+    const selectionText =
+      selected.length === this.state.selectionCount ? selectionTextOf(selected) : this.state.selectionText;
+    this.set({ nodeCount: count, selectionText, revision: this.state.revision + 1 });
   }
 
   private onNodeActive(list: MindMapNode[] = []): void {
-    const text = list.length === 1 ? titleFromRootText(list[0].nodeData?.data?.text, "") : "";
-    this.set({ selectionCount: list.length, selectionText: text, revision: this.state.revision + 1 });
+    this.set({
+      selectionCount: list.length,
+      selectionText: selectionTextOf(list),
+      revision: this.state.revision + 1,
+    });
   }
 
   private onRenderEnd(): void {

@@ -183,9 +183,21 @@ export function pasteNodeStyle(host: EditorHost): void {
 }
 
 let focusMode = false;
+const focusListeners = new Set<() => void>();
+
+function setFocusMode(on: boolean): void {
+  focusMode = on;
+  for (const l of [...focusListeners]) l();
+}
 
 export function isFocusMode(): boolean {
   return focusMode;
+}
+
+/** Calls `listener` whenever branch focus goes on or off; answers the unsubscribing. */
+export function subscribeFocusMode(listener: () => void): () => void {
+  focusListeners.add(listener);
+  return () => focusListeners.delete(listener);
 }
 
 /** Shows only the chosen branch (F4), or everything again. */
@@ -194,7 +206,7 @@ export function focusBranch(host: EditorHost): void {
   if (!engine) return;
   if (focusMode) {
     engine.execCommand("EXPAND_ALL");
-    focusMode = false;
+    setFocusMode(false);
     host.notify("모든 가지를 다시 보여 줍니다");
     return;
   }
@@ -215,7 +227,7 @@ export function focusBranch(host: EditorHost): void {
       if (live) engine.renderer.moveNodeToCenter(live);
     }, 80);
   }, 50);
-  focusMode = true;
+  setFocusMode(true);
   host.notify("선택한 가지만 보여 줍니다 · F4 로 모두 보기");
 }
 

@@ -1,6 +1,7 @@
 // Creates the editor's one mind-map engine with the editor's options, and applies map palettes.
 import {
   AssociativeLine,
+  CONSTANTS,
   Demonstrate,
   Drag,
   Export,
@@ -40,10 +41,22 @@ export function isTextInput(el: EventTarget | null): boolean {
   return e.isContentEditable === true || !!e.closest?.('[contenteditable]:not([contenteditable="false"])');
 }
 
+const restingKeys = new WeakMap<MindMap, () => boolean>();
+
+/**
+ * The map's own keys (its shortcuts and typing to edit) rest while `resting` answers true: the
+ * outline view shows instead of the map, and a key must not change a map the user cannot see.
+ */
+export function restEngineKeysWhile(engine: MindMap, resting: () => boolean): void {
+  restingKeys.set(engine, resting);
+}
+
+const keysResting = (engine: MindMap | null) => !!engine && (restingKeys.get(engine)?.() ?? false);
+
 export function makeShortcutCheck(engine: () => MindMap | null) {
   return (e: KeyboardEvent): boolean => {
     const target = e.target as HTMLElement | null;
-    if (engine()?.demonstrating) return false;
+    if (engine()?.demonstrating || keysResting(engine())) return false;
     const classes = engine()?.editNodeClassList ?? [];
     if (target?.classList && classes.some((c) => target.classList.contains(c))) return true;
     if (document.querySelector(".modal-backdrop")) return false;
@@ -123,9 +136,10 @@ export function applyMapPalette(
   };
   engine.setThemeConfig(themeConfig, true);
   const rainbow = engine["rainbowLines"] as { updateRainLinesConfig?(c: unknown): void } | undefined;
-  if (rainbow?.updateRainLinesConfig)
-    rainbow.updateRainLinesConfig({ open: true, colorsList: palette.branches });
-  else engine.render();
+  rainbow?.updateRainLinesConfig?.({ open: true, colorsList: palette.branches });
+  // Drawn nodes keep their measured look until a render says the theme changed; the renders asked
+  // for above and this one are one pass.
+  engine.render(undefined, CONSTANTS.CHANGE_THEME);
 }
 
 /**
@@ -140,7 +154,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
       e.stopPropagation();
       return;
     }
-    if (e.target !== document.body || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.target !== document.body || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
     if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
     const single = [...(e.key ?? "")].length === 1 && e.key !== " " && e.key !== "/";
     if (!composing && !single) return;

@@ -37,7 +37,8 @@ export interface ActionContext extends EditorHost {
   openExportMenu?(): void;
   printMap?(): void;
   openAiDialog?(): void;
-  toggleChatPanel?(): void;
+  /** Shows or hides the chat; `show` asks for one of the two. */
+  toggleChatPanel?(show?: boolean): void;
   /** Focuses the find box and selects its text. */
   focusFind?(): void;
   openReplace?(): void;

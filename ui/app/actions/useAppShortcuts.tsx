@@ -9,12 +9,18 @@ import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
 import { dialogs, useDialogOpen } from "../ui/dialogs";
 import { ShortcutListDialog } from "./ShortcutListDialog";
 
+/** The shortcut list as the page's one dialog, so that every surface (keys, menus, ribbon) opens the same. */
+export const shortcutList = {
+  open: () => dialogs.open("shortcuts"),
+  close: () => dialogs.close("shortcuts"),
+};
+
 export function useAppShortcuts(
   ctx: Omit<ActionContext, "openShortcutList">,
   keymap: Keymap | null | undefined,
-  options: { paused?: () => boolean } = {},
+  options: { paused?: () => boolean; onEditKeys?: () => void } = {},
 ) {
-  const listOpen = useDialogOpen("shortcuts");
+  const open = useDialogOpen("shortcuts");
   const latest = useRef({ ctx, keymap, options });
   latest.current = { ctx, keymap, options };
   // One context object whose members read the latest props, so the listener is installed once.
@@ -22,9 +28,7 @@ export function useAppShortcuts(
     () =>
       new Proxy({} as ActionContext, {
         get: (_t, key: string) =>
-          key === "openShortcutList"
-            ? () => dialogs.open("shortcuts")
-            : latest.current.ctx[key as keyof typeof ctx],
+          key === "openShortcutList" ? shortcutList.open : latest.current.ctx[key as keyof typeof ctx],
         has: (_t, key: string) => key === "openShortcutList" || key in latest.current.ctx,
       }),
   );
@@ -49,8 +53,19 @@ export function useAppShortcuts(
     },
     [live],
   );
-  const dialog = listOpen ? (
-    <ShortcutListDialog keymap={keymap} onClose={() => dialogs.close("shortcuts")} />
+  const editKeys = options.onEditKeys;
+  const dialog = open ? (
+    <ShortcutListDialog
+      keymap={keymap}
+      onClose={shortcutList.close}
+      onEditKeys={
+        editKeys &&
+        (() => {
+          shortcutList.close();
+          editKeys();
+        })
+      }
+    />
   ) : null;
   return { dialog, runAction };
 }

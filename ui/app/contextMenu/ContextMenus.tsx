@@ -109,6 +109,7 @@ function CanvasMenu({ s, outlineShown }: ContextMenuProps) {
     runEngineCommand(s.ctx, "INSERT_CHILD_NODE");
   };
   const exportAs = (f: "png" | "html") => surface(s.exportMap && (() => s.exportMap!(f)));
+  const chat = s.ctx.toggleChatPanel;
   return (
     <>
       <FlyoutItem icon="undo" label="실행 취소" keys={keysFor(s, "undo")} {...item(run(s, "BACK"))} />
@@ -153,7 +154,12 @@ function CanvasMenu({ s, outlineShown }: ContextMenuProps) {
       <FlyoutItem icon="print" label="인쇄" keys={keysFor(s, "print")} {...item(action(s, "print"))} />
       <MenuSeparator />
       <FlyoutItem icon="sparkle" label="AI로 다시 정리…" ai {...item(surface(s.ctx.openAiDialog))} />
-      <FlyoutItem icon="chat" label="이 맵에 대해 AI와 대화" ai {...item(surface(s.ctx.toggleChatPanel))} />
+      <FlyoutItem
+        icon="chat"
+        label="이 맵에 대해 AI와 대화"
+        ai
+        {...item(surface(chat && (() => chat(true))))}
+      />
     </>
   );
 }

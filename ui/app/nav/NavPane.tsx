@@ -69,14 +69,36 @@ function NavButton({
   );
 }
 
-/** The pane's mode switch, for the shortcut that lives outside the frame. */
-export const navControl: { toggle: (() => void) | null } = { toggle: null };
+const modeListeners = new Set<() => void>();
+
+/** The pane's mode and its switch, for the shortcut and the menus that live outside the frame. */
+export const navControl: {
+  toggle: (() => void) | null;
+  mode: "full" | "compact";
+  subscribe(listener: () => void): () => void;
+} = {
+  toggle: null,
+  mode: "full",
+  subscribe(listener) {
+    modeListeners.add(listener);
+    return () => modeListeners.delete(listener);
+  },
+};
+
+/** The pane's mode as the frame last showed it. */
+export function useNavMode(): "full" | "compact" {
+  return useSyncExternalStore(navControl.subscribe, () => navControl.mode);
+}
 
 export function NavPane(props: NavPaneProps) {
   const { nav, setNav } = useFrameLayout();
   useEffect(() => {
     const toggle = () => setNav(nav === "compact" ? "full" : "compact");
     navControl.toggle = toggle;
+    if (navControl.mode !== nav) {
+      navControl.mode = nav;
+      for (const l of [...modeListeners]) l();
+    }
     return () => {
       if (navControl.toggle === toggle) navControl.toggle = null;
     };

@@ -96,7 +96,7 @@ export function EditingOverlays({
         revision={doc.revision}
         keymap={keymap}
         aiBusy={hooks.aiBusy}
-        hidden={hidden}
+        hidden={hidden || !!hooks.outline}
         actions={{
           child: () => runEngineCommand(host, "INSERT_CHILD_NODE"),
           bold: () => toggleBold(host),

@@ -29,6 +29,8 @@ export interface RibbonParts {
   strip: ReactNode;
   /** Context menus and the replace dialog, above the frame. */
   layers: ReactNode;
+  /** The replace dialog is open. */
+  dialogOpen: boolean;
   status: {
     onContextMenu: (e: MouseEvent) => void;
     onLayoutClick: () => void;
@@ -129,6 +131,7 @@ export function useRibbon(
         {replaceOpen && engine && <ReplaceDialog engine={engine} onClose={() => dialogs.close("replace")} />}
       </>
     ),
+    dialogOpen: replaceOpen && !!engine,
     status: {
       onContextMenu: openAt("status"),
       onLayoutClick: () => ribbon.showMenu("format", "layout"),

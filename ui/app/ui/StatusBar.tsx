@@ -142,7 +142,7 @@ export function StatusBar({
               <button
                 type="button"
                 className="chip"
-                title="모든 가지 보기 (F4)"
+                title={withKeys("모든 가지 보기", shortcutOf("focus"))}
                 onClick={map.branchFocus.clear}
               >
                 가지만 보는 중 ✕

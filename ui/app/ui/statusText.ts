@@ -11,6 +11,7 @@ export const DEFAULT_STATUS_KEYS: Readonly<Record<string, string>> = {
   zoomIn: "Ctrl+=",
   zoomOut: "Ctrl+-",
   fit: "Ctrl+0",
+  focus: "F4",
 };
 
 /** A command's hover text: its label followed by its keys in brackets, when it has keys. */

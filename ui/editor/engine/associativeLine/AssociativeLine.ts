@@ -91,6 +91,9 @@ export class AssociativeLine {
     mindMap.on("mouseup", this.onMouseup);
     mindMap.on("node_dragging", this.onNodeDragging);
     mindMap.on("node_dragend", this.onNodeDragend);
+    // A line being made in one map must not end in the next one, nor in a replaced tree.
+    mindMap.on("before_set_data", this.cancelCreateLine);
+    mindMap.on("before_update_data", this.cancelCreateLine);
     mindMap.on("scale", this.hideEditTextBox);
     mindMap.addEditNodeClass(TEXT_EDIT_CLASS);
     mindMap.keyCommand.addShortcut("Del|Backspace", this.removeLine);
@@ -653,6 +656,8 @@ export class AssociativeLine {
     mm.off("mouseup", this.onMouseup);
     mm.off("node_dragging", this.onNodeDragging);
     mm.off("node_dragend", this.onNodeDragend);
+    mm.off("before_set_data", this.cancelCreateLine);
+    mm.off("before_update_data", this.cancelCreateLine);
     mm.off("scale", this.hideEditTextBox);
     mm.deleteEditNodeClass(TEXT_EDIT_CLASS);
     mm.keyCommand.removeShortcut("Del|Backspace", this.removeLine);

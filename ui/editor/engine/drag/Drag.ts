@@ -36,6 +36,7 @@ export interface DropTarget {
 }
 
 const noTarget = (): DropTarget => ({ overlapNode: null, prevNode: null, nextNode: null, axis: null });
+const NO_DROP: DragEnd = { overlapNodeUid: "", prevNodeUid: "", nextNodeUid: "" };
 
 export class Drag {
   static instanceName = "drag";
@@ -60,6 +61,8 @@ export class Drag {
   private previewLine: Line | null = null;
   private checkTimer: ReturnType<typeof setTimeout> | null = null;
   private edgePan: EdgePan;
+  /** "node_dragging" was announced and its "node_dragend" is still owed to the listeners. */
+  private endOwed = false;
 
   constructor({ mindMap }: { mindMap: MindMap }) {
     this.mindMap = mindMap;
@@ -97,6 +100,7 @@ export class Drag {
     if (!this.isDragging) {
       if (Math.abs(x - this.downX) <= CHECK_DRAG_OFFSET && Math.abs(y - this.downY) <= CHECK_DRAG_OFFSET)
         return;
+      this.endOwed = true;
       mm.emit("node_dragging", this.mousedownNode);
       if (!this.start()) return;
     } else mm.emit("node_dragging", this.mousedownNode);
@@ -124,6 +128,7 @@ export class Drag {
       this.endVisuals();
       this.drop();
     }
+    this.announceEnd(NO_DROP);
     this.reset();
   };
 
@@ -132,8 +137,16 @@ export class Drag {
     if (!this.isMousedown) return;
     this.edgePan.stop();
     if (this.isDragging) this.endVisuals();
+    this.announceEnd(NO_DROP);
     this.reset();
   };
+
+  /** Every announced drag ends once for the listeners (the relation lines show again on it). */
+  private announceEnd(drop: DragEnd): void {
+    if (!this.endOwed) return;
+    this.endOwed = false;
+    this.mindMap.emit("node_dragend", drop);
+  }
 
   // Start -------------------------------------------------------------------------------------------
 
@@ -454,7 +467,7 @@ export class Drag {
         mm.render();
       }
     }
-    mm.emit("node_dragend", {
+    this.announceEnd({
       overlapNodeUid: overlapNode?.uid ?? "",
       prevNodeUid: prevNode?.uid ?? "",
       nextNodeUid: nextNode?.uid ?? "",

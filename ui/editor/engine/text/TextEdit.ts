@@ -127,6 +127,9 @@ export class TextEdit {
     if (!mm.opt.enableAutoEnterTextEditWhenKeydown || mm.opt.readonly) return;
     if (e.target !== mm.el.ownerDocument.body) return;
     if (e.ctrlKey || e.metaKey || e.altKey || e.shiftKey || !isOpeningKey(e)) return;
+    // Typing is one of the map's keys: it rests whenever its shortcuts do.
+    const check = mm.opt.customCheckEnableShortcut;
+    if (mm.keyCommand.isPause || (check && !check(e))) return;
     const list = this.renderer.activeNodeList;
     if (list.length !== 1 || this.showTextEdit) return;
     e.preventDefault();

@@ -1,0 +1,214 @@
+// The map in the shipped application, as main.tsx mounts it over the preview back end: how the
+// surfaces around the map follow it (theme and layout changes, the outline view, the mini toolbar,
+// the status bar, the context menus and the shortcut list).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./appShell.mjs";
+
+let app;
+let page;
+before(async () => {
+  app = await launchShippedApp();
+  page = await app.newPage();
+});
+after(() => app?.close());
+
+const plan = () =>
+  mapDoc(
+    "plan",
+    "계획",
+    node("r", "계획", {}, [
+      node("a", "가지 A", {}, [node("a1", "잎 A1"), node("a2", "잎 A2")]),
+      node("b", "가지 B", {}, [node("b1", "잎 B1")]),
+    ]),
+  );
+
+const topic = (text) => page.locator(".mm-node", { hasText: text }).first();
+const statusButton = (label) => page.locator(`.status-bar button[aria-label^="${label}"]`);
+const shown = (selector) => page.locator(selector).isVisible();
+
+/** Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. */
+async function until(what, read, ok = Boolean) {
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    const value = await read();
+    if (ok(value)) return value;
+    if (Date.now() > deadline) assert.fail(`never happened: ${what} (last: ${JSON.stringify(value)})`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** Every topic's text with the fill of its shape and the colour of its text, in drawing order. */
+const drawnLook = () =>
+  page.evaluate(() =>
+    [...document.querySelectorAll(".mm-node")].map((g) =>
+      [
+        g.textContent.trim(),
+        g.querySelector(".mm-node-shape")?.getAttribute("fill"),
+        g.querySelector("text")?.getAttribute("fill"),
+      ].join(" "),
+    ),
+  );
+
+test("a theme or layout change draws every topic as reopening the map draws it", async () => {
+  const cases = [
+    { menu: "단청", item: '.rb-theme:has-text("밤하늘")', saved: (m) => m.bmapTheme?.id === "bamhaneul" },
+    {
+      menu: "마인드맵",
+      item: '.rb-tile:has-text("조직도")',
+      saved: (m) => m.layout === "catalogOrganization",
+    },
+  ];
+  for (const { menu, item, saved } of cases) {
+    await startWith(page, { docs: [plan()] });
+    await page.click(".rb-tab[data-tab=format]");
+    await page.click(`[data-menu-trigger] button:has-text("${menu}")`);
+    await page.click(item);
+    await page.keyboard.press("Escape");
+    await until(
+      `${item} saved`,
+      () => storedDocs(page),
+      (docs) => saved(docs.plan.mindMap),
+    );
+    const drawn = await drawnLook();
+    // The saved map opened afresh is drawn whole in its look: the change must have drawn the same.
+    await page.reload();
+    const reopened = await until("the map reopened", drawnLook, (look) => look.length === drawn.length);
+    assert.deepEqual(drawn, reopened, item);
+  }
+});
+
+test("the outline view is a mode of its own: the map's overlays and keys rest under it", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 A").click();
+  await until("the mini toolbar shows", () => shown(".minibar"));
+  const outline = statusButton("개요 보기");
+  await outline.click();
+  await until("the outline shows", () => shown(".outline-view"));
+  assert.equal(await outline.getAttribute("aria-pressed"), "true");
+  assert.equal(await shown(".minibar"), false, "the mini toolbar floats over the outline");
+  // With the focus on the page, keys meant for the map must not change the map that is hidden.
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.keyboard.press("Delete");
+  await page.keyboard.type("x");
+  assert.equal(await shown("[contenteditable=true]"), false, "a hidden topic is being edited");
+  await outline.click();
+  await until("the map shows again", async () => !(await shown(".outline-view")));
+  assert.equal(await outline.getAttribute("aria-pressed"), "false");
+  assert.equal(await topic("가지 A").count(), 1, "the hidden map's topic was deleted");
+  assert.match(JSON.stringify((await storedDocs(page)).plan), /가지 A/);
+
+  // A map of only its root shows the ghost buttons, but not over the outline.
+  await startWith(page, { docs: [mapDoc("one", "하나", node("r", "하나"))] });
+  await until("the ghost buttons show", () => shown(".ghost-btn >> nth=0"));
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  assert.equal(await page.locator(".ghost-btn").count(), 0, "ghost buttons float over the outline");
+});
+
+test("the mini toolbar steps aside while a menu or a dialog is open", async () => {
+  const cases = [
+    { what: "the node menu", open: () => topic("가지 A").click({ button: "right" }) },
+    {
+      what: "a ribbon menu",
+      open: async () => {
+        await page.click(".rb-tab[data-tab=format]");
+        await page.click('[data-menu-trigger] button:has-text("단청")');
+      },
+    },
+    { what: "the shortcut list", open: () => page.keyboard.press("F1") },
+  ];
+  await startWith(page, { docs: [plan()] });
+  for (const { what, open } of cases) {
+    await topic("가지 A").click();
+    await until(`the mini toolbar shows before ${what}`, () => shown(".minibar"));
+    await open();
+    await until(`the mini toolbar hides under ${what}`, async () => !(await shown(".minibar")));
+    await page.keyboard.press("Escape");
+    await until(`the mini toolbar is back after ${what}`, () => shown(".minibar"));
+  }
+});
+
+test("the status bar follows the key map, branch focus and the selected topic's text", async () => {
+  await startWith(page, {
+    docs: [plan()],
+    settings: { prefs: { keymap: { help: "F9", outline: "Ctrl+Shift+L", focus: "F6" } } },
+  });
+  await until(
+    "the hint names the user's help key",
+    () => page.textContent(".status-left"),
+    (t) => t.includes("F9 단축키"),
+  );
+  assert.ok(await statusButton("개요 보기 (Ctrl+Shift+L)").isVisible(), "outline hover text");
+
+  await topic("가지 A").click();
+  await page.keyboard.press("F6");
+  const chip = page.locator(".status-bar .chip", { hasText: "가지만 보는 중 ✕" });
+  await until("the branch-focus chip shows", () => chip.isVisible());
+  assert.equal(await chip.getAttribute("title"), "모든 가지 보기 (F6)");
+  await until(
+    "only the branch shows",
+    () => topic("잎 B1").count(),
+    (n) => n === 0,
+  );
+  await chip.click();
+  await until(
+    "every branch shows again",
+    () => topic("잎 B1").count(),
+    (n) => n === 1,
+  );
+  assert.equal(await chip.count(), 0);
+
+  await topic("가지 A").click();
+  await page.keyboard.press("F2");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.type("Draft v1");
+  await page.keyboard.press("Enter");
+  await until(
+    "the selection text follows the edit",
+    () => page.textContent(".status-left"),
+    (t) => t.includes("선택: Draft v1"),
+  );
+});
+
+test("the context menus open what they name and follow the navigation pane's mode", async () => {
+  await startWith(page, { docs: [plan()], storage: { "bmap.nav": JSON.stringify("compact") } });
+  const ribbonMenu = async () => {
+    await page.locator(".rb-group-label").first().click({ button: "right" });
+    await until("the ribbon menu opens", () => shown("[data-context-menu=ribbon]"));
+  };
+  const item = (label) => page.locator(".flyout-item", { hasText: label });
+
+  // Compact mode: the menu offers to widen the pane and the view tab's button is not marked.
+  await ribbonMenu();
+  assert.equal(await item("탐색 창 펼치기").count(), 1);
+  await page.keyboard.press("Escape");
+  await page.click(".rb-tab[data-tab=view]");
+  const navButton = page.locator('.rb-btn:has-text("탐색 창")');
+  assert.equal(await navButton.getAttribute("aria-pressed"), "false");
+  await navButton.click();
+  await until(
+    "the view tab marks the full pane",
+    () => navButton.getAttribute("aria-pressed"),
+    (v) => v === "true",
+  );
+  await ribbonMenu();
+  assert.equal(await item("탐색 창 접기").count(), 1);
+
+  // The shortcut list from the ribbon's menu, and from it the key settings.
+  await item("단축키 모아 보기").click();
+  const list = page.locator('[role=dialog][aria-label="단축키"]');
+  await until("the shortcut list opens", () => list.isVisible());
+  await list.locator('button:has-text("단축키 바꾸기")').click();
+  await until("the key settings open", () => shown('.settings-tab.on[data-section="keys"]'));
+  assert.equal(await list.count(), 0, "the shortcut list stays under the settings");
+  await page.keyboard.press("Escape");
+
+  // Asking the AI about the map opens the chat, and leaves it open when it already is.
+  for (const round of [1, 2]) {
+    await page.click(".bm-stage", { button: "right", position: { x: 60, y: 60 } });
+    await until("the map's menu opens", () => shown("[data-context-menu=canvas]"));
+    await item("이 맵에 대해 AI와 대화").click();
+    await until(`the chat shows (round ${round})`, () => shown('[data-testid=side-panel][data-side="chat"]'));
+  }
+});
