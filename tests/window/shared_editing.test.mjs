@@ -32,7 +32,10 @@ function versionTexts(editor) {
 
 async function openShared() {
   const sandbox = makeSandbox();
-  const root = { data: { text: ID, uid: "root" }, children: [{ data: { text: "처음", uid: "c0" }, children: [] }] };
+  const root = {
+    data: { text: ID, uid: "root" },
+    children: [{ data: { text: "처음", uid: "c0" }, children: [] }],
+  };
   writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
   const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
   await editor.settled();
@@ -83,6 +86,10 @@ test("an edit made 50 ms after an agent's change was taken in reaches the file o
 test("Ctrl+Z over an agent's node keeps the node in a version and says so", async () => {
   const { editor, agent, add } = await openShared();
   try {
+    // A first save keeps the version that is due, so no other one is due for ten minutes.
+    await editor.exec(pageAdd("먼저"));
+    await until(() => fileTexts(editor).includes("먼저"), "the first save");
+    await editor.settled();
     await add("에이전트 노드");
     await editor.waitFor(shownHas("에이전트 노드"), { timeout: 8000 });
     await editor.settled();
@@ -90,7 +97,9 @@ test("Ctrl+Z over an agent's node keeps the node in a version and says so", asyn
     await editor.press([keys.control, "z"]);
     await until(() => !fileTexts(editor).includes("에이전트 노드"), "the undo saved");
     assert.ok(versionTexts(editor).includes("에이전트 노드"), "the agent's node is in a version");
-    await editor.waitFor(`return document.body.innerText.includes("에이전트가 바꾼 내용은 버전에 남겼습니다");`);
+    await editor.waitFor(
+      `return document.body.innerText.includes("에이전트가 바꾼 내용은 버전에 남겼습니다");`,
+    );
   } finally {
     await agent.close();
     await editor.close();
@@ -99,7 +108,10 @@ test("Ctrl+Z over an agent's node keeps the node in a version and says so", asyn
 
 test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", async () => {
   const sandbox = makeSandbox();
-  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root: { data: { text: ID, uid: "root" }, children: [] } });
+  writeMapFile(sandbox.dirs.docs, ID, {
+    layout: "mindMap",
+    root: { data: { text: ID, uid: "root" }, children: [] },
+  });
   const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
   try {
     await editor.settled();
@@ -118,7 +130,8 @@ test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", 
     const saved = new Set(fileTexts(editor));
     const lost = Object.entries(madeAt).filter(([text]) => !saved.has(text));
     assert.ok(Object.keys(madeAt).length >= 15, JSON.stringify(madeAt));
-    for (const [text, at] of lost) assert.ok(killedAt - at <= 2000, `${text}, made ${killedAt - at} ms before the kill, is lost`);
+    for (const [text, at] of lost)
+      assert.ok(killedAt - at <= 2000, `${text}, made ${killedAt - at} ms before the kill, is lost`);
   } finally {
     await editor.close();
   }
@@ -155,7 +168,8 @@ test("the page and an agent editing at once: every acknowledged edit is in the f
     assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
     const shown = await editor.exec(`return JSON.stringify(window.__mm.getData());`);
     const inFile = new Set(fileTexts(editor));
-    for (const t of pageTexts) assert.ok(!shown.includes(`"${t}"`) || inFile.has(t), `${t} shown but not saved`);
+    for (const t of pageTexts)
+      assert.ok(!shown.includes(`"${t}"`) || inFile.has(t), `${t} shown but not saved`);
   } finally {
     await agent.close();
     await editor.close();
@@ -165,9 +179,13 @@ test("the page and an agent editing at once: every acknowledged edit is in the f
 test("outside saves of the open map are taken in without the page writing the file again", async () => {
   const sandbox = makeSandbox();
   const docs = sandbox.dirs.docs;
-  const root = (n) => ({ data: { text: ID, uid: "root" }, children: [{ data: { text: `v${n}`, uid: "c" }, children: [] }] });
+  const root = (n) => ({
+    data: { text: ID, uid: "root" },
+    children: [{ data: { text: `v${n}`, uid: "c" }, children: [] }],
+  });
   // Keys in an order of the writer's own, which the page would not produce.
-  const write = (n) => writeMapFile(docs, ID, { view: null, theme: { template: "default" }, layout: "mindMap", root: root(n) });
+  const write = (n) =>
+    writeMapFile(docs, ID, { view: null, theme: { template: "default" }, layout: "mindMap", root: root(n) });
   write(0);
   const editor = await startEditor({ args: ["--open", join(docs, `${ID}.bmap`)], sandbox });
   try {
