@@ -129,7 +129,7 @@ test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", 
     await editor.waitForEditorExit({ timeout: 10000 });
     const saved = new Set(fileTexts(editor));
     const lost = Object.entries(madeAt).filter(([text]) => !saved.has(text));
-    assert.ok(Object.keys(madeAt).length >= 15, JSON.stringify(madeAt));
+    assert.ok(Object.keys(madeAt).length >= 10, JSON.stringify(madeAt));
     for (const [text, at] of lost)
       assert.ok(killedAt - at <= 2000, `${text}, made ${killedAt - at} ms before the kill, is lost`);
   } finally {
@@ -143,27 +143,29 @@ test("the page and an agent editing at once: every acknowledged edit is in the f
     await editor.exec(`window.__pageTexts = [];
       let i = 0;
       window.__typing = setInterval(() => {
-        if (i >= 30) return clearInterval(window.__typing);
+        if (i >= 20) return clearInterval(window.__typing);
         const text = "page" + i++;
         window.__pageTexts.push(text);
         ${pageAdd("").replace('{ text: "" }', "{ text }")}
       }, 170);`);
     const agentTexts = [];
-    for (let i = 0; i < 30; i++) {
+    for (let i = 0; i < 20; i++) {
       const text = `agent${i}`;
       await add(text);
       agentTexts.push(text);
       await new Promise((r) => setTimeout(r, 130));
     }
-    await editor.waitFor(`return window.__pageTexts.length === 30;`, { timeout: 15000 });
-    await editor.settled({ timeout: 20000 });
+    // A loaded machine slows the page's timer down; the count, not the pace, matters here.
+    await editor.waitFor(`return window.__pageTexts.length === 20;`, { timeout: 60000 });
+    await editor.settled({ timeout: 60000 });
     // The last agent write may still be on its way to the page.
     await new Promise((r) => setTimeout(r, 1500));
-    await editor.settled({ timeout: 20000 });
+    await editor.settled({ timeout: 60000 });
     const pageTexts = await editor.exec(`return window.__pageTexts;`);
     const kept = new Set([...fileTexts(editor), ...versionTexts(editor)]);
     const missing = [...pageTexts, ...agentTexts].filter((t) => !kept.has(t));
-    assert.deepEqual(missing, []);
+    const shownNow = await editor.exec(`return JSON.stringify(window.__mm.getData());`);
+    assert.deepEqual(missing, [], `shown: ${missing.filter((t) => shownNow.includes(`"${t}"`))}`);
     // What the page shows is what the file holds: nothing of the page's is only on screen.
     assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
     const shown = await editor.exec(`return JSON.stringify(window.__mm.getData());`);

@@ -38,8 +38,11 @@ import {
 } from "./rules";
 
 export const AUTOSAVE_MS = 500;
-/** The longest an edit waits for its save while further edits keep restarting the wait. */
-export const AUTOSAVE_MAX_WAIT_MS = 2000;
+/**
+ * The longest an edit waits for its save while further edits keep restarting the wait: with the
+ * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
+ */
+export const AUTOSAVE_MAX_WAIT_MS = 1500;
 
 export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
 export const OUTSIDE_CONFLICT_TEXT =
@@ -129,8 +132,12 @@ export class DocumentHost {
   private unsavedSince: number | null = null;
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
-  /** No edit since the tree was put in: the engine's own first drawing may still complete its data. */
-  private untouchedSincePut = false;
+  /**
+   * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
+   * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
+   * the tree itself is not what the file holds or the user changed the map meanwhile.
+   */
+  private putStep: { unsaved: boolean; outside: boolean } | null = null;
   private loading = false;
   private fitPending = false;
   private editNewRoot: string | null = null;
@@ -209,12 +216,19 @@ export class DocumentHost {
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
     const onHideEdit = () => this.onTextEditHidden();
+    // A change the user makes before the put tree's undo step is recorded lands in that step.
+    const onCommand = (name: string) => {
+      if (this.putStep && name !== "SET_NODE_ACTIVE" && name !== "CLEAR_ACTIVE_NODE")
+        this.putStep.unsaved = true;
+    };
+    engine.on("afterExecCommand", onCommand);
     engine.on("data_change", onData);
     engine.on("node_active", onActive);
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("hide_text_edit", onHideEdit);
     const detach = () => {
+      engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
       engine.off("node_active", onActive);
       engine.off("scale", onScale);
@@ -233,8 +247,17 @@ export class DocumentHost {
   }
 
   private onDataChange(data?: NodeRecord): void {
-    if (!this.loading) this.untouchedSincePut = false;
-    this.scheduleSave();
+    const step = this.putStep;
+    this.putStep = null;
+    if (step && this.engine) {
+      const { history, activeHistoryIndex } = this.engine.command;
+      if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
+      if (!step.unsaved) {
+        this.diskTree = this.engine.getData() ?? null;
+        this.savedFingerprint = this.contentFingerprint();
+      }
+    }
+    if (!step || step.unsaved) this.scheduleSave();
     const count = countNodes(data ?? (this.engine?.getData() as NodeRecord | undefined));
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
       this.engine.updateConfig({ openPerformance: true });
@@ -249,12 +272,6 @@ export class DocumentHost {
   private onRenderEnd(): void {
     const engine = this.engine;
     if (!engine) return;
-    if (this.untouchedSincePut) {
-      // Drawing fills in defaults (a node's `expand`); what the file holds is still what is shown.
-      this.untouchedSincePut = false;
-      this.diskTree = engine.getData() ?? null;
-      this.savedFingerprint = this.contentFingerprint();
-    }
     if (this.fitPending) {
       this.fitPending = false;
       try {
@@ -384,13 +401,18 @@ export class DocumentHost {
     return mapFingerprint(data.root, data.layout, this.currentChoice());
   }
 
-  /** Puts a tree into the engine; the engine's own recording of it is not an edit of the user's. */
-  private putTree(put: (engine: MindMap) => void): void {
+  /**
+   * Puts a tree into the engine. `unsaved`: the tree is not what the file holds (the user's edits laid
+   * onto an outside change); `outside`: it takes in an outside change.
+   */
+  private putTree(put: (engine: MindMap) => void, unsaved = false, outside = false): void {
     const engine = this.engine!;
+    // An earlier put whose step is still waiting is recorded with this one.
+    const earlier = this.putStep;
+    this.putStep = { unsaved: unsaved || !!earlier?.unsaved, outside: outside || !!earlier?.outside };
     this.loading = true;
     try {
       put(engine);
-      engine.command.flushPendingHistory();
     } finally {
       this.loading = false;
     }
@@ -544,6 +566,7 @@ export class DocumentHost {
     engine.view.reset();
     this.fitPending = true;
     this.clearSaveTimer();
+    this.putStep = null;
     this.putTree((e) => e.setData(root));
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null);
     this.outsideSteps = [];
@@ -572,7 +595,6 @@ export class DocumentHost {
     this.diskMtime = mtime;
     this.savedFingerprint = this.contentFingerprint();
     this.unsavedSince = null;
-    this.untouchedSincePut = true;
   }
 
   /** Saves a waiting change, then closes the map; the engine keeps its content behind the welcome screen. */
@@ -713,15 +735,12 @@ export class DocumentHost {
       engine.setLayout(layout, true);
       this.set({ layout: engine.getLayout() });
     }
-    this.putTree((e) => e.updateData(tree));
-    const { history, activeHistoryIndex } = engine.command;
-    this.outsideSteps.push(history[activeHistoryIndex]);
+    this.putTree((e) => e.updateData(tree), unsaved, true);
     this.tookFromDisk(engine, mtime);
     this.diskTree = outside;
     this.set({ nodeCount: countNodes(tree), saveState: unsaved ? "saving" : "saved" });
     this.deps.toast(conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
     if (!unsaved) return;
-    this.untouchedSincePut = false;
     this.savedFingerprint = "";
     if (conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
     await this.saveNow();

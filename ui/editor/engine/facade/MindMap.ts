@@ -404,6 +404,8 @@ export class MindMap implements EngineContext {
   }
 
   execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void {
+    // A command right after the tree was replaced acts on the new tree's nodes, not the old ones.
+    if (!this.fontsPending) this.renderer.renderReplacedTree();
     this.command.exec(name, ...args);
   }
 

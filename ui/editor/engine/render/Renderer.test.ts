@@ -329,6 +329,19 @@ describe("live nodes across renders", () => {
     expect(mindMap.el.querySelectorAll(".mm-node")).toHaveLength(3);
   });
 
+  it("a command given a node right after the tree was replaced lands in the new tree", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const root = mindMap.renderer.root!;
+    mindMap.updateData(tree(["root", ["a", "from outside"]]));
+    mindMap.execCommand("INSERT_CHILD_NODE", false, [root], { text: "right after" });
+    await settle(mindMap);
+    expect(mindMap.getData()!.children!.map((c) => c.data.text)).toEqual([
+      "a",
+      "from outside",
+      "right after",
+    ]);
+  });
+
   it("draws nothing of the previous map when a view move is due before the new map is drawn", async () => {
     const { mindMap } = await open(tree(["old", ["o1", "o2"]]), { openPerformance: true });
     // The view moves; then putting in a large map takes longer than the redraw's wait, so the
