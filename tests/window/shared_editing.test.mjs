@@ -206,3 +206,34 @@ test("outside saves of the open map are taken in without the page writing the fi
     await editor.close();
   }
 });
+
+test("a map the page restores from the trash and opens is not announced as changed from outside", async () => {
+  const sandbox = makeSandbox();
+  const root = { data: { text: ID, uid: "root" }, children: [] };
+  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
+  writeMapFile(sandbox.dirs.docs, "다른 맵", {
+    layout: "mindMap",
+    root: { data: { text: "다른 맵" }, children: [] },
+  });
+  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(mapPath(editor)).mtimeMs > 1500, "a quiet folder");
+    await editor.exec(`await window.__bmDocs.deleteMap(${JSON.stringify(ID)});
+      await window.__bmDocs.openMap("다른 맵");
+      const [entry] = await window.__BM_INTERNALS__.invoke("list_trash");
+      const id = await window.__BM_INTERNALS__.invoke("restore_trash", { key: entry.key });
+      await window.__bmDocs.openMap(id);`);
+    await editor.settled();
+    // The watcher reports the restored file within a pass or two; the page knows it already.
+    await new Promise((r) => setTimeout(r, 2500));
+    await editor.settled();
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap.id;`), ID);
+    assert.equal(
+      await editor.exec(`return document.body.innerText.includes("외부(Claude)에서 바뀐 내용");`),
+      false,
+    );
+  } finally {
+    await editor.close();
+  }
+});
