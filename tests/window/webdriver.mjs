@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for the real editor window: every editor it starts runs through its
 // own WebKitWebDriver with temporary HOME, XDG and documents folders, so instances never meet.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -196,6 +196,24 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
         timeout,
         message: "the page to settle",
       }),
+    // Sends a signal to the editor's own process (not its web processes nor the driver), as a crash
+    // or the system would.
+    kill: (signal) => {
+      const pids = execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
+        .split(/\s+/)
+        .filter(Boolean)
+        .map(Number)
+        .filter((p) => p !== driver.pid);
+      const own = pids.filter((p) => {
+        try {
+          return readlinkSync(`/proc/${p}/exe`) === editorBinary;
+        } catch {
+          return false;
+        }
+      });
+      if (own.length !== 1) throw new Error(`expected one editor process, found ${own.length}`);
+      process.kill(own[0], signal);
+    },
     // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
     close: async ({ keep = false } = {}) => {
       await request(base, "DELETE", `/session/${sid}`).catch(() => {});

@@ -9,7 +9,7 @@ import { findMapTheme } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
 import { isPresenting, startPresentation } from "../editor/presentation";
-import { DocumentHost, type HostBackend } from "./DocumentHost";
+import { DocumentHost, OUTSIDE_CONFLICT_TEXT, OUTSIDE_KEPT_TEXT, type HostBackend } from "./DocumentHost";
 
 type Call = [string, ...unknown[]];
 
@@ -17,6 +17,7 @@ function doc(id: string, text = id, extra: Record<string, unknown> = {}) {
   return {
     id,
     title: text,
+    mtime: undefined as number | undefined,
     mindMap: { layout: "mindMap", root: { data: { text, uid: "root" }, children: [] }, ...extra },
   };
 }
@@ -24,6 +25,9 @@ function doc(id: string, text = id, extra: Record<string, unknown> = {}) {
 // Each call is recorded; `hold` makes the named command wait until released.
 function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
   const calls: Call[] = [];
+  const versions: Array<ReturnType<typeof doc>> = [];
+  const failing = new Set<string>();
+  let clock = 1000;
   const held = new Map<string, Array<() => void>>();
   const holding = new Set<string>();
   const gate = async (name: string) => {
@@ -44,8 +48,15 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     async saveMap(id, title, mindMap) {
       calls.push(["save_map", id, title]);
       await gate("save_map");
-      files[id] = { id, title, mindMap: structuredClone(mindMap) as ReturnType<typeof doc>["mindMap"] };
-      return 1;
+      if (failing.has("save_map")) throw "디스크가 가득 찼습니다";
+      const mtime = ++clock;
+      files[id] = {
+        id,
+        title,
+        mtime,
+        mindMap: structuredClone(mindMap) as ReturnType<typeof doc>["mindMap"],
+      };
+      return mtime;
     },
     async createMap(title) {
       calls.push(["create_map", title]);
@@ -63,11 +74,19 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       delete files[id];
       return null;
     },
+    async snapshotMap(id) {
+      calls.push(["snapshot_map", id]);
+      if (!files[id]) return false;
+      versions.push(structuredClone(files[id]));
+      return true;
+    },
   };
   return {
     backend,
     calls,
     files,
+    versions,
+    failing,
     hold: (name: string) => holding.add(name),
     release: (name: string) => {
       holding.delete(name);
@@ -462,6 +481,152 @@ describe("the map remembered for the next start", () => {
     engine.reRender();
     await settle(t.host);
     expect(t.settings.stored().lastMap).toBe("b");
+  });
+});
+
+describe("edits made while an outside program edits the map", () => {
+  // A map whose root has the children given as [uid, text] pairs.
+  const withKids = (text: string, kids: Array<[string, string]>) =>
+    doc("a", text, {
+      root: {
+        data: { text, uid: "root" },
+        children: kids.map(([uid, t]) => ({ data: { text: t, uid }, children: [] })),
+      },
+    }) as ReturnType<typeof doc>;
+  const fileKids = (t: { files: Record<string, ReturnType<typeof doc>> }) =>
+    (t.files.a.mindMap.root.children as NodeRecord[]).map((c) => c.data.text);
+  const shownKids = () => engine.getData()!.children!.map((c) => c.data.text);
+  const setText = (uid: string, text: string) =>
+    engine.execCommand("SET_NODE_TEXT", engine.renderer.findNodeByUid(uid)!, text);
+
+  async function opened(kids: Array<[string, string]> = [["x", "가"]]) {
+    const t = makeHost({ a: withKids("맵", kids) });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    return t;
+  }
+
+  it.each([
+    ["still waiting for its save", 0, ["가", "내 것", "에이전트"]],
+    ["made 50 ms after the outside change was taken in", 50, ["가", "에이전트", "내 것"]],
+  ])("an edit %s reaches the file with the outside change", async (_when, after, both) => {
+    const t = await opened();
+    if (after === 0) addChild("내 것");
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    const reload = t.host.reloadChangedMap("a");
+    if (after > 0) {
+      await finish(reload);
+      await vi.advanceTimersByTimeAsync(after);
+      addChild("내 것");
+    }
+    // Nothing is claimed saved while the edit is only on screen.
+    await vi.advanceTimersByTimeAsync(after > 0 ? 120 : 0);
+    if (t.host.snapshot.saveState === "saved") expect(fileKids(t)).toContain("내 것");
+    await settle(t.host);
+    expect(shownKids()).toEqual(both);
+    expect(fileKids(t)).toEqual(both);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
+
+  it("an edit inside the engine's grouping window just before an outside change is kept and undoable", async () => {
+    const t = await opened();
+    setText("x", "고친 가");
+    expect(engine.command.hasPendingHistory).toBe(true);
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(fileKids(t)).toEqual(["고친 가", "에이전트"]);
+    // Undo takes back the outside change, then the edit.
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(shownKids()).toEqual(["고친 가"]);
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(shownKids()).toEqual(["가"]);
+  });
+
+  it("where both changed the same text the user's stays and the outside text is kept in a version first", async () => {
+    const t = await opened();
+    setText("x", "내 글");
+    t.files.a = withKids("맵", [["x", "에이전트 글"]]);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(shownKids()).toEqual(["내 글"]);
+    expect(fileKids(t)).toEqual(["내 글"]);
+    expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text)).toEqual([
+      "에이전트 글",
+    ]);
+    const order = t.calls.map((c) => c[0]).filter((c) => c === "snapshot_map" || c === "save_map");
+    expect(order).toEqual(["snapshot_map", "save_map"]);
+    expect(t.toasts.at(-1)).toBe(OUTSIDE_CONFLICT_TEXT);
+  });
+
+  it("an undo past an outside change keeps the outside file as a version and says so", async () => {
+    const t = await opened();
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    engine.execCommand("BACK");
+    await settle(t.host);
+    expect(fileKids(t)).toEqual(["가"]);
+    expect((t.versions[0].mindMap.root.children as NodeRecord[]).map((c) => c.data.text)).toEqual([
+      "가",
+      "에이전트",
+    ]);
+    expect(t.toasts.at(-1)).toBe(OUTSIDE_KEPT_TEXT);
+    // Kept once: the next edit saves without another version.
+    addChild("다음");
+    await settle(t.host);
+    expect(t.versions).toHaveLength(1);
+  });
+
+  it("a change notice for the file the page itself last read takes nothing in and says nothing", async () => {
+    const t = makeHost({ a: { ...withKids("맵", [["x", "가"]]), mtime: 77 } });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(t.toasts).toEqual([]);
+    expect(t.calls.filter((c) => c[0] === "save_map")).toEqual([]);
+  });
+
+  it("continuous editing is saved at least every 2 s", async () => {
+    const t = await opened();
+    const start = Date.now();
+    const savedAt: number[] = [];
+    const save = t.backend.saveMap;
+    t.backend.saveMap = (...args) => {
+      savedAt.push(Date.now() - start);
+      return save(...args);
+    };
+    for (let i = 0; i < 17; i++) {
+      addChild(`n${i}`);
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    expect(savedAt.length).toBeGreaterThanOrEqual(2);
+    expect(savedAt[0]).toBeLessThanOrEqual(2000 + 150);
+    for (let i = 1; i < savedAt.length; i++)
+      expect(savedAt[i] - savedAt[i - 1]).toBeLessThanOrEqual(2000 + 150);
+  });
+
+  it("a failed save leaves the state 'error' and Ctrl+S reports no version", async () => {
+    const t = await opened();
+    t.failing.add("save_map");
+    addChild("못 씀");
+    await settle(t.host);
+    expect(t.host.snapshot.saveState).toBe("error");
+    expect(await finish(t.host.saveCurrentMap())).toBe(false);
+    expect(t.host.snapshot.saveState).toBe("error");
+    expect(t.calls.some((c) => c[0] === "snapshot_map")).toBe(false);
   });
 });
 

@@ -1,6 +1,7 @@
 // The document host: the only writer of the open map and its file. It opens a map into the engine,
-// saves it 500 ms after the last change, lets a default id follow the title, takes in outside changes
-// as one undoable step, and creates, duplicates, renames, deletes and closes maps.
+// saves it 500 ms after the last change (and at least every 2 s while changes keep coming), lets a
+// default id follow the title, takes in outside changes as one undoable step with the user's unsaved
+// edits laid on top, and creates, duplicates, renames, deletes and closes maps.
 //
 // Every operation that touches a map file runs on one lane, one after another, so a save is never in
 // flight while another map is opened or while the same map is deleted or renamed (a late save would
@@ -17,9 +18,11 @@ import {
   type MapThemeChoice,
 } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
-import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "../editor/engine";
+import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
+import { flushPendingEdits } from "../editor/pendingEdits";
+import { mergeTrees } from "../editor/treeMerge";
 import { endPresentation } from "../editor/presentation";
 import {
   Lane,
@@ -35,7 +38,16 @@ import {
 } from "./rules";
 
 export const AUTOSAVE_MS = 500;
-export const LOADING_SETTLE_MS = 150;
+/**
+ * The longest an edit waits for its save while further edits keep restarting the wait: with the
+ * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
+ */
+export const AUTOSAVE_MAX_WAIT_MS = 1500;
+
+export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
+export const OUTSIDE_CONFLICT_TEXT =
+  "외부(Claude)에서 바뀐 내용을 반영했습니다 · 같은 곳을 고친 외부 내용은 버전에 남겼습니다";
+export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
 
 export type SaveState = "saved" | "saving" | "error";
 
@@ -63,6 +75,7 @@ export interface HostState {
 interface LoadedDoc {
   id?: string;
   title?: string;
+  mtime?: number;
   mindMap?: Record<string, unknown>;
 }
 
@@ -74,6 +87,8 @@ export interface HostBackend {
   createMap(title: string, markdown?: string | null, layout?: string | null): Promise<string>;
   renameMap(id: string, title: string): Promise<string>;
   deleteMap(id: string): Promise<unknown>;
+  /** Keeps the map's file as a version now; true when one was kept. */
+  snapshotMap(id: string): Promise<unknown>;
 }
 
 export interface HostDeps {
@@ -113,8 +128,20 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
-  private loadingTimer: ReturnType<typeof setTimeout> | null = null;
   private savedFingerprint = "";
+  /** The open map's tree as last read from or written to its file, and that file's time. */
+  private diskTree: NodeRecord | null = null;
+  private diskMtime: number | null = null;
+  /** When the oldest change not yet saved was made (for the longest wait). */
+  private unsavedSince: number | null = null;
+  /** Engine undo steps that took in an outside change not yet kept in a version. */
+  private outsideSteps: unknown[] = [];
+  /**
+   * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
+   * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
+   * the tree itself is not what the file holds or the user changed the map meanwhile.
+   */
+  private putStep: { unsaved: boolean; outside: boolean } | null = null;
   private loading = false;
   private fitPending = false;
   /** The opened map to remember as `lastMap` once it has drawn. */
@@ -195,12 +222,19 @@ export class DocumentHost {
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
     const onHideEdit = () => this.onTextEditHidden();
+    // A change the user makes before the put tree's undo step is recorded lands in that step.
+    const onCommand = (name: string) => {
+      if (this.putStep && name !== "SET_NODE_ACTIVE" && name !== "CLEAR_ACTIVE_NODE")
+        this.putStep.unsaved = true;
+    };
+    engine.on("afterExecCommand", onCommand);
     engine.on("data_change", onData);
     engine.on("node_active", onActive);
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("hide_text_edit", onHideEdit);
     const detach = () => {
+      engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
       engine.off("node_active", onActive);
       engine.off("scale", onScale);
@@ -219,7 +253,17 @@ export class DocumentHost {
   }
 
   private onDataChange(data?: NodeRecord): void {
-    this.scheduleSave();
+    const step = this.putStep;
+    this.putStep = null;
+    if (step && this.engine) {
+      const { history, activeHistoryIndex } = this.engine.command;
+      if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
+      if (!step.unsaved) {
+        this.diskTree = this.engine.getData() ?? null;
+        this.savedFingerprint = this.contentFingerprint();
+      }
+    }
+    if (!step || step.unsaved) this.scheduleSave();
     const count = countNodes(data ?? (this.engine?.getData() as NodeRecord | undefined));
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
       this.engine.updateConfig({ openPerformance: true });
@@ -315,50 +359,52 @@ export class DocumentHost {
   }
 
   /**
-   * The engine records an edit up to 100 ms after it happened; an operation that must not lose that
-   * edit waits for it, so the autosave is armed before the operation looks at it. With `commitText`,
-   * text still in a node's editor is taken into the node first.
+   * Everything the user did is put into the engine and recorded, so the autosave is armed before the
+   * operation looks at the map: the outline's pending edit, and an edit still inside the engine's
+   * grouping window. With `leaving` (the map is about to be switched, closed or left), text still in a
+   * node's editor and a half-typed panel field are written into this map first.
    */
-  private async catchUpWithEngine(commitText = false): Promise<void> {
+  private catchUpWithEngine(leaving = false): void {
     const engine = this.engine;
     if (!engine) return;
     // A presentation ends and the outline's pending edit is written while this map is still open.
     endPresentation(engine);
     flushOpenOutline();
-    if (commitText && engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
-    if (!engine.command.hasPendingHistory) return;
-    await new Promise<void>((resolve) => {
-      const done = () => {
-        engine.off("data_change", done);
-        clearTimeout(limit);
-        resolve();
-      };
-      const limit = setTimeout(done, 1000);
-      // Registered after the host's own handler, so the autosave is armed when this runs.
-      engine.on("data_change", done);
-      if (!engine.command.hasPendingHistory) done();
-    });
+    if (leaving) {
+      if (engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
+      flushPendingEdits();
+    }
+    engine.command.flushPendingHistory();
   }
 
-  /** (Re)arms the autosave: each change restarts the 500 ms wait. */
+  /**
+   * (Re)arms the autosave: each change restarts the 500 ms wait, but never past 2 s after the oldest
+   * change not yet saved, so continuous editing is saved too.
+   */
   scheduleSave(): void {
     if (this.loading || !this.state.openMap) return;
     this.clearSaveTimer();
+    const now = Date.now();
+    this.unsavedSince ??= now;
+    const wait = Math.max(0, Math.min(AUTOSAVE_MS, this.unsavedSince + AUTOSAVE_MAX_WAIT_MS - now));
     this.set({ saveState: "saving" });
     this.saveTimer = setTimeout(() => {
       this.saveTimer = null;
       void this.saveCurrentMap();
-    }, AUTOSAVE_MS);
+    }, wait);
   }
 
-  /** Saves now when the content changed; also the retry of a failed save. */
-  saveCurrentMap(): Promise<void> {
+  /**
+   * Saves now when the content changed; also the retry of a failed save. True when what the engine
+   * held is on disk.
+   */
+  saveCurrentMap(): Promise<boolean> {
     return this.lane.run(() => this.saveNow());
   }
 
   /** Starts a waiting save (if any) and resolves once every save so far is done. */
   async flush(): Promise<void> {
-    await this.catchUpWithEngine(true);
+    this.catchUpWithEngine(true);
     if (this.saveTimer) await this.saveCurrentMap();
     await this.lane.idle();
   }
@@ -372,10 +418,47 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
-  private async saveNow(): Promise<void> {
+  /** The fingerprint of what the engine holds now. */
+  private contentFingerprint(): string {
+    const data = this.engine!.getData(true);
+    return mapFingerprint(data.root, data.layout, this.currentChoice());
+  }
+
+  /**
+   * Puts a tree into the engine. `unsaved`: the tree is not what the file holds (the user's edits laid
+   * onto an outside change); `outside`: it takes in an outside change.
+   */
+  private putTree(put: (engine: MindMap) => void, unsaved = false, outside = false): void {
+    const engine = this.engine!;
+    // An earlier put whose step is still waiting is recorded with this one.
+    const earlier = this.putStep;
+    this.putStep = { unsaved: unsaved || !!earlier?.unsaved, outside: outside || !!earlier?.outside };
+    this.loading = true;
+    try {
+      put(engine);
+    } finally {
+      this.loading = false;
+    }
+  }
+
+  /**
+   * True when an outside change taken in earlier is no longer in the map (undone, or its step was
+   * dropped): saving now would remove it from the file.
+   */
+  private outsideChangeUndone(engine: MindMap): boolean {
+    const { history, activeHistoryIndex } = engine.command;
+    return this.outsideSteps.some((step) => {
+      const i = history.indexOf(step as (typeof history)[number]);
+      return i < 0 || i > activeHistoryIndex;
+    });
+  }
+
+  private async saveNow(): Promise<boolean> {
     const engine = this.engine;
     const open = this.state.openMap;
-    if (!engine || !open) return;
+    if (!engine || !open) return false;
+    this.clearSaveTimer();
+    engine.command.flushPendingHistory();
     this.clearSaveTimer();
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
@@ -383,24 +466,38 @@ export class DocumentHost {
     const title = titleFromRootText(root?.data?.text, open.title);
     const fingerprint = mapFingerprint(mindMap.root, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === this.savedFingerprint) {
+      this.unsavedSince = null;
       this.set({ saveState: "saved" });
-      return;
+      return true;
     }
     this.set({ saveState: "saving" });
+    this.unsavedSince = null;
+    // What an outside program wrote would leave the file with this save: the file is kept first.
+    let keptOutside = false;
+    if (this.outsideChangeUndone(engine)) {
+      keptOutside = (await this.deps.backend.snapshotMap(open.id).catch(() => false)) === true;
+      if (keptOutside) this.outsideSteps = [];
+    }
+    let mtime: unknown;
     try {
-      await this.deps.backend.saveMap(open.id, title, mindMap);
+      mtime = await this.deps.backend.saveMap(open.id, title, mindMap);
     } catch (e) {
       this.set({ saveState: "error" });
       this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
         label: "다시 시도",
         run: () => void this.saveCurrentMap(),
       });
-      return;
+      return false;
     }
     this.savedFingerprint = fingerprint;
+    if (this.state.openMap?.id === open.id && this.engine === engine) {
+      this.diskTree = root;
+      this.diskMtime = typeof mtime === "number" ? mtime : null;
+    }
+    if (keptOutside) this.deps.toast(OUTSIDE_KEPT_TEXT);
     const stillOpen = this.state.openMap?.id === open.id;
-    // A change made while the save was on its way has armed the next one.
-    this.set({ saveState: this.saveTimer ? "saving" : "saved" });
+    // A change made while the save was on its way has armed the next one (or is about to).
+    this.set({ saveState: this.saveTimer || engine.command.hasPendingHistory ? "saving" : "saved" });
     if (stillOpen && title !== this.state.openMap!.title) this.set({ openMap: { id: open.id, title } });
 
     if (
@@ -418,7 +515,7 @@ export class DocumentHost {
       if (newId !== open.id) {
         if (this.state.openMap?.id === open.id) this.set({ openMap: { id: newId, title } });
         await this.propagateRenamedIdNow(open.id, newId);
-        return;
+        return true;
       }
     }
     const nodeCount = countNodes(root);
@@ -427,6 +524,7 @@ export class DocumentHost {
         m.id === open.id ? { ...m, title, updatedAt: Date.now(), nodeCount } : m,
       ),
     });
+    return true;
   }
 
   // Opening and closing -----------------------------------------------------------------------------
@@ -446,20 +544,22 @@ export class DocumentHost {
 
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
-    await this.catchUpWithEngine();
+    this.catchUpWithEngine(true);
     if (this.state.openMap && this.saveTimer) await this.saveNow();
     let doc: LoadedDoc;
     try {
       doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
     } catch (e) {
-      this.loading = false;
       this.deps.toast(errorText(e), "error");
       void this.refreshMapList();
       return;
     }
     const engine = this.engine;
     if (!engine || ticket !== this.openTicket) return;
-    this.loading = true;
+    // An edit made to the previous map while this one was loading is saved under its own id first.
+    this.catchUpWithEngine(true);
+    if (this.state.openMap && this.saveTimer) await this.saveNow();
+    if (this.engine !== engine || ticket !== this.openTicket) return;
     if (engine.textEdit.isShowTextEdit()) {
       try {
         engine.textEdit.hideEditTextBox();
@@ -475,7 +575,6 @@ export class DocumentHost {
     };
     // Refused before anything of the open map changes: the engine could not hold it.
     if (treeDepth(root) > MAX_TREE_DEPTH) {
-      this.loading = false;
       this.deps.toast(new TreeTooDeepError().message, "error");
       return;
     }
@@ -489,7 +588,11 @@ export class DocumentHost {
     engine.setLayout(layout, true);
     engine.view.reset();
     this.fitPending = true;
-    engine.setData(root);
+    this.clearSaveTimer();
+    this.putStep = null;
+    this.putTree((e) => e.setData(root));
+    this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null);
+    this.outsideSteps = [];
     const title = doc.title ?? id;
     this.set({
       openMap: { id, title },
@@ -505,20 +608,14 @@ export class DocumentHost {
     // Remembered for the next start only once it has drawn: a map that hangs the page while drawing
     // must not hang every later start too.
     this.lastMapPending = id;
-    this.settleLoading();
   }
 
-  /** After the loaded map has been put in, the engine's own follow-up changes are not edits. */
-  private settleLoading(): void {
-    if (this.loadingTimer) clearTimeout(this.loadingTimer);
-    this.loadingTimer = setTimeout(() => {
-      this.loadingTimer = null;
-      this.loading = false;
-      const engine = this.engine;
-      if (!engine) return;
-      const data = engine.getData(true);
-      this.savedFingerprint = mapFingerprint(data.root, data.layout, this.currentChoice());
-    }, LOADING_SETTLE_MS);
+  /** The engine now shows exactly what the file holds. */
+  private tookFromDisk(engine: MindMap, mtime: number | null): void {
+    this.diskTree = engine.getData() ?? null;
+    this.diskMtime = mtime;
+    this.savedFingerprint = this.contentFingerprint();
+    this.unsavedSince = null;
   }
 
   /** Saves a waiting change, then closes the map; the engine keeps its content behind the welcome screen. */
@@ -526,7 +623,7 @@ export class DocumentHost {
     this.openTicket++;
     return this.lane.run(async () => {
       if (!this.state.openMap) return;
-      await this.catchUpWithEngine();
+      this.catchUpWithEngine(true);
       if (this.saveTimer) await this.saveNow();
       this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
@@ -543,7 +640,7 @@ export class DocumentHost {
     this.openTicket++;
     return this.lane.run(async () => {
       if (this.state.openMap) {
-        await this.catchUpWithEngine(true);
+        this.catchUpWithEngine(true);
         if (this.saveTimer) await this.saveNow();
         this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
@@ -580,7 +677,7 @@ export class DocumentHost {
   /** Waits for every map operation so far, then runs `job` alone (a change of the documents folder). */
   whileIdle<T>(job: () => Promise<T>): Promise<T> {
     return this.lane.run(async () => {
-      await this.catchUpWithEngine();
+      this.catchUpWithEngine(true);
       if (this.saveTimer) await this.saveNow();
       return job();
     });
@@ -604,46 +701,70 @@ export class DocumentHost {
 
   // Outside changes ---------------------------------------------------------------------------------
 
-  /** Takes in a change another process wrote to the open map, as one undoable step. */
+  /**
+   * Takes in a change another process wrote to the open map, as one undoable step. The user's edits
+   * not yet saved are laid on top of it by node uid and saved; where both changed the same thing the
+   * user's value stays, and the outside file is kept as a version before that save.
+   */
   reloadChangedMap(id: string): Promise<void> {
     if (!this.engine || this.state.openMap?.id !== id) return Promise.resolve();
     if (this.engine.textEdit.isShowTextEdit()) {
       this.deferredReload = id;
       return Promise.resolve();
     }
-    return this.lane.run(async () => {
-      const engine = this.engine;
-      if (!engine || this.state.openMap?.id !== id) return;
-      let doc: LoadedDoc;
-      try {
-        doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
-      } catch {
-        this.loading = false;
-        return;
-      }
-      if (this.state.openMap?.id !== id || this.engine !== engine) return;
-      const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-      const root = mindMap.root as NodeRecord | undefined;
-      if (!root) return;
-      if (treeDepth(root) > MAX_TREE_DEPTH) {
-        this.deps.toast(new TreeTooDeepError().message, "error");
-        return;
-      }
-      // A presentation ends first: it would otherwise put its expansion back over the new tree.
-      endPresentation(engine);
-      // The local change that was waiting is not saved; it stays reachable through undo.
-      this.clearSaveTimer();
-      this.loading = true;
-      const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : null;
-      if (layout && layout !== engine.getLayout()) {
-        engine.setLayout(layout, true);
-        this.set({ layout: engine.getLayout() });
-      }
-      engine.updateData(root);
-      this.set({ nodeCount: countNodes(root), saveState: "saved" });
-      this.settleLoading();
-      this.deps.toast("외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기");
-    });
+    return this.lane.run(() => this.reloadNow(id));
+  }
+
+  private async reloadNow(id: string): Promise<void> {
+    const engine = this.engine;
+    if (!engine || this.state.openMap?.id !== id) return;
+    let doc: LoadedDoc;
+    try {
+      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
+    } catch {
+      return;
+    }
+    if (this.state.openMap?.id !== id || this.engine !== engine) return;
+    const mtime = typeof doc.mtime === "number" ? doc.mtime : null;
+    // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
+    if (mtime !== null && mtime === this.diskMtime) return;
+    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+    const stored = mindMap.root as NodeRecord | undefined;
+    if (!stored) return;
+    if (treeDepth(stored) > MAX_TREE_DEPTH) {
+      this.deps.toast(new TreeTooDeepError().message, "error");
+      return;
+    }
+    if (engine.textEdit.isShowTextEdit()) {
+      this.deferredReload = id;
+      return;
+    }
+    // A presentation ends first: it would otherwise put its expansion back over the new tree.
+    endPresentation(engine);
+    this.catchUpWithEngine();
+    // Uids given once, so that the tree merged now and the base of the next merge agree.
+    const outside = prepareData(stored);
+    if (!outside) return;
+    const mine = engine.getData();
+    const unsaved = !!mine && !!this.diskTree && this.contentFingerprint() !== this.savedFingerprint;
+    const { tree, conflicts } = unsaved
+      ? mergeTrees(this.diskTree!, mine!, outside)
+      : { tree: outside, conflicts: 0 };
+    this.clearSaveTimer();
+    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : null;
+    if (layout && layout !== engine.getLayout()) {
+      engine.setLayout(layout, true);
+      this.set({ layout: engine.getLayout() });
+    }
+    this.putTree((e) => e.updateData(tree), unsaved, true);
+    this.tookFromDisk(engine, mtime);
+    this.diskTree = outside;
+    this.set({ nodeCount: countNodes(tree), saveState: unsaved ? "saving" : "saved" });
+    this.deps.toast(conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
+    if (!unsaved) return;
+    this.savedFingerprint = "";
+    if (conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
+    await this.saveNow();
   }
 
   // The map list and creating -----------------------------------------------------------------------
@@ -788,7 +909,7 @@ export class DocumentHost {
     return this.lane.run(async () => {
       try {
         if (this.state.openMap?.id === map.id) {
-          await this.catchUpWithEngine();
+          this.catchUpWithEngine();
           await this.saveNow();
         }
         const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;

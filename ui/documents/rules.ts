@@ -6,9 +6,13 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
+// Selection marks live in the node data but are no change of the map: a selection made and undone
+// around an edit must not make a save.
+const withoutSelection = (key: string, value: unknown) => (key === "isActive" ? undefined : value);
+
 /** What decides whether a save is needed: the tree, the layout and the theme choice, in their own key order. */
 export function mapFingerprint(root: unknown, layout: unknown, themeChoice: unknown): string {
-  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null]);
+  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null], withoutSelection);
 }
 
 const DEFAULT_NAMES = ["중심 주제", "새 마인드맵", "조직 이름", "프로젝트 일정", "해결할 문제"];

@@ -26,7 +26,7 @@ describe("trashKeyOf", () => {
 });
 
 // A back end and host over an in-memory folder and trash, recording what they were asked.
-function world(maps: string[], open: string | null = null) {
+function world(maps: string[], open: string | null = null, saves = true) {
   const docs = new Set(maps);
   const trash: TrashEntry[] = [];
   const calls: string[] = [];
@@ -39,6 +39,7 @@ function world(maps: string[], open: string | null = null) {
       snapshot,
       async saveCurrentMap() {
         calls.push("save");
+        return saves;
       },
       async deleteMap(id) {
         if (!docs.has(id)) throw "문서를 찾을 수 없습니다: " + id;
@@ -92,6 +93,7 @@ describe("deleteMapWithUndo", () => {
       "restore 회의-1010",
       "open 회의",
     ]);
+    expect(w.toasts.at(-1)?.[0]).toBe("맵을 되살렸습니다");
     expect([...w.docs].sort()).toEqual(["회의"]);
   });
 
@@ -128,6 +130,13 @@ describe("saveAndSnapshot", () => {
     w.deps.backend.snapshotMap = () => Promise.reject("디스크 가득");
     await saveAndSnapshot(w.deps);
     expect(w.toasts.map((t) => t[0])).toEqual(["저장했습니다"]);
+  });
+
+  it("a save that fails keeps no version of the older file and claims nothing", async () => {
+    const w = world(["m"], "m", false);
+    await saveAndSnapshot(w.deps);
+    expect(w.calls).toEqual(["save"]);
+    expect(w.toasts).toEqual([]);
   });
 });
 

@@ -25,7 +25,8 @@ export interface StoredDoc {
 /** What these operations need of the document host. */
 export interface HistoryHost {
   readonly snapshot: { openMap: { id: string; title: string } | null; openSerial: number };
-  saveCurrentMap(): Promise<void>;
+  /** True when the open map's content is on disk. */
+  saveCurrentMap(): Promise<boolean>;
   deleteMap(id: string): Promise<void>;
   refreshMapList(): Promise<void>;
   openMap(id: string): Promise<void>;
@@ -64,9 +65,12 @@ export function trashKeyOf(entries: unknown[], id: string): string | null {
   return best?.key ?? null;
 }
 
-/** Ctrl+S: saves at once, then keeps a version of what was saved. */
+/**
+ * Ctrl+S: saves at once, then keeps a version of what was saved. A failed save keeps no version (the
+ * file holds the older content) and leaves its own failure message.
+ */
 export async function saveAndSnapshot(deps: HistoryDeps): Promise<void> {
-  await deps.host.saveCurrentMap();
+  if (!(await deps.host.saveCurrentMap())) return;
   const open = deps.host.snapshot.openMap;
   let kept = false;
   if (open) {
@@ -117,6 +121,7 @@ export async function deleteMapWithUndo(
       const id = await deps.backend.restoreTrash(key);
       await deps.host.refreshMapList();
       await deps.host.openMap(id);
+      deps.toast("맵을 되살렸습니다");
     } catch (e) {
       deps.toast(errorText(e), "error");
     }

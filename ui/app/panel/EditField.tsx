@@ -1,8 +1,10 @@
 // A text field of the properties panel that holds its edit locally and writes it when left. While it
 // has the focus, a rebuild of the panel from the node keeps what is being typed; the panel keys it by
 // the node's uid, so an edit always lands on the node it began on, even when the selection moved
-// before the field was left.
+// before the field was left. Before another map opens or the map closes, the field is left, so what
+// was typed is written into the map it was typed for.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { holdPendingEdit } from "../../editor/pendingEdits";
 
 export interface EditFieldProps {
   /** The value the node holds now, as the field shows it. */
@@ -55,12 +57,16 @@ export function EditField(p: EditFieldProps) {
   useEffect(() => {
     const input = el.current;
     if (!input) return;
+    let release: (() => void) | null = null;
     const onFocus = () => {
       if (focused.current) return;
       focused.current = true;
       atFocus.current = latest.current.text;
+      release = holdPendingEdit(() => input.blur());
     };
     const onBlur = () => {
+      release?.();
+      release = null;
       if (!focused.current) return;
       focused.current = false;
       const { text: t, onCommit } = latest.current;
@@ -69,6 +75,7 @@ export function EditField(p: EditFieldProps) {
     input.addEventListener("focus", onFocus);
     input.addEventListener("blur", onBlur);
     return () => {
+      release?.();
       input.removeEventListener("focus", onFocus);
       input.removeEventListener("blur", onBlur);
     };

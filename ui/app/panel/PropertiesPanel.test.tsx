@@ -5,6 +5,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../../editor/engine/facade/MindMap";
 import { createEngine, settle, tree } from "../../editor/engine/testing/engineFixture";
+import { flushPendingEdits } from "../../editor/pendingEdits";
 import { getToastState, resetToasts } from "../ui/toast";
 import { LINK_REFUSED, PropertiesPanel } from "./PropertiesPanel";
 
@@ -129,5 +130,21 @@ describe("a rebuild while typing", () => {
     expect(node("A").getData("note")).toBe("반쯤");
     expect(node("B").getData("note") ?? "").toBe("");
     expect(field("note").value).toBe("");
+  });
+});
+
+describe("a map switch while typing", () => {
+  it("writes the half-typed note into the map it was typed for before another map is put in", async () => {
+    show("A");
+    type(field("note"), "반쯤");
+    // What the document host does before it opens another map (a copy keeps the same uids).
+    flushPendingEdits();
+    expect(node("A").getData("note")).toBe("반쯤");
+    act(() => mm.setData(tree(["root", ["A", "B"]])));
+    await settle(mm);
+    show("A");
+    act(() => field("note").focus());
+    leave(field("note"));
+    expect(node("A").getData("note") ?? "").toBe("");
   });
 });

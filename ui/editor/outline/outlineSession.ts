@@ -1,6 +1,7 @@
 // The outline's working copy of the open map: bound to the map it was taken from and to the
 // map's tree at that moment, written back as one undoable update 400 ms after the last change.
 import type { MindMap, NodeRecord } from "../engine";
+import { mergeTrees } from "../treeMerge";
 import { applyOp, type OutlineOp } from "./outlineOps";
 
 export const WRITE_BACK_DELAY_MS = 400;
@@ -92,7 +93,6 @@ export class OutlineSession {
   flush(): void {
     this.cancelTimer();
     if (!this.pending) return;
-    const ops = this.ops;
     this.ops = [];
     if (this.mapId() !== this.boundMap) {
       this.reload();
@@ -101,10 +101,9 @@ export class OutlineSession {
     }
     const current = this.engine.getData() ?? null;
     let next = this.copy;
-    if (current && snapshot(current) !== this.base) {
+    if (current && next && snapshot(current) !== this.base) {
       // The map changed meanwhile: only the outline's own edits go onto it, so that change stays.
-      next = JSON.parse(snapshot(current)) as NodeRecord;
-      for (const op of ops) next = applyOp(next, op).tree;
+      next = mergeTrees(JSON.parse(this.base) as NodeRecord, next, current).tree;
     }
     this.engine.updateData(next);
     this.reload();

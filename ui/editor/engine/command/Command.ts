@@ -91,7 +91,7 @@ export class Command {
   }
 
   /** A change still waiting for its throttle timer is recorded now, so undo never skips it. */
-  private flushPendingHistory(): void {
+  flushPendingHistory(): void {
     if (!this.historyTimer) return;
     this.mindMap.scheduler.clearTimeout(this.historyTimer);
     this.historyTimer = null;

@@ -281,6 +281,9 @@ export class MindMap implements EngineContext {
     this.renderer.clearCache();
     for (const layer of [this.lineDraw, this.associativeLineDraw, this.nodeDraw, this.otherDraw])
       layer.clear();
+    // The nodes just cleared away must not be reached until the rebuild: a redraw of them before it
+    // (the view moved in performance mode) would put them back, and nothing would remove them again.
+    this.renderer.root = null;
     this.render(callback, source);
   }
 
@@ -422,6 +425,8 @@ export class MindMap implements EngineContext {
   }
 
   execCommand<K extends CommandName>(name: K, ...args: EngineCommands[K]): void {
+    // A command right after the tree was replaced acts on the new tree's nodes, not the old ones.
+    if (!this.fontsPending) this.renderer.renderReplacedTree();
     this.command.exec(name, ...args);
   }
 

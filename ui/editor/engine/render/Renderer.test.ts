@@ -328,6 +328,32 @@ describe("live nodes across renders", () => {
     expect(mindMap.renderer.nodeCache.get("a")).toBe(fresh);
     expect(mindMap.el.querySelectorAll(".mm-node")).toHaveLength(3);
   });
+
+  it("a command given a node right after the tree was replaced lands in the new tree", async () => {
+    const { mindMap } = await open(tree(["root", ["a"]]));
+    const root = mindMap.renderer.root!;
+    mindMap.updateData(tree(["root", ["a", "from outside"]]));
+    mindMap.execCommand("INSERT_CHILD_NODE", false, [root], { text: "right after" });
+    await settle(mindMap);
+    expect(mindMap.getData()!.children!.map((c) => c.data.text)).toEqual([
+      "a",
+      "from outside",
+      "right after",
+    ]);
+  });
+
+  it("draws nothing of the previous map when a view move is due before the new map is drawn", async () => {
+    const { mindMap } = await open(tree(["old", ["o1", "o2"]]), { openPerformance: true });
+    // The view moves; then putting in a large map takes longer than the redraw's wait, so the
+    // redraw is due before the new map's first drawing.
+    mindMap.view.translateXY(10, 0);
+    const until = Date.now() + 300;
+    while (Date.now() < until);
+    mindMap.setData(tree(["new", ["n1"]]));
+    await settle(mindMap);
+    const drawn = [...mindMap.el.querySelectorAll(".mm-node")].map((g) => g.textContent);
+    expect(drawn.sort()).toEqual(["n1", "new"]);
+  });
 });
 
 describe("clearing the selection from the canvas", () => {

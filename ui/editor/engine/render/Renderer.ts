@@ -58,6 +58,8 @@ export class Renderer {
   measureCount = 0;
   layoutCount = 0;
   private renderTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The tree was replaced and not drawn since. */
+  private treeReplaced = false;
   private activeEventTimer: ReturnType<typeof setTimeout> | null = null;
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
@@ -106,6 +108,19 @@ export class Renderer {
 
   setData(root: NodeRecord | null): void {
     this.renderTree = root;
+    this.treeReplaced = true;
+  }
+
+  /**
+   * After the tree was replaced, the live nodes still carry the old records until the next drawing:
+   * a command given one of them now would change a record that is no longer in the map. Draws at
+   * once when such a drawing is waiting.
+   */
+  renderReplacedTree(): void {
+    if (!this.treeReplaced || !this.renderTimer || this.isRendering) return;
+    this.mindMap.scheduler.clearTimeout(this.renderTimer);
+    this.renderTimer = null;
+    this._render();
   }
 
   clearCache(): void {
@@ -181,6 +196,7 @@ export class Renderer {
       return;
     }
     this.isRendering = true;
+    this.treeReplaced = false;
     this.renderPass++;
     this.carriedCount = 0;
     this.previousCount = this.nodeCache.size;
@@ -560,7 +576,7 @@ export class Renderer {
         this.mindMap.execCommand("CLEAR_ACTIVE_NODE");
         const data = dir === "back" ? this.mindMap.command.back(step) : this.mindMap.command.forward(step);
         if (data) {
-          this.renderTree = data;
+          this.setData(data);
           this.mindMap.render();
         }
         this.mindMap.emit("data_change", data ?? undefined);

@@ -1,0 +1,239 @@
+// The open map edited at once by the user in the window and by an agent through the MCP server:
+// nothing either of them does is lost, from the file or from its versions, not even to a kill.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+
+const ID = "공동";
+const mapPath = (editor) => join(editor.dirs.docs, `${ID}.bmap`);
+
+/** Every node text of a stored document. */
+function textsOf(text) {
+  const out = [];
+  const stack = [JSON.parse(text).mindMap.root];
+  while (stack.length) {
+    const n = stack.pop();
+    out.push(n.data.text);
+    stack.push(...(n.children ?? []));
+  }
+  return out;
+}
+const fileTexts = (editor) => textsOf(readFileSync(mapPath(editor), "utf8"));
+/** The texts of every kept version of the map. */
+function versionTexts(editor) {
+  const dir = join(editor.dirs.docs, ".버전", ID);
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir).flatMap((f) => textsOf(readFileSync(join(dir, f), "utf8")));
+}
+
+async function openShared() {
+  const sandbox = makeSandbox();
+  const root = {
+    data: { text: ID, uid: "root" },
+    children: [{ data: { text: "처음", uid: "c0" }, children: [] }],
+  };
+  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
+  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
+  await editor.settled();
+  // The watcher's first pass only learns the folder: outside writes come after it.
+  await until(() => Date.now() - statSync(mapPath(editor)).mtimeMs > 1500, "a quiet folder");
+  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
+  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  await agent.connect(transport);
+  const add = async (text) => {
+    const reply = await agent.callTool({ name: "add_nodes", arguments: { map_id: ID, texts: [text] } });
+    assert.ok(!reply.isError, JSON.stringify(reply));
+  };
+  return { editor, agent, add };
+}
+
+// The page's edit, as the keyboard's Tab does it: a child of the root.
+const pageAdd = (text) =>
+  `window.__mm.execCommand("INSERT_CHILD_NODE", false, [window.__mm.renderer.root], { text: ${JSON.stringify(text)} });`;
+const shownHas = (text) =>
+  `return JSON.stringify(window.__mm.getData()).includes(${JSON.stringify(JSON.stringify(text))});`;
+
+test("an edit made 50 ms after an agent's change was taken in reaches the file on close", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    // The page waits for the agent's node to show, then edits 50 ms later.
+    await editor.exec(`window.__edited = new Promise((done) => {
+        const poll = setInterval(() => {
+          if (!JSON.stringify(window.__mm.getData()).includes('"에이전트"')) return;
+          clearInterval(poll);
+          setTimeout(() => { ${pageAdd("50ms 뒤")} done(); }, 50);
+        }, 5);
+      });`);
+    await add("에이전트");
+    await editor.exec(`await window.__edited;
+      setTimeout(async () => {
+        await window.__bmBeforeClose();
+        await window.__BM_INTERNALS__.window.close();
+      }, 0);`);
+    await editor.waitForEditorExit({ timeout: 10000 });
+    assert.ok(fileTexts(editor).includes("에이전트"));
+    assert.ok(fileTexts(editor).includes("50ms 뒤"));
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test("Ctrl+Z over an agent's node keeps the node in a version and says so", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    // A first save keeps the version that is due, so no other one is due for ten minutes.
+    await editor.exec(pageAdd("먼저"));
+    await until(() => fileTexts(editor).includes("먼저"), "the first save");
+    await editor.settled();
+    await add("에이전트 노드");
+    await editor.waitFor(shownHas("에이전트 노드"), { timeout: 8000 });
+    await editor.settled();
+    await editor.exec(`document.activeElement?.blur?.();`);
+    await editor.press([keys.control, "z"]);
+    await until(() => !fileTexts(editor).includes("에이전트 노드"), "the undo saved");
+    assert.ok(versionTexts(editor).includes("에이전트 노드"), "the agent's node is in a version");
+    await editor.waitFor(
+      `return document.body.innerText.includes("에이전트가 바꾼 내용은 버전에 남겼습니다");`,
+    );
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", async () => {
+  const sandbox = makeSandbox();
+  writeMapFile(sandbox.dirs.docs, ID, {
+    layout: "mindMap",
+    root: { data: { text: ID, uid: "root" }, children: [] },
+  });
+  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
+  try {
+    await editor.settled();
+    await editor.exec(`window.__madeAt = {};
+      let i = 0;
+      window.__typing = setInterval(() => {
+        const text = "e" + i++;
+        window.__madeAt[text] = Date.now();
+        ${pageAdd("").replace('{ text: "" }', "{ text }")}
+      }, 300);`);
+    await new Promise((r) => setTimeout(r, 5000));
+    const madeAt = await editor.exec(`return window.__madeAt;`);
+    editor.kill("SIGKILL");
+    const killedAt = Date.now();
+    await editor.waitForEditorExit({ timeout: 10000 });
+    const saved = new Set(fileTexts(editor));
+    const lost = Object.entries(madeAt).filter(([text]) => !saved.has(text));
+    assert.ok(Object.keys(madeAt).length >= 10, JSON.stringify(madeAt));
+    for (const [text, at] of lost)
+      assert.ok(killedAt - at <= 2000, `${text}, made ${killedAt - at} ms before the kill, is lost`);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("the page and an agent editing at once: every acknowledged edit is in the file or a version", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    await editor.exec(`window.__pageTexts = [];
+      let i = 0;
+      window.__typing = setInterval(() => {
+        if (i >= 20) return clearInterval(window.__typing);
+        const text = "page" + i++;
+        window.__pageTexts.push(text);
+        ${pageAdd("").replace('{ text: "" }', "{ text }")}
+      }, 170);`);
+    const agentTexts = [];
+    for (let i = 0; i < 20; i++) {
+      const text = `agent${i}`;
+      await add(text);
+      agentTexts.push(text);
+      await new Promise((r) => setTimeout(r, 130));
+    }
+    // A loaded machine slows the page's timer down; the count, not the pace, matters here.
+    await editor.waitFor(`return window.__pageTexts.length === 20;`, { timeout: 60000 });
+    await editor.settled({ timeout: 60000 });
+    // The last agent write may still be on its way to the page.
+    await new Promise((r) => setTimeout(r, 1500));
+    await editor.settled({ timeout: 60000 });
+    const pageTexts = await editor.exec(`return window.__pageTexts;`);
+    const kept = new Set([...fileTexts(editor), ...versionTexts(editor)]);
+    const missing = [...pageTexts, ...agentTexts].filter((t) => !kept.has(t));
+    const shownNow = await editor.exec(`return JSON.stringify(window.__mm.getData());`);
+    assert.deepEqual(missing, [], `shown: ${missing.filter((t) => shownNow.includes(`"${t}"`))}`);
+    // What the page shows is what the file holds: nothing of the page's is only on screen.
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
+    const shown = await editor.exec(`return JSON.stringify(window.__mm.getData());`);
+    const inFile = new Set(fileTexts(editor));
+    for (const t of pageTexts)
+      assert.ok(!shown.includes(`"${t}"`) || inFile.has(t), `${t} shown but not saved`);
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test("outside saves of the open map are taken in without the page writing the file again", async () => {
+  const sandbox = makeSandbox();
+  const docs = sandbox.dirs.docs;
+  const root = (n) => ({
+    data: { text: ID, uid: "root" },
+    children: [{ data: { text: `v${n}`, uid: "c" }, children: [] }],
+  });
+  // Keys in an order of the writer's own, which the page would not produce.
+  const write = (n) =>
+    writeMapFile(docs, ID, { view: null, theme: { template: "default" }, layout: "mindMap", root: root(n) });
+  write(0);
+  const editor = await startEditor({ args: ["--open", join(docs, `${ID}.bmap`)], sandbox });
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(mapPath(editor)).mtimeMs > 1500, "a quiet folder");
+    for (const n of [1, 2, 3]) {
+      write(n);
+      await editor.waitFor(shownHas(`v${n}`), { timeout: 8000 });
+      await editor.settled();
+    }
+    const outside = readFileSync(mapPath(editor), "utf8");
+    await new Promise((r) => setTimeout(r, 2500));
+    await editor.settled();
+    assert.equal(readFileSync(mapPath(editor), "utf8"), outside);
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a map the page restores from the trash and opens is not announced as changed from outside", async () => {
+  const sandbox = makeSandbox();
+  const root = { data: { text: ID, uid: "root" }, children: [] };
+  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
+  writeMapFile(sandbox.dirs.docs, "다른 맵", {
+    layout: "mindMap",
+    root: { data: { text: "다른 맵" }, children: [] },
+  });
+  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(mapPath(editor)).mtimeMs > 1500, "a quiet folder");
+    await editor.exec(`await window.__bmDocs.deleteMap(${JSON.stringify(ID)});
+      await window.__bmDocs.openMap("다른 맵");
+      const [entry] = await window.__BM_INTERNALS__.invoke("list_trash");
+      const id = await window.__BM_INTERNALS__.invoke("restore_trash", { key: entry.key });
+      await window.__bmDocs.openMap(id);`);
+    await editor.settled();
+    // The watcher reports the restored file within a pass or two; the page knows it already.
+    await new Promise((r) => setTimeout(r, 2500));
+    await editor.settled();
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap.id;`), ID);
+    assert.equal(
+      await editor.exec(`return document.body.innerText.includes("외부(Claude)에서 바뀐 내용");`),
+      false,
+    );
+  } finally {
+    await editor.close();
+  }
+});

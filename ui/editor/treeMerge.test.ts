@@ -1,0 +1,101 @@
+import { describe, expect, it } from "vitest";
+import type { NodeRecord } from "./engine";
+import { mergeTrees } from "./treeMerge";
+
+// A node whose text is its uid unless given as "uid=text".
+const n = (spec: string, ...children: NodeRecord[]): NodeRecord => {
+  const [uid, text = uid] = spec.split("=");
+  return { data: { uid, text }, children };
+};
+
+/** The tree as "uid=text(children)" text, so a case reads in one line. */
+const show = (node: NodeRecord): string => {
+  const own = node.data.text === node.data.uid ? node.data.uid : `${node.data.uid}=${node.data.text}`;
+  const kids = node.children ?? [];
+  return kids.length ? `${own}(${kids.map(show).join(" ")})` : String(own);
+};
+
+const base = () => n("R", n("A", n("A1")), n("B"), n("C"));
+
+describe("merging the user's edits onto a tree changed elsewhere", () => {
+  it.each<[string, NodeRecord, NodeRecord, string, number]>([
+    [
+      "additions on both sides both stay",
+      n("R", n("A", n("A1"), n("M")), n("B"), n("C")),
+      n("R", n("A", n("A1")), n("B", n("T")), n("C")),
+      "R(A(A1 M) B(T) C)",
+      0,
+    ],
+    [
+      "different nodes edited on each side",
+      n("R", n("A=mine", n("A1")), n("B"), n("C")),
+      n("R", n("A", n("A1")), n("B=theirs"), n("C")),
+      "R(A=mine(A1) B=theirs C)",
+      0,
+    ],
+    [
+      "the same field edited on both sides: mine stays, counted",
+      n("R", n("A=mine", n("A1")), n("B"), n("C")),
+      n("R", n("A=theirs", n("A1")), n("B"), n("C")),
+      "R(A=mine(A1) B C)",
+      1,
+    ],
+    [
+      "mine removed a node, theirs edited another",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1=theirs")), n("B"), n("C")),
+      "R(A(A1=theirs) C)",
+      0,
+    ],
+    [
+      "theirs removed a node mine edited: mine stays, counted",
+      n("R", n("A", n("A1")), n("B=mine"), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1) B=mine C)",
+      1,
+    ],
+    [
+      "theirs removed a node mine left alone",
+      n("R", n("A", n("A1=mine")), n("B"), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1=mine) C)",
+      0,
+    ],
+    [
+      "mine moved a node that theirs renamed",
+      n("R", n("A", n("A1"), n("C")), n("B")),
+      n("R", n("A", n("A1")), n("B"), n("C=theirs")),
+      "R(A(A1 C=theirs) B)",
+      0,
+    ],
+    [
+      "mine removed a node under which theirs added one: counted",
+      n("R", n("B"), n("C")),
+      n("R", n("A", n("A1"), n("T")), n("B"), n("C")),
+      "R(B C)",
+      1,
+    ],
+    [
+      "a new branch of mine keeps its own children and order",
+      n("R", n("A", n("A1")), n("N", n("N1"), n("N2")), n("B"), n("C")),
+      n("R=theirs", n("A", n("A1")), n("B"), n("C")),
+      "R=theirs(A(A1) N(N1 N2) B C)",
+      0,
+    ],
+  ])("%s", (_name, mine, theirs, expected, conflicts) => {
+    const before = JSON.stringify(theirs);
+    const result = mergeTrees(base(), mine, theirs);
+    expect(show(result.tree)).toBe(expected);
+    expect(result.conflicts).toBe(conflicts);
+    expect(JSON.stringify(theirs)).toBe(before);
+  });
+
+  it("a selection mark is not an edit", () => {
+    const mine = base();
+    mine.children![1].data.isActive = true;
+    const theirs = n("R", n("A", n("A1")), n("B=theirs"), n("C"));
+    const result = mergeTrees(base(), mine, theirs);
+    expect(show(result.tree)).toBe("R(A(A1) B=theirs C)");
+    expect(result.conflicts).toBe(0);
+  });
+});

@@ -1,0 +1,177 @@
+// Three-way merge of node trees by uid: the changes made to `base` in `mine` are laid onto `theirs`.
+// The document host uses it when an outside program changed the open map while the user's edits were
+// not yet saved; the outline uses it when the map changed under its pending edits. Where both sides
+// changed the same field of the same node, or one side removed what the other changed, mine wins and
+// the case is counted, so the caller can keep their side elsewhere.
+import type { NodeRecord } from "./engine";
+
+export interface MergeResult {
+  tree: NodeRecord;
+  /** Places where their change was overruled by mine. */
+  conflicts: number;
+}
+
+interface Entry {
+  node: NodeRecord;
+  parent: string | null;
+  prev: string | null;
+}
+
+// Selection marks are not part of the map.
+const IGNORED_FIELDS = new Set(["isActive"]);
+// What an absent field means; drawing a node writes it in, which is no edit.
+const FIELD_DEFAULTS: Record<string, unknown> = { expand: true };
+
+const uidOf = (node: NodeRecord): string | undefined => {
+  const uid = node.data?.uid;
+  return typeof uid === "string" && uid ? uid : undefined;
+};
+
+const same = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) === JSON.stringify(b);
+
+/** Every node with a uid, parent first (an explicit stack: deep trees must not overflow the call stack). */
+function index(root: NodeRecord): Map<string, Entry> {
+  const out = new Map<string, Entry>();
+  const stack: Array<{ node: NodeRecord; parent: string | null; prev: string | null }> = [
+    { node: root, parent: null, prev: null },
+  ];
+  while (stack.length) {
+    const e = stack.pop()!;
+    const uid = uidOf(e.node);
+    if (uid !== undefined && !out.has(uid)) out.set(uid, e);
+    const kids = e.node.children ?? [];
+    for (let i = kids.length - 1; i >= 0; i--)
+      stack.push({ node: kids[i], parent: uid ?? null, prev: i > 0 ? (uidOf(kids[i - 1]) ?? null) : null });
+  }
+  return out;
+}
+
+const sameField = (k: string, a: unknown, b: unknown): boolean =>
+  same(a === undefined ? FIELD_DEFAULTS[k] : a, b === undefined ? FIELD_DEFAULTS[k] : b);
+
+function dataChanged(a: NodeRecord, b: NodeRecord): boolean {
+  const da = a.data ?? {};
+  const db = b.data ?? {};
+  for (const k of new Set([...Object.keys(da), ...Object.keys(db)]))
+    if (!IGNORED_FIELDS.has(k) && !sameField(k, da[k], db[k])) return true;
+  return false;
+}
+
+export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecord): MergeResult {
+  const b = index(base);
+  const m = index(mine);
+  const tree = structuredClone(theirs);
+  let conflicts = 0;
+
+  // The nodes of the result by uid, and each one's parent, kept up to date while nodes move.
+  const live = new Map<string, NodeRecord>();
+  const parentOf = new Map<NodeRecord, NodeRecord>();
+  {
+    const stack: NodeRecord[] = [tree];
+    while (stack.length) {
+      const node = stack.pop()!;
+      const uid = uidOf(node);
+      if (uid !== undefined && !live.has(uid)) live.set(uid, node);
+      for (const c of node.children ?? []) {
+        parentOf.set(c, node);
+        stack.push(c);
+      }
+    }
+  }
+  const mineRoot = uidOf(mine);
+  if (mineRoot !== undefined) live.set(mineRoot, tree);
+
+  const moved = (uid: string, e: Entry): boolean => {
+    const was = b.get(uid);
+    return !!was && (was.parent !== e.parent || was.prev !== e.prev);
+  };
+
+  // A node is touched when mine added, changed or moved it, or anything below it.
+  const order = [...m.entries()];
+  const touched = new Set<string>();
+  for (let i = order.length - 1; i >= 0; i--) {
+    const [uid, e] = order[i];
+    const was = b.get(uid);
+    if (!was || moved(uid, e) || dataChanged(was.node, e.node) || touched.has(uid)) {
+      touched.add(uid);
+      if (e.parent !== null) touched.add(e.parent);
+    }
+  }
+
+  const detach = (node: NodeRecord) => {
+    const parent = parentOf.get(node);
+    if (!parent?.children) return;
+    const i = parent.children.indexOf(node);
+    if (i >= 0) parent.children.splice(i, 1);
+    parentOf.delete(node);
+  };
+
+  // Under mine's parent, right after the nearest earlier sibling of mine that the result holds.
+  const place = (node: NodeRecord, e: Entry) => {
+    const parent = e.parent === null ? undefined : live.get(e.parent);
+    if (!parent) return false;
+    const kids = (parent.children ??= []);
+    const mineSiblings = m.get(e.parent!)?.node.children ?? [];
+    let at = 0;
+    for (let i = mineSiblings.indexOf(e.node) - 1; i >= 0; i--) {
+      const uid = uidOf(mineSiblings[i]);
+      const prev = uid === undefined ? undefined : live.get(uid);
+      const j = prev ? kids.indexOf(prev) : -1;
+      if (j >= 0) {
+        at = j + 1;
+        break;
+      }
+    }
+    kids.splice(at, 0, node);
+    parentOf.set(node, parent);
+    return true;
+  };
+
+  for (const [uid, e] of order) {
+    const was = b.get(uid);
+    let target = live.get(uid);
+    if (!target) {
+      // Their side removed it: it stays removed unless mine did something in it.
+      if (!touched.has(uid)) continue;
+      if (was) conflicts++;
+      target = { data: structuredClone(e.node.data), children: [] };
+      if (place(target, e)) live.set(uid, target);
+      continue;
+    }
+    if (e.parent !== null && (!was || moved(uid, e))) {
+      detach(target);
+      place(target, e);
+    }
+    if (!was) continue;
+    const data = (target.data ??= {} as NodeRecord["data"]);
+    const mineData = e.node.data ?? {};
+    const baseData = was.node.data ?? {};
+    for (const k of new Set([...Object.keys(baseData), ...Object.keys(mineData)])) {
+      if (IGNORED_FIELDS.has(k) || sameField(k, baseData[k], mineData[k])) continue;
+      if (!sameField(k, data[k], baseData[k]) && !sameField(k, data[k], mineData[k])) conflicts++;
+      if (mineData[k] === undefined) delete data[k];
+      else data[k] = structuredClone(mineData[k]);
+    }
+  }
+
+  // Removed by mine: gone from the result too; what their side changed or added inside is overruled.
+  for (const [uid, was] of b) {
+    if (m.has(uid)) continue;
+    const target = live.get(uid);
+    if (!target || target === tree) continue;
+    const stack: NodeRecord[] = [target];
+    let theirWork = dataChanged(was.node, target);
+    while (stack.length && !theirWork) {
+      const node = stack.pop()!;
+      for (const c of node.children ?? []) {
+        const cu = uidOf(c);
+        if (cu === undefined || !b.has(cu)) theirWork = true;
+        stack.push(c);
+      }
+    }
+    if (theirWork) conflicts++;
+    detach(target);
+    live.delete(uid);
+  }
+  return { tree, conflicts };
+}
