@@ -12,7 +12,14 @@ import { Icon } from "../ui/icons";
 import { showToast } from "../ui/toast";
 import { MapRow } from "./MapRow";
 import { NavSection } from "./NavSection";
-import { createFolder, moveMapsToFolder, renameFolder, togglePinned } from "./navPrefs";
+import {
+  createFolder,
+  fromList,
+  MOVE_FAILED,
+  moveMapsToFolder,
+  renameFolder,
+  togglePinned,
+} from "./navPrefs";
 import {
   buildSections,
   foldersOf,
@@ -112,8 +119,11 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
   const onDropMap = (id: string, drop: Exclude<DropRole, null>) => {
     if (!acceptDroppedMap(id, host.snapshot.mapList)) return;
     const folder = drop === "unfile" ? null : drop;
-    void moveMapsToFolder(settings, [id], folder?.id ?? null).then(() =>
-      showToast(folder ? "'" + folder.name + "' 폴더로 옮겼습니다" : "폴더에서 뺐습니다"),
+    fromList(
+      moveMapsToFolder(settings, [id], folder?.id ?? null).then(() =>
+        showToast(folder ? "'" + folder.name + "' 폴더로 옮겼습니다" : "폴더에서 뺐습니다"),
+      ),
+      MOVE_FAILED,
     );
   };
 
@@ -137,7 +147,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
         <NavButton
           icon="folderAdd"
           label="새 폴더 · 맵을 끌어다 넣어 정리"
-          onClick={() => void createFolder(settings)}
+          onClick={() => fromList(createFolder(settings))}
         />
       </div>
       <div className="nav-search">
@@ -182,7 +192,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
               onStartRename={() => folder && navState.startRenamingFolder(folder.id)}
               onEndRename={(text) => {
                 navState.endRenamingFolder();
-                if (folder && text !== undefined) void renameFolder(settings, folder.id, text);
+                if (folder && text !== undefined) fromList(renameFolder(settings, folder.id, text));
               }}
               onFolderMenu={p.onFolderMenu}
             >
@@ -194,7 +204,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
                   pinned={pinnedSet.has(m.id)}
                   renaming={renamingMap === m.id}
                   onOpen={() => void host.openMap(m.id)}
-                  onTogglePinned={() => void togglePinned(settings, m.id)}
+                  onTogglePinned={() => fromList(togglePinned(settings, m.id))}
                   onStartRename={() => navState.startRenamingMap(m.id)}
                   onEndRename={(text) => {
                     navState.endRenamingMap();
