@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { editorBinary, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const root = (text) => ({ data: { text, uid: "r-" + text }, children: [] });
 
@@ -19,12 +19,9 @@ test("a map asked for by a second launch during start-up is not replaced by the 
   );
   const editor = await startEditor({ sandbox });
   try {
-    // At once, while the first editor's page is still starting; a start that finds no running
-    // editor yet to hand over to is tried again.
-    await until(async () => {
-      const second = spawn(editorBinary, ["--open", "부른 맵"], { env: editor.env, stdio: "ignore" });
-      return (await new Promise((done) => second.once("exit", done))) === 0;
-    }, "the second launch to hand over");
+    // At once, while the first editor's page is still starting.
+    const second = spawn(editorBinary, ["--open", "부른 맵"], { env: editor.env, stdio: "ignore" });
+    assert.equal(await new Promise((done) => second.once("exit", done)), 0, "the second launch hands over");
     await editor.settled();
     assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap?.id ?? null;`), "부른 맵");
   } finally {
