@@ -105,6 +105,10 @@ class ShellImpl final : public Shell, public AppHandle {
     context_.reset(webkit_web_context_new_with_website_data_manager(manager));
     g_object_unref(manager);
     register_page_scheme(context_.get());
+    // The interface is Korean whatever the session's locale: date fields, number formats and the
+    // page's default language read as the rest of it, not as the C locale's "mm/dd/yyyy".
+    const gchar* const languages[] = {"ko-KR", nullptr};
+    webkit_web_context_set_preferred_languages(context_.get(), languages);
     if (automation) {
       webkit_web_context_set_automation_allowed(context_.get(), TRUE);
       g_signal_connect(context_.get(), "automation-started", G_CALLBACK(&ShellImpl::on_automation_started),

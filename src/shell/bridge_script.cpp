@@ -21,12 +21,21 @@ constexpr std::string_view kSource = R"JS((() => {
     return body;
   };
   const listeners = new Map();
+  // Events sent before anything listened for them (a second launch's open-map while the page's
+  // modules still load) wait for the first listener of their name instead of being lost.
+  const unheard = new Map();
+  const UNHEARD_MAX = 32;
   let nextId = 1;
   const op = (kind, name) => (args) => send(kind, { op: name, args: args === undefined ? {} : args });
   const listen = (event, handler) => {
     const id = nextId++;
     if (!listeners.has(event)) listeners.set(event, new Map());
     listeners.get(event).set(id, handler);
+    const early = unheard.get(event);
+    if (early) {
+      unheard.delete(event);
+      Promise.resolve().then(() => early.forEach((payload) => deliver(event, payload)));
+    }
     return Promise.resolve(() => {
       const set = listeners.get(event);
       if (set) set.delete(id);
@@ -68,7 +77,12 @@ constexpr std::string_view kSource = R"JS((() => {
   };
   const deliver = (event, payload) => {
     const set = listeners.get(event);
-    if (!set) return;
+    if (!set) {
+      const early = unheard.get(event) || [];
+      if (early.length < UNHEARD_MAX) early.push(payload);
+      unheard.set(event, early);
+      return;
+    }
     for (const h of [...set.values()]) {
       try {
         h({ event, payload });

@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "platform/file_pattern.hpp"
 #include "platform/save_name.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/glib_util.hpp"
@@ -19,8 +20,9 @@ bool flag_of(const bj::value& args, std::string_view key) {
   return v && v->is_bool() && v->get_bool();
 }
 
-// Filters: [{name, extensions: ["png", ...]}].
-void add_filters(GtkFileChooser* chooser, const bj::value& args) {
+// Filters: [{name, extensions: ["png", ...]}]. Extensions match in any case (README.MD is a Markdown
+// file too). An open dialog also offers all files, so a file with an unusual name can still be chosen.
+void add_filters(GtkFileChooser* chooser, const bj::value& args, bool open) {
   const bj::value* filters = args.is_object() ? args.get_object().if_contains("filters") : nullptr;
   if (filters == nullptr || !filters->is_array()) return;
   for (const auto& f : filters->get_array()) {
@@ -29,8 +31,14 @@ void add_filters(GtkFileChooser* chooser, const bj::value& args) {
     gtk_file_filter_set_name(filter, text_of(f, "name").c_str());
     if (const bj::value* exts = f.get_object().if_contains("extensions"); exts && exts->is_array())
       for (const auto& e : exts->get_array())
-        if (e.is_string()) gtk_file_filter_add_pattern(filter, ("*." + std::string(e.get_string())).c_str());
+        if (e.is_string()) gtk_file_filter_add_pattern(filter, extension_pattern(e.get_string()).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
+  if (open && !filters->get_array().empty()) {
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "모든 파일");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
   }
 }
 
@@ -137,7 +145,7 @@ class DialogAddOn final : public AddOn {
       else
         gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
     }
-    add_filters(chooser, args);
+    add_filters(chooser, args, action == GTK_FILE_CHOOSER_ACTION_OPEN);
     g_signal_connect(dialog, "response", G_CALLBACK(&on_chooser_response), call);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -160,12 +160,39 @@ test("restoring a version is one undoable step and keeps the replaced state as a
   }
 });
 
-test("the history of a map without versions says so", async () => {
-  const editor = await editorWith(["계획"], { lastMap: "계획" });
+test("the history of a map without versions says so; the first version kept is chosen and previewed", async () => {
+  const sandbox = makeSandbox();
+  // A plain topic whose text holds "<": the preview shows it as written, not as markup.
+  writeMap(sandbox.dirs.docs, "계획", node("계획", "r", [node("a<b", "c1"), node("<b>굵게</b>", "c2")]));
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    '{"lastMap":"계획","prefs":{"onboarded":true}}',
+  );
+  const editor = await startEditor({ sandbox });
   try {
+    await editor.settled();
     await editor.exec(`window.__bmLists.openVersions();`);
     await editor.waitFor(
       `return document.querySelector(".ver-list .list-empty")?.textContent === "아직 남은 버전이 없습니다";`,
+    );
+    assert.equal(
+      await editor.exec(`return document.querySelector(".modal-foot .btn.primary").disabled;`),
+      true,
+    );
+    await editor.exec(
+      `[...document.querySelectorAll(".modal-foot .btn")].find((b) => b.textContent === "지금 버전 남기기").click();`,
+    );
+    await editor.waitFor(`return document.querySelectorAll(".ver-item.on").length === 1;`);
+    await editor.waitFor(`return document.querySelectorAll(".ver-preview .ot-t.d1").length === 2;`);
+    assert.deepEqual(
+      await editor.exec(
+        `return [...document.querySelectorAll(".ver-preview .ot-t")].map((e) => e.textContent);`,
+      ),
+      ["계획", "a<b", "<b>굵게</b>"],
+    );
+    assert.equal(
+      await editor.exec(`return document.querySelector(".modal-foot .btn.primary").disabled;`),
+      false,
     );
   } finally {
     await editor.close();

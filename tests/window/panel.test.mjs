@@ -53,16 +53,21 @@ async function selectAndOpenPanel(editor, uid) {
   await editor.waitFor(`return !!document.querySelector("[data-testid=props-panel]");`);
 }
 
-test("the date field works in WebKitGTK and stores the due date as YYYY-MM-DD", async () => {
+test("the date field reads in Korean order in WebKitGTK and stores the due date as YYYY-MM-DD", async () => {
   const editor = await openEditor("light");
   try {
     await selectAndOpenPanel(editor, "c");
     assert.equal(await editor.exec(`return document.querySelector("input[data-field=due]").type;`), "date");
+    // The web view speaks Korean whatever the session's locale (the tests run in the C locale).
+    assert.match(await editor.exec(`return navigator.language;`), /^ko/);
     const el = await editor.find("input[data-field=due]");
     await editor.click(Object.values(el)[0]);
-    // The parts of the field in the test's "C" locale: month, day, year; a separator moves on.
-    await editor.press("04/15/2031");
+    await shot(editor, "date-field-empty");
+    // The parts of the field in Korean order: year (up to six digits, so the right arrow moves on),
+    // then month and day.
+    await editor.press("2031\uE014" + "04\uE014" + "15");
     await editor.press(keys.tab);
+    await shot(editor, "date-field-filled");
     const stored = await editor.waitFor(nodeKey("c", "bmapDue"), {
       message: "the due date to be stored",
     });

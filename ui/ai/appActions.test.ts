@@ -1,24 +1,48 @@
 import { describe, expect, it, vi } from "vitest";
 import {
+  createFolder,
+  deleteFolder,
+  moveMapsToFolder,
+  renameFolder,
+  togglePinned,
+} from "../app/nav/navPrefs";
+import { navState } from "../app/nav/navState";
+import { SettingsStore, type Settings } from "../app/settings/settings";
+import {
   describeAppAction,
   runAppActions,
   type AppActionHost,
+  type Folder,
   type MapEntry,
   type OrganisingSettings,
 } from "./appActions";
 
-// A host whose settings writes queue like the settings module: each change sees the latest result.
+// A host whose folder and favourite operations are the map list's own, over a settings queue whose
+// writes can be made to fail; deletions' messages are collected.
 function makeHost(maps: MapEntry[], settings: OrganisingSettings, openId: string | null = null) {
-  let latest = settings;
+  let stored = structuredClone(settings) as Settings;
+  const backend = {
+    failWrite: false,
+    getSettings: async () => structuredClone(stored),
+    setSettings: async (s: Settings) => {
+      if (backend.failWrite) throw new Error("설정을 쓸 수 없습니다");
+      stored = structuredClone(s);
+    },
+  };
+  const store = new SettingsStore(backend);
+  const said: string[] = [];
   let n = 0;
   const host = {
     maps: () => maps,
     openMapId: () => openId,
-    currentSettings: () => latest,
-    updateSettings: vi.fn(async (change: (s: OrganisingSettings) => OrganisingSettings) => {
-      latest = change(latest);
-      return latest;
-    }),
+    currentSettings: () => stored,
+    organising: {
+      createFolder: (name: string) => createFolder(store, name, false, `f${++n}`),
+      renameFolder: (id: string, name: string) => renameFolder(store, id, name),
+      deleteFolder: (folder: Folder) => deleteFolder(store, folder, (t) => said.push(t)),
+      moveMapsToFolder: (ids: string[], folderId: string | null) => moveMapsToFolder(store, ids, folderId),
+      togglePinned: (id: string) => togglePinned(store, id),
+    },
     setOpenMapTitle: vi.fn(),
     loadMap: vi.fn(async (_id: string) => ({
       mindMap: { root: { data: { text: "<b>옛</b>", richText: true } } },
@@ -31,9 +55,8 @@ function makeHost(maps: MapEntry[], settings: OrganisingSettings, openId: string
     themes: [{ id: "classic", name: "클래식" }],
     changeMapTheme: vi.fn(),
     refreshMapList: vi.fn(async () => null),
-    newFolderId: () => `f${++n}`,
   } satisfies AppActionHost;
-  return { host, settings: () => latest };
+  return { host, backend, said, settings: () => stored };
 }
 
 const maps: MapEntry[] = [
@@ -146,6 +169,39 @@ describe("runAppActions", () => {
     );
     expect(host.applyLayoutChoice).toHaveBeenCalledTimes(2);
     expect(host.createNewMap).toHaveBeenCalledWith("새 맵", "# A");
+  });
+
+  it("folders go through the map list: a made folder's section opens, a deletion says so", async () => {
+    const { host, said } = makeHost(maps, { prefs: { folders: [{ id: "w", name: "업무" }] } });
+    expect(
+      await runAppActions(
+        [
+          { type: "create_folder", name: "여행" },
+          { type: "delete_folder", name: "업무" },
+        ],
+        host,
+      ),
+    ).toBe("완료: 폴더 '여행', 폴더 '업무' 지움");
+    expect([navState.isOpen("f:f1"), navState.snapshot.renamingFolder]).toEqual([true, null]);
+    expect(said).toEqual(["'업무' 폴더를 지웠습니다 · 안의 맵은 '정리 안 된 맵'으로 옮겼어요"]);
+  });
+
+  it("a failed settings write is a failure note, never a success", async () => {
+    const { host, backend, said, settings } = makeHost(maps, {
+      prefs: { folders: [{ id: "w", name: "업무" }] },
+    });
+    backend.failWrite = true;
+    expect(
+      await runAppActions(
+        [
+          { type: "delete_folder", name: "업무" },
+          { type: "move_maps", folder: "업무", maps: ["제주"] },
+        ],
+        host,
+      ),
+    ).toBe("못 한 것: 설정을 쓸 수 없습니다, 설정을 쓸 수 없습니다");
+    expect(said).toEqual([]);
+    expect(settings()).toEqual({ prefs: { folders: [{ id: "w", name: "업무" }] } });
   });
 
   it("anything but a list does nothing", async () => {

@@ -28,9 +28,12 @@ export interface AppActionHost {
   /** The map list in its current order. */
   maps(): MapEntry[];
   openMapId(): string | null;
-  /** The queued settings write: the change is applied to the latest settings, in call order. */
-  updateSettings(change: (latest: OrganisingSettings) => OrganisingSettings): Promise<OrganisingSettings>;
   currentSettings(): OrganisingSettings;
+  /**
+   * The map list's own folder and favourite operations, so a folder made here opens its section and
+   * a deletion says what it did, as from the list. Each rejects when its settings write fails.
+   */
+  organising: MapOrganising;
   /** Sets the open map's root text (plain text) through the engine. */
   setOpenMapTitle(title: string): void;
   loadMap(id: string): Promise<Record<string, unknown>>;
@@ -42,7 +45,16 @@ export interface AppActionHost {
   themes: { id: string; name: string }[];
   changeMapTheme(id: string): unknown;
   refreshMapList(): Promise<unknown>;
-  newFolderId(): string;
+}
+
+export interface MapOrganising {
+  /** Makes a folder (without starting a rename) and answers its id. */
+  createFolder(name: string): Promise<string>;
+  renameFolder(id: string, name: string): Promise<unknown>;
+  deleteFolder(folder: Folder): Promise<unknown>;
+  /** Files the maps in the folder, or unfiles them with null. */
+  moveMapsToFolder(ids: string[], folderId: string | null): Promise<unknown>;
+  togglePinned(id: string): Promise<unknown>;
 }
 
 type Action = Record<string, unknown>;
@@ -131,12 +143,6 @@ function foldersOf(s: OrganisingSettings): Folder[] {
   const f = prefsOf(s).folders;
   return Array.isArray(f) ? f : [];
 }
-function withPrefs(
-  s: OrganisingSettings,
-  change: (p: OrganisingPrefs) => OrganisingPrefs,
-): OrganisingSettings {
-  return { ...s, prefs: change(prefsOf(s)) };
-}
 
 class Failure extends Error {}
 
@@ -144,20 +150,16 @@ export async function runAppActions(actions: unknown, host: AppActionHost): Prom
   const list: unknown[] = Array.isArray(actions) ? actions : [];
   const done: string[] = [];
   const failed: string[] = [];
+  const org = host.organising;
   // Folders made or removed by earlier actions of this run are seen by later ones.
   let folders = [...foldersOf(host.currentSettings())];
-
-  const write = async (change: (s: OrganisingSettings) => OrganisingSettings) => {
-    const next = await host.updateSettings(change);
-    folders = [...foldersOf(next)];
-  };
 
   const folderFor = async (name: string): Promise<Folder> => {
     if (normaliseName(name) === "") throw new Failure("폴더 이름이 비어 있음");
     const found = findFolder(folders, name);
     if (found) return found;
-    const folder = { id: host.newFolderId(), name: name.trim() };
-    await write((s) => withPrefs(s, (p) => ({ ...p, folders: [...foldersOf(s), folder] })));
+    const folder = { id: await org.createFolder(name.trim()), name: name.trim() };
+    folders = [...folders, folder];
     return folder;
   };
 
@@ -182,26 +184,16 @@ export async function runAppActions(actions: unknown, host: AppActionHost): Prom
           if (!from) throw new Failure(`폴더 '${str(a.from)}' 없음`);
           const to = str(a.to).trim();
           if (to === "") throw new Failure("새 이름이 비어 있음");
-          await write((s) =>
-            withPrefs(s, (p) => ({
-              ...p,
-              folders: foldersOf(s).map((f) => (f.id === from.id ? { ...f, name: to } : f)),
-            })),
-          );
+          await org.renameFolder(from.id, to);
+          folders = folders.map((f) => (f.id === from.id ? { ...f, name: to } : f));
           done.push(`폴더 이름 '${to}'`);
           break;
         }
         case "delete_folder": {
           const folder = findFolder(folders, a.name);
           if (!folder) throw new Failure(`폴더 '${str(a.name)}' 없음`);
-          await write((s) =>
-            withPrefs(s, (p) => {
-              const mapFolders = { ...p.mapFolders };
-              for (const [id, fid] of Object.entries(mapFolders))
-                if (fid === folder.id) delete mapFolders[id];
-              return { ...p, folders: foldersOf(s).filter((f) => f.id !== folder.id), mapFolders };
-            }),
-          );
+          await org.deleteFolder(folder);
+          folders = folders.filter((f) => f.id !== folder.id);
           done.push(`폴더 '${str(a.name)}' 지움`);
           break;
         }
@@ -215,16 +207,7 @@ export async function runAppActions(actions: unknown, host: AppActionHost): Prom
           }
           const unfile = name.trim() === "";
           const folder = unfile ? null : await folderFor(name);
-          await write((s) =>
-            withPrefs(s, (p) => {
-              const mapFolders = { ...p.mapFolders };
-              for (const id of found) {
-                if (folder) mapFolders[id] = folder.id;
-                else delete mapFolders[id];
-              }
-              return { ...p, mapFolders };
-            }),
-          );
+          await org.moveMapsToFolder(found, folder?.id ?? null);
           done.push(`${found.length}개 맵 ${folder ? `→ '${name}'` : "폴더에서 뺌"}`);
           break;
         }
@@ -252,10 +235,8 @@ export async function runAppActions(actions: unknown, host: AppActionHost): Prom
         }
         case "pin_map": {
           const m = mapOrFail(a.map);
-          await write((s) => {
-            const pinned = Array.isArray(s.pinned) ? s.pinned : [];
-            return pinned.includes(m.id) ? s : { ...s, pinned: [...pinned, m.id] };
-          });
+          const pinned = host.currentSettings().pinned;
+          if (!(Array.isArray(pinned) && pinned.includes(m.id))) await org.togglePinned(m.id);
           done.push(`'${m.title}' 즐겨찾기`);
           break;
         }

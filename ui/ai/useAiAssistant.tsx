@@ -17,6 +17,7 @@ import { stripHtml, treeToOutlineText } from "../editor/outlineText";
 import { layoutChoices, mapThemes } from "../editor/themes/mapThemes";
 import { keysOf } from "../app/actions/keys";
 import { SHORTCUTS } from "../app/actions/shortcuts";
+import { mapOrganising } from "../app/nav/useNavPane";
 import { lazyDialog } from "../app/frame/lazyDialog";
 import { isObject, settings as settingsStore, type Settings } from "../app/settings/settings";
 import { useSettings } from "../app/settings/useSettings";
@@ -90,9 +91,11 @@ function actionHost(engine: () => MindMap | null): AppActionHost {
   return {
     maps: () => host.snapshot.mapList,
     openMapId,
-    updateSettings: (change) =>
-      settingsStore.update((s) => change(s as OrganisingSettings) as Settings) as Promise<OrganisingSettings>,
     currentSettings: () => settingsStore.snapshot as OrganisingSettings,
+    organising: {
+      ...mapOrganising,
+      createFolder: (name) => mapOrganising.createFolder(name, false),
+    },
     setOpenMapTitle: (title) => {
       const e = engine();
       const root = e?.renderer.root;
@@ -116,7 +119,6 @@ function actionHost(engine: () => MindMap | null): AppActionHost {
       host.changeMapTheme({ ...host.snapshot.themeChoice, id });
     },
     refreshMapList: () => host.refreshMapList(),
-    newFolderId: () => crypto.randomUUID(),
   };
 }
 

@@ -8,6 +8,7 @@ import { dialogs } from "./ui/dialogs";
 import { showToast } from "./ui/toast";
 import { DAMAGED_SETTINGS_MESSAGE, isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
+import { closePanelWithMap } from "./panel/sidePanel";
 import { runStartupChain } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
@@ -133,22 +134,32 @@ export function startEditor(engine: MindMap): () => void {
     () => undefined,
   );
   const undoTypeToEdit = installTypeToEdit(engine);
+  // Counted before the engine attaches: attaching opens a map asked for while the page was still
+  // starting (a second launch's `open-map`), and the chain's own choice must not replace that one.
+  const requestsBefore = host.openRequests;
   const detach = host.attachEngine(engine);
+  const stopPanel = closePanelWithMap({
+    id: () => host.snapshot.openMap?.id ?? null,
+    subscribe: (l) => host.subscribe(l),
+  });
   w.__bmSettled = () => state.startupDone && host.idle;
   w.__bmBeforeClose = () => beforeClose();
-  void runStartupChain({
-    readSettings: async () => {
-      const s = await settings.read();
-      if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
-      return s;
+  void runStartupChain(
+    {
+      readSettings: async () => {
+        const s = await settings.read();
+        if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
+        return s;
+      },
+      listMaps: () => api.listMaps(),
+      takePendingOpen: () => api.takePendingOpen(),
+      setMapList: (list) => host.setMapList(list),
+      openRequests: () => host.openRequests,
+      openMap: (id) => host.openMap(id),
+      onboard: () => dialogs.open("onboard"),
     },
-    listMaps: () => api.listMaps(),
-    takePendingOpen: () => api.takePendingOpen(),
-    setMapList: (list) => host.setMapList(list),
-    openRequests: () => host.openRequests,
-    openMap: (id) => host.openMap(id),
-    onboard: () => dialogs.open("onboard"),
-  }).finally(() => setSession({ startupDone: true }));
+    requestsBefore,
+  ).finally(() => setSession({ startupDone: true }));
   void refreshMcpStatus();
   const onLink = (e: Event) => host.followMapLink((e as CustomEvent).detail);
   const onUnload = () => host.startWaitingSave();
@@ -161,6 +172,7 @@ export function startEditor(engine: MindMap): () => void {
     clearTimeout(updateTimer);
     undoTypeToEdit();
     detach();
+    stopPanel();
     window.removeEventListener("bmap-link", onLink);
     window.removeEventListener("beforeunload", onUnload);
     window.removeEventListener("focus", onFocus);

@@ -77,6 +77,14 @@ describe("the start-up chain", () => {
     expect(c.opened).toEqual(["asked"]);
   });
 
+  it("does not replace a map asked for before it started", async () => {
+    const c = chain({ lastMap: "older" }, null);
+    const before = c.deps.openRequests();
+    c.ask("asked");
+    await runStartupChain(c.deps, before);
+    expect(c.opened).toEqual(["asked"]);
+  });
+
   it("starts with failed reads: onboarding, no list, but the pending map still opens", async () => {
     const c = chain({}, "x", { settings: true, list: true });
     await runStartupChain(c.deps);

@@ -24,10 +24,10 @@ export function chooseStartupMap(s: Settings, list: MapSummary[], pendingId: str
 
 /**
  * Reads the settings and the map list, then opens the chosen map, step after step. A map the user
- * or an agent asked for while the chain ran is not replaced by the chain's choice.
+ * or an agent asked for after `asked` open requests (by default: while the chain ran) is not
+ * replaced by the chain's choice.
  */
-export async function runStartupChain(d: StartupDeps): Promise<void> {
-  const asked = d.openRequests();
+export async function runStartupChain(d: StartupDeps, asked = d.openRequests()): Promise<void> {
   let s: Settings = {};
   try {
     s = await d.readSettings();

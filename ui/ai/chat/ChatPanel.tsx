@@ -91,6 +91,13 @@ export default function ChatPanel(props: ChatPanelProps) {
   const [busyFor, setBusyFor] = useState<{ id: string; mark: number } | null>(null);
   const [live, setLive] = useState("");
   const [applied, setApplied] = useState<ReadonlyMap<string, string>>(new Map());
+  // Blocks being applied or applied: a second press that comes before the card shows its
+  // confirmation must not apply the answer again.
+  const claimed = useRef(new Set<string>());
+  const clearApplied = () => {
+    claimed.current = new Set();
+    setApplied(new Map());
+  };
   const [dropping, setDropping] = useState(false);
   const abort = useRef<AbortController | null>(null);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -113,9 +120,7 @@ export default function ChatPanel(props: ChatPanelProps) {
     };
   }, [settings]);
 
-  useEffect(() => {
-    setApplied(new Map());
-  }, [mapKey]);
+  useEffect(() => clearApplied(), [mapKey]);
   // Block bodies: newer engines answer scrolling with a promise, which must not become a clean-up.
   useEffect(() => {
     void endRef.current?.scrollIntoView({ block: "end" });
@@ -173,6 +178,9 @@ export default function ChatPanel(props: ChatPanelProps) {
   const apply = useCallback(
     async (key: string, kind: BlockKind, body: string) => {
       const p = latest.current;
+      const claim = claimed.current;
+      if (claim.has(key)) return;
+      claim.add(key);
       try {
         let done: string;
         if (kind === "app-action") done = await p.runAppActions(JSON.parse(body) as unknown[]);
@@ -185,6 +193,7 @@ export default function ChatPanel(props: ChatPanelProps) {
         }
         setApplied((prev) => new Map(prev).set(key, done));
       } catch (e) {
+        claim.delete(key);
         setError(errorText(e));
       }
     },
@@ -267,7 +276,7 @@ export default function ChatPanel(props: ChatPanelProps) {
             aria-label="새 대화"
             onClick={() => {
               chatHistories.clear(mapKey);
-              setApplied(new Map());
+              clearApplied();
             }}
           >
             <Plus size={16} aria-hidden="true" />

@@ -2,8 +2,8 @@
 // chosen one on the right, and the buttons that keep the current state or bring a version back.
 import { useEffect, useRef, useState } from "react";
 import { api } from "../../bridge";
-import { titleFromRootText } from "../../documents/rules";
 import type { NodeRecord } from "../../editor/engine";
+import { stripHtml } from "../../editor/outlineText";
 import { absoluteTime, relativeTime } from "../nav/navRules";
 import { Button } from "../ui/Button";
 import { ModalShell } from "../ui/ModalShell";
@@ -31,7 +31,9 @@ export function VersionOutline({
 }) {
   if (budget.left <= 0) return null;
   budget.left--;
-  const text = titleFromRootText(node.data?.text, "") || "(빈 주제)";
+  // Only a rich node's text is markup; a plain "a<b" is the text itself.
+  const raw = typeof node.data?.text === "string" ? node.data.text : "";
+  const text = stripHtml(raw, node.data?.richText === true).trim() || "(빈 주제)";
   const children = Array.isArray(node.children) ? node.children : [];
   return (
     <li>
@@ -54,19 +56,20 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
   const latest = useRef({ message });
   latest.current = { message };
 
-  const load = (keepSelection: boolean) =>
+  // A selection stays; with none yet (also after the first version is kept) the newest is chosen.
+  const load = () =>
     api.listVersions(mapId).then(
       (list) => {
         const entries = list as unknown as VersionEntry[];
         setVersions(entries);
-        if (!keepSelection && entries.length) setSelected((s) => s ?? entries[0].ts);
+        if (entries.length) setSelected((s) => s ?? entries[0].ts);
       },
       () => setVersions([]),
     );
 
   useEffect(() => {
     setVersions(null);
-    void load(false);
+    void load();
     // A rename moves the versions with the map; the list is read again under the new id.
   }, [mapId]);
 
@@ -129,7 +132,7 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
               .catch(() => undefined)
               .then(() => {
                 latest.current.message("지금 상태를 버전으로 남겼습니다");
-                return load(true);
+                return load();
               });
           }}
         >

@@ -12,7 +12,14 @@ import { Icon } from "../ui/icons";
 import { showToast } from "../ui/toast";
 import { MapRow } from "./MapRow";
 import { NavSection } from "./NavSection";
-import { createFolder, moveMapsToFolder, renameFolder, togglePinned } from "./navPrefs";
+import {
+  createFolder,
+  fromList,
+  MOVE_FAILED,
+  moveMapsToFolder,
+  renameFolder,
+  togglePinned,
+} from "./navPrefs";
 import {
   buildSections,
   foldersOf,
@@ -140,8 +147,11 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
   const onDropMap = (id: string, drop: Exclude<DropRole, null>) => {
     if (!acceptDroppedMap(id, host.snapshot.mapList)) return;
     const folder = drop === "unfile" ? null : drop;
-    void moveMapsToFolder(settings, [id], folder?.id ?? null).then(() =>
-      showToast(folder ? "'" + folder.name + "' 폴더로 옮겼습니다" : "폴더에서 뺐습니다"),
+    fromList(
+      moveMapsToFolder(settings, [id], folder?.id ?? null).then(() =>
+        showToast(folder ? "'" + folder.name + "' 폴더로 옮겼습니다" : "폴더에서 뺐습니다"),
+      ),
+      MOVE_FAILED,
     );
   };
 
@@ -165,7 +175,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
         <NavButton
           icon="folderAdd"
           label="새 폴더 · 맵을 끌어다 넣어 정리"
-          onClick={() => void createFolder(settings)}
+          onClick={() => fromList(createFolder(settings))}
         />
       </div>
       <div className="nav-search">
@@ -210,7 +220,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
               onStartRename={() => folder && navState.startRenamingFolder(folder.id)}
               onEndRename={(text) => {
                 navState.endRenamingFolder();
-                if (folder && text !== undefined) void renameFolder(settings, folder.id, text);
+                if (folder && text !== undefined) fromList(renameFolder(settings, folder.id, text));
               }}
               onFolderMenu={p.onFolderMenu}
             >
@@ -222,7 +232,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
                   pinned={pinnedSet.has(m.id)}
                   renaming={renamingMap?.id === m.id && renamingIn === sec.key}
                   onOpen={() => void host.openMap(m.id)}
-                  onTogglePinned={() => void togglePinned(settings, m.id)}
+                  onTogglePinned={() => fromList(togglePinned(settings, m.id))}
                   onStartRename={() => navState.startRenamingMap(m.id, sec.key)}
                   onEndRename={(text) => {
                     navState.endRenamingMap();

@@ -5,7 +5,15 @@ import type { ListMenuSurfaces } from "../ribbon/surfaces";
 import { settings } from "../settings/settings";
 import { host } from "../startup";
 import { showToast } from "../ui/toast";
-import { createFolder, deleteFolder, moveMapsToFolder, togglePinned } from "./navPrefs";
+import {
+  createFolder,
+  deleteFolder,
+  deleteFolderFailed,
+  fromList,
+  MOVE_FAILED,
+  moveMapsToFolder,
+  togglePinned,
+} from "./navPrefs";
 import { foldersOf, mapFoldersOf, newFolderId, pinnedOf, type Folder } from "./navRules";
 import { navState } from "./navState";
 
@@ -21,31 +29,39 @@ export function listMenuSurfaces(deleteMapWithUndo: (map: MapSummary) => unknown
     openMap: (map) => void host.openMap(map.id),
     startRename: (map, section) => navState.startRenamingMap(map.id, section),
     duplicateMap: (map) => void host.duplicateMap(map),
-    togglePinned: (map) => void togglePinned(settings, map.id),
+    togglePinned: (map) => fromList(togglePinned(settings, map.id)),
     copyMapLink: (map) => void host.copyMapLink(map),
     revealMapFile: (map) => void host.revealMapFile(map),
     moveMapsToFolder: (maps, folderId) =>
-      void moveMapsToFolder(
-        settings,
-        maps.map((m) => m.id),
-        folderId,
+      fromList(
+        moveMapsToFolder(
+          settings,
+          maps.map((m) => m.id),
+          folderId,
+        ),
+        MOVE_FAILED,
       ),
     createFolder: () => {
       // The id is known at once, so a map can be filed into the folder in the same menu choice;
       // both changes run in the settings queue in this order.
       const id = newFolderId();
-      void createFolder(settings, undefined, true, id);
+      fromList(createFolder(settings, undefined, true, id));
       return id;
     },
     deleteMap: (map) => void deleteMapWithUndo(map),
     newMapInFolder: (folder) => {
       if (!isFolder(folder)) return;
       void host.createNewMap().then((id) => {
-        if (id) void moveMapsToFolder(settings, [id], folder.id);
+        if (id) fromList(moveMapsToFolder(settings, [id], folder.id), MOVE_FAILED);
       });
     },
     startFolderRename: (folder) => isFolder(folder) && navState.startRenamingFolder(folder.id),
-    deleteFolder: (folder) => isFolder(folder) && void deleteFolder(settings, folder, (t) => showToast(t)),
+    deleteFolder: (folder) =>
+      isFolder(folder) &&
+      fromList(
+        deleteFolder(settings, folder, (t) => showToast(t)),
+        deleteFolderFailed(folder),
+      ),
     setAllSectionsOpen: (open) => navState.setAllSectionsOpen(open, foldersOf(prefs())),
   };
 }

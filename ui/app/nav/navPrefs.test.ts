@@ -1,6 +1,15 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { SettingsStore, type Settings } from "../settings/settings";
-import { createFolder, deleteFolder, moveMapsToFolder, renameFolder, togglePinned } from "./navPrefs";
+import { getToastState, resetToasts } from "../ui/toast";
+import {
+  createFolder,
+  deleteFolder,
+  fromList,
+  MOVE_FAILED,
+  moveMapsToFolder,
+  renameFolder,
+  togglePinned,
+} from "./navPrefs";
 import { navState } from "./navState";
 
 // A back end whose reads are slow, so two changes made together overlap unless they are queued.
@@ -77,11 +86,19 @@ describe("favourites and folders through the settings queue", () => {
     expect(said).toEqual(["'업무' 폴더를 지웠습니다 · 안의 맵은 '정리 안 된 맵'으로 옮겼어요"]);
   });
 
-  it("a failed write is not thrown at the pane", async () => {
-    const backend = slowBackend({ pinned: [] }, 1);
+  it("a failed write rejects, claims nothing, and reaches the pane as an error", async () => {
+    const backend = slowBackend({ pinned: [], prefs: { folders: [{ id: "f", name: "업무" }] } }, 1);
     backend.failWrite = true;
     const store = new SettingsStore(backend);
-    await expect(togglePinned(store, "a")).resolves.toBeUndefined();
-    await expect(moveMapsToFolder(store, ["a"], "f")).resolves.toBeUndefined();
+    await expect(togglePinned(store, "a")).rejects.toBe("쓰기 실패");
+    await expect(moveMapsToFolder(store, ["a"], "f")).rejects.toBe("쓰기 실패");
+    const said: string[] = [];
+    await expect(deleteFolder(store, { id: "f", name: "업무" }, (t) => said.push(t))).rejects.toBe(
+      "쓰기 실패",
+    );
+    expect(said).toEqual([]);
+    resetToasts();
+    fromList(moveMapsToFolder(store, ["a"], "f"), MOVE_FAILED);
+    await vi.waitFor(() => expect(getToastState().error).toBe("맵을 폴더로 옮기지 못했습니다: 쓰기 실패"));
   });
 });

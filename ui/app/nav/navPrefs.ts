@@ -1,20 +1,34 @@
 // Favourites and folders in the settings. Each change is a function handed to the settings queue, so
 // two quick star presses, or a folder drop while a map opens, each apply to the newest settings
-// instead of overwriting one another.
+// instead of overwriting one another. A failed settings write rejects: nothing here claims a change
+// that was not stored.
 import type { Settings, SettingsStore } from "../settings/settings";
 import { isObject } from "../settings/settings";
+import { showToast } from "../ui/toast";
 import { foldersOf, mapFoldersOf, newFolderId, pinnedOf, type Folder } from "./navRules";
 import { navState } from "./navState";
 
 export type Prefs = Record<string, unknown>;
 
-/** Applies `change` to a copy of `prefs` (empty when absent); a failed write is ignored. */
+const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
+
+/** Applies `change` to a copy of `prefs` (empty when absent); rejects when the write fails. */
 export function updatePrefs(store: SettingsStore, change: (prefs: Prefs) => Prefs): Promise<Settings> {
-  return store
-    .update((s) => {
-      s.prefs = change(isObject(s.prefs) ? s.prefs : {});
-    })
-    .catch(() => store.snapshot);
+  return store.update((s) => {
+    s.prefs = change(isObject(s.prefs) ? s.prefs : {});
+  });
+}
+
+export const MOVE_FAILED = "맵을 폴더로 옮기지 못했습니다";
+export const deleteFolderFailed = (folder: Folder): string =>
+  "'" + folder.name + "' 폴더를 지우지 못했습니다";
+
+/**
+ * Starts a change from the map list: a failed write is shown as an error, `what` before its text,
+ * instead of being thrown at the pane.
+ */
+export function fromList(change: Promise<unknown>, what = "맵 목록 정리를 저장하지 못했습니다"): void {
+  change.catch((e) => showToast(what + ": " + errorText(e), "error"));
 }
 
 /**
@@ -43,7 +57,7 @@ export async function renameFolder(store: SettingsStore, id: string, name: strin
   }));
 }
 
-/** Removes the folder; its maps become unfiled, the maps themselves are untouched. */
+/** Removes the folder; its maps become unfiled, the maps themselves are untouched. Says so once stored. */
 export async function deleteFolder(
   store: SettingsStore,
   folder: Folder,
@@ -74,10 +88,8 @@ export async function moveMapsToFolder(
 
 /** Adds the map to the favourites (at the end) or removes it. */
 export async function togglePinned(store: SettingsStore, id: string): Promise<void> {
-  await store
-    .update((s) => {
-      const pinned = pinnedOf(s);
-      s.pinned = pinned.includes(id) ? pinned.filter((p) => p !== id) : [...pinned, id];
-    })
-    .catch(() => undefined);
+  await store.update((s) => {
+    const pinned = pinnedOf(s);
+    s.pinned = pinned.includes(id) ? pinned.filter((p) => p !== id) : [...pinned, id];
+  });
 }

@@ -54,6 +54,22 @@ export const sidePanel = {
   },
 };
 
+/**
+ * Closing the open map closes the panel with it, so the panel does not come back with the next map.
+ * Answers the undoing of it.
+ */
+export function closePanelWithMap(openMap: {
+  id: () => string | null;
+  subscribe: (l: () => void) => () => void;
+}): () => void {
+  let was = openMap.id();
+  return openMap.subscribe(() => {
+    const id = openMap.id();
+    if (was !== null && id === null) sidePanel.close();
+    was = id;
+  });
+}
+
 export function useSidePanel(): SidePanelState {
   return useSyncExternalStore(sidePanel.subscribe, () => state);
 }

@@ -4,7 +4,7 @@ import { useState, type ReactNode } from "react";
 import { appTitle, appVersion } from "../../identity";
 import { Button } from "../../ui/Button";
 import { Icon } from "../../ui/icons";
-import { MAKER } from "./maker";
+import { MAKER, subjectParticle } from "./maker";
 
 const RELEASE_NOTES = [
   "새 버전이 나오면 상태 표시줄에 알려 줍니다 (설정 › 정보에서 끌 수 있어요)",
@@ -63,7 +63,9 @@ export function AboutSection({
       <div className="settings-row">
         <div className="settings-row-text">
           <b>만든 사람</b>
-          <small>{MAKER.name}가 만들고 가꿉니다. 소식과 사용 팁은 블로그에 올려요.</small>
+          <small>
+            {MAKER.name + subjectParticle(MAKER.name)} 만들고 가꿉니다. 소식과 사용 팁은 블로그에 올려요.
+          </small>
         </div>
         <div className="settings-row-control">
           <Button onClick={() => openUrl(MAKER.url)}>
