@@ -84,8 +84,9 @@ process.once("exit", () => {
   }
 });
 
-// Starts the editor under automation. `args` are the editor's own arguments.
-export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
+// Starts the editor under automation. `args` are the editor's own arguments; `binary` another build
+// of it (benchmarks compare two).
+export async function startEditor({ args = [], sandbox = makeSandbox(), binary = editorBinary } = {}) {
   const port = await freePort();
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env: sandbox.env,
@@ -107,7 +108,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
     try {
       session = await request(base, "POST", "/session", {
         capabilities: {
-          alwaysMatch: { "webkitgtk:browserOptions": { binary: editorBinary, args } },
+          alwaysMatch: { "webkitgtk:browserOptions": { binary, args } },
         },
       });
       break;
@@ -122,6 +123,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox() } = {}) {
   const sid = session.sessionId;
   const s = (method, path, body) => request(base, method, `/session/${sid}${path}`, body);
   const editor = {
+    // The driver leads a process group of its own: the editor and its web processes are in it.
+    driverPid: driver.pid,
     sandbox,
     dirs: sandbox.dirs,
     env: sandbox.env,

@@ -20,6 +20,7 @@ import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
+import { markMapDrawn } from "./paintMarks";
 import { endPresentation } from "../editor/presentation";
 import {
   Lane,
@@ -235,6 +236,7 @@ export class DocumentHost {
       } catch {
         this.fitPending = true;
       }
+      if (!this.fitPending) markMapDrawn();
     }
     const root = engine.renderer.root;
     if (this.editNewRoot && root) {
