@@ -20,6 +20,7 @@ import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
+import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
 import { endPresentation } from "../editor/presentation";
 import {
@@ -232,7 +233,7 @@ export class DocumentHost {
     if (this.fitPending) {
       this.fitPending = false;
       try {
-        engine.view.fit();
+        showOpenedMap(engine);
       } catch {
         this.fitPending = true;
       }
