@@ -27,6 +27,7 @@ const { values } = parseArgs({
     sizes: { type: "string", default: "10,1000,10000" },
     variant: { type: "string", multiple: true, default: [] },
     rounds: { type: "string", default: "4" },
+    kind: { type: "string", default: "balanced" },
     settle: { type: "string", default: "8000" },
     "no-chromium": { type: "boolean", default: false },
   },
@@ -43,8 +44,11 @@ const variants = (values.variant.length ? values.variant : [`window=${editorBina
 
 const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
 
-/** Ten children per node, breadth first: the benchmark page's "balanced" map. */
-function generate(count) {
+/**
+ * As on the benchmark page: "balanced" gives ten children per node, breadth first; "wide" gives the
+ * root's branches about the square root of the count in leaves each.
+ */
+function generate(count, kind = values.kind) {
   let made = 0;
   const node = () => {
     const n = made++;
@@ -54,6 +58,15 @@ function generate(count) {
     };
   };
   const root = node();
+  if (kind === "wide") {
+    const per = Math.ceil(Math.sqrt(count));
+    while (made < count) {
+      const branch = node();
+      root.children.push(branch);
+      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
+    }
+    return root;
+  }
   const queue = [root];
   for (let head = 0; made < count; head++) {
     for (let i = 0; i < 10 && made < count; i++) {
@@ -138,15 +151,16 @@ const TIMED = `
     return { render, painted: performance.now() - t0 };
   };`;
 
-// One round: a text edit on a node in the middle of the map, its undo, and a child inserted.
-const ROUND = `${TIMED}
-  const [uid, text] = arguments;
+// One step of a round: a text edit on a node in the middle of the map, its undo, or a child inserted.
+const OP = `${TIMED}
+  const [op, uid, text] = arguments;
   const node = () => mm.renderer.findNodeByUid(uid);
-  const edit = await timed(() => mm.execCommand("SET_NODE_TEXT", node(), text));
-  const undo = await timed(() => mm.execCommand("BACK"));
-  const insert = await timed(() => mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" }));
-  await mm.whenSettled();
-  return { edit, undo, insert };`;
+  const result =
+    op === "edit" ? await timed(() => mm.execCommand("SET_NODE_TEXT", node(), text))
+    : op === "undo" ? await timed(() => mm.execCommand("BACK"))
+    : await timed(() => mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" }));
+  // As text: the driver once failed to read the object back.
+  return JSON.stringify(result);`;
 
 // Frame times while the view pans (or zooms in and out) a step every frame.
 const FRAMES = `
@@ -164,7 +178,7 @@ const FRAMES = `
     last = now;
   }
   await mm.whenSettled();
-  return times;`;
+  return JSON.stringify(times);`;
 
 const frameStats = (all) => {
   const s = all.flat().sort((a, b) => a - b);
@@ -191,6 +205,8 @@ async function windowRun(variant, size) {
   );
   const editor = await startEditor({ sandbox, binary: variant.binary });
   try {
+    // A loaded machine can stretch one step well past the driver's default 30 s.
+    await editor.setTimeouts({ script: 300000 });
     const procs = await until(() => {
       const p = editorProcesses(editor.driverPid);
       return p.app && p.web ? p : null;
@@ -215,10 +231,20 @@ async function windowRun(variant, size) {
     const cpuSettled = editorCpu(procs);
     const ops = [];
     for (let k = 0; k < rounds; k++) {
-      ops.push(await editor.exec(ROUND, `n${Math.floor(size / 2)}`, `기획 디자인 ${k} `.repeat((k % 3) + 1)));
+      const round = {};
+      for (const op of ["edit", "undo", "insert"]) {
+        await editor.exec("await window.__mm.whenSettled();");
+        // The CPU time of the app and web processes for the step, which the machine's load moves
+        // far less than the wall time.
+        const c0 = editorCpu(procs);
+        const text = `기획 디자인 ${k} `.repeat((k % 3) + 1);
+        round[op] = JSON.parse(await editor.exec(OP, op, `n${Math.floor(size / 2)}`, text));
+        round[op].cpu = editorCpu(procs) - c0;
+      }
+      ops.push(round);
     }
-    const pan = await editor.exec(FRAMES, "pan", 60);
-    const zoom = await editor.exec(FRAMES, "zoom", 40);
+    const pan = JSON.parse(await editor.exec(FRAMES, "pan", 60));
+    const zoom = JSON.parse(await editor.exec(FRAMES, "zoom", 40));
     return {
       pss,
       cpuPainted,
@@ -250,7 +276,7 @@ async function chromiumRuns(size) {
       const perf = size > 400 ? "&perf=1" : "";
       await page.goto(`${site.url}?engine=ours${perf}&layout=logicalStructure`);
       await page.waitForSelector("body[data-ready='1']");
-      const draw = await page.evaluate((n) => window.drawGenerated("balanced", n), size);
+      const draw = await page.evaluate(([k, n]) => window.drawGenerated(k, n), [values.kind, size]);
       const ops = [];
       for (let k = 0; k < rounds; k++) {
         const text = `기획 디자인 ${k} `.repeat((k % 3) + 1);
@@ -279,6 +305,10 @@ const opColumns = (rs) => {
     const later = rs.flatMap((r) => r.ops.slice(1).map((o) => o[op].painted));
     cols[`${op}LaterMs`] = f1(median(later));
     cols[`${op}WorstMs`] = f1(Math.max(...rs.flatMap((r) => r.ops.map((o) => o[op].painted))));
+    if (rs[0].ops[0][op].cpu !== undefined) {
+      cols[`${op}FirstCpuMs`] = f1(median(rs.map((r) => r.ops[0][op].cpu)));
+      cols[`${op}LaterCpuMs`] = f1(median(rs.flatMap((r) => r.ops.slice(1).map((o) => o[op].cpu))));
+    }
   }
   return cols;
 };
@@ -304,14 +334,20 @@ for (const size of sizes) {
   const results = new Map(variants.map((v) => [v.name, []]));
   for (let run = 0; run < runs; run++) {
     const order = variants.map((_, i) => variants[(i + run) % variants.length]);
-    for (const v of order) results.get(v.name).push(await windowRun(v, size));
+    for (const v of order) {
+      // One failed run (the shared machine can starve the driver) does not end the others.
+      const r = await windowRun(v, size).catch((e) => console.error(`${v.name} ${size}: ${e.message}`));
+      if (r) results.get(v.name).push(r);
+    }
   }
   for (const v of variants) {
     const rs = results.get(v.name);
+    if (!rs.length) continue;
     const pss = (role) => f1(median(rs.map((r) => r.pss[role] ?? 0)));
     console.log(
       JSON.stringify({
         size,
+        kind: values.kind,
         engine: `webkit:${v.name}`,
         runs: rs.length,
         pssTotalMiB: pss("total"),
@@ -336,6 +372,7 @@ for (const size of sizes) {
     console.log(
       JSON.stringify({
         size,
+        kind: values.kind,
         engine: "chromium:scale-page",
         runs: rs.length,
         heapMiB: f1(median(rs.map((r) => r.draw.heapPeak)) / 2 ** 20),

@@ -138,6 +138,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
       return s("GET", `/element/${Object.values(el)[0]}/text`);
     },
     url: () => s("GET", "/url"),
+    // W3C timeouts in ms, e.g. { script: 120000 } for scripts slower than the default 30 s.
+    setTimeouts: (timeouts) => s("POST", "/timeouts", timeouts),
     // W3C input actions (real key and pointer events in the web view).
     actions: (list) => s("POST", "/actions", { actions: list }),
     switchToFrame: (id) => s("POST", "/frame", { id }),
