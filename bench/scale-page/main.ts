@@ -81,6 +81,10 @@ let settle: () => Promise<void> = async () => {};
 interface Driver {
   draw(root: Plain): Promise<void>;
   edit(id: string, text: string): Promise<void>;
+  /** The window benchmark's round (ours only): an edit, its undo and a child inserted, each painted. */
+  round?(id: string, text: string): Promise<Record<string, { render: number; painted: number }>>;
+  /** Frame times while the view pans or zooms a step every frame (ours only). */
+  frameTimes?(kind: string, count: number): Promise<number[]>;
 }
 
 function ours(): Driver {
@@ -104,6 +108,42 @@ function ours(): Driver {
       const done = renderEnd();
       mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid(id)!, text);
       await done;
+    },
+    async round(id, text) {
+      const timed = async (run: () => void) => {
+        await mindMap.whenSettled();
+        const t0 = performance.now();
+        const done = renderEnd();
+        run();
+        await done;
+        const render = performance.now() - t0;
+        await frame();
+        await frame();
+        return { render, painted: performance.now() - t0 };
+      };
+      const node = () => mindMap.renderer.findNodeByUid(id)!;
+      const edit = await timed(() => mindMap.execCommand("SET_NODE_TEXT", node(), text));
+      const undo = await timed(() => mindMap.execCommand("BACK"));
+      const insert = await timed(() =>
+        mindMap.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" }),
+      );
+      await mindMap.whenSettled();
+      return { edit, undo, insert };
+    },
+    async frameTimes(kind, count) {
+      await mindMap.whenSettled();
+      const times: number[] = [];
+      let last = await new Promise<number>((r) => requestAnimationFrame(r));
+      for (let i = 0; i < count; i++) {
+        if (kind === "pan") mindMap.view.translateXY(i < count / 2 ? -24 : 24, i < count / 2 ? -12 : 12);
+        else if (i % 10 < 5) mindMap.view.enlarge();
+        else mindMap.view.narrow();
+        const now = await new Promise<number>((r) => requestAnimationFrame(r));
+        times.push(now - last);
+        last = now;
+      }
+      await mindMap.whenSettled();
+      return times;
     },
   };
 }
@@ -152,6 +192,8 @@ Object.assign(window, {
     const painted = performance.now() - t0;
     return { render, painted, heapBefore, heapPeak: Math.max(heapDrawn, heap()), drawn: nodeCount() };
   },
+  editRound: (id: string, text: string) => driver.round!(id, text),
+  frameTimes: (kind: string, count: number) => driver.frameTimes!(kind, count),
   /** Changes one node's text; the time until the change was painted, and the heap meanwhile. */
   async editText(id: string, text: string) {
     const t0 = performance.now();

@@ -104,6 +104,8 @@ class ShellImpl final : public Shell, public AppHandle {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     context_.reset(webkit_web_context_new_with_website_data_manager(manager));
     g_object_unref(manager);
+    // One page of our own that never navigates: no back-forward page cache, the smallest memory cache.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(context_.get());
     // The interface is Korean whatever the session's locale: date fields, number formats and the
     // page's default language read as the rest of it, not as the C locale's "mm/dd/yyyy".

@@ -85,7 +85,7 @@ process.once("exit", () => {
 });
 
 // Starts the editor under automation. `args` are the editor's own arguments; `binary` another copy
-// of the executable (an installed one).
+// of the executable (an installed one, or another build that a benchmark compares).
 export async function startEditor({ args = [], sandbox = makeSandbox(), binary = editorBinary } = {}) {
   const port = await freePort();
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
@@ -123,6 +123,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
   const sid = session.sessionId;
   const s = (method, path, body) => request(base, method, `/session/${sid}${path}`, body);
   const editor = {
+    // The driver leads a process group of its own: the editor and its web processes are in it.
+    driverPid: driver.pid,
     sandbox,
     dirs: sandbox.dirs,
     env: sandbox.env,
@@ -136,6 +138,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
       return s("GET", `/element/${Object.values(el)[0]}/text`);
     },
     url: () => s("GET", "/url"),
+    // W3C timeouts in ms, e.g. { script: 120000 } for scripts slower than the default 30 s.
+    setTimeouts: (timeouts) => s("POST", "/timeouts", timeouts),
     // W3C input actions (real key and pointer events in the web view).
     actions: (list) => s("POST", "/actions", { actions: list }),
     switchToFrame: (id) => s("POST", "/frame", { id }),

@@ -23,6 +23,8 @@ import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { flushPendingEdits } from "../editor/pendingEdits";
 import { mergeTrees } from "../editor/treeMerge";
+import { showOpenedMap } from "./openingView";
+import { markMapDrawn } from "./paintMarks";
 import { endPresentation } from "../editor/presentation";
 import {
   Lane,
@@ -298,10 +300,11 @@ export class DocumentHost {
     if (this.fitPending) {
       this.fitPending = false;
       try {
-        engine.view.fit();
+        showOpenedMap(engine);
       } catch {
         this.fitPending = true;
       }
+      if (!this.fitPending) markMapDrawn();
     }
     const root = engine.renderer.root;
     if (this.editNewRoot && root) {

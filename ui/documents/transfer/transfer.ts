@@ -8,7 +8,6 @@ import { treeToOutlineText } from "../../editor/outlineText";
 import { findMapTheme, type MapThemeChoice } from "../../editor/themes/mapThemes";
 import type { DialogFilter } from "../../bridge/internals";
 import { titleFromRootText } from "../rules";
-import { buildDocx } from "../export/docx";
 import { buildHtml, readHtmlData } from "../export/html";
 import {
   BROWSER_ACCEPT,
@@ -116,8 +115,11 @@ async function produce(
         bg: findMapTheme(themeChoice.id).palette.bg,
       });
     }
-    case "docx":
+    case "docx": {
+      // The writer and its zip library load on first use, not with the page.
+      const { buildDocx } = await import("../export/docx");
       return buildDocx(engine.getData() as NodeRecord, title);
+    }
     case "md": {
       const root = engine.getData() as NodeRecord;
       let md = "";
