@@ -12,6 +12,7 @@ const MAP = node("r", "계획", {}, [
   node("a", "준비", {}, [node("a1", "예산", {}, [node("a1x", "견적")])]),
   node("b", "실행"),
 ]);
+const MAP_NODES = 5;
 const OTHER = node("r2", "다른 맵");
 const SEED = {
   docs: [mapDoc("m", "계획", MAP), mapDoc("n", "다른 맵", OTHER)],
@@ -45,6 +46,8 @@ const EFFECTS = {
   // A native window (file chooser, file manager) that only the desktop shell shows; the preview
   // answers as if it were cancelled, so here the control only has to run without an error.
   shell: () => true,
+  // The control names what is already chosen and marks it so.
+  current: () => true,
 };
 
 // Preparations a row needs so that its control has something to act on.
@@ -108,7 +111,9 @@ const PREP = {
 /*
  * The table: "surface › control" (a string, or a pattern for a family of like controls) and the
  * effect a user sees: "kind" or "kind:detail" from EFFECTS, or "disabled: reason" for a control that
- * is shown disabled on purpose. `prep` names a PREP step; `todo` marks a known fault still open.
+ * is shown disabled on purpose; "a|b" accepts either. Options: `select` the topic to select first
+ * (else 준비), `prep` a PREP step before and `then` one after the control, `fresh` the map as
+ * stored at the start, `todo` a known fault still open.
  */
 const FAULT = {
   shortcutsInRibbonMenu: "the ribbon's context menu has no shortcut list (openShortcutList missing)",
@@ -119,6 +124,8 @@ const FAULT = {
   redoKey: "Ctrl+Shift+Z does not redo",
   rename: "renaming a map listed twice ends at once",
   navMenuCompact: "the navigation menu's collapse item ignores the pane's mode",
+  restyle: "a theme change (here its font) does not restyle the drawn nodes",
+  relayout: "a layout change does not always redraw (타임라인 → 교차 타임라인 draws the same)",
 };
 
 const EXPECT = [
@@ -135,7 +142,7 @@ const EXPECT = [
   [/^ribbon (home|insert) › (하위 주제|같은 단계)$/, "map"],
   ["ribbon insert › 상위 주제", "map"],
   ["ribbon home › 위로", "map", { select: "실행" }],
-  ["ribbon home › 아래로", "map"],
+  ["ribbon home › 아래로", "map", { fresh: true }],
   ["ribbon home › 잘라내기", "map"],
   ["ribbon home › 복사", "map", { then: "paste" }],
   ["ribbon home › 붙여넣기", "map", { prep: "copied" }],
@@ -157,6 +164,9 @@ const EXPECT = [
   ["ribbon insert › 그림", "fileChooser"],
   // The current layout, line and font are marked; choosing them again changes nothing.
   [/^ribbon menu (layout › 마인드맵|line › 곡선|font › 프리텐다드)$/, "closes"],
+  ["ribbon menu theme › 단청또렷한 전통 오방색", "current: the map's theme, marked; the menu stays open"],
+  [/^ribbon menu font › /, "map", { todo: FAULT.restyle }],
+  ["ribbon menu layout › 교차 타임라인", "map", { todo: FAULT.relayout }],
   [/^ribbon menu (layout|theme|line|font|textColor|fill|shape) › /, "map"],
   ["ribbon format › 굵게", "map"],
   ["ribbon format › 기울임", "map"],
@@ -347,7 +357,7 @@ const EXPECT = [
   ["keys › 상위 주제 추가", "map"],
   ["keys › 주제 편집 (글자를 바로 입력해도 됨)", "editing"],
   ["keys › 위로 이동", "map", { select: "실행" }],
-  ["keys › 아래로 이동", "map"],
+  ["keys › 아래로 이동", "map", { fresh: true }],
   ["keys › 삭제 (하위 포함)", "map"],
   ["keys › 이 주제만 삭제 (하위는 남김)", "map"],
   ["keys › 요약 추가", "map"],
@@ -790,14 +800,17 @@ async function reopenPristineMap() {
     localStorage.setItem("bmap-mock-docs", JSON.stringify({ ...docs, [doc.id]: doc }));
   }, SEED.docs[0]);
   await openByPalette("계획");
-  await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length === n, 4);
+  await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length === n, MAP_NODES, {
+    timeout: 5000,
+  });
 }
 
 /**
  * Back to the surface's start, as cheaply as it goes: Escape out of what is open, the first tab
  * again, the map reopened as stored; the whole page started again only when that is not enough.
  */
-async function settle(seed, select) {
+async function settle(seed, select, fresh = false) {
+  if (fresh && startedWith === seed && pristine) await reopenPristineMap().catch(() => {});
   if (startedWith === seed && pristine) {
     // The node editor stays open on Escape; Enter ends it.
     if ((await state()).editing) await page.keyboard.press("Enter");
@@ -868,7 +881,7 @@ for (const surface of SURFACES) {
         for (const [effect] of effects)
           assert.ok(effect === "disabled" || EFFECTS[effect], `unknown effect ${effect}`);
         const t0 = Date.now();
-        await settle(surface.seed, options.select ?? "준비");
+        await settle(surface.seed, options.select ?? "준비", options.fresh);
         const t1 = Date.now();
         if (options.prep) await PREP[options.prep](page);
         const b = await state();

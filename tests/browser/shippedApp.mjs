@@ -64,9 +64,9 @@ export async function startWith(page, { docs = [], settings = {}, storage = {} }
     prefs: { onboarded: true, ...settings.prefs },
   };
   // Off the application first: while it unloads it may still save the map or its layout into the
-  // storage, which must not land after the seed. A missing page of the same origin holds no script.
+  // storage, which must not land after the seed. The logo is a page of the same origin with no script.
   const origin = new URL(page.url()).origin;
-  await page.goto(`${origin}/seed-storage`);
+  await page.goto(`${origin}/logo.svg`);
   await page.evaluate(
     ({ byId, seeded, storage }) => {
       localStorage.clear();
