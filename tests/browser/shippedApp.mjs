@@ -139,8 +139,8 @@ export function visibleState(page) {
       status: text(document.querySelector(".status-bar")),
       chips,
       statusLeft: text(document.querySelector(".status-left")),
-      nav:
-        (document.querySelector(".nav")?.className ?? "") + " " + text(document.querySelector(".nav-scroll")),
+      navMode: document.querySelector(".nav")?.className ?? "",
+      nav: text(document.querySelector(".nav")),
       side: all(".side-panel [data-side]")
         .map((p) => p.getAttribute("data-side"))
         .join(","),
