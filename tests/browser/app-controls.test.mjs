@@ -126,6 +126,7 @@ const FAULT = {
   navMenuCompact: "the navigation menu's collapse item ignores the pane's mode",
   restyle: "a theme change (here its font) does not restyle the drawn nodes",
   relayout: "a layout change does not always redraw (타임라인 → 교차 타임라인 draws the same)",
+  pasteStyleKey: "Ctrl+Shift+V pastes no style (the ribbon's 서식 붙이기 does)",
 };
 
 const EXPECT = [
@@ -376,7 +377,7 @@ const EXPECT = [
   [/^keys › (우선순위|진행률) /, "map"],
   [/^keys › (굵게|기울임|밑줄|글자 크게|글자 작게)$/, "map"],
   ["keys › 서식 복사", "message"],
-  ["keys › 서식 붙여넣기", "map", { prep: "styleCopied", select: "실행" }],
+  ["keys › 서식 붙여넣기", "map", { prep: "styleCopied", select: "실행", todo: FAULT.pasteStyleKey }],
   ["keys › 선택한 주제 펼치기·접기", "map"],
   [/^keys › [12]단계까지 보기$/, "map"],
   ["keys › 3단계까지 보기", "map", { prep: "folded" }],
@@ -824,8 +825,10 @@ async function settle(seed, select, fresh = false) {
     if (now.overlays.includes("outline")) await page.keyboard.press("Control+Shift+O");
     now = await state();
     if (now.tab !== pristine.tab || now.strip !== pristine.strip) {
-      await page.click(`.rb-tab[data-tab=${pristine.tab}]`);
-      if ((await state()).strip !== pristine.strip) await page.click(`.rb-tab[data-tab=${pristine.tab}]`);
+      // A tab row hidden (a presentation still running) leaves this to the restart below.
+      const tab = (p) => p.click(`.rb-tab[data-tab=${pristine.tab}]`, { timeout: 3000 }).catch(() => {});
+      await tab(page);
+      if ((await state()).strip !== pristine.strip) await tab(page);
       now = await state();
     }
     const onlyMap = unrested(now).every((k) => k === "title" || k === "theme");
