@@ -116,14 +116,6 @@ const PREP = {
  * stored at the start, `todo` a known fault still open.
  */
 const FAULT = {
-  shortcutsInRibbonMenu: "the ribbon's context menu has no shortcut list (openShortcutList missing)",
-  chatToggle: "'이 맵에 대해 AI와 대화' toggles the chat instead of opening it",
-  editKeys: "the shortcut list has no '단축키 바꾸기' button (onEditKeys not given)",
-  statusOutline: "the status bar's outline button does nothing (outline not passed)",
-  menuEdit: "the node menu's 편집 opens no editor",
-  redoKey: "Ctrl+Shift+Z does not redo",
-  rename: "renaming a map listed twice ends at once",
-  navMenuCompact: "the navigation menu's collapse item ignores the pane's mode",
   restyle: "a theme change (here its font) does not restyle the drawn nodes",
   relayout: "a layout change does not always redraw (타임라인 → 교차 타임라인 draws the same)",
   pasteStyleKey: "Ctrl+Shift+V pastes no style (the ribbon's 서식 붙이기 does)",
@@ -213,7 +205,7 @@ const EXPECT = [
   ["keytips › Alt N 1", "map"],
 
   ["status › 레이아웃 바꾸기", "menu:layout"],
-  ["status › 개요 보기 (Ctrl+Shift+O)", "outline", { todo: FAULT.statusOutline }],
+  ["status › 개요 보기 (Ctrl+Shift+O)", "outline"],
   ["status › 축소 (Ctrl+-)", "view"],
   ["status › 확대·축소", "view"],
   ["status › 확대 (Ctrl+=)", "view"],
@@ -243,7 +235,7 @@ const EXPECT = [
   ["menu node › 하위 주제 추가", "map"],
   ["menu node › 같은 단계 주제 추가", "map"],
   ["menu node › 상위 주제 추가", "map"],
-  ["menu node › 편집", "editing", { todo: FAULT.menuEdit }],
+  ["menu node › 편집", "editing"],
   ["menu node › 메모·속성", "side:props"],
   ["menu node › AI로 넓히기", "message"],
   ["menu node › 이 가지만 보기", "message"],
@@ -271,7 +263,7 @@ const EXPECT = [
   ["menu canvas › HTML 한 파일로 공유", "download"],
   ["menu canvas › 인쇄", "focus:print-frame|message"],
   ["menu canvas › AI로 다시 정리…", "dialog"],
-  ["menu canvas › 이 맵에 대해 AI와 대화", "side:chat", { prep: "chatOpen", todo: FAULT.chatToggle }],
+  ["menu canvas › 이 맵에 대해 AI와 대화", "side:chat", { prep: "chatOpen" }],
 
   ["menu ribbon › 리본 접기 (탭 이름만)", "ribbon"],
   ["menu ribbon › 명령 찾기", "dialog:명령 찾기"],
@@ -279,7 +271,7 @@ const EXPECT = [
   ["menu ribbon › 탐색 창 접기", "nav"],
   ["menu ribbon › 속성 패널", "side:props"],
   ["menu ribbon › AI 대화", "side:chat"],
-  ["menu ribbon › 단축키 모아 보기", "dialog:단축키", { todo: FAULT.shortcutsInRibbonMenu }],
+  ["menu ribbon › 단축키 모아 보기", "dialog:단축키"],
   ["menu ribbon › 단축키 바꾸기…", "dialog"],
   ["menu ribbon › 설정", "dialog"],
 
@@ -304,7 +296,7 @@ const EXPECT = [
   ["menu nav › 탐색 창 접기", "nav"],
 
   ["menu map › 열기", "title"],
-  ["menu map › 이름 바꾸기", "focus:input", { todo: FAULT.rename }],
+  ["menu map › 이름 바꾸기", "focus:input"],
   ["menu map › 사본 만들기", "nav"],
   [/^menu map › 즐겨찾기(에 추가| 해제)$/, "nav"],
   ["menu map › 맵 링크 복사", "message"],
@@ -353,7 +345,7 @@ const EXPECT = [
   ["palette › 계획", "closes"],
 
   // The shortcut list: every action of the table, by its keys on the map.
-  ["shortcuts › 단축키 바꾸기", "dialog", { todo: FAULT.editKeys }],
+  ["shortcuts › 단축키 바꾸기", "dialog"],
   ["keys › 같은 단계 주제 추가", "map"],
   ["keys › 위에 같은 단계 주제 추가", "map"],
   ["keys › 하위 주제 추가 (Insert 도 가능)", "map"],
@@ -373,7 +365,7 @@ const EXPECT = [
   ["keys › 붙여넣기 (여러 줄은 주제로 나눔)", "map", { prep: "copied" }],
   ["keys › 실행 취소", "map", { prep: "edit" }],
   ["keys › 다시 실행", "map", { prep: "undone" }],
-  ["keys › 다시 실행 (Ctrl+Shift+Z)", "map", { prep: "undone", todo: FAULT.redoKey }],
+  ["keys › 다시 실행 (Ctrl+Shift+Z)", "map", { prep: "undone" }],
   [/^keys › (우선순위|진행률) /, "map"],
   [/^keys › (굵게|기울임|밑줄|글자 크게|글자 작게)$/, "map"],
   ["keys › 서식 복사", "message"],
