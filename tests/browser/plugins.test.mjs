@@ -181,7 +181,8 @@ test("loading another map during a drag cancels the drag", async () => {
   await page.mouse.up();
   await settled(page);
   assert.deepEqual(await shape(page), ["other", ["a", "b"]]);
-  assert.equal(await lastDragEnd(page), undefined);
+  // The drag ends for its listeners (the relation lines show again), with no drop target.
+  assert.deepEqual(await lastDragEnd(page), { overlapNodeUid: "", prevNodeUid: "", nextNodeUid: "" });
   assert.equal(await page.evaluate(() => document.querySelectorAll(".mm-drag-placeholder").length), 0);
   await page.close();
 });

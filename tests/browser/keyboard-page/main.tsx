@@ -13,6 +13,7 @@ import { FindBox } from "../../../ui/app/find/FindBox";
 import { ReplaceDialog } from "../../../ui/app/find/ReplaceDialog";
 import { getToastState, runToastAction } from "../../../ui/app/ui/toast";
 import { ModalShell } from "../../../ui/app/ui/ModalShell";
+import { dialogs, useOpenDialog } from "../../../ui/app/ui/dialogs";
 import { createMindMapEngine } from "../../../ui/editor/createMindMapEngine";
 import { findMapTheme } from "../../../ui/editor/themes/mapThemes";
 import { buildThemeConfig } from "../../../ui/editor/themes/themeConfig";
@@ -32,7 +33,8 @@ const ran = (what: string) => (w.ran as string[]).push(what);
 const VIEW_COMMANDS = ["level1", "level2", "level3", "levelAll", "fit"];
 
 function Page() {
-  const [dialog, setDialog] = useState<"palette" | "help" | "replace" | null>(null);
+  // The page's one dialog store, as in the application: the key dispatcher reads it.
+  const dialog = useOpenDialog();
   const [tab, setTab] = useState("home");
   const find = useRef<HTMLInputElement>(null);
   const [map, setMap] = useState<Keymap>({});
@@ -43,9 +45,9 @@ function Page() {
     notify: (m) => ran(`notify:${m}`),
     hasMap: () => true,
     saveNow: () => ran("save"),
-    togglePalette: () => setDialog((d) => (d === "palette" ? null : "palette")),
-    openShortcutList: () => setDialog("help"),
-    openReplace: () => setDialog("replace"),
+    togglePalette: () => dialogs.toggle("palette"),
+    openShortcutList: () => dialogs.open("shortcuts"),
+    openReplace: () => dialogs.open("replace"),
     focusFind: () => {
       find.current?.focus();
       find.current?.select();
@@ -89,7 +91,7 @@ function Page() {
               </button>
             ))}
         </div>
-        <FindBox keymap={map} openReplace={() => setDialog("replace")} ref={find} />
+        <FindBox keymap={map} openReplace={() => dialogs.open("replace")} ref={find} />
       </div>
       {location.search.includes("keys") && (
         <div
@@ -108,12 +110,14 @@ function Page() {
         </div>
       )}
       {dialog === "palette" && (
-        <ModalShell title="명령 찾기" onClose={() => setDialog(null)} className="palette">
+        <ModalShell title="명령 찾기" onClose={() => dialogs.close("palette")} className="palette">
           <p>palette</p>
         </ModalShell>
       )}
-      {dialog === "help" && <ShortcutListDialog keymap={map} onClose={() => setDialog(null)} />}
-      {dialog === "replace" && <ReplaceDialog engine={engine} onClose={() => setDialog(null)} />}
+      {dialog === "shortcuts" && (
+        <ShortcutListDialog keymap={map} onClose={() => dialogs.close("shortcuts")} />
+      )}
+      {dialog === "replace" && <ReplaceDialog engine={engine} onClose={() => dialogs.close("replace")} />}
     </>
   );
 }
