@@ -93,11 +93,12 @@ TEST(DocumentCommands, SaveWithABaseRefusesAFileChangedSince) {
   // An agent writes; a save based on the page's own last write is refused and changes nothing.
   const std::string agent = R"({"title":"m","mindMap":{"root":{"data":{"text":"agent"}}}})";
   testing::write_at(file, agent, page_mtime + 5000);
+  const auto versions_before = entries(versions);
   EXPECT_EQ(save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime)),
             "error: 파일이 밖에서 바뀌어 덮어쓰지 않았습니다");
   EXPECT_EQ(read_file(file).value(), agent);
   EXPECT_EQ(file_mtime_ms(file), page_mtime + 5000);
-  EXPECT_FALSE(fs::exists(versions));
+  EXPECT_EQ(entries(versions), versions_before);
   EXPECT_EQ(app.state().own_saves().at("m"), page_mtime);
 
   // Based on the agent's file: written.
@@ -120,7 +121,8 @@ TEST(DocumentCommands, SaveWithABaseRefusesAFileChangedSince) {
 
   // A map removed meanwhile has nothing to lose: written.
   fs::remove(file);
-  EXPECT_EQ(save("again", R"(,"baseMtime":1000)"), std::to_string(file_mtime_ms(file)));
+  const std::string again = save("again", R"(,"baseMtime":1000)");
+  EXPECT_EQ(again, std::to_string(file_mtime_ms(file)));
 }
 
 TEST(DocumentCommands, OptionalArgumentsMayBeMissingOrNull) {
