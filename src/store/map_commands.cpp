@@ -47,11 +47,15 @@ Result<bj::object> load_map(std::string_view id) {
 }
 
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::value mind_map,
-                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record) {
+                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record,
+                              std::optional<std::int64_t> base_mtime) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
-  // The MCP tools hold the same lock around their load-change-save.
+  // The MCP tools hold the same lock around their load-change-save, so no write lands between
+  // this check and the save.
   const MapLock lock = lock_file(*path);
+  if (base_mtime && entry_exists(*path) && file_mtime_ms(*path) != *base_mtime)
+    return make_error(std::string(kSaveRefused));
   auto loaded = load_doc(id);
   bj::object doc = loaded ? std::move(loaded).value() : new_doc(title, new_node(title));
   doc["title"] = title;

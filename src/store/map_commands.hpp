@@ -25,8 +25,16 @@ Result<boost::json::object> load_map(std::string_view id);
 // the map's lock. `last_seen` is the modification time of this process's last own save or load of
 // the map: a file with any other time was written by someone else since (an agent, another
 // program), and is kept as a version first whatever the spacing, so the save never loses it.
+//
+// With `base_mtime` (the modification time of the file the caller's content was made from), an
+// existing file with any other time is not written over: nothing is written and the error is
+// `kSaveRefused`, so the caller can take that file in and save again. A missing file is written.
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, boost::json::value mind_map,
-                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record);
+                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record,
+                              std::optional<std::int64_t> base_mtime = std::nullopt);
+
+// The whole error text of a save refused for `base_mtime`; callers recognise it by this text.
+inline constexpr std::string_view kSaveRefused = "파일이 밖에서 바뀌어 덮어쓰지 않았습니다";
 
 // A new map from a title (trimmed; "새 마인드맵" when blank), an optional outline and layout.
 // Returns the new id.

@@ -11,17 +11,19 @@ import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } fro
 const ID = "공동";
 const mapPath = (editor) => join(editor.dirs.docs, `${ID}.bmap`);
 
-/** Every node text of a stored document. */
-function textsOf(text) {
+/** Every node of a stored document. */
+function nodesOf(text) {
   const out = [];
   const stack = [JSON.parse(text).mindMap.root];
   while (stack.length) {
     const n = stack.pop();
-    out.push(n.data.text);
+    out.push(n);
     stack.push(...(n.children ?? []));
   }
   return out;
 }
+/** Every node text of a stored document. */
+const textsOf = (text) => nodesOf(text).map((n) => n.data.text);
 const fileTexts = (editor) => textsOf(readFileSync(mapPath(editor), "utf8"));
 /** The texts of every kept version of the map. */
 function versionTexts(editor) {
@@ -137,7 +139,7 @@ test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", 
   }
 });
 
-test("the page and an agent editing at once: every acknowledged edit is in the file or a version", async () => {
+test("the page and an agent editing at once: every agent edit is in the file, every page edit in the file or a version", async () => {
   const { editor, agent, add } = await openShared();
   try {
     await editor.exec(`window.__pageTexts = [];
@@ -172,6 +174,31 @@ test("the page and an agent editing at once: every acknowledged edit is in the f
     const inFile = new Set(fileTexts(editor));
     for (const t of pageTexts)
       assert.ok(!shown.includes(`"${t}"`) || inFile.has(t), `${t} shown but not saved`);
+    // The page's saves never push an acknowledged agent edit out of the file into a version only.
+    assert.deepEqual(
+      agentTexts.filter((t) => !inFile.has(t)),
+      [],
+      "agent edits left only in a version",
+    );
+    // So the agent can go on working on its nodes.
+    const uids = new Map(
+      nodesOf(readFileSync(mapPath(editor), "utf8")).map((n) => [n.data.text, n.data.uid]),
+    );
+    for (const t of agentTexts) {
+      const reply = await agent.callTool({
+        name: "update_node",
+        arguments: { map_id: ID, node_id: uids.get(t), text: `${t} 고침` },
+      });
+      assert.ok(!reply.isError, `${t}: ${JSON.stringify(reply)}`);
+    }
+    await editor.waitFor(shownHas(`${agentTexts.at(-1)} 고침`), { timeout: 8000 });
+    await editor.settled({ timeout: 60000 });
+    const final = new Set(fileTexts(editor));
+    assert.deepEqual(
+      agentTexts.filter((t) => !final.has(`${t} 고침`)),
+      [],
+      "agent updates missing from the file",
+    );
   } finally {
     await agent.close();
     await editor.close();

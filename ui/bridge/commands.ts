@@ -3,7 +3,7 @@
 export const commandTable = [
   { method: "listMaps", command: "list_maps", keys: [] },
   { method: "loadMap", command: "load_map", keys: ["id"] },
-  { method: "saveMap", command: "save_map", keys: ["id", "title", "mindMap"] },
+  { method: "saveMap", command: "save_map", keys: ["id", "title", "mindMap", "baseMtime"] },
   { method: "createMap", command: "create_map", keys: ["title", "markdown", "layout"] },
   { method: "deleteMap", command: "delete_map", keys: ["id"] },
   { method: "renameMap", command: "rename_map", keys: ["id", "title"] },
@@ -45,3 +45,11 @@ export const commandTable = [
 
 export type CommandEntry = (typeof commandTable)[number];
 export type ApiMethod = CommandEntry["method"];
+
+/**
+ * The whole error text of a `save_map` given a `baseMtime` when the file has changed since that time:
+ * nothing was written, and the caller takes the file in and saves again.
+ */
+export const SAVE_REFUSED = "파일이 밖에서 바뀌어 덮어쓰지 않았습니다";
+
+export const isSaveRefused = (e: unknown): boolean => e === SAVE_REFUSED;

@@ -59,7 +59,9 @@ type Json = unknown;
 export const api = {
   listMaps: () => call<MapSummary[]>("list_maps"),
   loadMap: (id: string) => call<Record<string, Json>>("load_map", { id }),
-  saveMap: (id: string, title: string, mindMap: Json) => call<number>("save_map", { id, title, mindMap }),
+  /** With `baseMtime`, refused with `SAVE_REFUSED` when the file changed since that time. */
+  saveMap: (id: string, title: string, mindMap: Json, baseMtime?: number) =>
+    call<number>("save_map", { id, title, mindMap, baseMtime }),
   createMap: (title: string, markdown?: string | null, layout?: string | null) =>
     call<string>("create_map", { title, markdown: markdown ?? null, layout: layout ?? null }),
   deleteMap: (id: string) => call<null>("delete_map", { id }),

@@ -1,5 +1,6 @@
 // A substitute back end for the page opened in a plain browser: answers the commands from the
 // browser's local storage so that the interface can be previewed without the desktop shell.
+import { SAVE_REFUSED } from "./commands";
 import { parseOutlineMarkdown, previewNode, type PreviewNode } from "./previewOutline";
 
 interface PreviewDoc {
@@ -81,6 +82,9 @@ export async function mockBackend(name: string, args: Record<string, unknown>): 
     case "save_map": {
       const now = Date.now();
       const id = str("id");
+      // As the back end does: never over a stored map changed since the time the page's content is based on.
+      if (typeof args.baseMtime === "number" && docs[id] && docs[id].mtime !== args.baseMtime)
+        throw SAVE_REFUSED;
       docs[id] = { id, title: str("title"), mindMap: args.mindMap as PreviewDoc["mindMap"], mtime: now };
       writeDocs(docs);
       return now;

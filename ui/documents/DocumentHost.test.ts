@@ -9,7 +9,14 @@ import { findMapTheme } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
 import { isPresenting, startPresentation } from "../editor/presentation";
-import { DocumentHost, OUTSIDE_CONFLICT_TEXT, OUTSIDE_KEPT_TEXT, type HostBackend } from "./DocumentHost";
+import { SAVE_REFUSED } from "../bridge/commands";
+import {
+  DocumentHost,
+  OUTSIDE_CHANGE_TEXT,
+  OUTSIDE_CONFLICT_TEXT,
+  OUTSIDE_KEPT_TEXT,
+  type HostBackend,
+} from "./DocumentHost";
 
 type Call = [string, ...unknown[]];
 
@@ -45,10 +52,11 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       if (!files[id]) throw `문서를 찾을 수 없습니다: ${id}`;
       return structuredClone(files[id]);
     },
-    async saveMap(id, title, mindMap) {
+    async saveMap(id, title, mindMap, baseMtime) {
       calls.push(["save_map", id, title]);
       await gate("save_map");
       if (failing.has("save_map")) throw "디스크가 가득 찼습니다";
+      if (baseMtime !== undefined && files[id] && files[id].mtime !== baseMtime) throw SAVE_REFUSED;
       const mtime = ++clock;
       files[id] = {
         id,
@@ -587,6 +595,83 @@ describe("edits made while an outside program edits the map", () => {
     addChild("다음");
     await settle(t.host);
     expect(t.versions).toHaveLength(1);
+  });
+
+  describe("a save that lands over an agent's write before its notice", () => {
+    async function openedAt(mtime: number) {
+      const t = makeHost({ a: { ...withKids("맵", [["x", "가"]]), mtime } });
+      await finish(t.host.openMap("a"));
+      await settle(t.host);
+      return t;
+    }
+    const agentWrites = (
+      t: { files: Record<string, ReturnType<typeof doc>> },
+      kids: Array<[string, string]>,
+      mtime: number,
+    ) => (t.files.a = { ...withKids("맵", kids), mtime });
+
+    it("is refused, and the page takes the write in under its edit and saves both", async () => {
+      const t = await openedAt(500);
+      addChild("내 것");
+      agentWrites(
+        t,
+        [
+          ["x", "가"],
+          ["agent", "에이전트"],
+        ],
+        900,
+      );
+      t.hold("load_map");
+      for (let i = 0; i < 100 && t.calls.filter((c) => c[0] === "load_map").length < 2; i++)
+        await vi.advanceTimersByTimeAsync(20);
+      // Refused and not yet merged: nothing is claimed saved.
+      expect(fileKids(t)).toEqual(["가", "에이전트"]);
+      expect(t.host.snapshot.saveState).toBe("saving");
+      t.release("load_map");
+      await settle(t.host);
+      expect(saves(t.calls)).toHaveLength(2);
+      expect(fileKids(t)).toEqual(shownKids());
+      expect(fileKids(t)).toEqual(expect.arrayContaining(["가", "에이전트", "내 것"]));
+      expect(t.host.snapshot.saveState).toBe("saved");
+      expect(t.versions).toEqual([]);
+      expect(t.toasts).toEqual([OUTSIDE_CHANGE_TEXT]);
+      // The agent's write is one undoable step; undoing it keeps it in a version.
+      engine.execCommand("BACK");
+      await settle(t.host);
+      expect(shownKids()).toEqual(["가", "내 것"]);
+      expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[]).length)).toEqual([3]);
+    });
+
+    it("where both changed the same text, keeps the user's in the file and the agent's in a version", async () => {
+      const t = await openedAt(500);
+      setText("x", "내 글");
+      agentWrites(t, [["x", "에이전트 글"]], 900);
+      await settle(t.host);
+      expect(fileKids(t)).toEqual(["내 글"]);
+      expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text)).toEqual([
+        "에이전트 글",
+      ]);
+      expect(t.toasts).toEqual([OUTSIDE_CONFLICT_TEXT]);
+    });
+
+    it("against an agent that writes again before every try, the last try writes over its file", async () => {
+      const t = await openedAt(500);
+      let mtime = 900;
+      const load = t.backend.loadMap;
+      t.backend.loadMap = async (id) => {
+        const read = await load(id);
+        agentWrites(t, [["x", "가"]], ++mtime);
+        return read;
+      };
+      addChild("내 것");
+      agentWrites(t, [["x", "가"]], mtime);
+      await settle(t.host);
+      expect(saves(t.calls).length).toBeGreaterThan(2);
+      expect(saves(t.calls).length).toBeLessThanOrEqual(10);
+      expect(fileKids(t)).toEqual(["가", "내 것"]);
+      expect(t.host.snapshot.saveState).toBe("saved");
+      expect(t.toasts).toEqual([OUTSIDE_KEPT_TEXT]);
+    });
   });
 
   it("a change notice for the file the page itself last read takes nothing in and says nothing", async () => {

@@ -25,6 +25,7 @@ import { flushPendingEdits } from "../editor/pendingEdits";
 import { mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
+import { isSaveRefused } from "../bridge/commands";
 import { endPresentation } from "../editor/presentation";
 import {
   Lane,
@@ -45,6 +46,9 @@ export const AUTOSAVE_MS = 500;
  * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
  */
 export const AUTOSAVE_MAX_WAIT_MS = 1500;
+
+/** Saves refused over an outside program's writes, in a row, before one writes over its file. */
+const MAX_REFUSED_SAVES = 8;
 
 export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
 export const OUTSIDE_CONFLICT_TEXT =
@@ -85,7 +89,8 @@ interface LoadedDoc {
 export interface HostBackend {
   listMaps(): Promise<MapSummary[]>;
   loadMap(id: string): Promise<Record<string, unknown>>;
-  saveMap(id: string, title: string, mindMap: unknown): Promise<unknown>;
+  /** With `baseMtime`, throws `SAVE_REFUSED` when the file changed since that time and writes nothing. */
+  saveMap(id: string, title: string, mindMap: unknown, baseMtime?: number): Promise<unknown>;
   createMap(title: string, markdown?: string | null, layout?: string | null): Promise<string>;
   renameMap(id: string, title: string): Promise<string>;
   deleteMap(id: string): Promise<unknown>;
@@ -456,7 +461,71 @@ export class DocumentHost {
     });
   }
 
+  /**
+   * Saves the open map over the file its content is based on. When an outside program wrote the file
+   * since, nothing is written: the file is taken in with the user's edits laid on top (as a change
+   * notice does) and the save is tried again; the user is told once. Should the program keep writing
+   * through every try, the last save writes as before and the back end keeps its file as a version.
+   */
   private async saveNow(): Promise<boolean> {
+    let notice: string | null = null;
+    try {
+      for (let refused = 0; ; refused++) {
+        const saved = await this.writeOnce(refused < MAX_REFUSED_SAVES);
+        if (saved !== "refused") {
+          if (saved && refused >= MAX_REFUSED_SAVES) notice = OUTSIDE_KEPT_TEXT;
+          return saved;
+        }
+        const open = this.state.openMap;
+        const took = open ? await this.takeInRefused(open.id) : "gone";
+        if (took === "gone") return false;
+        if (took === "deferred") {
+          // Taken in once the node's text editor closes, then saved.
+          this.set({ saveState: "saving" });
+          return false;
+        }
+        if (typeof took === "number")
+          notice = took > 0 || notice === OUTSIDE_CONFLICT_TEXT ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT;
+      }
+    } finally {
+      if (notice) this.deps.toast(notice);
+    }
+  }
+
+  /**
+   * Reads the file a save was refused over and takes it in under the user's edits. Answers the
+   * number of conflicts (the outside file is then kept as a version first), "deferred" while a
+   * node's text is being edited, "unreadable" when no map can be taken from the file (the next save
+   * writes over it; the back end keeps it as a version) and "gone" when the map closed.
+   */
+  private async takeInRefused(id: string): Promise<number | "deferred" | "unreadable" | "gone"> {
+    const engine = this.engine;
+    let doc: LoadedDoc;
+    try {
+      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
+    } catch {
+      this.diskMtime = null;
+      return "unreadable";
+    }
+    if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
+    if (engine.textEdit.isShowTextEdit()) {
+      this.deferredReload = id;
+      return "deferred";
+    }
+    const took = this.takeIn(engine, doc);
+    if (took === null) {
+      this.diskMtime = null;
+      return "unreadable";
+    }
+    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
+    return took.conflicts;
+  }
+
+  /**
+   * One save of what the engine holds. With `based`, over the file last read or written only:
+   * "refused" when it changed since.
+   */
+  private async writeOnce(based: boolean): Promise<boolean | "refused"> {
     const engine = this.engine;
     const open = this.state.openMap;
     if (!engine || !open) return false;
@@ -483,8 +552,17 @@ export class DocumentHost {
     }
     let mtime: unknown;
     try {
-      mtime = await this.deps.backend.saveMap(open.id, title, mindMap);
+      mtime = await this.deps.backend.saveMap(
+        open.id,
+        title,
+        mindMap,
+        based ? (this.diskMtime ?? undefined) : undefined,
+      );
     } catch (e) {
+      if (isSaveRefused(e)) {
+        this.savedFingerprint = "";
+        return "refused";
+      }
       this.set({ saveState: "error" });
       this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
         label: "다시 시도",
@@ -728,26 +806,39 @@ export class DocumentHost {
       return;
     }
     if (this.state.openMap?.id !== id || this.engine !== engine) return;
-    const mtime = typeof doc.mtime === "number" ? doc.mtime : null;
     // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
-    if (mtime !== null && mtime === this.diskMtime) return;
-    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-    const stored = mindMap.root as NodeRecord | undefined;
-    if (!stored) return;
-    if (treeDepth(stored) > MAX_TREE_DEPTH) {
-      this.deps.toast(new TreeTooDeepError().message, "error");
-      return;
-    }
+    if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime) return;
     if (engine.textEdit.isShowTextEdit()) {
       this.deferredReload = id;
       return;
+    }
+    const took = this.takeIn(engine, doc);
+    if (!took) return;
+    this.deps.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
+    if (!took.unsaved) return;
+    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
+    await this.saveNow();
+  }
+
+  /**
+   * Puts a file read from disk into the engine as one undoable step, with the user's edits not yet
+   * saved laid on top by node uid. Null when the file holds no map the engine can take.
+   */
+  private takeIn(engine: MindMap, doc: LoadedDoc): { unsaved: boolean; conflicts: number } | null {
+    const mtime = typeof doc.mtime === "number" ? doc.mtime : null;
+    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+    const stored = mindMap.root as NodeRecord | undefined;
+    if (!stored) return null;
+    if (treeDepth(stored) > MAX_TREE_DEPTH) {
+      this.deps.toast(new TreeTooDeepError().message, "error");
+      return null;
     }
     // A presentation ends first: it would otherwise put its expansion back over the new tree.
     endPresentation(engine);
     this.catchUpWithEngine();
     // Uids given once, so that the tree merged now and the base of the next merge agree.
     const outside = prepareData(stored);
-    if (!outside) return;
+    if (!outside) return null;
     const mine = engine.getData();
     const unsaved = !!mine && !!this.diskTree && this.contentFingerprint() !== this.savedFingerprint;
     const { tree, conflicts } = unsaved
@@ -762,12 +853,9 @@ export class DocumentHost {
     this.putTree((e) => e.updateData(tree), unsaved, true);
     this.tookFromDisk(engine, mtime);
     this.diskTree = outside;
+    if (unsaved) this.savedFingerprint = "";
     this.set({ nodeCount: countNodes(tree), saveState: unsaved ? "saving" : "saved" });
-    this.deps.toast(conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
-    if (!unsaved) return;
-    this.savedFingerprint = "";
-    if (conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
-    await this.saveNow();
+    return { unsaved, conflicts };
   }
 
   // The map list and creating -----------------------------------------------------------------------

@@ -94,6 +94,14 @@ Result<std::int64_t> CommandArgs::integer(std::string_view key) const {
   return invalid(key, describe_type_mismatch(*v, "i64"));
 }
 
+Result<std::optional<std::int64_t>> CommandArgs::integer_or_null(std::string_view key) const {
+  const bj::value* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<std::int64_t>{};
+  auto r = integer(key);
+  if (!r) return make_error(r.error());
+  return std::optional<std::int64_t>(*r);
+}
+
 Result<bj::value> CommandArgs::value(std::string_view key) const {
   const bj::value* v = find(key);
   if (v == nullptr) return missing(key);

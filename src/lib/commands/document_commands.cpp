@@ -34,11 +34,11 @@ CommandReply load_map_command(AppHandle& app, const CommandArgs& a) {
 
 CommandReply save_map_command(AppHandle& app, const CommandArgs& a) {
   return with_args(
-      [&](Text id, Text title, bj::value mind_map) {
-        return reply_with(
-            save_map(id, title, std::move(mind_map), app.state().last_seen(id), own_saves_of(app)));
+      [&](Text id, Text title, bj::value mind_map, std::optional<std::int64_t> base_mtime) {
+        return reply_with(save_map(id, title, std::move(mind_map), app.state().last_seen(id),
+                                   own_saves_of(app), base_mtime));
       },
-      a.text("id"), a.text("title"), a.value("mindMap"));
+      a.text("id"), a.text("title"), a.value("mindMap"), a.integer_or_null("baseMtime"));
 }
 
 CommandReply create_map_command(AppHandle& app, const CommandArgs& a) {

@@ -7,7 +7,9 @@
 #include "lib/commands/call_command.hpp"
 #include "lib/fake_app.hpp"
 #include "platform/clock.hpp"
+#include "store/file_io.hpp"
 #include "store/temp_env.hpp"
+#include "store/versions.hpp"
 
 namespace bm {
 namespace {
@@ -67,6 +69,62 @@ TEST(DocumentCommands, CreateSaveLoadRenameDeleteThroughTheTable) {
   EXPECT_EQ(app.state().own_saves().size(), 2u);
 }
 
+// A save based on the file the page read never writes over a file changed since; without the base
+// the save writes as before, keeping the changed file as a version.
+TEST(DocumentCommands, SaveWithABaseRefusesAFileChangedSince) {
+  TempEnv env;
+  FakeApp app;
+  const fs::path file = env.docs() / "m.bmap";
+  const fs::path versions = env.docs() / ".버전" / "m";
+  testing::write_at(file, R"({"title":"m","mindMap":{"root":{"data":{"text":"read"}}}})", 1000);
+  const auto loaded = call_value(app, "load_map", R"({"id":"m"})");
+  ASSERT_EQ(loaded.at("mtime"), 1000);
+  const auto save = [&](const char* text, const std::string& base) {
+    return call_command(app, "save_map",
+                        std::string(R"({"id":"m","title":"m","mindMap":{"root":{"data":{"text":")") + text +
+                            R"("}}})" + base + "}");
+  };
+
+  // Unchanged since it was read: written, with the usual reply.
+  const std::string first = save("page 1", R"(,"baseMtime":1000)");
+  EXPECT_EQ(first, std::to_string(file_mtime_ms(file)));
+  const std::int64_t page_mtime = file_mtime_ms(file);
+
+  // An agent writes; a save based on the page's own last write is refused and changes nothing.
+  const std::string agent = R"({"title":"m","mindMap":{"root":{"data":{"text":"agent"}}}})";
+  testing::write_at(file, agent, page_mtime + 5000);
+  const auto versions_before = entries(versions);
+  EXPECT_EQ(save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime)),
+            "error: 파일이 밖에서 바뀌어 덮어쓰지 않았습니다");
+  EXPECT_EQ(read_file(file).value(), agent);
+  EXPECT_EQ(file_mtime_ms(file), page_mtime + 5000);
+  EXPECT_EQ(entries(versions), versions_before);
+  EXPECT_EQ(app.state().own_saves().at("m"), page_mtime);
+
+  // Based on the agent's file: written.
+  const std::string merged = save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime + 5000));
+  EXPECT_EQ(merged, std::to_string(file_mtime_ms(file)));
+  EXPECT_NE(read_file(file).value().find("page 2"), std::string::npos);
+
+  // Without a base (or a null one), as before: written over the changed file, which is kept as a version.
+  for (const char* base : {"", R"(,"baseMtime":null)"}) {
+    testing::write_at(file, agent, file_mtime_ms(file) + 5000);
+    const auto count = entries(versions);
+    // Versions are named by the millisecond: let the clock pass the newest one.
+    while (count > 0 && now_ms() <= list_version_stamps(versions).front()) {
+    }
+    const std::string reply = save("page 3", base);
+    EXPECT_EQ(reply, std::to_string(file_mtime_ms(file))) << base;
+    EXPECT_NE(read_file(file).value().find("page 3"), std::string::npos) << base;
+    EXPECT_EQ(entries(versions), count + 1) << base;
+  }
+
+  // A map removed meanwhile has nothing to lose: written.
+  fs::remove(file);
+  const std::string again = save("again", R"(,"baseMtime":1000)");
+  EXPECT_EQ(again, std::to_string(file_mtime_ms(file)));
+}
+
 TEST(DocumentCommands, OptionalArgumentsMayBeMissingOrNull) {
   TempEnv env;
   FakeApp app;
@@ -114,6 +172,8 @@ TEST(DocumentCommands, ArgumentsAreReadInOrderAndRefusedBeforeAnyStep) {
        "error: invalid args `mindMap` for command `save_map`: command save_map missing required key mindMap"},
       {"save_map", R"({"id":"a","title":5,"mindMap":{}})",
        "error: invalid args `title` for command `save_map`: " + wrong_text},
+      {"save_map", R"({"id":"a","title":"t","mindMap":{},"baseMtime":"5"})",
+       "error: invalid args `baseMtime` for command `save_map`: invalid type: string \"5\", expected i64"},
       {"create_map", R"({"markdown":"x"})",
        "error: invalid args `title` for command `create_map`: command create_map missing required key title"},
       {"create_map", R"({"title":"t","markdown":5})",
