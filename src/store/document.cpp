@@ -154,7 +154,7 @@ bool is_int64(const bj::value* v) {
 
 }  // namespace
 
-Result<std::int64_t> save_doc(std::string_view id, bj::object& doc) {
+Result<std::int64_t> save_doc(std::string_view id, bj::object& doc, FileIdentity* written) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
   const std::int64_t now = now_ms();
@@ -166,7 +166,7 @@ Result<std::int64_t> save_doc(std::string_view id, bj::object& doc) {
   // A document nested deeper than the reader accepts would save but never load again.
   auto text = json::pretty_checked(doc);
   if (!text) return make_error("저장 실패: " + text.error());
-  if (Status s = atomic_write(*path, *text); !s) return make_error(s.error());
+  if (Status s = atomic_write(*path, *text, FileMode::shared, written); !s) return make_error(s.error());
   return file_mtime_ms(*path);
 }
 

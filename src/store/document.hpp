@@ -11,6 +11,7 @@
 
 #include "platform/clock.hpp"  // now_ms, file_mtime_ms
 #include "platform/result.hpp"
+#include "store/file_io.hpp"  // FileIdentity
 
 namespace bm {
 
@@ -50,6 +51,7 @@ boost::json::object new_doc(std::string_view title, boost::json::value root,
 
 // Sets format, version, updatedAt (and createdAt when it is not a 64-bit integer), removes `id`,
 // writes the file and returns its modification time. Errors: the id error, "저장 실패: {}".
-Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc);
+// `written`, when given, receives the identity of the file as written (see `atomic_write`).
+Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc, FileIdentity* written = nullptr);
 
 }  // namespace bm
