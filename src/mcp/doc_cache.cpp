@@ -1,26 +1,45 @@
 #include "mcp/doc_cache.hpp"
 
+#include <time.h>
+
+#include <algorithm>
+
 #include "store/document.hpp"
 
 namespace bm::mcp {
 
 namespace bj = boost::json;
 
-std::shared_ptr<bj::object> DocCache::fresh(std::string_view id, const std::optional<FileIdentity>& file) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->id != id) continue;
-    if (!file || it->file != *file) {
-      entries_.erase(it);
-      return nullptr;
-    }
-    entries_.splice(entries_.begin(), entries_, it);
-    return it->doc;
-  }
-  return nullptr;
+namespace {
+
+// Longer than any local file system's timestamp tick (FAT's two seconds included).
+constexpr std::int64_t kTimestampSlackNs = 2'000'000'000;
+
+std::int64_t now_ns() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-void DocCache::insert(std::string id, const FileIdentity& file, std::shared_ptr<bj::object> doc) {
-  const auto bytes = static_cast<std::size_t>(file.size);
+// Whether a change to the file after `looked_at` would give it another identity: its last change
+// lies more than a timestamp tick before that moment.
+bool settled_at(const FileIdentity& file, std::int64_t looked_at) {
+  return std::max(file.mtime_ns, file.ctime_ns) + kTimestampSlackNs < looked_at;
+}
+
+}  // namespace
+
+std::list<DocCache::Entry>::iterator DocCache::find(std::string_view id) {
+  return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+}
+
+void DocCache::drop(std::string_view id) {
+  if (auto it = find(id); it != entries_.end()) entries_.erase(it);
+}
+
+void DocCache::insert(Entry entry) {
+  drop(entry.id);
+  const auto bytes = static_cast<std::size_t>(entry.file.size);
   if (bytes > max_bytes_ || max_maps_ == 0) return;
   std::size_t total = bytes;
   for (const Entry& e : entries_) total += static_cast<std::size_t>(e.file.size);
@@ -28,57 +47,95 @@ void DocCache::insert(std::string id, const FileIdentity& file, std::shared_ptr<
     total -= static_cast<std::size_t>(entries_.back().file.size);
     entries_.pop_back();
   }
-  entries_.push_front(Entry{std::move(id), file, std::move(doc)});
+  entries_.push_front(std::move(entry));
+}
+
+Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const MapLock& lock, bool take) {
+  // The moment is taken before the file is looked at: a change made after it shows as a newer
+  // identity next time, never as other content under this one.
+  const std::int64_t looked_at = now_ns();
+  const std::optional<FileIdentity> file = lock.identity();
+  std::shared_ptr<bj::object> held;  // the document kept for this very file, still to be compared
+  std::uint64_t held_digest = 0;
+  {
+    std::lock_guard guard(mutex_);
+    auto it = find(id);
+    if (it != entries_.end() && file && it->file == *file) {
+      if (it->settled) {
+        held = it->doc;
+        if (take)
+          entries_.erase(it);
+        else
+          entries_.splice(entries_.begin(), entries_, it);
+        return held;
+      }
+      held = it->doc;
+      held_digest = it->digest;
+    }
+    // Changed, replaced, deleted, or about to be compared: nothing stays behind meanwhile.
+    if (it != entries_.end()) entries_.erase(it);
+  }
+  // Nothing locked: no file, or none we may open; the load reports which.
+  if (!file) {
+    auto loaded = load_doc(id);
+    if (!loaded) return make_error(loaded.error());
+    return std::make_shared<bj::object>(std::move(*loaded));
+  }
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  auto text = read_file(*path);
+  if (!text) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  const std::uint64_t digest = content_digest(*text);
+  if (held == nullptr || digest != held_digest) {
+    auto parsed = parse_doc(*text, id);
+    if (!parsed) return make_error(parsed.error());
+    held = std::make_shared<bj::object>(std::move(*parsed));
+  }
+  if (!take) {
+    std::lock_guard guard(mutex_);
+    insert(Entry{std::string(id), *file, digest, settled_at(*file, looked_at), held});
+  }
+  return held;
 }
 
 Result<std::shared_ptr<const bj::object>> DocCache::read(std::string_view id) {
   const MapLock lock = lock_map(id);
-  // Taken before the file is read: a change made while reading shows as a newer identity next
-  // time, never as old content under a new identity.
-  const std::optional<FileIdentity> file = lock.identity();
-  {
-    std::lock_guard guard(mutex_);
-    if (auto doc = fresh(id, file)) return std::shared_ptr<const bj::object>(std::move(doc));
-  }
-  auto loaded = load_doc(id);
-  if (!loaded) return make_error(loaded.error());
-  auto doc = std::make_shared<bj::object>(std::move(*loaded));
-  if (file) {
-    std::lock_guard guard(mutex_);
-    insert(std::string(id), *file, doc);
-  }
-  return std::shared_ptr<const bj::object>(std::move(doc));
+  auto doc = lookup(id, lock, false);
+  if (!doc) return make_error(doc.error());
+  return std::shared_ptr<const bj::object>(std::move(*doc));
 }
 
 Result<bj::object> DocCache::take(std::string_view id, const MapLock& lock) {
-  const std::optional<FileIdentity> file = lock.identity();
-  std::shared_ptr<bj::object> doc;
-  {
-    std::lock_guard guard(mutex_);
-    doc = fresh(id, file);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->id == id) {
-        entries_.erase(it);
-        break;
-      }
-    }
-  }
-  if (!doc) return load_doc(id);
-  // A reader still holding the copy keeps it; the change is made on our own.
-  if (doc.use_count() == 1) return std::move(*doc);
-  return bj::object(*doc);
+  auto doc = lookup(id, lock, true);
+  if (!doc) return make_error(doc.error());
+  // A reader still holding the document keeps it; the change is made on a copy.
+  if (doc->use_count() == 1) return std::move(**doc);
+  return bj::object(**doc);
 }
 
-void DocCache::keep(std::string_view id, bj::object doc, const FileIdentity& written) {
+void DocCache::keep(std::string_view id, bj::object doc, const WrittenFile& written) {
   auto path = doc_path(id);
   if (!path) return;
-  // The rename keeps the inode: another one at the path means another writer replaced the file
-  // since, and its content is not ours to vouch for.
   const std::optional<FileIdentity> now = file_identity(*path);
-  if (!now || now->dev != written.dev || now->ino != written.ino || now->size != written.size) return;
+  // The rename keeps inode, size and modification time: anything else at the path now was put
+  // there by another writer since, and its content is not ours to vouch for.
+  const FileIdentity& ours = written.identity;
+  const bool still_ours = now && now->dev == ours.dev && now->ino == ours.ino && now->size == ours.size &&
+                          now->mtime_ns == ours.mtime_ns;
   std::lock_guard guard(mutex_);
-  fresh(id, std::nullopt);
-  insert(std::string(id), *now, std::make_shared<bj::object>(std::move(doc)));
+  if (!still_ours) {
+    drop(id);
+    return;
+  }
+  // Never settled: a write in place right after the rename could share these times.
+  insert(Entry{std::string(id), *now, written.digest, false, std::make_shared<bj::object>(std::move(doc))});
+}
+
+std::vector<std::string> DocCache::ids() const {
+  std::lock_guard guard(mutex_);
+  std::vector<std::string> out;
+  for (const Entry& e : entries_) out.push_back(e.id);
+  return out;
 }
 
 void DocCache::clear() {
@@ -88,7 +145,7 @@ void DocCache::clear() {
 
 DocCache& doc_cache() {
   // A few large maps at most: a parsed map takes several times its file's size in memory.
-  static DocCache cache(8, 256u << 20);
+  static DocCache cache(8, 64u << 20);
   return cache;
 }
 
