@@ -12,9 +12,6 @@ namespace bj = boost::json;
 
 namespace {
 
-// Longer than any local file system's timestamp tick (FAT's two seconds included).
-constexpr std::int64_t kTimestampSlackNs = 2'000'000'000;
-
 std::int64_t now_ns() {
   timespec t{};
   ::clock_gettime(CLOCK_REALTIME, &t);
@@ -23,13 +20,17 @@ std::int64_t now_ns() {
 
 // Whether a change to the file after `looked_at` would give it another identity: its last change
 // lies more than a timestamp tick before that moment.
-bool settled_at(const FileIdentity& file, std::int64_t looked_at) {
-  return std::max(file.mtime_ns, file.ctime_ns) + kTimestampSlackNs < looked_at;
+bool settled_at(const FileIdentity& file, std::int64_t looked_at, std::int64_t tick_ns) {
+  return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at;
 }
 
 }  // namespace
 
 std::list<DocCache::Entry>::iterator DocCache::find(std::string_view id) {
+  return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+}
+
+std::list<DocCache::Entry>::const_iterator DocCache::find(std::string_view id) const {
   return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
 }
 
@@ -93,7 +94,7 @@ Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const 
   }
   if (!take) {
     std::lock_guard guard(mutex_);
-    insert(Entry{std::string(id), *file, digest, settled_at(*file, looked_at), held});
+    insert(Entry{std::string(id), *file, digest, settled_at(*file, looked_at, tick_ns_), held});
   }
   return held;
 }
@@ -136,6 +137,12 @@ std::vector<std::string> DocCache::ids() const {
   std::vector<std::string> out;
   for (const Entry& e : entries_) out.push_back(e.id);
   return out;
+}
+
+std::shared_ptr<const bj::object> DocCache::held(std::string_view id) const {
+  std::lock_guard guard(mutex_);
+  auto it = find(id);
+  return it != entries_.end() ? it->doc : nullptr;
 }
 
 void DocCache::clear() {

@@ -21,8 +21,13 @@ namespace bm::mcp {
 
 class DocCache {
  public:
-  // At most `max_maps` maps, and no more than `max_bytes` of their files together.
-  DocCache(std::size_t max_maps, std::size_t max_bytes) : max_maps_(max_maps), max_bytes_(max_bytes) {}
+  // Longer than any local file system's timestamp tick (FAT's two seconds included).
+  static constexpr std::int64_t kTimestampTickNs = 2'000'000'000;
+
+  // At most `max_maps` maps, and no more than `max_bytes` of their files together. `tick_ns` is
+  // how long after a file's last change a look at it is trusted to see every later change.
+  DocCache(std::size_t max_maps, std::size_t max_bytes, std::int64_t tick_ns = kTimestampTickNs)
+      : max_maps_(max_maps), max_bytes_(max_bytes), tick_ns_(tick_ns) {}
 
   // The map's document for reading, from memory when its file is unchanged; the errors of
   // `load_doc`. Takes the map's lock for the moment of the check and the read.
@@ -38,6 +43,8 @@ class DocCache {
 
   // The ids held, most recently used first.
   std::vector<std::string> ids() const;
+  // What is held for the map, without a look at its file; null when nothing is.
+  std::shared_ptr<const boost::json::object> held(std::string_view id) const;
 
   void clear();
 
@@ -58,11 +65,13 @@ class DocCache {
 
   // Called with the mutex held.
   std::list<Entry>::iterator find(std::string_view id);
+  std::list<Entry>::const_iterator find(std::string_view id) const;
   void drop(std::string_view id);
   void insert(Entry entry);
 
   const std::size_t max_maps_;
   const std::size_t max_bytes_;
+  const std::int64_t tick_ns_;
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
 };

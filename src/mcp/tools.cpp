@@ -305,7 +305,7 @@ Reply search_nodes(const bj::object& args) {
   for (const std::string& id : ids) {
     auto doc = doc_cache().read(id);
     if (!doc) continue;
-    std::vector<std::string> path;
+    std::vector<std::string_view> path;
     std::vector<SearchHit> hits;
     total += search_subtree((*doc)->at("mindMap").as_object().at("root"), lower_query, path, hits,
                             kHitsShownPerMap);
