@@ -21,27 +21,29 @@ bj::array* children_if_any(bj::value& node) {
   return const_cast<bj::array*>(children_if_any(static_cast<const bj::value&>(node)));
 }
 
-std::string replace_all(std::string_view text, char from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == from)
-      out.append(to);
-    else
-      out.push_back(c);
+// The text of `data.<key>` when it is one, else "": a view into the node, no copy.
+std::string_view data_text(const bj::value& node, std::string_view key) {
+  const bj::object* o = node.if_object();
+  const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
+  const bj::value* text =
+      data != nullptr && data->is_object() ? data->get_object().if_contains(key) : nullptr;
+  return text != nullptr && text->is_string() ? std::string_view(text->get_string()) : std::string_view();
+}
+
+// Appends the text with every `from` replaced, a run of plain bytes at a time.
+void append_replacing(std::string& out, std::string_view text, char from, std::string_view to) {
+  for (std::size_t at = 0;;) {
+    const std::size_t next = text.find(from, at);
+    out.append(text.substr(at, next - at));
+    if (next == std::string_view::npos) return;
+    out.append(to);
+    at = next + 1;
   }
-  return out;
 }
 
 }  // namespace
 
-std::string node_uid(const bj::value& node) {
-  const bj::object* o = node.if_object();
-  const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
-  const bj::value* uid =
-      data != nullptr && data->is_object() ? data->get_object().if_contains("uid") : nullptr;
-  return uid != nullptr && uid->is_string() ? std::string(uid->get_string()) : std::string();
-}
+std::string node_uid(const bj::value& node) { return std::string(data_text(node, "uid")); }
 
 const bj::value* find_node_by_uid(const bj::value& node, std::string_view uid) {
   // An explicit stack: agents and imports can make trees deep enough to exhaust recursion.
@@ -49,7 +51,7 @@ const bj::value* find_node_by_uid(const bj::value& node, std::string_view uid) {
   while (!stack.empty()) {
     const bj::value* n = stack.back();
     stack.pop_back();
-    if (node_uid(*n) == uid) return n;
+    if (data_text(*n, "uid") == uid) return n;
     if (const bj::array* children = children_if_any(*n)) {
       for (auto it = children->rbegin(); it != children->rend(); ++it) stack.push_back(&*it);
     }
@@ -89,7 +91,7 @@ bj::value remove_first_child(bj::value& node, Match matches) {
 }  // namespace
 
 bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
-  return remove_first_child(node, [uid](const bj::value& child) { return node_uid(child) == uid; });
+  return remove_first_child(node, [uid](const bj::value& child) { return data_text(child, "uid") == uid; });
 }
 
 bj::value remove_exact_node(bj::value& root, const bj::value* target) {
@@ -134,17 +136,13 @@ void write_outline_with_ids(const bj::value& node, std::size_t depth, std::strin
     stack.pop_back();
     out.append(2 * item.depth, ' ');
     out += "- ";
-    out += replace_all(node_text(*item.node), '\n', " ");
+    append_replacing(out, data_text(*item.node, "text"), '\n', " ");
     out += "  [id:";
-    out += node_uid(*item.node);
+    out += data_text(*item.node, "uid");
     out += "]";
-    const bj::object* o = item.node->if_object();
-    const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
-    const bj::value* note =
-        data != nullptr && data->is_object() ? data->get_object().if_contains("note") : nullptr;
-    if (note != nullptr && note->is_string() && !note->get_string().empty()) {
+    if (const std::string_view note = data_text(*item.node, "note"); !note.empty()) {
       out += "  (메모: ";
-      out += replace_all(note->get_string(), '\n', " / ");
+      append_replacing(out, note, '\n', " / ");
       out += ")";
     }
     out += "\n";

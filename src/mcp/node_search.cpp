@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include "mcp/node_ops.hpp"
-#include "model/node.hpp"
 #include "platform/utf8.hpp"
 
 namespace bm::mcp {
@@ -21,11 +20,12 @@ void append_utf8(std::string& out, gunichar c) {
 
 }  // namespace
 
-std::string lower_case(std::string_view text) {
-  // Code point by code point with the two context rules of full lower-casing: İ becomes "i" and a
-  // combining dot, and a capital sigma ending a word (after a cased letter) becomes ς.
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Code point by code point with the two context rules of full lower-casing: İ becomes "i" and a
+// combining dot, and a capital sigma ending a word (after a cased letter) becomes ς. Appends to
+// `out`, so that a search reuses one buffer for every node.
+void append_lower_case(std::string& out, std::string_view text) {
   gunichar prev = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -42,39 +42,65 @@ std::string lower_case(std::string_view text) {
     }
     prev = c;
   }
+}
+
+}  // namespace
+
+std::string lower_case(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_lower_case(out, text);
   return out;
 }
 
 namespace {
 
-std::string joined_path(const std::vector<std::string>& path) {
+std::string joined_path(const std::vector<std::string_view>& path) {
   std::string out;
-  for (const std::string& part : path) {
+  for (const std::string_view part : path) {
     if (!out.empty()) out += " > ";
     out += part;
   }
   return out;
 }
 
-bool is_hit(const bj::value& node, const std::string& text, std::string_view lower_query) {
-  if (lower_case(text).find(lower_query) != std::string::npos) return true;
+// `data.<key>` when it is a text, else "": a view into the node, no copy.
+std::string_view data_text(const bj::value& node, std::string_view key) {
   const bj::object* o = node.if_object();
   const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
-  const bj::value* note =
-      data != nullptr && data->is_object() ? data->get_object().if_contains("note") : nullptr;
-  return note != nullptr && note->is_string() &&
-         lower_case(note->get_string()).find(lower_query) != std::string::npos;
+  const bj::value* text =
+      data != nullptr && data->is_object() ? data->get_object().if_contains(key) : nullptr;
+  return text != nullptr && text->is_string() ? std::string_view(text->get_string()) : std::string_view();
+}
+
+// `lowered` is a buffer kept between calls.
+bool contains_lowered(std::string_view text, std::string_view lower_query, std::string& lowered) {
+  lowered.clear();
+  append_lower_case(lowered, text);
+  return lowered.find(lower_query) != std::string::npos;
+}
+
+bool is_hit(const bj::value& node, std::string_view text, std::string_view lower_query,
+            std::string& lowered) {
+  if (contains_lowered(text, lower_query, lowered)) return true;
+  const bj::value* note = nullptr;
+  if (const bj::object* o = node.if_object()) {
+    if (const bj::value* data = o->if_contains("data"); data != nullptr && data->is_object())
+      note = data->get_object().if_contains("note");
+  }
+  return note != nullptr && note->is_string() && contains_lowered(note->get_string(), lower_query, lowered);
 }
 
 }  // namespace
 
 std::size_t search_subtree(const bj::value& node, std::string_view lower_query,
-                           std::vector<std::string>& path, std::vector<SearchHit>& hits,
+                           std::vector<std::string_view>& path, std::vector<SearchHit>& hits,
                            std::size_t max_hits) {
   // An explicit stack (deep trees must not exhaust recursion); a null entry pops the path.
   // Paths are joined only for the hits kept: joining one for every hit of a deep chain of long
   // texts costs time and memory quadratic in the size of the map.
   std::size_t found = 0;
+  std::string lowered;
   std::vector<const bj::value*> stack{&node};
   while (!stack.empty()) {
     const bj::value* n = stack.back();
@@ -83,11 +109,11 @@ std::size_t search_subtree(const bj::value& node, std::string_view lower_query,
       path.pop_back();
       continue;
     }
-    std::string text = node_text(*n);
+    const std::string_view text = data_text(*n, "text");
     path.push_back(text);
-    if (is_hit(*n, text, lower_query)) {
+    if (is_hit(*n, text, lower_query, lowered)) {
       ++found;
-      if (hits.size() < max_hits) hits.push_back({node_uid(*n), std::move(text), joined_path(path)});
+      if (hits.size() < max_hits) hits.push_back({node_uid(*n), std::string(text), joined_path(path)});
     }
     stack.push_back(nullptr);
     const bj::object* o = n->if_object();

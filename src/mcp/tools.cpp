@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "mcp/doc_cache.hpp"
 #include "mcp/launch_app.hpp"
 #include "mcp/node_ops.hpp"
 #include "mcp/node_search.hpp"
@@ -60,9 +61,13 @@ std::string outline_with_ids(const bj::value& root) {
   return out;
 }
 
-bm::Status save(std::string_view id, bj::object& doc) {
-  auto saved = save_doc(id, doc);
+// Saves a changed document taken from the cache and gives it back to the cache as the file's
+// content. Called under the map's lock.
+bm::Status save(std::string_view id, bj::object&& doc) {
+  WrittenFile written;
+  auto saved = save_doc(id, doc, &written);
   if (!saved) return make_error(saved.error());
+  doc_cache().keep(id, std::move(doc), written);
   return {};
 }
 
@@ -114,14 +119,14 @@ Reply read_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().read(map_id);
   if (!doc) return make_error(doc.error());
   const std::string format = optional_text_arg(args, "format").value_or("outline");
-  bj::object& map = (*doc)["mindMap"].as_object();
+  const bj::object& map = (*doc)->at("mindMap").as_object();
   if (format == "json") return json::pretty(map);
-  const bj::value& root = map["root"];
+  const bj::value& root = map.at("root");
   if (format == "markdown") return tree_to_markdown(root);
-  const bj::value* title = doc->if_contains("title");
+  const bj::value* title = (*doc)->if_contains("title");
   const bj::value* layout = map.if_contains("layout");
   return "제목: " + (title != nullptr && title->is_string() ? std::string(title->get_string()) : map_id) +
          " | 레이아웃: " +
@@ -135,7 +140,7 @@ Reply add_nodes(const bj::object& args) {
   const auto& [map_id] = *required;
   // Held until the save: a change made by another process meanwhile would be lost.
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
 
   bj::array added;
@@ -163,7 +168,7 @@ Reply add_nodes(const bj::object& args) {
   const std::size_t at = insert_position(args, "index", children.size());
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
   return "노드 " + std::to_string(count) + "개를 추가했습니다:\n- " + lines;
 }
 
@@ -172,7 +177,7 @@ Reply update_node(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   bj::value* node = find_node_by_uid_mut(root_of(*doc), node_id);
   if (node == nullptr) return make_error(not_found(node_id));
@@ -203,7 +208,7 @@ Reply update_node(const bj::object& args) {
   if (auto level = clamped_level(args, "priority", 9)) set_icon_level(data, "priority_", *level);
   if (auto level = clamped_level(args, "progress", 8)) set_icon_level(data, "progress_", *level);
 
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
   return "노드를 수정했습니다: " + node_id;
 }
 
@@ -212,7 +217,7 @@ Reply move_node(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id, new_parent_id] = *required;
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
   if (node_id == node_uid(root)) return make_error("중심 주제는 옮길 수 없습니다.");
@@ -231,7 +236,7 @@ Reply move_node(const bj::object& args) {
   bj::array& children = children_of(*parent);
   const std::size_t at = insert_position(args, "index", children.size());
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
   return std::string("노드를 옮겼습니다.");
 }
 
@@ -240,13 +245,13 @@ Reply delete_node(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   bj::value& root = root_of(*doc);
   if (node_id == node_uid(root)) return make_error("중심 주제는 삭제할 수 없습니다.");
   const bj::value removed = remove_node_by_uid(root, node_id);
   if (removed.is_null()) return make_error(not_found(node_id));
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
   return "'" + node_text(removed) + "' 와 하위 노드 " + std::to_string(count_nodes(removed) - 1) +
          "개를 삭제했습니다.";
 }
@@ -256,15 +261,16 @@ Reply replace_map(const bj::object& args) {
   if (!required) return make_error(required.error());
   const auto& [map_id, markdown] = *required;
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   const bj::value* stored_title = doc->if_contains("title");
   const std::string title =
       stored_title != nullptr && stored_title->is_string() ? std::string(stored_title->get_string()) : map_id;
   bj::value& root = root_of(*doc);
   root = markdown_to_tree(markdown, title);
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
-  return "맵 내용을 바꿨습니다.\n" + outline_with_ids(root_of(*doc));
+  std::string reply = "맵 내용을 바꿨습니다.\n" + outline_with_ids(root);
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  return reply;
 }
 
 Reply set_layout(const bj::object& args) {
@@ -273,10 +279,10 @@ Reply set_layout(const bj::object& args) {
   const auto& [map_id, layout] = *required;
   if (!is_layout_name(layout)) return make_error("지원하지 않는 레이아웃입니다: " + layout);
   const MapLock lock = lock_map(map_id);
-  auto doc = load_doc(map_id);
+  auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   (*doc)["mindMap"].as_object()["layout"] = layout;
-  if (bm::Status s = save(map_id, *doc); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
   return "레이아웃을 " + layout + " 로 바꿨습니다.";
 }
 
@@ -297,11 +303,12 @@ Reply search_nodes(const bj::object& args) {
   std::size_t total = 0;
   std::string lines;
   for (const std::string& id : ids) {
-    auto doc = load_doc(id);
+    auto doc = doc_cache().read(id);
     if (!doc) continue;
-    std::vector<std::string> path;
+    std::vector<std::string_view> path;
     std::vector<SearchHit> hits;
-    total += search_subtree(root_of(*doc), lower_query, path, hits, kHitsShownPerMap);
+    total += search_subtree((*doc)->at("mindMap").as_object().at("root"), lower_query, path, hits,
+                            kHitsShownPerMap);
     for (std::size_t i = 0; i < hits.size(); ++i)
       lines += "- map_id: " + id + " | " + hits[i].path + " [id:" + hits[i].uid + "]\n";
   }

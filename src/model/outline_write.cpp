@@ -1,8 +1,7 @@
 #include "model/outline_write.hpp"
 
+#include <algorithm>
 #include <vector>
-
-#include "model/node.hpp"
 
 namespace bm {
 
@@ -16,19 +15,21 @@ const bj::array* children_of(const bj::value& node) {
   return c != nullptr && c->is_array() ? &c->get_array() : nullptr;
 }
 
-// `data.note` when it is a non-empty text.
-std::string_view note_of(const bj::value& node) {
+// `data.<key>` when it is a text, else "": a view into the node, no copy.
+std::string_view data_text(const bj::value& node, std::string_view key) {
   if (!node.is_object()) return {};
   const bj::value* data = node.get_object().if_contains("data");
   if (data == nullptr || !data->is_object()) return {};
-  const bj::value* note = data->get_object().if_contains("note");
-  if (note == nullptr || !note->is_string()) return {};
-  return note->get_string();
+  const bj::value* text = data->get_object().if_contains(key);
+  if (text == nullptr || !text->is_string()) return {};
+  return text->get_string();
 }
+
+std::string_view note_of(const bj::value& node) { return data_text(node, "note"); }
 
 void append_heading(std::string& out, std::string_view marks, const bj::value& node) {
   out += marks;
-  out += node_text(node);
+  out += data_text(node, "text");
   out += "\n\n";
   const std::string_view note = note_of(node);
   if (!note.empty()) {
@@ -47,7 +48,9 @@ void write_outline_items(const bj::value& node, std::size_t depth, std::string& 
     todo.pop_back();
     out.append(d * 2, ' ');
     out += "- ";
-    for (char c : node_text(*v)) out.push_back(c == '\n' ? ' ' : c);
+    const std::size_t at = out.size();
+    out += data_text(*v, "text");
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '\n', ' ');
     out.push_back('\n');
     if (const bj::array* children = children_of(*v)) {
       for (auto it = children->rbegin(); it != children->rend(); ++it) todo.push_back({&*it, d + 1});

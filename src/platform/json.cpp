@@ -37,9 +37,13 @@ struct Frame {
 
 class Writer {
  public:
-  explicit Writer(bool indent) : indent_(indent) {}
+  // Containers nested deeper than `max_depth` stop the writing (see `too_deep`).
+  Writer(bool indent, std::size_t max_depth) : indent_(indent), max_depth_(max_depth) {}
+
+  bool too_deep() const { return too_deep_; }
 
   void open(const bj::object& o) {
+    if (!enter()) return;
     if (o.empty()) {
       out_ += "{}";
     } else {
@@ -49,6 +53,7 @@ class Writer {
   }
 
   void open(const bj::array& a) {
+    if (!enter()) return;
     if (a.empty()) {
       out_ += "[]";
     } else {
@@ -84,7 +89,7 @@ class Writer {
   }
 
   std::string run() {
-    while (!stack_.empty()) {
+    while (!stack_.empty() && !too_deep_) {
       Frame& f = stack_.back();
       const std::size_t level = stack_.size();
       const std::size_t size = f.array != nullptr ? f.array->size() : f.object->size();
@@ -110,6 +115,12 @@ class Writer {
   }
 
  private:
+  // Whether a container may open at the next level; empty ones count, as in `depth`.
+  bool enter() {
+    if (stack_.size() + 1 > max_depth_) too_deep_ = true;
+    return !too_deep_;
+  }
+
   void newline(std::size_t level) {
     if (!indent_) return;
     out_.push_back('\n');
@@ -117,21 +128,31 @@ class Writer {
   }
 
   bool indent_;
+  std::size_t max_depth_;
+  bool too_deep_ = false;
   std::string out_;
   std::vector<Frame> stack_;
 };
 
+constexpr std::size_t kNoDepthLimit = SIZE_MAX;
+
+void start(Writer& w, const bj::value& root) { w.value(root); }
+void start(Writer& w, const bj::object& root) { w.open(root); }
+
 template <typename Root>
 std::string write(const Root& root, bool indent) {
-  Writer w(indent);
-  w.value(root);
+  Writer w(indent, kNoDepthLimit);
+  start(w, root);
   return w.run();
 }
 
-std::string write(const bj::object& root, bool indent) {
-  Writer w(indent);
-  w.open(root);
-  return w.run();
+template <typename Root>
+Result<std::string> write_checked(const Root& root) {
+  Writer w(true, kMaxDepth);
+  start(w, root);
+  std::string out = w.run();
+  if (w.too_deep()) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return out;
 }
 
 // Line and column (1-based, bytes) of a byte offset.
@@ -319,15 +340,9 @@ std::string pretty(const bj::value& v) { return write(v, true); }
 std::string compact(const bj::object& o) { return write(o, false); }
 std::string pretty(const bj::object& o) { return write(o, true); }
 
-Result<std::string> pretty_checked(const bj::value& v) {
-  if (depth(v) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
-  return pretty(v);
-}
-
-Result<std::string> pretty_checked(const bj::object& o) {
-  if (depth(o) > kMaxDepth) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
-  return pretty(o);
-}
+// One walk: the depth is checked while writing.
+Result<std::string> pretty_checked(const bj::value& v) { return write_checked(v); }
+Result<std::string> pretty_checked(const bj::object& o) { return write_checked(o); }
 
 namespace {
 

@@ -92,8 +92,13 @@ Result<bj::object> load_doc(std::string_view id) {
 
 Result<bj::object> load_doc_file(const fs::path& path, std::string_view id) {
   auto text = read_file(path);
-  if (!text || !utf8::is_valid(*text)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
-  auto v = json::parse(*text);
+  if (!text) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  return parse_doc(*text, id);
+}
+
+Result<bj::object> parse_doc(std::string_view text, std::string_view id) {
+  if (!utf8::is_valid(text)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  auto v = json::parse(text);
   if (!v) return make_error("문서가 손상되었습니다(" + std::string(id) + "): " + v.error());
   normalize_doc(*v, id);
   return std::move(v->get_object());
@@ -154,7 +159,7 @@ bool is_int64(const bj::value* v) {
 
 }  // namespace
 
-Result<std::int64_t> save_doc(std::string_view id, bj::object& doc) {
+Result<std::int64_t> save_doc(std::string_view id, bj::object& doc, WrittenFile* written) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
   const std::int64_t now = now_ms();
@@ -166,7 +171,7 @@ Result<std::int64_t> save_doc(std::string_view id, bj::object& doc) {
   // A document nested deeper than the reader accepts would save but never load again.
   auto text = json::pretty_checked(doc);
   if (!text) return make_error("저장 실패: " + text.error());
-  if (Status s = atomic_write(*path, *text); !s) return make_error(s.error());
+  if (Status s = atomic_write(*path, *text, FileMode::shared, written); !s) return make_error(s.error());
   return file_mtime_ms(*path);
 }
 

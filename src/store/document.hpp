@@ -11,6 +11,7 @@
 
 #include "platform/clock.hpp"  // now_ms, file_mtime_ms
 #include "platform/result.hpp"
+#include "store/file_io.hpp"  // WrittenFile
 
 namespace bm {
 
@@ -39,6 +40,8 @@ Result<boost::json::object> load_doc(std::string_view id);
 // The same for a known path (the id is not checked again; it names the map in errors and is the
 // fallback title).
 Result<boost::json::object> load_doc_file(const std::filesystem::path& path, std::string_view id);
+// The same for a file's text already read ("문서를 찾을 수 없습니다" for text that is not UTF-8).
+Result<boost::json::object> parse_doc(std::string_view text, std::string_view id);
 
 // Repairs any value into a document (object with `mindMap`, a node tree under `mindMap.root`, a
 // `layout` text and a `title`); the fallback title stands in for a missing or non-text title.
@@ -50,6 +53,7 @@ boost::json::object new_doc(std::string_view title, boost::json::value root,
 
 // Sets format, version, updatedAt (and createdAt when it is not a 64-bit integer), removes `id`,
 // writes the file and returns its modification time. Errors: the id error, "저장 실패: {}".
-Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc);
+// `written`, when given, receives the file written and the digest of its bytes (see `replace_file`).
+Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc, WrittenFile* written = nullptr);
 
 }  // namespace bm

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/os_error.hpp"
 #include "platform/random.hpp"
@@ -66,6 +67,21 @@ int write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::uint64_t content_digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+FileIdentity file_identity_of(const struct stat& st) {
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+std::optional<FileIdentity> file_identity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return file_identity_of(st);
+}
+
 Result<std::string> read_file(const fs::path& path) {
   // Only regular files: any program can put a named pipe or a link to a device into the documents
   // folder, and opening a pipe would block, reading a device like /dev/zero would never end.
@@ -123,7 +139,7 @@ void remove_stale_temp_files(const fs::path& folder, std::int64_t now_ms, std::i
   }
 }
 
-Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode) {
+Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode, WrittenFile* written) {
   // A rename replaces a file whatever its mode, so a file the user made read-only would be silently
   // overwritten: refuse it with the error a write into it gives. A missing file is simply created.
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
@@ -143,6 +159,13 @@ Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode)
   int err = write_all(fd.get(), bytes);
   // Flushed before the rename, so a crash never leaves a renamed but empty or partial file.
   if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+  struct stat st {};
+  if (err == 0 && written != nullptr) {
+    if (::fstat(fd.get(), &st) != 0)
+      err = errno;
+    else
+      *written = WrittenFile{file_identity_of(st), content_digest(bytes)};
+  }
   if (fd.close() != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
@@ -152,8 +175,8 @@ Status replace_file(const fs::path& path, std::string_view bytes, FileMode mode)
   return {};
 }
 
-Status atomic_write(const fs::path& path, std::string_view bytes, FileMode mode) {
-  Status s = replace_file(path, bytes, mode);
+Status atomic_write(const fs::path& path, std::string_view bytes, FileMode mode, WrittenFile* written) {
+  Status s = replace_file(path, bytes, mode, written);
   if (!s) return make_error("저장 실패: " + s.error());
   return s;
 }

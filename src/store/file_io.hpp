@@ -1,10 +1,12 @@
 #pragma once
 // Whole-file reads and writes. Every file the program owns is replaced through its own temporary
 // file beside the target, flushed to disk, then renamed over the target.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,32 @@ enum class FileMode {
   shared,   // 0666 less the umask, like any document
   private_  // 0600: files that hold secrets (settings with API keys)
 };
+
+// Which file a path names and which state of it: two reads of a path see the same content when
+// their identities are equal. A replacement by rename changes the inode, a write in place the
+// size, the modification time or the change time (nanoseconds: two writes in one second differ).
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What a write left at its path: the file, and a digest of the bytes written.
+struct WrittenFile {
+  FileIdentity identity;
+  std::uint64_t digest = 0;
+};
+
+// A fast 64-bit digest of file content, to tell whether a file still holds bytes seen before.
+// Not for secrets: anyone can make two contents with one digest.
+std::uint64_t content_digest(std::string_view bytes);
+
+FileIdentity file_identity_of(const struct stat& st);
+// The identity of the regular file at the path, or nothing (missing, not a regular file).
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // The whole file; the error is the system's error text.
 Result<std::string> read_file(const std::filesystem::path& path);
@@ -35,12 +63,14 @@ void remove_stale_temp_files(const std::filesystem::path& folder, std::int64_t n
 // Writes the bytes to a new temporary file, flushes it and renames it over the path. On failure the
 // temporary file is removed, the target is untouched and the error is the system's error text. An
 // existing file this process may not write is refused with the error a write would have given.
+// `written`, when given, receives the identity of the file written before the rename (the rename
+// keeps its device, inode and size) and the digest of the bytes.
 Status replace_file(const std::filesystem::path& path, std::string_view bytes,
-                    FileMode mode = FileMode::shared);
+                    FileMode mode = FileMode::shared, WrittenFile* written = nullptr);
 
 // replace_file with the save error "저장 실패: {}".
 Status atomic_write(const std::filesystem::path& path, std::string_view bytes,
-                    FileMode mode = FileMode::shared);
+                    FileMode mode = FileMode::shared, WrittenFile* written = nullptr);
 
 // Creates the folder and its missing parents with the given mode (subject to the umask for the
 // parents); an existing folder is left as it is. The error is the system's error text.

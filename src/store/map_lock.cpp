@@ -24,6 +24,12 @@ MapLock::~MapLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
+std::optional<FileIdentity> MapLock::identity() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return file_identity_of(st);
+}
+
 MapLock lock_file(const std::filesystem::path& path) {
   for (;;) {
     // Read-only and non-blocking: a read-only map can still be locked, and a named pipe put there

@@ -4,7 +4,10 @@
 // after the other. The kernel drops the lock with the process, so a crash never leaves it behind,
 // and no lock file is ever created.
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "store/file_io.hpp"
 
 namespace bm {
 
@@ -19,6 +22,9 @@ class MapLock {
 
   // Whether a file was locked (there is nothing to lock while the file does not exist).
   bool held() const { return fd_ >= 0; }
+  // The locked file's identity now: while the lock is held, cooperating writers leave the file at
+  // the path as it is. Nothing when no file is held.
+  std::optional<FileIdentity> identity() const;
 
  private:
   explicit MapLock(int fd) : fd_(fd) {}

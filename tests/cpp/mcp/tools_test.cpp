@@ -508,7 +508,7 @@ TEST(McpSearch, JoinsPathsOnlyForTheHitsKeptButCountsAll) {
     children.push_back(new_node("q" + std::to_string(i)));
     tip = &children.back();
   }
-  std::vector<std::string> path;
+  std::vector<std::string_view> path;
   std::vector<SearchHit> hits;
   EXPECT_EQ(search_subtree(root, "q", path, hits, 2), 5u);
   ASSERT_EQ(hits.size(), 2u);
