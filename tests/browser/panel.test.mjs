@@ -32,7 +32,11 @@ async function open() {
   await page.evaluate((docs) => {
     localStorage.clear();
     localStorage.setItem("bmap-mock-docs", JSON.stringify(docs));
-    localStorage.setItem("bmap-mock-settings", JSON.stringify({ lastMap: "지금" }));
+    // A returning user: the onboarding (a dialog the page would draw) does not hold the keys.
+    localStorage.setItem(
+      "bmap-mock-settings",
+      JSON.stringify({ lastMap: "지금", prefs: { onboarded: true } }),
+    );
   }, DOCS);
   await page.reload();
   await page.waitForSelector("body[data-ready='1']");
