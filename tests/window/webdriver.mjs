@@ -147,7 +147,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
     setWindowSize: (width, height) => s("POST", "/window/rect", { width, height }),
     // The editor's window as the X server shows it. The driver's own screenshot never returns
     // for some pictures (the ribbon's export menu open) when the web view draws without
-    // accelerated compositing, as the editor does.
+    // accelerated compositing, as the editor does. Another window on the same display would cover
+    // it in the picture: run the window tests one file at a time per display, as scripts/test.sh does.
     screenshot: async (name) => {
       mkdirSync(resultsDir, { recursive: true });
       const path = join(resultsDir, name);
