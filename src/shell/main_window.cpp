@@ -96,6 +96,10 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Drawn without accelerated compositing: the map is one SVG whose view moves by an attribute, so
+  // composited layers bring no smoother frames, only a compositor thread and its buffers (about
+  // 100 MiB and a third of the start-up CPU in the web process, measured under software GL).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_, "settings", settings, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));

@@ -145,11 +145,15 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
     switchToFrame: (id) => s("POST", "/frame", { id }),
     switchToParent: () => s("POST", "/frame/parent", {}),
     setWindowSize: (width, height) => s("POST", "/window/rect", { width, height }),
+    // The editor's window as the X server shows it. The driver's own screenshot never returns
+    // for some pictures (the ribbon's export menu open) when the web view draws without
+    // accelerated compositing, as the editor does. Another window on the same display would cover
+    // it in the picture: run the window tests one file at a time per display, as scripts/test.sh does.
     screenshot: async (name) => {
-      const png = await s("GET", "/screenshot");
       mkdirSync(resultsDir, { recursive: true });
       const path = join(resultsDir, name);
-      writeFileSync(path, Buffer.from(png, "base64"));
+      const window = await until(() => editorWindow(driver.pid), "the editor's window");
+      execFileSync("import", ["-silent", "-window", window, `png:${path}`]);
       return path;
     },
     // Waits until `script` returns a truthy value (or throws after the timeout).
@@ -245,6 +249,17 @@ function asyncWrap(body) {
 }
 
 /** Polls a condition on the test's side (files on disk, replies) until it holds, with a deadline. */
+/** The X window of the editor the driver launched (its child), once mapped. */
+function editorWindow(driverPid) {
+  try {
+    const app = execFileSync("pgrep", ["-P", String(driverPid)], { encoding: "utf8" }).split(/\s+/)[0];
+    const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--pid", app], { encoding: "utf8" });
+    return ids.split(/\s+/).filter(Boolean).at(-1) ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export async function until(check, what = String(check), timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {

@@ -1,12 +1,17 @@
 // The settings page with the sections other parts of the application fill: the AI section and the
 // about section's update rows.
-import { AiSection } from "../../../ai/screens/AiSection";
+import { lazyDialog } from "../../frame/lazyDialog";
 import { refreshMcpStatus } from "../../startup";
 import { showToast } from "../../ui/toast";
 import { UpdateRows } from "../../update/UpdateRows";
 import { isObject, settings as store, type SettingsChange } from "../settings";
 import { useSettings } from "../useSettings";
 import { useSettingsPage, type SettingsPageSlots } from "./useSettingsPage";
+
+// The AI section (its provider and agent forms) loads when the page first shows it.
+const AiSection = lazyDialog(() =>
+  import("../../../ai/screens/AiSection").then((m) => ({ default: m.AiSection })),
+);
 
 // Every message of the page refreshes the agent-connection indicator.
 const message = (text: string, kind?: "info" | "error") => {
