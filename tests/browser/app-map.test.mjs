@@ -3,7 +3,7 @@
 // the status bar, the context menus and the shortcut list).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./appShell.mjs";
+import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./shippedApp.mjs";
 
 let app;
 let page;
