@@ -884,7 +884,11 @@ for (const surface of SURFACES) {
         const t0 = Date.now();
         await settle(surface.seed, options.select ?? "준비", options.fresh);
         const t1 = Date.now();
-        if (options.prep) await PREP[options.prep](page, options.select ?? "준비");
+        if (options.prep) {
+          await PREP[options.prep](page, options.select ?? "준비");
+          // The control is judged against the map as the preparation left it, redrawn.
+          await page.waitForFunction(() => window.__bmSettled?.() !== false);
+        }
         const b = await state();
         const errors = page.errors.length;
         const t2 = Date.now();
