@@ -4,24 +4,16 @@
 // project's loopback stand-in through the browser's request routing; nothing leaves the machine.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { join } from "node:path";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { launchChromium, serveFolder } from "./chromium.mjs";
-import { repoRoot } from "./enginePage.mjs";
+import { launchShippedApp, startWith, storedSettings } from "./shippedApp.mjs";
 import { startAnthropicServer } from "./anthropicServer.mjs";
 
-let site;
-let context;
-let profile;
+let app;
 let anthropic;
 before(async () => {
   anthropic = await startAnthropicServer();
-  site = await serveFolder(join(repoRoot, "build/page"));
-  profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
-  context = await launchChromium(profile, { viewport: { width: 1280, height: 800 } });
+  app = await launchShippedApp();
   // The Claude route of the page goes to the loopback stand-in.
-  await context.route("https://api.anthropic.com/**", async (route) => {
+  await app.context.route("https://api.anthropic.com/**", async (route) => {
     const req = route.request();
     if (req.method() === "OPTIONS") {
       await route.fulfill({
@@ -48,10 +40,8 @@ before(async () => {
   });
 });
 after(async () => {
-  await context?.close();
-  await site?.close();
+  await app?.close();
   await anthropic?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 const mapDoc = (id, children = ["첫 가지"]) => ({
@@ -68,36 +58,23 @@ const FOLDER_ID = "f-trip";
 
 /** A fresh page over two maps, "가 계획" open and filed nowhere, with one folder "여행". */
 async function open(extra = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(site.url);
-  await page.evaluate(
-    (s) => {
-      localStorage.clear();
-      localStorage.setItem("bmap-mock-settings", JSON.stringify(s.settings));
-      localStorage.setItem("bmap-mock-docs", JSON.stringify(s.docs));
+  const page = await app.newPage();
+  await startWith(page, {
+    asStored: true,
+    settings: {
+      lastMap: "가 계획",
+      apiKey: "sk-ant-test",
+      prefs: { ai: { use: "claude" }, onboarded: true, folders: [{ id: FOLDER_ID, name: "여행" }] },
+      ...extra,
     },
-    {
-      settings: {
-        lastMap: "가 계획",
-        apiKey: "sk-ant-test",
-        prefs: { ai: { use: "claude" }, onboarded: true, folders: [{ id: FOLDER_ID, name: "여행" }] },
-        ...extra,
-      },
-      docs: { "가 계획": mapDoc("가 계획"), "나 계획": mapDoc("나 계획") },
-    },
-  );
-  await page.reload();
+    docs: [mapDoc("가 계획"), mapDoc("나 계획")],
+  });
   await waitTitle(page, "가 계획");
-  page.errors = errors;
   return page;
 }
 
 const waitTitle = (page, title) =>
   page.waitForFunction((t) => document.querySelector("#bm-title")?.textContent === t, title);
-
-const storedSettings = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("bmap-mock-settings")));
 
 /** From now on every settings write of the preview back end fails. */
 const failSettingsWrites = (page) =>

@@ -66,8 +66,17 @@ const PREP = {
   copied: (page) => page.keyboard.press("Control+c"),
   /** The copied topic pasted on the selection. */
   paste: (page) => page.keyboard.press("Control+v"),
-  /** A copied style. */
-  styleCopied: (page) => page.keyboard.press("Control+Shift+C"),
+  /**
+   * A style copied from another topic (예산, its text made larger first so that the copy differs
+   * from what the target has), then the row's topic selected again.
+   */
+  styleCopied: async (page, select) => {
+    await page.locator(".mm-node", { hasText: "예산" }).last().click();
+    await page.keyboard.press("Control+Shift+Period");
+    await page.keyboard.press("Control+Shift+C");
+    await page.locator(".mm-node", { hasText: select }).last().click();
+    await page.mouse.move(1, 1);
+  },
   /** The selected topic's branch folded. */
   folded: (page) => page.keyboard.press("Space"),
   /** A filter on. */
@@ -115,12 +124,6 @@ const PREP = {
  * (else 준비), `prep` a PREP step before and `then` one after the control, `fresh` the map as
  * stored at the start, `todo` a known fault still open.
  */
-const FAULT = {
-  restyle: "a theme change (here its font) does not restyle the drawn nodes",
-  relayout: "a layout change does not always redraw (타임라인 → 교차 타임라인 draws the same)",
-  pasteStyleKey: "Ctrl+Shift+V pastes no style (the ribbon's 서식 붙이기 does)",
-};
-
 const EXPECT = [
   // The ribbon's tab row in the title bar.
   [/^tabs › (홈|삽입|서식|보기|AI|파일)$/, "ribbon", { prep: "collapsed" }],
@@ -158,8 +161,9 @@ const EXPECT = [
   // The current layout, line and font are marked; choosing them again changes nothing.
   [/^ribbon menu (layout › 마인드맵|line › 곡선|font › 프리텐다드)$/, "closes"],
   ["ribbon menu theme › 단청또렷한 전통 오방색", "current: the map's theme, marked; the menu stays open"],
-  [/^ribbon menu font › /, "map", { todo: FAULT.restyle }],
-  ["ribbon menu layout › 교차 타임라인", "map", { todo: FAULT.relayout }],
+  // 교차 타임라인 draws like 타임라인 until a second first-level topic has children (실행 has none):
+  // it is chosen from the map's stored 마인드맵.
+  ["ribbon menu layout › 교차 타임라인", "map", { fresh: true }],
   [/^ribbon menu (layout|theme|line|font|textColor|fill|shape) › /, "map"],
   ["ribbon format › 굵게", "map"],
   ["ribbon format › 기울임", "map"],
@@ -336,7 +340,7 @@ const EXPECT = [
   ["palette › 탐색 창 접기·펼치기", "nav"],
   ["palette › 레이아웃 · 마인드맵", "closes"],
   ["palette › 테마 · 단청", "current: the map's theme"],
-  ["palette › 레이아웃 · 교차 타임라인", "map", { todo: FAULT.relayout }],
+  ["palette › 레이아웃 · 교차 타임라인", "map", { fresh: true }],
   [/^palette › (레이아웃|테마|스티커) · /, "map"],
   [/^palette › 설정/, "dialog"],
   ["palette › 단축키 안내", "dialog:단축키"],
@@ -369,7 +373,7 @@ const EXPECT = [
   [/^keys › (우선순위|진행률) /, "map"],
   [/^keys › (굵게|기울임|밑줄|글자 크게|글자 작게)$/, "map"],
   ["keys › 서식 복사", "message"],
-  ["keys › 서식 붙여넣기", "map", { prep: "styleCopied", select: "실행", todo: FAULT.pasteStyleKey }],
+  ["keys › 서식 붙여넣기", "map", { prep: "styleCopied", select: "실행" }],
   ["keys › 선택한 주제 펼치기·접기", "map"],
   [/^keys › [12]단계까지 보기$/, "map"],
   ["keys › 3단계까지 보기", "map", { prep: "folded" }],
@@ -880,7 +884,11 @@ for (const surface of SURFACES) {
         const t0 = Date.now();
         await settle(surface.seed, options.select ?? "준비", options.fresh);
         const t1 = Date.now();
-        if (options.prep) await PREP[options.prep](page);
+        if (options.prep) {
+          await PREP[options.prep](page, options.select ?? "준비");
+          // The control is judged against the map as the preparation left it, redrawn.
+          await page.waitForFunction(() => window.__bmSettled?.() !== false);
+        }
         const b = await state();
         const errors = page.errors.length;
         const t2 = Date.now();

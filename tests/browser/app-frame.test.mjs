@@ -2,13 +2,9 @@
 // pointer onto a folder and back out, one rename field for a map that is listed twice, one dialog at
 // a time, what a dialog's actions report shown above the dialog, and the AI tab's rows.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { launchChromium, serveFolder } from "./chromium.mjs";
+import { launchShippedApp, startWith } from "./shippedApp.mjs";
 
-const pageDir = resolve(import.meta.dirname, "../../build/page");
 const doc = (id, title, mtime) => ({
   id,
   title,
@@ -23,38 +19,24 @@ const DOCS = {
 // With a folder, every map is listed twice: under "최근 연 맵" and in a folder or "정리 안 된 맵".
 const SETTINGS = { lastMap: "회의록", prefs: { onboarded: true, folders: [{ id: "f1", name: "업무" }] } };
 
-let site, context, profile;
+let app;
 before(async () => {
-  site = await serveFolder(pageDir);
-  profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
-  context = await launchChromium(profile);
+  app = await launchShippedApp();
 });
-after(async () => {
-  await context?.close();
-  await site?.close();
-  rmSync(profile, { recursive: true, force: true });
-});
+after(() => app?.close());
 
 /** A fresh page on the seeded storage, started and at rest; `errors` collects uncaught failures. */
 async function open({ settings = SETTINGS, size = { width: 1280, height: 800 } } = {}) {
-  const page = await context.newPage();
+  const page = await app.newPage();
   await page.setViewportSize(size);
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  // Seeded from a file of the same origin that runs no page script, so no earlier start writes over it.
-  await page.goto(new URL("THIRD_PARTY_NOTICES.md", site.url).href);
-  await page.evaluate(
-    ({ settings, docs }) => {
-      localStorage.clear();
-      localStorage.setItem("bmap-mock-settings", JSON.stringify(settings));
-      localStorage.setItem("bmap-mock-docs", JSON.stringify(docs));
-      localStorage.setItem("bmap.sections", JSON.stringify({ "f:f1": true }));
-    },
-    { settings, docs: DOCS },
-  );
-  await page.goto(site.url);
+  await startWith(page, {
+    docs: Object.values(DOCS),
+    settings,
+    asStored: true,
+    storage: { "bmap.sections": JSON.stringify({ "f:f1": true }) },
+  });
   await page.waitForFunction(() => window.__bmSettled?.() === true);
-  return { page, errors };
+  return { page, errors: page.errors };
 }
 
 const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("bmap-mock-settings")));

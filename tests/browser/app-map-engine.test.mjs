@@ -1,28 +1,19 @@
 // The shipped page (build/page, mounted as main.tsx mounts it) over the preview back end: the map,
 // its pop-ups and its menus as a user meets them at 1280 × 800.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { launchChromium, serveFolder } from "./chromium.mjs";
+import { launchShippedApp, startWith } from "./shippedApp.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
 const resultsDir = join(root, "test-results");
 
-let site;
-let context;
-let profile;
+let app;
 before(async () => {
-  site = await serveFolder(join(root, "build/page"));
-  profile = mkdtempSync(join(tmpdir(), "bm-app-map-"));
-  context = await launchChromium(profile, { viewport: { width: 1280, height: 800 } });
+  app = await launchShippedApp();
 });
-after(async () => {
-  await context?.close();
-  await site?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
-});
+after(() => app?.close());
 
 const LONG = "오른쪽 끝까지 닿는 아주 긴 가지 이름";
 
@@ -46,24 +37,8 @@ function planMap() {
 
 /** A page with the map open, as a returning user (onboarded) finds it. */
 async function openApp(settings = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(site.url);
-  await page.evaluate(
-    ({ settings, doc }) => {
-      localStorage.clear();
-      localStorage.setItem(
-        "bmap-mock-settings",
-        JSON.stringify({ lastMap: doc.id, ...settings, prefs: { onboarded: true, ...settings.prefs } }),
-      );
-      localStorage.setItem("bmap-mock-docs", JSON.stringify({ [doc.id]: doc }));
-    },
-    { settings, doc: planMap() },
-  );
-  await page.reload();
-  await page.waitForFunction(() => document.querySelectorAll(".mm-node").length === 7);
-  page.errors = errors;
+  const page = await app.newPage();
+  await startWith(page, { docs: [planMap()], settings });
   return page;
 }
 

@@ -3,7 +3,7 @@
 // the status bar, the context menus and the shortcut list).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./appShell.mjs";
+import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -126,6 +126,33 @@ test("the mini toolbar steps aside while a menu or a dialog is open", async () =
     await until(`the mini toolbar hides under ${what}`, async () => !(await shown(".minibar")));
     await page.keyboard.press("Escape");
     await until(`the mini toolbar is back after ${what}`, () => shown(".minibar"));
+  }
+});
+
+test("on a stage narrower than the mini toolbar, the toolbar stays within the stage", async () => {
+  await page.setViewportSize({ width: 800, height: 520 });
+  try {
+    await startWith(page, { docs: [plan()] });
+    await topic("가지 B").click();
+    await page.keyboard.press("Control+e");
+    await until("the properties panel shows", () => shown(".side-panel [data-side=props]"));
+    await until("the mini toolbar shows", () => shown(".minibar"));
+    const box = (sel) => page.locator(sel).boundingBox();
+    const [bar, stage] = [await box(".minibar"), await box(".stage")];
+    assert.ok(
+      bar.x >= stage.x && bar.x + bar.width <= stage.x + stage.width,
+      `toolbar ${bar.x}…${bar.x + bar.width} out of the stage ${stage.x}…${stage.x + stage.width}`,
+    );
+    // Every button can be pressed: none lies under the panel.
+    const hidden = await page.$$eval(".minibar button", (els) =>
+      els
+        .map((e) => [e, e.getBoundingClientRect()])
+        .filter(([e, r]) => !e.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)))
+        .map(([e]) => e.getAttribute("aria-label") ?? e.title),
+    );
+    assert.deepEqual(hidden, []);
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
   }
 });
 

@@ -3,12 +3,7 @@
 // slider's minimum.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { launchChromium, serveFolder } from "./chromium.mjs";
-
-const pageDir = join(resolve(import.meta.dirname, "../.."), "build/page");
+import { launchShippedApp, startWith } from "./shippedApp.mjs";
 
 /** A root with `branches` branches of `leaves` leaves each. */
 function map(branches, leaves) {
@@ -26,32 +21,16 @@ function map(branches, leaves) {
 }
 
 test("a map opens fitted when it can be read whole, else at 100 % centred on its root", async () => {
-  const site = await serveFolder(pageDir);
-  const profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
-  const context = await launchChromium(profile, { viewport: { width: 1280, height: 800 } });
+  const app = await launchShippedApp();
   const cases = [
     { name: "three branches", mindMap: map(3, 0), percent: (p) => p >= 20, centred: false },
     { name: "1,000 nodes", mindMap: map(30, 33), percent: (p) => p === 100, centred: true },
   ];
   try {
-    const page = context.pages()[0] ?? (await context.newPage());
+    const page = await app.newPage();
     for (const { name, mindMap, percent, centred } of cases) {
-      await page.goto(site.url);
-      await page.evaluate(
-        (doc) => {
-          localStorage.clear();
-          localStorage.setItem(
-            "bmap-mock-settings",
-            JSON.stringify({ lastMap: "m", prefs: { onboarded: true } }),
-          );
-          localStorage.setItem("bmap-mock-docs", JSON.stringify({ m: doc }));
-        },
-        { id: "m", title: "큰 지도", mtime: 1, mindMap },
-      );
-      await page.goto(site.url);
-      await page.waitForSelector(".mm-node");
-      // The view is set once the opened map has been drawn.
-      await page.waitForFunction(() => performance.getEntriesByName("bm-map-drawn").length > 0);
+      // The view is set once the opened map has been drawn, which `large` waits for.
+      await startWith(page, { docs: [{ id: "m", title: "큰 지도", mtime: 1, mindMap }], large: true });
       const shown = Number((await page.textContent(".zoom-percent")).replace("%", ""));
       assert.ok(percent(shown), `${name}: opened at ${shown} %`);
       const { container, root } = await page.evaluate(() => {
@@ -76,8 +55,6 @@ test("a map opens fitted when it can be read whole, else at 100 % centred on its
       }
     }
   } finally {
-    await context.close();
-    await site.close();
-    rmSync(profile, { recursive: true, force: true });
+    await app.close();
   }
 });

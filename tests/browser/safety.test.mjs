@@ -2,31 +2,22 @@
 // settings store that cannot be read, and a map with one node of a megabyte of text.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import JSZip from "jszip";
-import { launchChromium, serveFolder } from "./chromium.mjs";
+import { launchShippedApp } from "./shippedApp.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
-const pageDir = join(root, "build/page");
 const resultsDir = join(root, "test-results");
 
 async function withPage(run) {
-  const site = await serveFolder(pageDir);
-  const profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
-  const context = await launchChromium(profile);
+  const app = await launchShippedApp();
   try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(e.message));
-    await page.goto(site.url);
+    const page = await app.newPage();
     await run(page);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(page.errors, []);
   } finally {
-    await context.close();
-    await site.close();
-    rmSync(profile, { recursive: true, force: true });
+    await app.close();
   }
 }
 

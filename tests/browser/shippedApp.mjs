@@ -53,16 +53,22 @@ export async function launchShippedApp(options = {}) {
 /**
  * Replaces the page's whole storage with these documents and settings and starts the application
  * again. Settings default to past the first-run onboarding (its dialog would hold the keys) with the
- * first document open; `storage` adds raw local-storage entries (layout preferences and the like).
- * Waits until the open map, if any, has drawn its nodes.
+ * first document open; with `asStored` they are stored as given. `storage` adds raw local-storage
+ * entries (layout preferences and the like). Waits until the open map, if any, has drawn its nodes;
+ * with `large` (a map drawn only as far as the view reaches) until it has been drawn once.
  */
-export async function startWith(page, { docs = [], settings = {}, storage = {} } = {}) {
+export async function startWith(
+  page,
+  { docs = [], settings = {}, storage = {}, asStored = false, large = false } = {},
+) {
   const byId = Object.fromEntries(docs.map((d) => [d.id, d]));
-  const seeded = {
-    ...(docs[0] ? { lastMap: docs[0].id } : {}),
-    ...settings,
-    prefs: { onboarded: true, ...settings.prefs },
-  };
+  const seeded = asStored
+    ? settings
+    : {
+        ...(docs[0] ? { lastMap: docs[0].id } : {}),
+        ...settings,
+        prefs: { onboarded: true, ...settings.prefs },
+      };
   // Off the application first: while it unloads it may still save the map or its layout into the
   // storage, which must not land after the seed. The logo is a page of the same origin with no script.
   const origin = new URL(page.url()).origin;
@@ -78,7 +84,9 @@ export async function startWith(page, { docs = [], settings = {}, storage = {} }
   );
   await page.goto(`${origin}/`);
   const open = seeded.lastMap && byId[seeded.lastMap];
-  if (open) {
+  if (open && large) {
+    await page.waitForFunction(() => performance.getEntriesByName("bm-map-drawn").length > 0);
+  } else if (open) {
     const count = countNodes(open.mindMap.root);
     await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length >= n, count);
   } else await page.waitForSelector("#bm-title");

@@ -143,7 +143,7 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   useEngineRerender(engine, EVENTS);
   const busy = usePointerBusy(engine);
   const bar = useRef<HTMLDivElement>(null);
-  const [width, setWidth] = useState(0);
+  const [size, setSize] = useState({ width: 0, height: 0 });
   const [popup, setPopup] = useState<Popup | null>(null);
 
   const selected = engine ? [...engine.renderer.activeNodeList] : [];
@@ -168,11 +168,14 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
     !engine.textEdit.isShowTextEdit() &&
     !isPresenting(engine);
   const boxes = visible ? selected.map(drawnBox) : [];
-  const place = visible ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), boxes, width) : null;
+  const place = visible
+    ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), boxes, size.width, size.height)
+    : null;
 
   useLayoutEffect(() => {
-    const w = bar.current?.offsetWidth ?? 0;
-    if (w && w !== width) setWidth(w);
+    const width = bar.current?.offsetWidth ?? 0;
+    const height = bar.current?.offsetHeight ?? 0;
+    if (width && (width !== size.width || height !== size.height)) setSize({ width, height });
   });
 
   if (!place) return null;

@@ -47,6 +47,14 @@ describe("mini toolbar placement", () => {
     expect(toolbarPlace(E, boxes, W)).toEqual(want);
   });
 
+  it("lifts a toolbar wrapped onto two rows clear of the selection; one row sits as before", () => {
+    const selection = [box(400, 300, 500, 330)];
+    expect(toolbarPlace(E, selection, W, 38)?.y).toBe(202);
+    // 70 px high: its bottom 10 px above the selection's top (250 in the container).
+    expect(toolbarPlace(E, selection, W, 70)?.y).toBe(170);
+    expect(toolbarPlace(E, [box(400, 100, 500, 130)], W, 70)?.y).toBe(90);
+  });
+
   it.each([
     { what: "nothing drawn", boxes: [null] },
     { what: "scrolled above the stage", boxes: [box(400, 0, 500, 40)] },

@@ -22,10 +22,15 @@ export interface ToolbarPlace {
 
 /**
  * The mini toolbar's top-left corner for the selected nodes' boxes (null for a node not drawn) in the
- * container `e`, `width` being the toolbar's measured width; null when nothing drawn is left or the
- * selection is scrolled out of view.
+ * container `e`, `width` and `height` being the toolbar's measured size; null when nothing drawn is
+ * left or the selection is scrolled out of view.
  */
-export function toolbarPlace(e: Box, boxes: readonly (Box | null)[], width: number): ToolbarPlace | null {
+export function toolbarPlace(
+  e: Box,
+  boxes: readonly (Box | null)[],
+  width: number,
+  height = 0,
+): ToolbarPlace | null {
   const drawn = boxes.filter((b): b is Box => b !== null);
   if (!drawn.length) return null;
   const top = Math.min(...drawn.map((b) => b.top));
@@ -33,7 +38,10 @@ export function toolbarPlace(e: Box, boxes: readonly (Box | null)[], width: numb
   const centre = (Math.min(...drawn.map((b) => b.left)) + Math.max(...drawn.map((b) => b.right))) / 2;
   if (bottom < e.top || top > e.bottom) return null;
   const below = top - e.top <= ROOM_ABOVE;
-  const y = below ? bottom - e.top + BELOW_OFFSET : top - e.top - ABOVE_OFFSET;
+  // A toolbar wrapped onto more rows (on a narrow stage) is lifted by its extra height.
+  const y = below
+    ? bottom - e.top + BELOW_OFFSET
+    : top - e.top - Math.max(ABOVE_OFFSET, height + BELOW_OFFSET);
   const max = e.right - e.left - width - TOOLBAR_MARGIN;
   // A stage narrower than the toolbar keeps its left margin rather than pushing it off the left edge.
   const x = Math.max(TOOLBAR_MARGIN, Math.min(centre - e.left - width / 2, max));
