@@ -96,11 +96,8 @@ const PREP = {
   styled: (page) => page.keyboard.press("Control+b"),
   /** The ribbon folded to its tab names. */
   collapsed: (page) => page.click(".rb-collapse"),
-  /** The chat already showing. */
-  chatOpen: async (page) => {
-    await page.keyboard.press("Control+Shift+J");
-    await page.waitForSelector(".side-panel [data-side=chat]");
-  },
+  /** A relation line being made, given up (it would take the next rows' clicks). */
+  lineGivenUp: (page) => page.keyboard.press("Escape"),
   /** The list's sections folded. */
   sectionsClosed: async (page) => {
     for (const head of await page.locator("button.nav-section-head").all()) await head.click();
@@ -154,7 +151,7 @@ const EXPECT = [
   [/^ribbon menu tpl › 모든 템플릿/, "dialog"],
   [/^ribbon menu tpl › /, "title"],
   ["ribbon insert › 요약", "map"],
-  ["ribbon insert › 관계선", "message"],
+  ["ribbon insert › 관계선", "message", { then: "lineGivenUp" }],
   ["ribbon insert › 링크", "side:props"],
   ["ribbon insert › 태그", "side:props"],
   ["ribbon insert › 그림", "fileChooser"],
@@ -267,7 +264,8 @@ const EXPECT = [
   ["menu canvas › HTML 한 파일로 공유", "download"],
   ["menu canvas › 인쇄", "focus:print-frame|message"],
   ["menu canvas › AI로 다시 정리…", "dialog"],
-  ["menu canvas › 이 맵에 대해 AI와 대화", "side:chat", { prep: "chatOpen" }],
+  // That it keeps an open chat open is app-map.test.mjs's to show: here it must open one.
+  ["menu canvas › 이 맵에 대해 AI와 대화", "side:chat"],
 
   ["menu ribbon › 리본 접기 (탭 이름만)", "ribbon"],
   ["menu ribbon › 명령 찾기", "dialog:명령 찾기"],
@@ -360,7 +358,7 @@ const EXPECT = [
   ["keys › 삭제 (하위 포함)", "map"],
   ["keys › 이 주제만 삭제 (하위는 남김)", "map"],
   ["keys › 요약 추가", "map"],
-  ["keys › 관계선", "message"],
+  ["keys › 관계선", "message", { then: "lineGivenUp" }],
   ["keys › 메모", "side:props"],
   ["keys › 링크", "side:props"],
   ["keys › 모두 선택", "selection"],

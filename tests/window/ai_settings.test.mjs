@@ -20,7 +20,11 @@ const readSettings = (editor) => {
 
 const textOf = (editor, css) =>
   editor.exec(`return document.querySelector(arguments[0])?.textContent ?? null;`, css);
-const click = async (editor, css) => editor.click(Object.values(await editor.find(css))[0]);
+// Waits for the element first: the settings page's sections load on first use.
+const click = async (editor, css) => {
+  await editor.waitFor(`return document.querySelector(${JSON.stringify(css)}) !== null;`);
+  return editor.click(Object.values(await editor.find(css))[0]);
+};
 
 /** Opens the settings page through the command palette, on the row with this label. */
 async function openSettings(editor, label) {
