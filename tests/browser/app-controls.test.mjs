@@ -96,8 +96,8 @@ const PREP = {
   styled: (page) => page.keyboard.press("Control+b"),
   /** The ribbon folded to its tab names. */
   collapsed: (page) => page.click(".rb-collapse"),
-  /** A relation line being made, given up (it would take the next rows' clicks). */
-  lineGivenUp: (page) => page.keyboard.press("Escape"),
+  /** A relation line being made, given up by a click on empty canvas (it would take the next rows' clicks). */
+  lineGivenUp: (page) => page.mouse.click(1200, 740),
   /** The list's sections folded. */
   sectionsClosed: async (page) => {
     for (const head of await page.locator("button.nav-section-head").all()) await head.click();
