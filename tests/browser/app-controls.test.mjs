@@ -52,10 +52,24 @@ const EFFECTS = {
 
 // Preparations a row needs so that its control has something to act on.
 const PREP = {
-  /** Something to undo. */
+  /**
+   * Something to undo: a child added (Tab, which opens its editor) and its text kept (Enter). Enter
+   * waits for the editor, as a user who sees it does: pressed before it opens, Enter adds a sibling
+   * and leaves that one's editor open, which then takes the row's keys.
+   */
   edit: async (page) => {
+    const editorShown = (shown) =>
+      page.waitForFunction(
+        (shown) =>
+          [...document.querySelectorAll("[contenteditable=true]")].some(
+            (e) => e.getBoundingClientRect().width > 0,
+          ) === shown,
+        shown,
+      );
     await page.keyboard.press("Tab");
+    await editorShown(true);
     await page.keyboard.press("Enter");
+    await editorShown(false);
   },
   /** Something to redo. */
   undone: async (page) => {
@@ -365,13 +379,7 @@ const EXPECT = [
   ["keys › 복사", "map", { then: "paste" }],
   ["keys › 잘라내기", "map"],
   ["keys › 붙여넣기 (여러 줄은 주제로 나눔)", "map", { prep: "copied" }],
-  // In the whole table's run this row has seen no change after the relation-line rows (the line
-  // message still showing); alone, and by hand, Ctrl+Z undoes. Open until the cause is found.
-  [
-    "keys › 실행 취소",
-    "map",
-    { prep: "edit", todo: "after the relation-line rows, Ctrl+Z shows no change in the full run" },
-  ],
+  ["keys › 실행 취소", "map", { prep: "edit" }],
   ["keys › 다시 실행", "map", { prep: "undone" }],
   ["keys › 다시 실행 (Ctrl+Shift+Z)", "map", { prep: "undone" }],
   [/^keys › (우선순위|진행률) /, "map"],

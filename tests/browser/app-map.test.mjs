@@ -3,7 +3,7 @@
 // the status bar, the context menus and the shortcut list).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, storedDocs } from "./shippedApp.mjs";
+import { launchShippedApp, mapDoc, node, startWith, storedDocs, visibleState } from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -104,6 +104,52 @@ test("the outline view is a mode of its own: the map's overlays and keys rest un
   await statusButton("개요 보기").click();
   await until("the outline shows", () => shown(".outline-view"));
   assert.equal(await page.locator(".ghost-btn").count(), 0, "ghost buttons float over the outline");
+});
+
+test("under the outline the application's keys for the hidden map rest, and its other keys act", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 A").click();
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  // What the hidden map shows: its topics, their look, its view, and what is said about it.
+  const mapSeen = async () => {
+    await page.waitForFunction(() => window.__bmSettled?.() !== false);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const s = await visibleState(page);
+    return {
+      drawing: s.drawing,
+      view: s.view,
+      side: s.side,
+      editing: s.editing,
+      status: s.statusLeft,
+      docs: s.docs,
+    };
+  };
+  const before = await mapSeen();
+  // Edit, bold, priority, summary, fold, level, zoom, sibling above, note: each acts on the map's
+  // selection or view. The focus is on the page, not in a row, as after a click on the outline's head.
+  for (const key of [
+    "F2",
+    "Control+b",
+    "Control+Shift+1",
+    "Control+]",
+    "Space",
+    "Alt+1",
+    "Control+=",
+    "Shift+Enter",
+    "Control+t",
+  ]) {
+    await page.evaluate(() => document.activeElement?.blur());
+    await page.keyboard.press(key);
+    assert.deepEqual(await mapSeen(), before, `${key} acted on the hidden map`);
+  }
+  // The application's own keys still act: the properties panel, and the outline's switch back.
+  await page.keyboard.press("Control+e");
+  await until("the properties panel opens", async () => (await visibleState(page)).side === "props");
+  await page.keyboard.press("Control+e");
+  await page.keyboard.press("Control+Shift+O");
+  await until("the map shows again", async () => !(await shown(".outline-view")));
+  assert.equal((await mapSeen()).drawing, before.drawing);
 });
 
 test("the mini toolbar steps aside while a menu or a dialog is open", async () => {

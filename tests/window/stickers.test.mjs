@@ -15,6 +15,28 @@ const stickersOf = (uid) => `
   return (find(window.__mm.getData())?.data.icon ?? []).filter((i) => i.startsWith("st_"));`;
 
 /**
+ * True once the node carries `count` stickers and the page has drawn it: the engine is not drawing
+ * and the toolbar and its pop-ups, which follow the node as it narrows, stay put for four frames
+ * (the toolbar is placed again a frame or two after a drawing ends). A click aimed while they still
+ * move lands beside the button it was meant for.
+ */
+const drawnWithStickers = (uid, count) => `
+  if ((() => {${stickersOf(uid)}})().length !== ${count}) return false;
+  const places = () =>
+    window.__mm.renderer.isRendering
+      ? "drawing"
+      : [...document.querySelectorAll(".minibar, [data-testid=mini-popup], [data-ribbon-menu]")]
+          .map((e) => JSON.stringify(e.getBoundingClientRect()))
+          .join(";");
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const seen = [places()];
+  for (let i = 0; i < 2; i++) {
+    await frames();
+    seen.push(places());
+  }
+  return seen[0] !== "drawing" && seen.every((p) => p === seen[0]);`;
+
+/**
  * Clicks each of the `count` buttons matching `css` in turn with a real click; after the i-th the
  * page must answer with `expected(i)` stickers on the node.
  */
@@ -22,8 +44,10 @@ async function pickEach(editor, css, count, expected) {
   for (let i = 1; i <= count; i++) {
     const el = await editor.find(`${css}:nth-child(${i})`);
     await editor.click(Object.values(el)[0]);
-    await editor.waitFor(`return (() => {${stickersOf("b")}})().length === ${expected(i)};`, {
-      message: `the page to answer with ${expected(i)} stickers after pick ${i} of ${css}`,
+    await editor.waitFor(drawnWithStickers("b", expected(i)), {
+      // A loaded machine may take a while to draw; the wait ends as soon as it has.
+      timeout: 15000,
+      message: `the page to draw the node with ${expected(i)} stickers after pick ${i} of ${css}`,
     });
   }
 }
@@ -58,6 +82,7 @@ test("every sticker picked from the ribbon menu and from the mini toolbar toggle
       return !!b;`);
     assert.ok(trigger, "the sticker menu button");
     await editor.waitFor(`return !!document.querySelector("[data-ribbon-menu=sticker]");`);
+    await editor.waitFor(drawnWithStickers("b", 0), { message: "the sticker menu in place" });
     const perGroup = await editor.exec(
       `return [...document.querySelectorAll("[data-ribbon-menu=sticker] .rb-stickers")].map((g) => g.children.length);`,
     );
@@ -82,6 +107,7 @@ test("every sticker picked from the ribbon menu and from the mini toolbar toggle
     const mini = await editor.find("[data-mini=sticker]");
     await editor.click(Object.values(mini)[0]);
     await editor.waitFor(`return !!document.querySelector("[data-testid=sticker-panel]");`);
+    await editor.waitFor(drawnWithStickers("b", 60), { message: "the sticker panel in place" });
     let left = 60;
     for (let g = 1; g <= 4; g++) {
       const base = left;

@@ -61,6 +61,8 @@ export interface AppAction {
   /** The engine's own key does the work; the application never runs it. */
   engine: boolean;
   needsMap: boolean;
+  /** Works on the drawn map (its topics, selection or view), so it rests while the map is hidden. */
+  onDrawnMap: boolean;
   /** Absent for engine shortcuts and the key tips, which have no application action. */
   run?: (ctx: ActionContext) => void;
   /** Whether the action can run now. */
@@ -69,6 +71,7 @@ export interface AppAction {
 
 interface ActionSpec {
   needsMap: boolean;
+  onDrawnMap?: boolean;
   run: (ctx: ActionContext) => void;
   /** The surface the action needs; the action is disabled while the context lacks it. */
   needs?: OptionalSurface;
@@ -83,6 +86,11 @@ const onMap = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => (
   needsMap: true,
   run,
   needs,
+});
+/** An action on the drawn map's topics, selection or view. */
+const onDrawnMap = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => ({
+  ...onMap(run, needs),
+  onDrawnMap: true,
 });
 const anyTime = (run: ActionSpec["run"], needs?: OptionalSurface): ActionSpec => ({
   needsMap: false,
@@ -102,34 +110,37 @@ function zoom(ctx: ActionContext, zoomIn: boolean): void {
 const PROGRESS_LEVELS = [1, 3, 5, 7, 8];
 
 const SPECS: Record<string, ActionSpec> = {
-  siblingBefore: onMap(engineCmd(insertSiblingBefore)),
-  edit: onMap(engineCmd(editSelected)),
-  deleteOnly: onMap(
+  siblingBefore: onDrawnMap(engineCmd(insertSiblingBefore)),
+  edit: onDrawnMap(engineCmd(editSelected)),
+  deleteOnly: onDrawnMap(
     engineCmd((ctx) => {
       if (selectedNodes(ctx).length) ctx.engine!.execCommand("REMOVE_CURRENT_NODE");
     }),
   ),
-  summary: onMap(engineCmd((ctx) => runOnTargets(ctx, "ADD_GENERALIZATION"))),
-  relation: onMap(call("startRelationLine"), "startRelationLine"),
-  note: onMap((ctx) => ctx.openPanelField?.("note"), "openPanelField"),
-  link: onMap((ctx) => ctx.openPanelField?.("link"), "openPanelField"),
+  summary: onDrawnMap(engineCmd((ctx) => runOnTargets(ctx, "ADD_GENERALIZATION"))),
+  relation: onDrawnMap(call("startRelationLine"), "startRelationLine"),
+  note: onDrawnMap((ctx) => ctx.openPanelField?.("note"), "openPanelField"),
+  link: onDrawnMap((ctx) => ctx.openPanelField?.("link"), "openPanelField"),
   ...Object.fromEntries(
-    [1, 2, 3, 4, 5, 0].map((n) => [`prio${n}`, onMap(engineCmd((ctx) => setIconLevel(ctx, "priority_", n)))]),
+    [1, 2, 3, 4, 5, 0].map((n) => [
+      `prio${n}`,
+      onDrawnMap(engineCmd((ctx) => setIconLevel(ctx, "priority_", n))),
+    ]),
   ),
   ...Object.fromEntries(
     PROGRESS_LEVELS.map((level, i) => [
       `prog${i + 1}`,
-      onMap(engineCmd((ctx) => setIconLevel(ctx, "progress_", level))),
+      onDrawnMap(engineCmd((ctx) => setIconLevel(ctx, "progress_", level))),
     ]),
   ),
-  bold: onMap(engineCmd(toggleBold)),
-  italic: onMap(engineCmd((ctx) => toggleStyleValue(ctx, "fontStyle", "italic", "normal"))),
-  underline: onMap(engineCmd((ctx) => toggleStyleValue(ctx, "textDecoration", "underline", "none"))),
-  fontUp: onMap(engineCmd((ctx) => stepFontSize(ctx, 2))),
-  fontDown: onMap(engineCmd((ctx) => stepFontSize(ctx, -2))),
-  copyStyle: onMap(engineCmd(copyNodeStyle)),
-  pasteStyle: onMap(engineCmd(pasteNodeStyle)),
-  toggle: onMap(
+  bold: onDrawnMap(engineCmd(toggleBold)),
+  italic: onDrawnMap(engineCmd((ctx) => toggleStyleValue(ctx, "fontStyle", "italic", "normal"))),
+  underline: onDrawnMap(engineCmd((ctx) => toggleStyleValue(ctx, "textDecoration", "underline", "none"))),
+  fontUp: onDrawnMap(engineCmd((ctx) => stepFontSize(ctx, 2))),
+  fontDown: onDrawnMap(engineCmd((ctx) => stepFontSize(ctx, -2))),
+  copyStyle: onDrawnMap(engineCmd(copyNodeStyle)),
+  pasteStyle: onDrawnMap(engineCmd(pasteNodeStyle)),
+  toggle: onDrawnMap(
     engineCmd((ctx) => {
       for (const n of selectedNodes(ctx))
         ctx.engine!.execCommand("SET_NODE_EXPAND", n, n.getData("expand") === false);
@@ -138,20 +149,20 @@ const SPECS: Record<string, ActionSpec> = {
   ...Object.fromEntries(
     [1, 2, 3].map((n) => [
       `level${n}`,
-      onMap(engineCmd((ctx) => runEngineCommand(ctx, "UNEXPAND_TO_LEVEL", n))),
+      onDrawnMap(engineCmd((ctx) => runEngineCommand(ctx, "UNEXPAND_TO_LEVEL", n))),
     ]),
   ),
-  levelAll: onMap(engineCmd((ctx) => runEngineCommand(ctx, "EXPAND_ALL"))),
-  focus: onMap(engineCmd(focusBranch)),
-  fit: onMap(engineCmd((ctx) => ctx.engine!.view.fit())),
-  toSelection: onMap(
+  levelAll: onDrawnMap(engineCmd((ctx) => runEngineCommand(ctx, "EXPAND_ALL"))),
+  focus: onDrawnMap(engineCmd(focusBranch)),
+  fit: onDrawnMap(engineCmd((ctx) => ctx.engine!.view.fit())),
+  toSelection: onDrawnMap(
     engineCmd((ctx) => {
       const node = selectedNodes(ctx)[0];
       if (node) ctx.engine!.renderer.moveNodeToCenter(node);
     }),
   ),
-  zoomIn: onMap(engineCmd((ctx) => zoom(ctx, true))),
-  zoomOut: onMap(engineCmd((ctx) => zoom(ctx, false))),
+  zoomIn: onDrawnMap(engineCmd((ctx) => zoom(ctx, true))),
+  zoomOut: onDrawnMap(engineCmd((ctx) => zoom(ctx, false))),
   present: onMap(call("startPresentation"), "startPresentation"),
   outline: onMap(call("toggleOutlineView"), "toggleOutlineView"),
   ribbon: anyTime(call("toggleRibbon"), "toggleRibbon"),
@@ -176,10 +187,11 @@ const SPECS: Record<string, ActionSpec> = {
 function toAction(s: Shortcut): AppAction {
   const spec = s.engine ? undefined : SPECS[s.id];
   const base = { id: s.id, label: s.label, group: s.group, keys: s.keys, engine: !!s.engine };
-  if (!spec) return { ...base, needsMap: false, enabled: () => false };
+  if (!spec) return { ...base, needsMap: false, onDrawnMap: false, enabled: () => false };
   return {
     ...base,
     needsMap: spec.needsMap,
+    onDrawnMap: spec.onDrawnMap ?? false,
     run: (ctx) => {
       if (spec.needsMap && !ctx.hasMap()) return;
       spec.run(ctx);

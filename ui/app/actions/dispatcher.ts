@@ -22,6 +22,8 @@ export interface DispatcherOptions {
   closeMenus?: () => void;
   /** While true (a presentation), the application's shortcuts rest. */
   paused?: () => boolean;
+  /** While true (the outline shows instead of the map), the shortcuts on the drawn map rest. */
+  mapHidden?: () => boolean;
 }
 
 const isComposing = (e: KeyboardEvent) => e.isComposing || e.keyCode === 229;
@@ -30,19 +32,22 @@ const modalOpen = () => dialogs.current !== null;
 
 /**
  * Which shortcut a press means, given where it happened (in a text being edited; with a dialog
- * open); null when none acts. An open dialog keeps every shortcut but the palette's own, which
- * closes the palette: it does not open over another dialog.
+ * open; with the map hidden under the outline); null when none acts. An open dialog keeps every
+ * shortcut but the palette's own, which closes the palette: it does not open over another dialog.
+ * A hidden map keeps the shortcuts of the application and of the outline, never those that would
+ * change topics or a view the user cannot see.
  */
 export function shortcutForPress(
   keyText: string,
   keymap: Keymap | null | undefined,
-  where: { editing: boolean; dialog: DialogId | null },
+  where: { editing: boolean; dialog: DialogId | null; mapHidden?: boolean },
 ): string | null {
   const norm = normalizeKeys(keyText);
   const s = SHORTCUTS.find((x) => !x.engine && normalizeKeys(keysOf(x.id, keymap)) === norm);
   if (!s) return null;
   if (where.dialog !== null && !(s.id === "palette" && where.dialog === "palette")) return null;
   if (where.editing && !GLOBAL_SHORTCUTS.has(s.id)) return null;
+  if (where.mapHidden && actionById(s.id)?.onDrawnMap) return null;
   return s.id;
 }
 
@@ -129,6 +134,7 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
     const id = shortcutForPress(keyText, opts.keymap(), {
       editing: nodeEditing || field,
       dialog: dialogs.current,
+      mapHidden: opts.mapHidden?.() ?? false,
     });
     const action = id ? actionById(id) : undefined;
     if (!action?.run) return;

@@ -94,6 +94,13 @@ describe("which shortcut a press means", () => {
     ["Ctrl+B", { bold: "Ctrl+Shift+K" }, { editing: false, dialog: null }, null],
     ["Enter", {}, { editing: false, dialog: null }, null],
     ["Alt+1", { level1: "Alt+Shift+9" }, { editing: false, dialog: null }, null],
+    // With the map hidden under the outline, keys on its topics or view rest; the others act.
+    ["F2", {}, { editing: false, dialog: null, mapHidden: true }, null],
+    ["Ctrl+B", {}, { editing: false, dialog: null, mapHidden: true }, null],
+    ["Ctrl+=", {}, { editing: false, dialog: null, mapHidden: true }, null],
+    ["Ctrl+Shift+O", {}, { editing: true, dialog: null, mapHidden: true }, "outline"],
+    ["Ctrl+S", {}, { editing: false, dialog: null, mapHidden: true }, "save"],
+    ["F5", {}, { editing: false, dialog: null, mapHidden: true }, "present"],
   ] as const)("%s with %o where %o is %s", (keys, keymap, where, id) => {
     expect(shortcutForPress(keys, keymap, where)).toBe(id);
   });

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { actionById, type ActionContext } from "./actions";
 import { installKeyDispatcher } from "./dispatcher";
 import type { Keymap } from "./keys";
+import { isOutlineShown } from "../../editor/outline/outlineToggle";
 import { isRibbonTab, ribbon } from "../ribbon/ribbonState";
 import { dialogs, useDialogOpen } from "../ui/dialogs";
 import { ShortcutListDialog } from "./ShortcutListDialog";
@@ -37,6 +38,7 @@ export function useAppShortcuts(
       ctx: live,
       keymap: () => latest.current.keymap,
       paused: () => latest.current.options.paused?.() ?? false,
+      mapHidden: isOutlineShown,
       // The page's container, whose class React does not manage, so a re-render keeps the key tips.
       root: () => document.getElementById("root"),
       showRibbonTab: (tab) => {

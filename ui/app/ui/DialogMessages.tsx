@@ -4,8 +4,8 @@
 // opened stay where they were.
 import { useRef } from "react";
 import { useOpenDialog } from "./dialogs";
-import { Icon } from "./icons";
-import { closeError, raisedCount, runToastAction, useToasts } from "./toast";
+import { ErrorLine, MessageText } from "./MessageLines";
+import { raisedCount, useToasts } from "./toast";
 
 export function DialogMessages() {
   const open = useOpenDialog();
@@ -21,24 +21,10 @@ function Messages() {
   if (!error && !message) return null;
   return (
     <div className="dialog-messages">
-      {error && (
-        <div className="dialog-message error" role="alert">
-          <Icon name="info" size={16} />
-          <span className="error-text">{error}</span>
-          <button type="button" className="icon-btn" title="닫기" aria-label="닫기" onClick={closeError}>
-            <Icon name="close" size={14} />
-          </button>
-        </div>
-      )}
+      {error && <ErrorLine className="dialog-message error" error={error} />}
       {message && (
         <div className="dialog-message" role="status">
-          <Icon name="tick" size={16} className="status-tick" />
-          <span className="status-text">{message}</span>
-          {toasts.action && (
-            <button type="button" className="link-btn" onClick={runToastAction}>
-              {toasts.action.label}
-            </button>
-          )}
+          <MessageText text={message} actionLabel={toasts.action?.label ?? null} />
         </div>
       )}
     </div>

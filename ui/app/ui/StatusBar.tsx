@@ -17,7 +17,8 @@ import {
   ZOOM_STEP,
   type Selection,
 } from "./statusText";
-import { runToastAction, useToasts } from "./toast";
+import { MessageText } from "./MessageLines";
+import { useToasts } from "./toast";
 import type { ZoomControl } from "./zoom";
 
 /** What the status bar shows of the open map; absent when no map is open. */
@@ -114,17 +115,7 @@ export function StatusBar({
       }}
     >
       <div className="status-left" aria-live="polite">
-        {left.kind === "message" && (
-          <>
-            <Icon name="tick" size={16} className="status-tick" />
-            <span className="status-text">{left.text}</span>
-            {left.actionLabel && (
-              <button type="button" className="link-btn" onClick={runToastAction}>
-                {left.actionLabel}
-              </button>
-            )}
-          </>
-        )}
+        {left.kind === "message" && <MessageText text={left.text} actionLabel={left.actionLabel} />}
         {left.kind === "text" && <span className="status-text">{left.text}</span>}
       </div>
       <div className="status-right">
