@@ -63,13 +63,7 @@ std::string outline_with_ids(const bj::value& root) {
 
 // Saves a changed document taken from the cache and gives it back to the cache as the file's
 // content. Called under the map's lock.
-bm::Status save(std::string_view id, bj::object&& doc) {
-  WrittenFile written;
-  auto saved = save_doc(id, doc, &written);
-  if (!saved) return make_error(saved.error());
-  doc_cache().keep(id, std::move(doc), written);
-  return {};
-}
+bm::Status save(std::string_view id, bj::object&& doc) { return doc_cache().save(id, std::move(doc)); }
 
 }  // namespace
 

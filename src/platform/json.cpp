@@ -37,8 +37,8 @@ struct Frame {
 
 class Writer {
  public:
-  // Containers nested deeper than `max_depth` stop the writing (see `too_deep`).
-  Writer(bool indent, std::size_t max_depth) : indent_(indent), max_depth_(max_depth) {}
+  // Containers nested deeper than `max_depth` stop the writing (see `too_deep`). Appends to `out`.
+  Writer(bool indent, std::size_t max_depth, std::string& out) : indent_(indent), max_depth_(max_depth), out_(out) {}
 
   bool too_deep() const { return too_deep_; }
 
@@ -88,7 +88,7 @@ class Writer {
     }
   }
 
-  std::string run() {
+  void run() {
     while (!stack_.empty() && !too_deep_) {
       Frame& f = stack_.back();
       const std::size_t level = stack_.size();
@@ -111,7 +111,6 @@ class Writer {
         value(kv.value());
       }
     }
-    return std::move(out_);
   }
 
  private:
@@ -130,7 +129,7 @@ class Writer {
   bool indent_;
   std::size_t max_depth_;
   bool too_deep_ = false;
-  std::string out_;
+  std::string& out_;
   std::vector<Frame> stack_;
 };
 
@@ -141,17 +140,27 @@ void start(Writer& w, const bj::object& root) { w.open(root); }
 
 template <typename Root>
 std::string write(const Root& root, bool indent) {
-  Writer w(indent, kNoDepthLimit);
+  std::string out;
+  Writer w(indent, kNoDepthLimit, out);
   start(w, root);
-  return w.run();
+  w.run();
+  return out;
+}
+
+template <typename Root>
+Status write_checked(const Root& root, std::string& out) {
+  out.clear();
+  Writer w(true, kMaxDepth, out);
+  start(w, root);
+  w.run();
+  if (w.too_deep()) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return {};
 }
 
 template <typename Root>
 Result<std::string> write_checked(const Root& root) {
-  Writer w(true, kMaxDepth);
-  start(w, root);
-  std::string out = w.run();
-  if (w.too_deep()) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  std::string out;
+  if (Status s = write_checked(root, out); !s) return make_error(s.error());
   return out;
 }
 
@@ -343,6 +352,7 @@ std::string pretty(const bj::object& o) { return write(o, true); }
 // One walk: the depth is checked while writing.
 Result<std::string> pretty_checked(const bj::value& v) { return write_checked(v); }
 Result<std::string> pretty_checked(const bj::object& o) { return write_checked(o); }
+Status pretty_checked_into(const bj::object& o, std::string& out) { return write_checked(o, out); }
 
 namespace {
 
