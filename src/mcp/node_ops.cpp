@@ -107,15 +107,17 @@ void set_icon_level(bj::object& data, std::string_view prefix, std::int64_t leve
   data["icon"] = std::move(icons);
 }
 
-void write_outline_with_ids(const bj::value& node, std::size_t depth, std::string& out) {
+std::size_t write_outline_with_ids(const bj::value& node, std::size_t depth, std::string& out) {
   struct Item {
     const bj::value* node;
     std::size_t depth;
   };
   std::vector<Item> stack{{&node, depth}};
+  std::size_t lines = 0;
   while (!stack.empty()) {
     const Item item = stack.back();
     stack.pop_back();
+    ++lines;
     out.append(2 * item.depth, ' ');
     out += "- ";
     append_replacing(out, node_data_text(*item.node, "text"), '\n', " ");
@@ -133,6 +135,7 @@ void write_outline_with_ids(const bj::value& node, std::size_t depth, std::strin
         stack.push_back({&*it, item.depth + 1});
     }
   }
+  return lines;
 }
 
 std::string added_node_lines(const bj::array& nodes) {

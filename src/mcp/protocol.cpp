@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/reply_buffer.hpp"
 #include "mcp/tool_registry.hpp"
 #include "mcp/tools.hpp"
 #include "platform/json.hpp"
@@ -120,7 +121,7 @@ bool append_mcp_reply(const boost::json::value& message, std::string& out) {
     return true;
   }
   // The members in the order `success` and `call_tool` give them.
-  const ToolOutcome outcome = run_tool(*request);
+  ToolOutcome outcome = run_tool(*request);
   out += R"({"jsonrpc":"2.0","id":)";
   out += bm::json::compact(*id);
   out += R"(,"result":{"content":[{"type":"text","text":)";
@@ -128,6 +129,7 @@ bool append_mcp_reply(const boost::json::value& message, std::string& out) {
   out += "}]";
   if (outcome.failed) out += R"(,"isError":true)";
   out += "}}";
+  return_reply_buffer(std::move(outcome.text));
   return true;
 }
 

@@ -44,9 +44,14 @@ void write_outline_items(const bj::value& node, std::size_t depth, std::string& 
 
 std::string tree_to_markdown(const bj::value& root) {
   std::string out;
+  append_markdown(root, out);
+  return out;
+}
+
+void append_markdown(const bj::value& root, std::string& out) {
   append_heading(out, "# ", root);
   const bj::array* children = node_children(root);
-  if (children == nullptr) return out;
+  if (children == nullptr) return;
   for (const bj::value& child : *children) {
     append_heading(out, "## ", child);
     const bj::array* grandchildren = node_children(child);
@@ -54,7 +59,6 @@ std::string tree_to_markdown(const bj::value& root) {
     for (const bj::value& g : *grandchildren) write_outline_items(g, 0, out);
     out.push_back('\n');
   }
-  return out;
 }
 
 }  // namespace bm

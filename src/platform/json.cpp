@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -309,22 +310,53 @@ constexpr std::size_t added_length(char letter) { return letter == 0 ? 0 : lette
 
 }  // namespace
 
+namespace {
+
+// Whether any of the eight bytes needs an escape (below 0x20, a quote or a backslash), by the usual
+// word-at-a-time tests for a zero byte and for a byte below a bound; exact for "any".
+bool any_escape_in(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
+}
+
+}  // namespace
+
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   // Measured first, then filled in place: replies and files carry megabytes of text (a whole
   // pretty-printed map inside a reply line), and growing the string piece by piece at every
-  // escape cost more than the escaping itself.
+  // escape cost more than the escaping itself. Runs of eight plain bytes are passed over whole:
+  // the outline in a reply has one line break in some fifty bytes.
+  const char* const data = s.data();
+  const std::size_t size = s.size();
   std::size_t added = 0;
-  for (const char c : s) added += added_length(kEscapeLetter[static_cast<unsigned char>(c)]);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    if (!any_escape_in(data + i)) continue;
+    for (std::size_t j = i; j < i + 8; ++j) added += added_length(kEscapeLetter[static_cast<unsigned char>(data[j])]);
+  }
+  for (; i < size; ++i) added += added_length(kEscapeLetter[static_cast<unsigned char>(data[i])]);
   const std::size_t at = out.size();
-  out.resize(at + s.size() + added + 2);
+  out.resize(at + size + added + 2);
   char* p = out.data() + at;
   *p++ = '"';
   if (added == 0) {
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
+    std::memcpy(p, data, size);
+    p += size;
   } else {
-    for (const char c : s) {
+    i = 0;
+    while (i < size) {
+      if (i + 8 <= size && !any_escape_in(data + i)) {
+        std::memcpy(p, data + i, 8);
+        p += 8;
+        i += 8;
+        continue;
+      }
+      const char c = data[i++];
       const auto byte = static_cast<unsigned char>(c);
       const char letter = kEscapeLetter[byte];
       if (letter == 0) {
@@ -348,6 +380,11 @@ std::string compact(const bj::value& v) { return write(v, false); }
 std::string pretty(const bj::value& v) { return write(v, true); }
 std::string compact(const bj::object& o) { return write(o, false); }
 std::string pretty(const bj::object& o) { return write(o, true); }
+void append_pretty(const bj::object& o, std::string& out) {
+  Writer w(true, kNoDepthLimit, out);
+  w.open(o);
+  w.run();
+}
 
 // One walk: the depth is checked while writing.
 Result<std::string> pretty_checked(const bj::value& v) { return write_checked(v); }
