@@ -1,8 +1,6 @@
 #include "mcp/stdio_server.hpp"
 
-#include <fcntl.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -17,9 +15,6 @@ namespace bm::mcp {
 namespace {
 
 namespace bj = boost::json;
-
-// The system's default upper limit for an unprivileged process (/proc/sys/fs/pipe-max-size).
-constexpr int kStdoutPipeBytes = 1 << 20;
 
 // Written and flushed at once, so that the client sees each reply before the next line is read.
 // A failed write (a closed pipe) is ignored; the error flag is cleared so later replies are tried.
@@ -93,12 +88,6 @@ void serve_mcp_lines(std::FILE* in, std::FILE* out) {
   }
 }
 
-void serve_mcp_stdio() {
-  // A reply of megabytes (a large map read whole) crosses the default 64 KiB pipe in dozens of
-  // turns, each waiting for the client to be scheduled and read; a larger pipe, where the system
-  // allows it, takes it in a few. Failure (not a pipe, over the user's limit) changes nothing.
-  ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kStdoutPipeBytes);
-  serve_mcp_lines(stdin, stdout);
-}
+void serve_mcp_stdio() { serve_mcp_lines(stdin, stdout); }
 
 }  // namespace bm::mcp
