@@ -73,7 +73,8 @@ bj::value remove_first_child(bj::value& node, Match matches) {
 }  // namespace
 
 bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
-  return remove_first_child(node, [uid](const bj::value& child) { return node_data_text(child, "uid") == uid; });
+  return remove_first_child(node,
+                            [uid](const bj::value& child) { return node_data_text(child, "uid") == uid; });
 }
 
 bj::value remove_exact_node(bj::value& root, const bj::value* target) {

@@ -39,7 +39,8 @@ struct Frame {
 class Writer {
  public:
   // Containers nested deeper than `max_depth` stop the writing (see `too_deep`). Appends to `out`.
-  Writer(bool indent, std::size_t max_depth, std::string& out) : indent_(indent), max_depth_(max_depth), out_(out) {}
+  Writer(bool indent, std::size_t max_depth, std::string& out)
+      : indent_(indent), max_depth_(max_depth), out_(out) {}
 
   bool too_deep() const { return too_deep_; }
 
@@ -320,7 +321,8 @@ bool any_escape_in(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  return (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
+  return (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) !=
+         0;
 }
 
 }  // namespace
@@ -337,7 +339,8 @@ void append_quoted(std::string& out, std::string_view s) {
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     if (!any_escape_in(data + i)) continue;
-    for (std::size_t j = i; j < i + 8; ++j) added += added_length(kEscapeLetter[static_cast<unsigned char>(data[j])]);
+    for (std::size_t j = i; j < i + 8; ++j)
+      added += added_length(kEscapeLetter[static_cast<unsigned char>(data[j])]);
   }
   for (; i < size; ++i) added += added_length(kEscapeLetter[static_cast<unsigned char>(data[i])]);
   const std::size_t at = out.size();
