@@ -306,9 +306,6 @@ constexpr std::array<char, 256> kEscapeLetter = [] {
   return t;
 }();
 
-// Bytes an escape adds to its character: 1 for "\n" and the like, 5 for "\u00XX".
-constexpr std::size_t added_length(char letter) { return letter == 0 ? 0 : letter == 'u' ? 5 : 1; }
-
 }  // namespace
 
 namespace {
@@ -329,54 +326,56 @@ bool any_escape_in(const char* p) {
 
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  // Measured first, then filled in place: replies and files carry megabytes of text (a whole
-  // pretty-printed map inside a reply line), and growing the string piece by piece at every
-  // escape cost more than the escaping itself. Runs of eight plain bytes are passed over whole:
-  // the outline in a reply has one line break in some fifty bytes.
+  // One pass into room sized for the text and a few escapes, grown when the escapes need more:
+  // replies and files carry megabytes of text (a whole pretty-printed map inside a reply line),
+  // and growing the string piece by piece at every escape cost more than the escaping itself.
+  // Runs of eight plain bytes are copied whole; the outline in a reply has one line break in some
+  // fifty bytes.
+  constexpr std::size_t kWorstWord = 8 * 6;  // eight control characters as \u00XX
   const char* const data = s.data();
   const std::size_t size = s.size();
-  std::size_t added = 0;
+  const std::size_t at = out.size();
+  out.resize(at + size + size / 8 + kWorstWord + 2);
+  char* p = out.data() + at;
+  char* room_end = out.data() + out.size();
+  const auto make_room = [&] {
+    if (static_cast<std::size_t>(room_end - p) >= kWorstWord + 1) return;
+    const auto used = static_cast<std::size_t>(p - out.data());
+    out.resize(out.size() + (out.size() - at) / 2 + kWorstWord);
+    p = out.data() + used;
+    room_end = out.data() + out.size();
+  };
+  const auto put = [&p](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char letter = kEscapeLetter[byte];
+    if (letter == 0) {
+      *p++ = c;
+      return;
+    }
+    *p++ = '\\';
+    *p++ = letter;
+    if (letter == 'u') {
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = hex[byte >> 4];
+      *p++ = hex[byte & 0xF];
+    }
+  };
+  *p++ = '"';
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    if (!any_escape_in(data + i)) continue;
-    for (std::size_t j = i; j < i + 8; ++j)
-      added += added_length(kEscapeLetter[static_cast<unsigned char>(data[j])]);
-  }
-  for (; i < size; ++i) added += added_length(kEscapeLetter[static_cast<unsigned char>(data[i])]);
-  const std::size_t at = out.size();
-  out.resize(at + size + added + 2);
-  char* p = out.data() + at;
-  *p++ = '"';
-  if (added == 0) {
-    std::memcpy(p, data, size);
-    p += size;
-  } else {
-    i = 0;
-    while (i < size) {
-      if (i + 8 <= size && !any_escape_in(data + i)) {
-        std::memcpy(p, data + i, 8);
-        p += 8;
-        i += 8;
-        continue;
-      }
-      const char c = data[i++];
-      const auto byte = static_cast<unsigned char>(c);
-      const char letter = kEscapeLetter[byte];
-      if (letter == 0) {
-        *p++ = c;
-        continue;
-      }
-      *p++ = '\\';
-      *p++ = letter;
-      if (letter == 'u') {
-        *p++ = '0';
-        *p++ = '0';
-        *p++ = hex[byte >> 4];
-        *p++ = hex[byte & 0xF];
-      }
+    make_room();
+    if (any_escape_in(data + i)) {
+      for (std::size_t j = i; j < i + 8; ++j) put(data[j]);
+    } else {
+      std::memcpy(p, data + i, 8);
+      p += 8;
     }
   }
-  *p = '"';
+  make_room();
+  for (; i < size; ++i) put(data[i]);
+  *p++ = '"';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::string compact(const bj::value& v) { return write(v, false); }

@@ -65,6 +65,14 @@ TEST(JsonWriter, QuotingEscapesEveryByteWhereverItFalls) {
   std::string out;
   append_quoted(out, "\"\"\"\"\"\"\"\"\n");
   EXPECT_EQ(out, R"("\"\"\"\"\"\"\"\"\n")");
+  // Texts of escapes only, far more than the room made at first: the output grows as it goes.
+  for (const std::size_t n : {std::size_t{7}, std::size_t{1000}, std::size_t{100'003}}) {
+    std::string expected = "\"";
+    for (std::size_t k = 0; k < n; ++k) expected += "\\u0001";
+    out.clear();
+    append_quoted(out, std::string(n, '\x01'));
+    EXPECT_EQ(out, expected + "\"") << n;
+  }
 }
 
 TEST(JsonWriter, DoublesUseShortestRoundTripForm) {
