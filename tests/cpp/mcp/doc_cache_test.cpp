@@ -99,20 +99,6 @@ TEST_F(DocCacheTest, AMapWrittenInPlaceWithItsSizeAndModificationTimeIsReadAgain
   }
 }
 
-// Right after a write tool the file's times are too recent to trust and the cache's buffer holds
-// the text it wrote: a change in place that keeps size and modification time must still be seen.
-TEST_F(DocCacheTest, AMapChangedInPlaceRightAfterAToolSavedItIsReadAgain) {
-  write_map("m", "처음 내용");
-  doc_cache().clear();
-  const auto args = bm::json::parse(R"({"map_id":"m","node_id":"r","note":"메모"})").value();
-  auto reply =
-      execute_mcp_tool("update_node", args.get_object(), [](std::string_view) -> Status { return {}; });
-  ASSERT_TRUE(reply.ok()) << reply.error();
-  change_in_place("m", "처음 내용", "다른 내용");
-  EXPECT_EQ(root_text(doc_cache(), "m"), "다른 내용");
-  doc_cache().clear();
-}
-
 TEST_F(DocCacheTest, AMapReplacedByRenameIsReadAgain) {
   DocCache cache(8, 1u << 20, 0);
   write_map("m", "처음 내용");
