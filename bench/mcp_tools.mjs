@@ -71,7 +71,11 @@ function bigMap(total) {
   };
 }
 
-/** A running server: `call` resolves with the reply text and the time in milliseconds. */
+/**
+ * A running server: `call` resolves with the reply text and two times in milliseconds: `ms` until
+ * the reply line's last byte has arrived, `decodedMs` until it is also joined and decoded from
+ * UTF-8 into a string (Node's own cost, tens of milliseconds for a reply of megabytes here).
+ */
 function startServer(binary, env) {
   const child = spawn(binary, ["mcp"], { env, stdio: ["pipe", "pipe", "ignore"] });
   // Replies of megabytes come in many chunks: only the newest chunk is searched for the line end.
@@ -83,23 +87,25 @@ function startServer(binary, env) {
       chunks.push(chunk);
       return;
     }
+    const arrived = process.hrtime.bigint();
     chunks.push(chunk.subarray(0, end));
     const line = Buffer.concat(chunks).toString("utf8");
     chunks = [chunk.subarray(end + 1)];
     const w = waiting;
     waiting = null;
-    w?.(line);
+    w?.(line, arrived);
   });
   let id = 0;
   return {
     call(method, params) {
       return new Promise((resolve, reject) => {
         let start;
-        waiting = (line) => {
-          const ms = Number(process.hrtime.bigint() - start) / 1e6;
+        waiting = (line, arrived) => {
+          const decodedMs = Number(process.hrtime.bigint() - start) / 1e6;
+          const ms = Number(arrived - start) / 1e6;
           const reply = JSON.parse(line);
           if (reply.result?.isError) reject(new Error(reply.result.content[0].text));
-          else resolve({ text: reply.result?.content?.[0]?.text, ms });
+          else resolve({ text: reply.result?.content?.[0]?.text, ms, decodedMs });
         };
         const request = JSON.stringify({ jsonrpc: "2.0", id: ++id, method, params }) + "\n";
         start = process.hrtime.bigint();
@@ -170,6 +176,7 @@ for (const s of servers) {
   // The program writes the file once, so that every figure is for the file as it stores it.
   await s.server.call("tools/call", { name: "set_layout", arguments: { map_id: map, layout: "mindMap" } });
   s.times = new Map(calls.map(([label]) => [label, []]));
+  s.decodedTimes = new Map(calls.map(([label]) => [label, []]));
   s.replies = new Map();
 }
 
@@ -183,15 +190,22 @@ const parseOnce = () => {
 };
 
 // The first call after start, which parses the file.
-const first = servers.map(() => 0);
-for (const [i, s] of servers.entries())
-  first[i] = (await s.server.call("tools/call", { name: "read_map", arguments: { map_id: map } })).ms;
+const first = [];
+for (const s of servers)
+  first.push(await s.server.call("tools/call", { name: "read_map", arguments: { map_id: map } }));
 
 for (const [label, tool, args] of calls) {
   for (let r = 0; r < warmup + runs; r++) {
     for (const s of servers) {
-      const { text: reply, ms } = await s.server.call("tools/call", { name: tool, arguments: args });
-      if (r >= warmup) s.times.get(label).push(ms);
+      const {
+        text: reply,
+        ms,
+        decodedMs,
+      } = await s.server.call("tools/call", { name: tool, arguments: args });
+      if (r >= warmup) {
+        s.times.get(label).push(ms);
+        s.decodedTimes.get(label).push(decodedMs);
+      }
       if (r === warmup + runs - 1) s.replies.set(label, reply);
     }
     parseOnce();
@@ -208,16 +222,18 @@ console.log(
     `map of ${total} nodes, ${(statSync(servers[0].box.file).size / 1e6).toFixed(2)} MB as the program writes it`,
 );
 console.log(`JSON.parse of the file text: median ${f(parseMedian)} ms over ${parseTimes.length} runs`);
-const header = servers.map((s) => `${s.name} median ms | ×JSON.parse`).join(" | ");
+console.log("ms: until the reply line has arrived; +decode: until Node has also made it a string");
+const header = servers.map((s) => `${s.name} median ms | ×JSON.parse | +decode ms | ×`).join(" | ");
 console.log(`\n| tool call (runs ${runs}) | ${header} |`);
-console.log(`|---|${servers.map(() => "---|---").join("|")}|`);
+console.log(`|---|${servers.map(() => "---|---|---|---").join("|")}|`);
 console.log(
-  `| first read_map (outline) after start | ${first.map((ms) => `${f(ms)} | ${(ms / parseMedian).toFixed(2)}`).join(" | ")} |`,
+  `| first read_map (outline) after start | ${first.map(({ ms, decodedMs }) => `${f(ms)} | ${(ms / parseMedian).toFixed(2)} | ${f(decodedMs)} | ${(decodedMs / parseMedian).toFixed(2)}`).join(" | ")} |`,
 );
 for (const [label] of calls) {
   const cells = servers.map((s) => {
     const m = median(s.times.get(label));
-    return `${f(m)} | ${(m / parseMedian).toFixed(2)}`;
+    const d = median(s.decodedTimes.get(label));
+    return `${f(m)} | ${(m / parseMedian).toFixed(2)} | ${f(d)} | ${(d / parseMedian).toFixed(2)}`;
   });
   console.log(`| ${label} | ${cells.join(" | ")} |`);
 }

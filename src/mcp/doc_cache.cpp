@@ -84,13 +84,16 @@ Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const 
   }
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
-  auto text = read_file(*path);
-  if (!text) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
-  const std::uint64_t digest = content_digest(*text);
-  if (held == nullptr || digest != held_digest) {
-    auto parsed = parse_doc(*text, id);
-    if (!parsed) return make_error(parsed.error());
-    held = std::make_shared<bj::object>(std::move(*parsed));
+  std::uint64_t digest = 0;
+  {
+    std::lock_guard bytes_guard(bytes_mutex_);
+    if (!read_file_into(*path, bytes_)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+    digest = content_digest(bytes_);
+    if (held == nullptr || digest != held_digest) {
+      auto parsed = parse_doc(bytes_, id);
+      if (!parsed) return make_error(parsed.error());
+      held = std::make_shared<bj::object>(std::move(*parsed));
+    }
   }
   if (!take) {
     std::lock_guard guard(mutex_);
@@ -112,6 +115,17 @@ Result<bj::object> DocCache::take(std::string_view id, const MapLock& lock) {
   // A reader still holding the document keeps it; the change is made on a copy.
   if (doc->use_count() == 1) return std::move(**doc);
   return bj::object(**doc);
+}
+
+Status DocCache::save(std::string_view id, bj::object doc) {
+  WrittenFile written;
+  {
+    std::lock_guard bytes_guard(bytes_mutex_);
+    auto saved = save_doc(id, doc, &written, &bytes_);
+    if (!saved) return make_error(saved.error());
+  }
+  keep(id, std::move(doc), written);
+  return {};
 }
 
 void DocCache::keep(std::string_view id, bj::object doc, const WrittenFile& written) {

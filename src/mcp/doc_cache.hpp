@@ -37,6 +37,10 @@ class DocCache {
   // when its file is unchanged, else loaded. Until `keep`, the cache holds nothing of the map.
   Result<boost::json::object> take(std::string_view id, const MapLock& lock);
 
+  // Saves a document taken with `take`, still under the caller's lock, and keeps it as the map's
+  // content; the errors of `save_doc`.
+  Status save(std::string_view id, boost::json::object doc);
+
   // After a successful save of `doc` under the lock, which wrote `written`: remembers `doc` as the
   // map's content, if the path still names that file.
   void keep(std::string_view id, boost::json::object doc, const WrittenFile& written);
@@ -74,6 +78,10 @@ class DocCache {
   const std::int64_t tick_ns_;
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
+  // The file text of the latest load, look or save, kept so that the next one reuses its memory:
+  // fresh buffers of tens of megabytes cost more in page faults than the reading or writing.
+  std::mutex bytes_mutex_;
+  std::string bytes_;
 };
 
 // The server's one cache.

@@ -10,25 +10,7 @@ namespace bj = boost::json;
 
 namespace {
 
-const bj::array* children_if_any(const bj::value& node) {
-  const bj::object* o = node.if_object();
-  if (o == nullptr) return nullptr;
-  const bj::value* c = o->if_contains("children");
-  return c != nullptr ? c->if_array() : nullptr;
-}
-
-bj::array* children_if_any(bj::value& node) {
-  return const_cast<bj::array*>(children_if_any(static_cast<const bj::value&>(node)));
-}
-
-// The text of `data.<key>` when it is one, else "": a view into the node, no copy.
-std::string_view data_text(const bj::value& node, std::string_view key) {
-  const bj::object* o = node.if_object();
-  const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
-  const bj::value* text =
-      data != nullptr && data->is_object() ? data->get_object().if_contains(key) : nullptr;
-  return text != nullptr && text->is_string() ? std::string_view(text->get_string()) : std::string_view();
-}
+bj::array* children_if_any(bj::value& node) { return const_cast<bj::array*>(node_children(node)); }
 
 // Appends the text with every `from` replaced, a run of plain bytes at a time.
 void append_replacing(std::string& out, std::string_view text, char from, std::string_view to) {
@@ -43,7 +25,7 @@ void append_replacing(std::string& out, std::string_view text, char from, std::s
 
 }  // namespace
 
-std::string node_uid(const bj::value& node) { return std::string(data_text(node, "uid")); }
+std::string node_uid(const bj::value& node) { return std::string(node_data_text(node, "uid")); }
 
 const bj::value* find_node_by_uid(const bj::value& node, std::string_view uid) {
   // An explicit stack: agents and imports can make trees deep enough to exhaust recursion.
@@ -51,8 +33,8 @@ const bj::value* find_node_by_uid(const bj::value& node, std::string_view uid) {
   while (!stack.empty()) {
     const bj::value* n = stack.back();
     stack.pop_back();
-    if (data_text(*n, "uid") == uid) return n;
-    if (const bj::array* children = children_if_any(*n)) {
+    if (node_data_text(*n, "uid") == uid) return n;
+    if (const bj::array* children = node_children(*n)) {
       for (auto it = children->rbegin(); it != children->rend(); ++it) stack.push_back(&*it);
     }
   }
@@ -91,7 +73,8 @@ bj::value remove_first_child(bj::value& node, Match matches) {
 }  // namespace
 
 bj::value remove_node_by_uid(bj::value& node, std::string_view uid) {
-  return remove_first_child(node, [uid](const bj::value& child) { return data_text(child, "uid") == uid; });
+  return remove_first_child(node,
+                            [uid](const bj::value& child) { return node_data_text(child, "uid") == uid; });
 }
 
 bj::value remove_exact_node(bj::value& root, const bj::value* target) {
@@ -125,32 +108,35 @@ void set_icon_level(bj::object& data, std::string_view prefix, std::int64_t leve
   data["icon"] = std::move(icons);
 }
 
-void write_outline_with_ids(const bj::value& node, std::size_t depth, std::string& out) {
+std::size_t write_outline_with_ids(const bj::value& node, std::size_t depth, std::string& out) {
   struct Item {
     const bj::value* node;
     std::size_t depth;
   };
   std::vector<Item> stack{{&node, depth}};
+  std::size_t lines = 0;
   while (!stack.empty()) {
     const Item item = stack.back();
     stack.pop_back();
+    ++lines;
     out.append(2 * item.depth, ' ');
     out += "- ";
-    append_replacing(out, data_text(*item.node, "text"), '\n', " ");
+    append_replacing(out, node_data_text(*item.node, "text"), '\n', " ");
     out += "  [id:";
-    out += data_text(*item.node, "uid");
+    out += node_data_text(*item.node, "uid");
     out += "]";
-    if (const std::string_view note = data_text(*item.node, "note"); !note.empty()) {
+    if (const std::string_view note = node_data_text(*item.node, "note"); !note.empty()) {
       out += "  (메모: ";
       append_replacing(out, note, '\n', " / ");
       out += ")";
     }
     out += "\n";
-    if (const bj::array* children = children_if_any(*item.node)) {
+    if (const bj::array* children = node_children(*item.node)) {
       for (auto it = children->rbegin(); it != children->rend(); ++it)
         stack.push_back({&*it, item.depth + 1});
     }
   }
+  return lines;
 }
 
 std::string added_node_lines(const bj::array& nodes) {

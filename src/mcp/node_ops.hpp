@@ -37,8 +37,9 @@ boost::json::array text_items(const boost::json::array& items);
 void set_icon_level(boost::json::object& data, std::string_view prefix, std::int64_t level);
 
 // Appends one line per node of the subtree, pre-order: two spaces per depth, "- ", the text on one
-// line, "  [id:uid]", and "  (메모: note)" when the node has a note.
-void write_outline_with_ids(const boost::json::value& node, std::size_t depth, std::string& out);
+// line, "  [id:uid]", and "  (메모: note)" when the node has a note. Returns the number of lines,
+// which is the subtree's `count_nodes`.
+std::size_t write_outline_with_ids(const boost::json::value& node, std::size_t depth, std::string& out);
 
 // "text [id:uid]" for each node, joined by "\n- ".
 std::string added_node_lines(const boost::json::array& nodes);

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "mcp/node_ops.hpp"
+#include "model/node.hpp"
 #include "platform/utf8.hpp"
 
 namespace bm::mcp {
@@ -29,8 +30,24 @@ void append_lower_case(std::string& out, std::string_view text) {
   gunichar prev = 0;
   std::size_t i = 0;
   while (i < text.size()) {
+    // Two shortcuts for what maps mostly hold, a search lowering every text of the map: ASCII, and
+    // Hangul syllables, which have no case and are copied as they stand.
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+      prev = byte;
+      ++i;
+      continue;
+    }
     char32_t c = 0;
-    i += utf8::next(text, i, &c);
+    const std::size_t length = utf8::next(text, i, &c);
+    if (c >= 0xAC00 && c <= 0xD7A3) {
+      out.append(text.substr(i, length));
+      prev = c;
+      i += length;
+      continue;
+    }
+    i += length;
     if (c == 0x130) {
       out += "i\u0307";
     } else if (c == 0x3A3) {
@@ -64,15 +81,6 @@ std::string joined_path(const std::vector<std::string_view>& path) {
   return out;
 }
 
-// `data.<key>` when it is a text, else "": a view into the node, no copy.
-std::string_view data_text(const bj::value& node, std::string_view key) {
-  const bj::object* o = node.if_object();
-  const bj::value* data = o != nullptr ? o->if_contains("data") : nullptr;
-  const bj::value* text =
-      data != nullptr && data->is_object() ? data->get_object().if_contains(key) : nullptr;
-  return text != nullptr && text->is_string() ? std::string_view(text->get_string()) : std::string_view();
-}
-
 // `lowered` is a buffer kept between calls.
 bool contains_lowered(std::string_view text, std::string_view lower_query, std::string& lowered) {
   lowered.clear();
@@ -83,12 +91,7 @@ bool contains_lowered(std::string_view text, std::string_view lower_query, std::
 bool is_hit(const bj::value& node, std::string_view text, std::string_view lower_query,
             std::string& lowered) {
   if (contains_lowered(text, lower_query, lowered)) return true;
-  const bj::value* note = nullptr;
-  if (const bj::object* o = node.if_object()) {
-    if (const bj::value* data = o->if_contains("data"); data != nullptr && data->is_object())
-      note = data->get_object().if_contains("note");
-  }
-  return note != nullptr && note->is_string() && contains_lowered(note->get_string(), lower_query, lowered);
+  return contains_lowered(node_data_text(node, "note"), lower_query, lowered);
 }
 
 }  // namespace
@@ -109,18 +112,15 @@ std::size_t search_subtree(const bj::value& node, std::string_view lower_query,
       path.pop_back();
       continue;
     }
-    const std::string_view text = data_text(*n, "text");
+    const std::string_view text = node_data_text(*n, "text");
     path.push_back(text);
     if (is_hit(*n, text, lower_query, lowered)) {
       ++found;
       if (hits.size() < max_hits) hits.push_back({node_uid(*n), std::string(text), joined_path(path)});
     }
     stack.push_back(nullptr);
-    const bj::object* o = n->if_object();
-    const bj::value* c = o != nullptr ? o->if_contains("children") : nullptr;
-    if (c != nullptr && c->is_array()) {
-      const bj::array& children = c->get_array();
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&*it);
+    if (const bj::array* children = node_children(*n)) {
+      for (auto it = children->rbegin(); it != children->rend(); ++it) stack.push_back(&*it);
     }
   }
   return found;

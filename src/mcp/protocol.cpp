@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "mcp/reply_buffer.hpp"
 #include "mcp/tool_registry.hpp"
 #include "mcp/tools.hpp"
+#include "platform/json.hpp"
 
 namespace bm::mcp {
 namespace {
@@ -52,8 +54,13 @@ bj::value initialize_result(const bj::object& message) {
   return result;
 }
 
+struct ToolOutcome {
+  std::string text;
+  bool failed = false;
+};
+
 // A tool's failure is still a successful reply: the agent reads the Korean message in the text.
-bj::value call_tool(const bj::object& message) {
+ToolOutcome run_tool(const bj::object& message) {
   const bj::value* name = param(message, "name");
   const bj::value* arguments = param(message, "arguments");
   static const bj::object kNoArguments;
@@ -63,11 +70,15 @@ bj::value call_tool(const bj::object& message) {
       arguments != nullptr && arguments->is_object() ? arguments->get_object() : kNoArguments;
 
   auto outcome = execute_mcp_tool(tool_name, args);
-  const bool failed = !outcome.ok();
-  std::string text = failed ? "오류: " + outcome.error() : std::move(outcome).value();
+  if (!outcome.ok()) return {"오류: " + outcome.error(), true};
+  return {std::move(outcome).value(), false};
+}
+
+bj::value call_tool(const bj::object& message) {
+  ToolOutcome outcome = run_tool(message);
   bj::object result;
-  result["content"] = bj::array{bj::object{{"type", "text"}, {"text", std::move(text)}}};
-  if (failed) result["isError"] = true;
+  result["content"] = bj::array{bj::object{{"type", "text"}, {"text", std::move(outcome.text)}}};
+  if (outcome.failed) result["isError"] = true;
   return result;
 }
 
@@ -95,6 +106,31 @@ std::optional<boost::json::value> handle_mcp_message(const boost::json::value& m
   if (method == "prompts/list") return success(*id, bj::object{{"prompts", bj::array{}}});
   if (method == "resources/list") return success(*id, bj::object{{"resources", bj::array{}}});
   return failure(*id, -32601, "Method not found: " + std::string(method));
+}
+
+bool append_mcp_reply(const boost::json::value& message, std::string& out) {
+  const bj::object* request = message.if_object();
+  const bj::value* id = request != nullptr ? request->if_contains("id") : nullptr;
+  const bj::value* method = id != nullptr ? request->if_contains("method") : nullptr;
+  const bool tool_call = method != nullptr && method->is_string() && method->get_string() == "tools/call" &&
+                         !(id->is_double() && !std::isfinite(id->get_double()));
+  if (!tool_call) {
+    const std::optional<bj::value> reply = handle_mcp_message(message);
+    if (!reply) return false;
+    out += bm::json::compact(*reply);
+    return true;
+  }
+  // The members in the order `success` and `call_tool` give them.
+  ToolOutcome outcome = run_tool(*request);
+  out += R"({"jsonrpc":"2.0","id":)";
+  out += bm::json::compact(*id);
+  out += R"(,"result":{"content":[{"type":"text","text":)";
+  bm::json::append_quoted(out, outcome.text);
+  out += "}]";
+  if (outcome.failed) out += R"(,"isError":true)";
+  out += "}}";
+  return_reply_buffer(std::move(outcome.text));
+  return true;
 }
 
 }  // namespace bm::mcp

@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 
 #include <optional>
+#include <string>
 
 namespace bm::mcp {
 
@@ -14,5 +15,10 @@ inline constexpr const char* kDefaultProtocolVersion = "2025-06-18";
 // notification, or not an object at all). Every request gets a reply; the only protocol error is
 // -32601 for an unknown method, and tool failures are successful replies marked `isError`.
 std::optional<boost::json::value> handle_mcp_message(const boost::json::value& message);
+
+// Appends the compact form of the reply to `out` (the bytes `json::compact` gives for
+// `handle_mcp_message`); false when there is no reply. A tool's reply text, megabytes for a large
+// map, is escaped once straight into `out` instead of being copied into a JSON value first.
+bool append_mcp_reply(const boost::json::value& message, std::string& out);
 
 }  // namespace bm::mcp

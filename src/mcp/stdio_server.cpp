@@ -18,8 +18,7 @@ namespace bj = boost::json;
 
 // Written and flushed at once, so that the client sees each reply before the next line is read.
 // A failed write (a closed pipe) is ignored; the error flag is cleared so later replies are tried.
-void write_reply(std::FILE* out, const bj::value& reply) {
-  std::string line = bm::json::compact(reply);
+void write_line(std::FILE* out, std::string& line) {
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), out);
   std::fflush(out);
@@ -32,18 +31,28 @@ bj::value parse_error_reply(const std::string& description) {
                     {"error", bj::object{{"code", -32700}, {"message", "Parse error: " + description}}}};
 }
 
-// Answers one trimmed, non-empty line; returns no value when nothing is to be written.
-std::optional<bj::value> answer_line(std::string_view text) {
+// Appends the reply to one trimmed, non-empty line; false when nothing is to be written. A batch
+// is answered by one array of the replies, written as `json::compact` writes an array.
+bool answer_line(std::string_view text, std::string& line) {
   auto message = bm::json::parse(text);
-  if (!message) return parse_error_reply(message.error());
-  if (!message->is_array()) return handle_mcp_message(*message);
-
-  bj::array replies;
-  for (const bj::value& element : message->get_array()) {
-    if (auto reply = handle_mcp_message(element)) replies.emplace_back(std::move(*reply));
+  if (!message) {
+    line += bm::json::compact(parse_error_reply(message.error()));
+    return true;
   }
-  if (replies.empty()) return std::nullopt;
-  return bj::value(std::move(replies));
+  if (!message->is_array()) return append_mcp_reply(*message, line);
+
+  bool any = false;
+  for (const bj::value& element : message->get_array()) {
+    const std::size_t mark = line.size();
+    line.push_back(any ? ',' : '[');
+    if (append_mcp_reply(element, line))
+      any = true;
+    else
+      line.resize(mark);
+  }
+  if (!any) return false;
+  line.push_back(']');
+  return true;
 }
 
 // The buffer that getline(3) grows as needed; freed when the loop ends.
@@ -60,6 +69,9 @@ struct LineBuffer {
 
 void serve_mcp_lines(std::FILE* in, std::FILE* out) {
   LineBuffer buffer;
+  // Kept from reply to reply: a reply of megabytes in fresh memory would pay for faulting in its
+  // pages every time.
+  std::string reply;
   while (true) {
     const ssize_t got = ::getline(&buffer.data, &buffer.capacity, in);
     if (got < 0) return;  // end of input or a read error
@@ -71,7 +83,8 @@ void serve_mcp_lines(std::FILE* in, std::FILE* out) {
 
     const std::string_view text = bm::utf8::trim(line);
     if (text.empty()) continue;
-    if (auto reply = answer_line(text)) write_reply(out, *reply);
+    reply.clear();
+    if (answer_line(text, reply)) write_line(out, reply);
   }
 }
 

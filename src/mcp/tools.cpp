@@ -9,6 +9,7 @@
 #include "mcp/launch_app.hpp"
 #include "mcp/node_ops.hpp"
 #include "mcp/node_search.hpp"
+#include "mcp/reply_buffer.hpp"
 #include "mcp/tool_args.hpp"
 #include "mcp/tool_handlers.hpp"
 #include "mcp/tool_registry.hpp"
@@ -63,13 +64,7 @@ std::string outline_with_ids(const bj::value& root) {
 
 // Saves a changed document taken from the cache and gives it back to the cache as the file's
 // content. Called under the map's lock.
-bm::Status save(std::string_view id, bj::object&& doc) {
-  WrittenFile written;
-  auto saved = save_doc(id, doc, &written);
-  if (!saved) return make_error(saved.error());
-  doc_cache().keep(id, std::move(doc), written);
-  return {};
-}
+bm::Status save(std::string_view id, bj::object&& doc) { return doc_cache().save(id, std::move(doc)); }
 
 }  // namespace
 
@@ -123,15 +118,29 @@ Reply read_map(const bj::object& args) {
   if (!doc) return make_error(doc.error());
   const std::string format = optional_text_arg(args, "format").value_or("outline");
   const bj::object& map = (*doc)->at("mindMap").as_object();
-  if (format == "json") return json::pretty(map);
+  std::string reply = take_reply_buffer();
+  if (format == "json") {
+    json::append_pretty(map, reply);
+    return reply;
+  }
   const bj::value& root = map.at("root");
-  if (format == "markdown") return tree_to_markdown(root);
+  if (format == "markdown") {
+    append_markdown(root, reply);
+    return reply;
+  }
   const bj::value* title = (*doc)->if_contains("title");
   const bj::value* layout = map.if_contains("layout");
-  return "제목: " + (title != nullptr && title->is_string() ? std::string(title->get_string()) : map_id) +
-         " | 레이아웃: " +
-         (layout != nullptr && layout->is_string() ? std::string(layout->get_string()) : "") + " | 노드 " +
-         std::to_string(count_nodes(root)) + "개\n" + outline_with_ids(root);
+  reply += "제목: ";
+  reply += title != nullptr && title->is_string() ? std::string_view(title->get_string()) : map_id;
+  reply += " | 레이아웃: ";
+  reply += layout != nullptr && layout->is_string() ? std::string_view(layout->get_string()) : "";
+  reply += " | 노드 개\n";
+  // The node count comes before the outline but is counted while writing it: one walk of the tree
+  // instead of two.
+  const std::size_t count_at = reply.size() - std::string_view("개\n").size();
+  const std::size_t count = write_outline_with_ids(root, 0, reply);
+  reply.insert(count_at, std::to_string(count));
+  return reply;
 }
 
 Reply add_nodes(const bj::object& args) {

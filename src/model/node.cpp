@@ -117,21 +117,13 @@ std::size_t count_nodes(const bj::value& root) {
     const bj::value* v = todo.back();
     todo.pop_back();
     ++count;
-    if (!v->is_object()) continue;
-    const bj::value* children = v->get_object().if_contains("children");
-    if (children == nullptr || !children->is_array()) continue;
-    for (const auto& child : children->get_array()) todo.push_back(&child);
+    if (const bj::array* children = node_children(*v)) {
+      for (const auto& child : *children) todo.push_back(&child);
+    }
   }
   return count;
 }
 
-std::string node_text(const bj::value& node) {
-  if (!node.is_object()) return {};
-  const bj::value* data = node.get_object().if_contains("data");
-  if (data == nullptr || !data->is_object()) return {};
-  const bj::value* text = data->get_object().if_contains("text");
-  if (text == nullptr || !text->is_string()) return {};
-  return std::string(text->get_string());
-}
+std::string node_text(const bj::value& node) { return std::string(node_data_text(node, "text")); }
 
 }  // namespace bm

@@ -9,6 +9,8 @@
 namespace bm {
 
 std::string tree_to_markdown(const boost::json::value& root);
+// The same, appended to `out`.
+void append_markdown(const boost::json::value& root, std::string& out);
 
 // Appends the node as a list item at the given depth (two spaces each), then its subtree.
 void write_outline_items(const boost::json::value& node, std::size_t depth, std::string& out);

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -37,8 +38,9 @@ struct Frame {
 
 class Writer {
  public:
-  // Containers nested deeper than `max_depth` stop the writing (see `too_deep`).
-  Writer(bool indent, std::size_t max_depth) : indent_(indent), max_depth_(max_depth) {}
+  // Containers nested deeper than `max_depth` stop the writing (see `too_deep`). Appends to `out`.
+  Writer(bool indent, std::size_t max_depth, std::string& out)
+      : indent_(indent), max_depth_(max_depth), out_(out) {}
 
   bool too_deep() const { return too_deep_; }
 
@@ -88,7 +90,7 @@ class Writer {
     }
   }
 
-  std::string run() {
+  void run() {
     while (!stack_.empty() && !too_deep_) {
       Frame& f = stack_.back();
       const std::size_t level = stack_.size();
@@ -111,7 +113,6 @@ class Writer {
         value(kv.value());
       }
     }
-    return std::move(out_);
   }
 
  private:
@@ -130,7 +131,7 @@ class Writer {
   bool indent_;
   std::size_t max_depth_;
   bool too_deep_ = false;
-  std::string out_;
+  std::string& out_;
   std::vector<Frame> stack_;
 };
 
@@ -141,17 +142,27 @@ void start(Writer& w, const bj::object& root) { w.open(root); }
 
 template <typename Root>
 std::string write(const Root& root, bool indent) {
-  Writer w(indent, kNoDepthLimit);
+  std::string out;
+  Writer w(indent, kNoDepthLimit, out);
   start(w, root);
-  return w.run();
+  w.run();
+  return out;
+}
+
+template <typename Root>
+Status write_checked(const Root& root, std::string& out) {
+  out.clear();
+  Writer w(true, kMaxDepth, out);
+  start(w, root);
+  w.run();
+  if (w.too_deep()) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  return {};
 }
 
 template <typename Root>
 Result<std::string> write_checked(const Root& root) {
-  Writer w(true, kMaxDepth);
-  start(w, root);
-  std::string out = w.run();
-  if (w.too_deep()) return make_error("JSON nesting deeper than " + std::to_string(kMaxDepth));
+  std::string out;
+  if (Status s = write_checked(root, out); !s) return make_error(s.error());
   return out;
 }
 
@@ -295,54 +306,92 @@ constexpr std::array<char, 256> kEscapeLetter = [] {
   return t;
 }();
 
-// Bytes an escape adds to its character: 1 for "\n" and the like, 5 for "\u00XX".
-constexpr std::size_t added_length(char letter) { return letter == 0 ? 0 : letter == 'u' ? 5 : 1; }
+}  // namespace
+
+namespace {
+
+// Whether any of the eight bytes needs an escape (below 0x20, a quote or a backslash), by the usual
+// word-at-a-time tests for a zero byte and for a byte below a bound; exact for "any".
+bool any_escape_in(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) !=
+         0;
+}
 
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  // Measured first, then filled in place: replies and files carry megabytes of text (a whole
-  // pretty-printed map inside a reply line), and growing the string piece by piece at every
-  // escape cost more than the escaping itself.
-  std::size_t added = 0;
-  for (const char c : s) added += added_length(kEscapeLetter[static_cast<unsigned char>(c)]);
+  // One pass into room sized for the text and a few escapes, grown when the escapes need more:
+  // replies and files carry megabytes of text (a whole pretty-printed map inside a reply line),
+  // and growing the string piece by piece at every escape cost more than the escaping itself.
+  // Runs of eight plain bytes are copied whole; the outline in a reply has one line break in some
+  // fifty bytes.
+  constexpr std::size_t kWorstWord = 8 * 6;  // eight control characters as \u00XX
+  const char* const data = s.data();
+  const std::size_t size = s.size();
   const std::size_t at = out.size();
-  out.resize(at + s.size() + added + 2);
+  out.resize(at + size + size / 8 + kWorstWord + 2);
   char* p = out.data() + at;
+  char* room_end = out.data() + out.size();
+  const auto make_room = [&] {
+    if (static_cast<std::size_t>(room_end - p) >= kWorstWord + 1) return;
+    const auto used = static_cast<std::size_t>(p - out.data());
+    out.resize(out.size() + (out.size() - at) / 2 + kWorstWord);
+    p = out.data() + used;
+    room_end = out.data() + out.size();
+  };
+  const auto put = [&p](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char letter = kEscapeLetter[byte];
+    if (letter == 0) {
+      *p++ = c;
+      return;
+    }
+    *p++ = '\\';
+    *p++ = letter;
+    if (letter == 'u') {
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = hex[byte >> 4];
+      *p++ = hex[byte & 0xF];
+    }
+  };
   *p++ = '"';
-  if (added == 0) {
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
-  } else {
-    for (const char c : s) {
-      const auto byte = static_cast<unsigned char>(c);
-      const char letter = kEscapeLetter[byte];
-      if (letter == 0) {
-        *p++ = c;
-        continue;
-      }
-      *p++ = '\\';
-      *p++ = letter;
-      if (letter == 'u') {
-        *p++ = '0';
-        *p++ = '0';
-        *p++ = hex[byte >> 4];
-        *p++ = hex[byte & 0xF];
-      }
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    make_room();
+    if (any_escape_in(data + i)) {
+      for (std::size_t j = i; j < i + 8; ++j) put(data[j]);
+    } else {
+      std::memcpy(p, data + i, 8);
+      p += 8;
     }
   }
-  *p = '"';
+  make_room();
+  for (; i < size; ++i) put(data[i]);
+  *p++ = '"';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::string compact(const bj::value& v) { return write(v, false); }
 std::string pretty(const bj::value& v) { return write(v, true); }
 std::string compact(const bj::object& o) { return write(o, false); }
 std::string pretty(const bj::object& o) { return write(o, true); }
+void append_pretty(const bj::object& o, std::string& out) {
+  Writer w(true, kNoDepthLimit, out);
+  w.open(o);
+  w.run();
+}
 
 // One walk: the depth is checked while writing.
 Result<std::string> pretty_checked(const bj::value& v) { return write_checked(v); }
 Result<std::string> pretty_checked(const bj::object& o) { return write_checked(o); }
+Status pretty_checked_into(const bj::object& o, std::string& out) { return write_checked(o, out); }
 
 namespace {
 

@@ -29,7 +29,12 @@ Result<std::string> pretty_checked(const bj::value& v);
 // The same for a document held as an object: written as it stands, without a copy into a value.
 std::string compact(const bj::object& o);
 std::string pretty(const bj::object& o);
+// pretty, appended to `out`.
+void append_pretty(const bj::object& o, std::string& out);
 Result<std::string> pretty_checked(const bj::object& o);
+// pretty_checked into `out`, which it replaces: a buffer kept between saves of a large document
+// keeps its memory instead of faulting in fresh pages for every save.
+Status pretty_checked_into(const bj::object& o, std::string& out);
 
 // Parses exactly one JSON value (white space around it allowed). The error text is the reader's
 // description followed by " at line L column C" (both 1-based; the column counts bytes).

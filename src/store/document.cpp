@@ -159,7 +159,7 @@ bool is_int64(const bj::value* v) {
 
 }  // namespace
 
-Result<std::int64_t> save_doc(std::string_view id, bj::object& doc, WrittenFile* written) {
+Result<std::int64_t> save_doc(std::string_view id, bj::object& doc, WrittenFile* written, std::string* text) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
   const std::int64_t now = now_ms();
@@ -169,9 +169,10 @@ Result<std::int64_t> save_doc(std::string_view id, bj::object& doc, WrittenFile*
   if (!is_int64(doc.if_contains("createdAt"))) doc["createdAt"] = now;
   doc.erase("id");  // moves the last key into its place, as stored files have always had it
   // A document nested deeper than the reader accepts would save but never load again.
-  auto text = json::pretty_checked(doc);
-  if (!text) return make_error("저장 실패: " + text.error());
-  if (Status s = atomic_write(*path, *text, FileMode::shared, written); !s) return make_error(s.error());
+  std::string own_text;
+  std::string& out = text != nullptr ? *text : own_text;
+  if (Status s = json::pretty_checked_into(doc, out); !s) return make_error("저장 실패: " + s.error());
+  if (Status s = atomic_write(*path, out, FileMode::shared, written); !s) return make_error(s.error());
   return file_mtime_ms(*path);
 }
 

@@ -54,6 +54,9 @@ boost::json::object new_doc(std::string_view title, boost::json::value root,
 // Sets format, version, updatedAt (and createdAt when it is not a 64-bit integer), removes `id`,
 // writes the file and returns its modification time. Errors: the id error, "저장 실패: {}".
 // `written`, when given, receives the file written and the digest of its bytes (see `replace_file`).
-Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc, WrittenFile* written = nullptr);
+// `text`, when given, is the buffer the file's text is written into (a caller that saves large maps
+// again and again keeps its memory).
+Result<std::int64_t> save_doc(std::string_view id, boost::json::object& doc, WrittenFile* written = nullptr,
+                              std::string* text = nullptr);
 
 }  // namespace bm

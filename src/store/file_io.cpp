@@ -82,7 +82,7 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
   return file_identity_of(st);
 }
 
-Result<std::string> read_file(const fs::path& path) {
+Status read_file_into(const fs::path& path, std::string& out) {
   // Only regular files: any program can put a named pipe or a link to a device into the documents
   // folder, and opening a pipe would block, reading a device like /dev/zero would never end.
   // O_NONBLOCK keeps the open of a pipe from waiting for a writer; it changes nothing for files.
@@ -92,7 +92,9 @@ Result<std::string> read_file(const fs::path& path) {
   if (::fstat(fd.get(), &st) != 0) return make_error(last_os_error());
   if (!S_ISREG(st.st_mode)) return make_error(os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
   // Read straight into the string, sized from the metadata; grow only if the file grew meanwhile.
-  std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+  // Resizing a kept buffer fills only what lies beyond its last size, so a file read again into the
+  // buffer it was read into before is not first overwritten with zeros.
+  out.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
   std::size_t filled = 0;
   for (;;) {
     if (filled == out.size()) out.resize(out.size() * 2);
@@ -105,6 +107,12 @@ Result<std::string> read_file(const fs::path& path) {
     filled += static_cast<std::size_t>(n);
   }
   out.resize(filled);
+  return {};
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  std::string out;
+  if (Status s = read_file_into(path, out); !s) return make_error(s.error());
   return out;
 }
 

@@ -47,6 +47,9 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // The whole file; the error is the system's error text.
 Result<std::string> read_file(const std::filesystem::path& path);
+// The same into `out`, which it replaces; its memory is kept for the next read (on an error `out`
+// holds anything).
+Status read_file_into(const std::filesystem::path& path, std::string& out);
 
 // A fresh temporary name beside the target: the target's stem, a random part and the extension
 // "tmp~" (so no listing of maps, versions or trash ever shows it).

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "mcp/doc_cache.hpp"
 #include "mcp/tool_registry.hpp"
 #include "platform/json.hpp"
+#include "store/document.hpp"
+#include "store/temp_env.hpp"
 
 namespace bm::mcp {
 namespace {
@@ -137,6 +141,38 @@ TEST(McpHandler, ToolFailuresBecomeErrorResults) {
                   R"("}],"isError":true}})")
         << message;
   }
+}
+
+// The line loop writes the reply without building it as a value first; the bytes are still the
+// compact form of the reply, and a reply built after a longer one holds nothing of it.
+TEST(McpHandler, AppendedReplyIsTheCompactReply) {
+  bm::testing::TempEnv env;
+  bj::object doc =
+      new_doc("맵 \"따옴표\"",
+              bj::object{{"data", bj::object{{"text", "줄\n바꿈\t탭 \u0001 \\ \"인용\""}, {"uid", "r"}}},
+                         {"children", bj::array{}}});
+  ASSERT_TRUE(save_doc("m", doc).ok());
+  const std::string messages[] = {
+      R"({"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"read_map","arguments":{"map_id":"m","format":"json"}}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_map","arguments":{"map_id":"m"}}})",
+      R"({"id":3.5,"method":"tools/call","params":{"name":"read_map","arguments":{"map_id":"없음"}}})",
+      R"({"id":null,"method":"tools/call"})",
+      R"({"id":1e999,"method":"tools/call"})",
+      R"({"method":"tools/call","params":{"name":"list_maps"}})",
+      R"({"id":4,"method":"ping"})",
+      R"({"id":5,"method":"없는/메서드"})",
+      "[1]",
+  };
+  // All expected replies first: each tool run takes the reply buffer the previous one gave back.
+  std::vector<std::string> expected;
+  for (const std::string& m : messages) expected.push_back(reply_to(m));
+  for (std::size_t i = 0; i < std::size(messages); ++i) {
+    std::string out = "x";
+    const bool replied = append_mcp_reply(bm::json::parse(messages[i]).value(), out);
+    EXPECT_EQ(replied ? out.substr(1) : "(none)", expected[i]) << messages[i];
+    EXPECT_EQ(out[0], 'x');
+  }
+  doc_cache().clear();
 }
 
 }  // namespace

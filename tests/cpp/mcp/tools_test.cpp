@@ -417,6 +417,10 @@ TEST(McpSearch, LowerCaseIsFullUnicode) {
       {"ΣΑ", "σα"},
       {"İ", "i\u0307"},
       {"ＡＢＣ", "ａｂｃ"},
+      // ASCII and Hangul take a shorter way; the sigma rule still sees them as cased or not.
+      {"Hello 세계 ABC", "hello 세계 abc"},
+      {"AΣ", "aς"},
+      {"가Σ", "가σ"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(lower_case(in), out) << in;
 }

@@ -33,6 +33,48 @@ TEST(JsonWriter, CompactHasNoSpacesAndKeepsUtf8) {
   EXPECT_EQ(compact(v), R"({"name":"브렐로마시","list":[1,-2,18446744073709551615]})");
 }
 
+// Every byte value at every place of a text whose plain runs are passed over eight bytes at a time,
+// beside UTF-8 and ASCII: escaped exactly when it is a control character, a quote or a backslash.
+TEST(JsonWriter, QuotingEscapesEveryByteWhereverItFalls) {
+  const std::string plain = "é가 plain text~";  // 17 bytes, none escaped, some above 0x7F
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    std::string escaped(1, c);
+    if (c == '"' || c == '\\')
+      escaped = std::string("\\") + c;
+    else if (c == '\n')
+      escaped = "\\n";
+    else if (c == '\t')
+      escaped = "\\t";
+    else if (c == '\r')
+      escaped = "\\r";
+    else if (c == '\b')
+      escaped = "\\b";
+    else if (c == '\f')
+      escaped = "\\f";
+    else if (b < 0x20)
+      escaped = "\\u00" + std::string(1, "0123456789abcdef"[b >> 4]) + "0123456789abcdef"[b & 0xF];
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + c + plain.substr(at);
+      std::string out = "[";  // appended after what the output holds
+      append_quoted(out, text);
+      ASSERT_EQ(out, "[\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"")
+          << "byte " << b << " at " << at;
+    }
+  }
+  std::string out;
+  append_quoted(out, "\"\"\"\"\"\"\"\"\n");
+  EXPECT_EQ(out, R"("\"\"\"\"\"\"\"\"\n")");
+  // Texts of escapes only, far more than the room made at first: the output grows as it goes.
+  for (const std::size_t n : {std::size_t{7}, std::size_t{1000}, std::size_t{100'003}}) {
+    std::string expected = "\"";
+    for (std::size_t k = 0; k < n; ++k) expected += "\\u0001";
+    out.clear();
+    append_quoted(out, std::string(n, '\x01'));
+    EXPECT_EQ(out, expected + "\"") << n;
+  }
+}
+
 TEST(JsonWriter, DoublesUseShortestRoundTripForm) {
   const std::pair<double, const char*> cases[] = {
       {1.0, "1.0"},   {0.5, "0.5"},   {-2.25, "-2.25"},   {0.1, "0.1"},       {1e15, "1000000000000000.0"},
