@@ -136,6 +136,21 @@ const INSTALL = `
       return p;
     };
   }
+  // Every timer and frame callback, with the microtasks it queued (React renders in them).
+  const tasks = (window.__tasks = []);
+  const wrapCb = (kind, cb) =>
+    function (...a) {
+      const t = performance.now();
+      try {
+        return cb.apply(this, a);
+      } finally {
+        queueMicrotask(() => tasks.push([kind, t, performance.now() - t]));
+      }
+    };
+  const st = window.setTimeout;
+  window.setTimeout = (cb, ms, ...a) => st(typeof cb === "function" ? wrapCb("timeout", cb) : cb, ms, ...a);
+  const raf = window.requestAnimationFrame;
+  window.requestAnimationFrame = (cb) => raf(wrapCb("raf", cb));
   const js = JSON.stringify;
   JSON.stringify = function (...a) {
     const t = performance.now();
@@ -170,11 +185,15 @@ const STEP = `
   });
   observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   const t0 = performance.now();
+  window.__tasks.length = 0;
   const ended = new Promise((r) => mm.on("node_tree_render_end", function once() { mm.off("node_tree_render_end", once); r(performance.now()); }));
   if (op === "edit") mm.execCommand("SET_NODE_TEXT", node(), text);
   else if (op === "undo") mm.execCommand("BACK");
   else mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" });
   const sync = performance.now();
+  // The page's reaction to the synchronous events (React renders in microtasks queued by them).
+  await null;
+  const micro = performance.now();
   const end = await ended;
   const f1 = await frame();
   const f1done = performance.now();
@@ -187,8 +206,8 @@ const STEP = `
   const counts = {};
   for (const m of muts) counts[m] = (counts[m] || 0) + 1;
   return JSON.stringify({
-    sync: sync - t0, render: end - t0, frame1: f1 - t0, frame1Done: f1done - t0, painted: painted - t0,
-    settled: settled - t0, phases: window.__phaseAcc, mutations: counts,
+    sync: sync - t0, micro: micro - sync, render: end - t0, frame1: f1 - t0, frame1Done: f1done - t0, painted: painted - t0,
+    settled: settled - t0, tasks: window.__tasks.filter((x) => x[2] >= 1).map(([k, t, d]) => k + "@" + Math.round(t - t0) + ":" + Math.round(d)).join(" "), phases: window.__phaseAcc, mutations: counts,
   });`;
 
 const sandbox = makeSandbox();
@@ -223,14 +242,23 @@ try {
   await editor.exec(INSTALL);
   if (values.mute)
     await editor.exec(
-      `for (const ev of arguments[0].split(",")) window.__mm.emitter.removeAllListeners(ev);`,
+      `for (const item of arguments[0].split(",")) {
+         const [ev, part] = item.split(":");
+         const e = window.__mm.emitter;
+         if (!part) e.removeAllListeners(ev);
+         else for (const f of e.listeners(ev)) if (f.toString().includes(part)) e.off(ev, f);
+       }`,
       values.mute,
     );
   let perf = null;
   if (values.perf) {
-    perf = spawn("perf", ["record", "-k", "1", "-F", "2000", "-g", "-p", String(procs.web), "-o", values.perf], {
-      stdio: "ignore",
-    });
+    perf = spawn(
+      "perf",
+      ["record", "-k", "1", "-F", "2000", "-g", "-p", String(procs.web), "-o", values.perf],
+      {
+        stdio: "ignore",
+      },
+    );
     await new Promise((r) => setTimeout(r, 1000));
   }
   for (let k = 0; k < rounds; k++) {
@@ -246,15 +274,20 @@ try {
       results.push(r);
       if (!values.json) {
         const ph = Object.entries(r.phases)
-          .filter(([, v]) => v >= 0.5)
+          .filter(([n, v]) => v >= 0.5 || n.startsWith("bridge"))
           .sort((a, b) => b[1] - a[1])
           .map(([n, v]) => `${n} ${v.toFixed(1)}`)
           .join(", ");
         console.log(
-          `${k} ${op.padEnd(6)} sync ${r.sync.toFixed(1)} render ${r.render.toFixed(1)} f1 ${r.frame1.toFixed(1)}` +
+          `${k} ${op.padEnd(6)} sync ${r.sync.toFixed(1)} micro ${r.micro.toFixed(1)} render ${r.render.toFixed(1)} f1 ${r.frame1.toFixed(1)}` +
             ` f1done ${r.frame1Done.toFixed(1)} painted ${r.painted.toFixed(1)} settled ${r.settled.toFixed(1)}` +
-            ` cpu app ${r.cpuApp} web ${r.cpuWeb}\n    ${ph}` +
-            (values.mutations ? "\n    DOM: " + Object.entries(r.mutations).map(([m, n]) => `${n}× ${m}`).join("; ") : ""),
+            ` cpu app ${r.cpuApp} web ${r.cpuWeb}\n    tasks: ${r.tasks}\n    ${ph}` +
+            (values.mutations
+              ? "\n    DOM: " +
+                Object.entries(r.mutations)
+                  .map(([m, n]) => `${n}× ${m}`)
+                  .join("; ")
+              : ""),
         );
       }
     }

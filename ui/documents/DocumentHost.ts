@@ -271,7 +271,8 @@ export class DocumentHost {
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
-    const count = countNodes(data ?? (this.engine?.getData() as NodeRecord | undefined));
+    // Counted on the live tree when no step came with the change: a copy of the whole map is not needed.
+    const count = countNodes(data ?? this.engine?.renderer.renderTree);
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
       this.engine.updateConfig({ openPerformance: true });
     // An edit of the selected node's text changes no selection, but the status bar shows that text;
