@@ -135,6 +135,7 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
+  private notifyTimer: ReturnType<typeof setTimeout> | null = null;
   private savedFingerprint = "";
   /** The open map's tree as last read from or written to its file, and that file's time. */
   private diskTree: NodeRecord | null = null;
@@ -197,13 +198,24 @@ export class DocumentHost {
         // Local storage may be full or refused; the list still works for this session.
       }
     }
-    for (const l of [...this.listeners]) l();
+    // The page's surfaces hear of changes once per turn of the event loop: an undo changes the map
+    // in its command and the selection in the engine's next timer, and one re-render shows both,
+    // after the engine has drawn.
+    if (this.notifyTimer) return;
+    this.notifyTimer = setTimeout(() => {
+      this.notifyTimer = null;
+      for (const l of [...this.listeners]) l();
+    }, 0);
   }
 
-  /** True when nothing is waiting: no autosave armed, no map operation running, no load settling. */
+  /**
+   * True when nothing is waiting: no autosave armed, no change still to be told to the page, no map
+   * operation running, no load settling.
+   */
   get idle(): boolean {
     return (
       !this.saveTimer &&
+      !this.notifyTimer &&
       !this.lane.busy &&
       !this.loading &&
       !this.editNewRootRunning &&
