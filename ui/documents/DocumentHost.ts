@@ -198,14 +198,22 @@ export class DocumentHost {
         // Local storage may be full or refused; the list still works for this session.
       }
     }
-    // The page's surfaces hear of changes once per turn of the event loop: an undo changes the map
-    // in its command and the selection in the engine's next timer, and one re-render shows both,
-    // after the engine has drawn.
-    if (this.notifyTimer) return;
-    this.notifyTimer = setTimeout(() => {
-      this.notifyTimer = null;
-      for (const l of [...this.listeners]) l();
-    }, 0);
+    // Another map opening or the map closing is told at once: what belongs to the map before (a
+    // node filter) must not reach the next one's first drawing.
+    if (patch.openMap !== undefined || patch.openSerial !== undefined) {
+      this.notify();
+      return;
+    }
+    // Other changes are told once per turn of the event loop: an undo changes the map in its
+    // command and the selection in the engine's next timer, and one re-render shows both, after
+    // the engine has drawn.
+    this.notifyTimer ??= setTimeout(() => this.notify(), 0);
+  }
+
+  private notify(): void {
+    if (this.notifyTimer) clearTimeout(this.notifyTimer);
+    this.notifyTimer = null;
+    for (const l of [...this.listeners]) l();
   }
 
   /**
