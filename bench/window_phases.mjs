@@ -1,15 +1,20 @@
-// Where an edit's time goes in the real window: opens a generated map in the editor under Xvfb,
-// wraps the engine's phases, its events and the bridge with performance.now() timers through
-// WebDriver, and runs rounds of a text edit, its undo and a child insert (as bench/window_bench.mjs
-// does). Per step it prints the time to the engine's render end and to the change painted, the CPU
-// time of the app and web processes, and the milliseconds spent inside each wrapped phase. Not a
-// test; a tool for finding what to cut.
+// Where an edit's time goes in the real window: opens a generated wide map in the editor under
+// Xvfb, wraps the engine's phases, its events, the bridge and every timer and frame callback with
+// performance.now() timers through WebDriver, and runs rounds of a text edit, its undo and a child
+// insert (as bench/window_bench.mjs does). Per step it prints the time to the engine's render end
+// and to the change painted, the CPU time of the app and web processes, the callbacks that ran and
+// the milliseconds spent inside each wrapped phase. Not a test; a tool for finding what to cut.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" node bench/window_phases.mjs [--size 1000] [--rounds 6]
-//     [--binary build/brellowmarsh] [--kind wide] [--json]
+//     [--binary build/brellowmarsh] [--ops edit,undo,insert] [--json] [--env KEY=VALUE]...
+//     [--mute event[:text],...]  take the page's listeners off engine events (those whose source
+//                                 contains text) to see what they cost
+//     [--mutations]              list the DOM changes outside the map per step
+//     [--perf out.data]          record the web process with perf; JavaScriptCore writes its JIT
+//                                 dump beside it, for `perf inject --jit -i out.data -o out.jit.data`
 import { execFileSync, spawn } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
 import { parseArgs } from "node:util";
 import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "../tests/window/webdriver.mjs";
 
@@ -18,10 +23,9 @@ const { values } = parseArgs({
     size: { type: "string", default: "1000" },
     rounds: { type: "string", default: "6" },
     binary: { type: "string", default: editorBinary },
-    kind: { type: "string", default: "wide" },
     json: { type: "boolean", default: false },
     env: { type: "string", multiple: true, default: [] },
-    // Records the web process with perf while the steps run (JavaScriptCore writes its JIT map).
+    // Records the web process with perf while the steps run.
     perf: { type: "string" },
     ops: { type: "string", default: "edit,undo,insert" },
     // Engine events whose page listeners are removed first (to see what the page costs).
@@ -173,7 +177,7 @@ const STEP = `
   const describe = (n) => {
     if (!n || n.nodeType !== 1) return n ? "#text<" + (n.parentElement?.tagName ?? "") + "." + (n.parentElement?.className?.baseVal ?? n.parentElement?.className ?? "") + ">" : "?";
     const cls = typeof n.className === "string" ? n.className : n.className?.baseVal ?? "";
-    return n.tagName.toLowerCase() + (cls ? "." + cls.trim().split(/\s+/).join(".") : "");
+    return n.tagName.toLowerCase() + (cls ? "." + cls.trim().split(/\\s+/).join(".") : "");
   };
   const inMap = (n) => !!(n.nodeType === 1 ? n : n.parentElement)?.closest?.("svg");
   const observer = new MutationObserver((list) => {
@@ -211,7 +215,11 @@ const STEP = `
   });`;
 
 const sandbox = makeSandbox();
-if (values.perf) Object.assign(sandbox.env, { JSC_useJITDump: "1", JSC_jitDumpDirectory: "/tmp/jitdump" });
+if (values.perf) {
+  const dir = join(dirname(resolve(values.perf)), "jitdump");
+  mkdirSync(dir, { recursive: true });
+  Object.assign(sandbox.env, { JSC_useJITDump: "1", JSC_jitDumpDirectory: dir });
+}
 for (const e of values.env) {
   const [k, v] = e.split("=", 2);
   sandbox.env[k] = v;
