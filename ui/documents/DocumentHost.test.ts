@@ -213,6 +213,33 @@ describe("autosave", () => {
   });
 });
 
+describe("what the page hears", () => {
+  it("an undo is told once, after the engine has drawn, with the map and the selection as they now are", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("하나");
+    await settle(t.host);
+    engine.renderer.selectOnly(engine.renderer.root!.children[0]);
+    await settle(t.host);
+    const heard: Array<{ nodes: number; selected: number; drawnChildren: number }> = [];
+    cleanup.push(
+      t.host.subscribe(() =>
+        heard.push({
+          nodes: t.host.snapshot.nodeCount,
+          selected: t.host.snapshot.selectionCount,
+          drawnChildren: engine.renderer.root!.children.length,
+        }),
+      ),
+    );
+    engine.execCommand("BACK");
+    expect(t.host.idle).toBe(false);
+    // Well inside the autosave's wait, which is told apart when it has written.
+    await vi.advanceTimersByTimeAsync(100);
+    expect(heard).toEqual([{ nodes: 1, selected: 0, drawnChildren: 0 }]);
+  });
+});
+
 describe("one map operation at a time", () => {
   it("only the last of several open requests is opened", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b"), c: doc("c") });

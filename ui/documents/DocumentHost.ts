@@ -135,6 +135,7 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
+  private notifyTimer: ReturnType<typeof setTimeout> | null = null;
   private savedFingerprint = "";
   /** The open map's tree as last read from or written to its file, and that file's time. */
   private diskTree: NodeRecord | null = null;
@@ -197,13 +198,32 @@ export class DocumentHost {
         // Local storage may be full or refused; the list still works for this session.
       }
     }
+    // Another map opening or the map closing is told at once: what belongs to the map before (a
+    // node filter) must not reach the next one's first drawing.
+    if (patch.openMap !== undefined || patch.openSerial !== undefined) {
+      this.notify();
+      return;
+    }
+    // Other changes are told once per turn of the event loop: an undo changes the map in its
+    // command and the selection in the engine's next timer, and one re-render shows both, after
+    // the engine has drawn.
+    this.notifyTimer ??= setTimeout(() => this.notify(), 0);
+  }
+
+  private notify(): void {
+    if (this.notifyTimer) clearTimeout(this.notifyTimer);
+    this.notifyTimer = null;
     for (const l of [...this.listeners]) l();
   }
 
-  /** True when nothing is waiting: no autosave armed, no map operation running, no load settling. */
+  /**
+   * True when nothing is waiting: no autosave armed, no change still to be told to the page, no map
+   * operation running, no load settling.
+   */
   get idle(): boolean {
     return (
       !this.saveTimer &&
+      !this.notifyTimer &&
       !this.lane.busy &&
       !this.loading &&
       !this.editNewRootRunning &&
@@ -271,7 +291,8 @@ export class DocumentHost {
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
-    const count = countNodes(data ?? (this.engine?.getData() as NodeRecord | undefined));
+    // Counted on the live tree when no step came with the change: a copy of the whole map is not needed.
+    const count = countNodes(data ?? this.engine?.renderer.renderTree);
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
       this.engine.updateConfig({ openPerformance: true });
     // An edit of the selected node's text changes no selection, but the status bar shows that text;

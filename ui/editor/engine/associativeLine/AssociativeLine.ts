@@ -166,11 +166,19 @@ export class AssociativeLine {
     }
     const was = this.activeLine;
     this.removeAllLines();
-    const nodes = this.drawnNodes();
-    for (const node of nodes.values()) {
-      const targets = asArray<string>(node.getData("associativeLineTargets"));
-      targets.forEach((uid, i) => {
-        const toNode = nodes.get(String(uid));
+    // Runs after every drawing and every change: the drawn tree is walked once for the nodes that
+    // carry lines, and mapped by uid only when there are some (most maps have none).
+    const sources: MindMapNode[] = [];
+    const visit = (n: MindMapNode) => {
+      const targets = n.getData("associativeLineTargets");
+      if (Array.isArray(targets) && targets.length) sources.push(n);
+      for (const child of n.children) visit(child);
+    };
+    if (this.mindMap.renderer.root) visit(this.mindMap.renderer.root);
+    const nodes = sources.length ? this.drawnNodes() : null;
+    for (const node of sources) {
+      asArray<string>(node.getData("associativeLineTargets")).forEach((uid, i) => {
+        const toNode = nodes!.get(String(uid));
         // A target that is not drawn (deleted, or inside a collapsed branch) draws nothing.
         if (!toNode || toNode === node) return;
         this.drawLine(node, toNode, i);
