@@ -9,7 +9,7 @@ import { showToast } from "./ui/toast";
 import { DAMAGED_SETTINGS_MESSAGE, isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { closePanelWithMap } from "./panel/sidePanel";
-import { readAhead, runStartupChain } from "./startupChain";
+import { runStartupChain } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
 export const CLOSE_WAIT_MS = 3000;
@@ -102,13 +102,6 @@ const subscriptions: Array<Promise<Unlisten>> = [
 ];
 for (const s of subscriptions) s.catch(() => undefined);
 
-// Sent while the page's script runs, before the interface and the engine exist.
-const startupReads = readAhead({
-  readSettings: () => settings.read(),
-  listMaps: () => api.listMaps(),
-  takePendingOpen: () => api.takePendingOpen(),
-});
-
 type AutomationWindow = Window & {
   __mm?: MindMap;
   __bmDocs?: DocumentHost;
@@ -154,12 +147,12 @@ export function startEditor(engine: MindMap): () => void {
   void runStartupChain(
     {
       readSettings: async () => {
-        const s = await startupReads.readSettings();
+        const s = await settings.read();
         if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
         return s;
       },
-      listMaps: startupReads.listMaps,
-      takePendingOpen: startupReads.takePendingOpen,
+      listMaps: () => api.listMaps(),
+      takePendingOpen: () => api.takePendingOpen(),
       setMapList: (list) => host.setMapList(list),
       openRequests: () => host.openRequests,
       openMap: (id) => host.openMap(id),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Settings } from "./settings/settings";
-import { chooseStartupMap, readAhead, runStartupChain, type StartupDeps } from "./startupChain";
+import { chooseStartupMap, runStartupChain, type StartupDeps } from "./startupChain";
 
 const list = [
   { id: "newest", title: "newest", updatedAt: 3, nodeCount: 1 },
@@ -90,60 +90,5 @@ describe("the start-up chain", () => {
     await runStartupChain(c.deps);
     expect(c.onboarded()).toBe(false);
     expect(c.opened).toEqual(["x"]);
-  });
-});
-
-describe("the start-up reads sent ahead", () => {
-  it("sends all three before any answer, and the chain still takes them in order", async () => {
-    const c = chain({ lastMap: "older" }, "asked");
-    const gates: Array<() => void> = [];
-    const gated =
-      <T>(read: () => Promise<T>) =>
-      () =>
-        new Promise<T>((resolve) => gates.push(() => resolve(read())));
-    const ahead = readAhead({
-      readSettings: gated(c.deps.readSettings),
-      listMaps: gated(c.deps.listMaps),
-      takePendingOpen: gated(c.deps.takePendingOpen),
-    });
-    expect(gates).toHaveLength(3);
-    const running = runStartupChain({ ...c.deps, ...ahead });
-    // Answered last to first: the chain waits for each in its own order.
-    for (const open of [...gates].reverse()) open();
-    await running;
-    expect(c.log).toEqual(["take_pending_open", "list_maps", "get_settings", "set list"]);
-    expect(c.opened).toEqual(["asked"]);
-  });
-
-  it("gives each early answer to one chain only; a later chain reads again", async () => {
-    let taken = 0;
-    const ahead = readAhead({
-      readSettings: async () => ({}),
-      listMaps: async () => [],
-      takePendingOpen: async () => (++taken === 1 ? "x" : null),
-    });
-    expect(await ahead.takePendingOpen()).toBe("x");
-    expect(await ahead.takePendingOpen()).toBe(null);
-    expect(taken).toBe(2);
-  });
-
-  it("leaves no unhandled rejection when an early read fails and no chain takes it", async () => {
-    const seen: unknown[] = [];
-    const onUnhandled = (reason: unknown) => seen.push(reason);
-    process.on("unhandledRejection", onUnhandled);
-    try {
-      const ahead = readAhead({
-        readSettings: () => Promise.reject(new Error("읽기 실패")),
-        listMaps: () => {
-          throw new Error("목록 실패");
-        },
-        takePendingOpen: async () => null,
-      });
-      await new Promise((r) => setTimeout(r, 10));
-      expect(seen).toEqual([]);
-      await expect(ahead.listMaps()).rejects.toThrow("목록 실패");
-    } finally {
-      process.off("unhandledRejection", onUnhandled);
-    }
   });
 });

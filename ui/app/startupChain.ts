@@ -13,33 +13,6 @@ export interface StartupDeps {
   onboard(): void;
 }
 
-/** The chain's three reads, which need nothing the page draws. */
-export type StartupReads = Pick<StartupDeps, "readSettings" | "listMaps" | "takePendingOpen">;
-
-/**
- * Sends the chain's three reads at once, before the chain runs: their round trips then overlap the
- * page's first drawing instead of following the engine's creation. The chain still takes their
- * answers one after another. Each early answer goes to the first chain that asks for it; a later
- * chain (the engine made again) reads afresh.
- */
-export function readAhead(reads: StartupReads): StartupReads {
-  const early = <T>(read: () => Promise<T>): (() => Promise<T>) => {
-    let first: Promise<T> | null = new Promise<T>((resolve) => resolve(read()));
-    // A failure is the taking chain's to handle; one never taken is not an error of the page.
-    first.catch(() => undefined);
-    return () => {
-      const answer = first ?? read();
-      first = null;
-      return answer;
-    };
-  };
-  return {
-    readSettings: early(reads.readSettings),
-    listMaps: early(reads.listMaps),
-    takePendingOpen: early(reads.takePendingOpen),
-  };
-}
-
 /** The map the start-up chain opens, or null for none. */
 export function chooseStartupMap(s: Settings, list: MapSummary[], pendingId: string | null): string | null {
   if (pendingId) return pendingId;
