@@ -130,8 +130,11 @@ const cpuMs = (pid) => {
 };
 const editorCpu = (procs) => cpuMs(procs.app) + cpuMs(procs.web);
 
-const pssMiB = (pid) => {
-  const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+/** PSS of a process, or (with `field` "Pss_Anon") only its share of anonymous memory. */
+const pssMiB = (pid, field = "Pss") => {
+  const m = new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(
+    readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"),
+  );
   return m ? Number(m[1]) / 1024 : NaN;
 };
 
@@ -228,6 +231,9 @@ async function windowRun(variant, size) {
     const all = { ...procs, ...editorProcesses(editor.driverPid) };
     const pss = Object.fromEntries(Object.entries(all).map(([role, pid]) => [role, pssMiB(pid)]));
     pss.total = Object.values(pss).reduce((a, b) => a + b, 0);
+    // The file pages' share moves with whatever else maps the same libraries (other WebKit
+    // processes on the machine); the anonymous memory is the editor's alone.
+    pss.anon = Object.values(all).reduce((a, pid) => a + pssMiB(pid, "Pss_Anon"), 0);
     const cpuSettled = editorCpu(procs);
     const ops = [];
     for (let k = 0; k < rounds; k++) {
@@ -354,6 +360,7 @@ for (const size of sizes) {
         pssAppMiB: pss("app"),
         pssWebMiB: pss("web"),
         pssNetworkMiB: pss("network"),
+        pssAnonMiB: pss("anon"),
         drawnMs: Math.round(median(rs.map((r) => r.drawn))),
         paintedMs: Math.round(median(rs.map((r) => r.painted))),
         // CPU time of the app and web processes until painted and until 8 s: less moved by load.

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,15 @@ int fail(const std::string& why) {
   return 101;
 }
 
+// Drops the whole pages of a read-only part of the executable from this process; they are read
+// back from the file if touched again. Advice only: a failure changes nothing.
+void release_pages(const unsigned char* start, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) / page * page;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
+
 }  // namespace
 
 int run_editor(int argc, char** argv) {
@@ -34,6 +44,8 @@ int run_editor(int argc, char** argv) {
     if (n < 0) return fail(last_os_error());
     written += static_cast<std::size_t>(n);
   }
+  // The carried bytes are read once; their pages of the executable need not stay in this process.
+  release_pages(bm_shell_module_start, size);
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return fail(::dlerror());
