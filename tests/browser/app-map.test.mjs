@@ -152,6 +152,65 @@ test("under the outline the application's keys for the hidden map rest, and its 
   assert.equal((await mapSeen()).drawing, before.drawing);
 });
 
+/**
+ * Sends keys to the page in one go, as a fast typist's keys reach a busy page: each is queued before
+ * the page has handled the one before it.
+ */
+async function keysInOneGo(keys) {
+  const cdp = await page.context().newCDPSession(page);
+  const code = { Tab: 9, Enter: 13 };
+  const events = keys.flatMap((press) => {
+    const key = press.replace(/^Shift\+/, "");
+    const named = key in code;
+    const vk = named ? code[key] : key.toUpperCase().charCodeAt(0);
+    const ids = {
+      key,
+      code: named ? key : `Key${key.toUpperCase()}`,
+      windowsVirtualKeyCode: vk,
+      modifiers: press.startsWith("Shift+") ? 8 : 0,
+    };
+    const text = key === "Enter" ? "\r" : named ? undefined : key;
+    return [
+      { type: text ? "keyDown" : "rawKeyDown", ...ids, ...(text ? { text, unmodifiedText: text } : {}) },
+      { type: "keyUp", ...ids },
+    ];
+  });
+  await Promise.all(events.map((e) => cdp.send("Input.dispatchKeyEvent", e)));
+  await cdp.detach();
+}
+
+/** A stored map's topics as one line of text: "root(child(grandchild), child)". */
+const outline = (rec) =>
+  rec.data.text + (rec.children?.length ? `(${rec.children.map(outline).join(", ")})` : "");
+
+test("keys typed at once after Tab or Enter go to the new topic's editor, never to the topic left", async () => {
+  const cases = [
+    { keys: ["Tab", "x", "y", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, xy), 가지 B(잎 B1))" },
+    { keys: ["Tab", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, 새 주제), 가지 B(잎 B1))" },
+    { keys: ["Enter", "x", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))" },
+    // The application's own key for a sibling above.
+    {
+      at: "가지 B",
+      keys: ["Shift+Enter", "x", "Enter"],
+      saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))",
+    },
+  ];
+  for (const { at = "가지 A", keys, saved } of cases) {
+    await startWith(page, { docs: [plan()] });
+    await topic(at).click();
+    await until(`${at} selected`, async () => (await visibleState(page)).selected === at);
+    await keysInOneGo(keys);
+    await until(
+      `${keys.join(" ")} saved as ${saved}, its editor closed`,
+      async () => ({
+        saved: outline((await storedDocs(page)).plan.mindMap.root),
+        editing: (await visibleState(page)).editing,
+      }),
+      (now) => now.saved === saved && now.editing === 0,
+    );
+  }
+});
+
 test("the mini toolbar steps aside while a menu or a dialog is open", async () => {
   const cases = [
     { what: "the node menu", open: () => topic("가지 A").click({ button: "right" }) },

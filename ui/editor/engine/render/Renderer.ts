@@ -60,6 +60,8 @@ export class Renderer {
   private renderTimer: ReturnType<typeof setTimeout> | null = null;
   /** The tree was replaced and not drawn since. */
   private treeReplaced = false;
+  /** The waiting drawing is to open a new node's text editor. */
+  private editorAwaited = false;
   private activeEventTimer: ReturnType<typeof setTimeout> | null = null;
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
@@ -117,7 +119,26 @@ export class Renderer {
    * once when such a drawing is waiting.
    */
   renderReplacedTree(): void {
-    if (!this.treeReplaced || !this.renderTimer || this.isRendering) return;
+    if (this.treeReplaced) this.drawWaitingNow();
+  }
+
+  /** An insert marks that the waiting drawing opens its new node's text editor. */
+  awaitEditor(): void {
+    this.editorAwaited = true;
+  }
+
+  /**
+   * Draws at once when the waiting drawing is to open a new node's text editor. A key that inserts
+   * a node ends with this, so that the editor is open before the next key is handled: typed on a
+   * busy page before the drawing's timer, that key would act on the node the user left, replacing
+   * its text or adding a sibling to it.
+   */
+  drawAwaitedEditor(): void {
+    if (this.editorAwaited) this.drawWaitingNow();
+  }
+
+  private drawWaitingNow(): void {
+    if (!this.renderTimer || this.isRendering) return;
     this.mindMap.scheduler.clearTimeout(this.renderTimer);
     this.renderTimer = null;
     this._render();
@@ -197,6 +218,7 @@ export class Renderer {
     }
     this.isRendering = true;
     this.treeReplaced = false;
+    this.editorAwaited = false;
     this.renderPass++;
     this.carriedCount = 0;
     this.previousCount = this.nodeCache.size;
