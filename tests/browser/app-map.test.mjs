@@ -158,18 +158,15 @@ test("under the outline the application's keys for the hidden map rest, and its 
  */
 async function keysInOneGo(keys) {
   const cdp = await page.context().newCDPSession(page);
-  const code = { Tab: 9, Enter: 13 };
+  const named = { Tab: [9, "Tab"], Enter: [13, "Enter"], "]": [221, "BracketRight"] };
+  const modifierBits = { Control: 2, Shift: 8 };
   const events = keys.flatMap((press) => {
-    const key = press.replace(/^Shift\+/, "");
-    const named = key in code;
-    const vk = named ? code[key] : key.toUpperCase().charCodeAt(0);
-    const ids = {
-      key,
-      code: named ? key : `Key${key.toUpperCase()}`,
-      windowsVirtualKeyCode: vk,
-      modifiers: press.startsWith("Shift+") ? 8 : 0,
-    };
-    const text = key === "Enter" ? "\r" : named ? undefined : key;
+    const parts = press.split("+");
+    const key = parts.pop();
+    const [vk, code] = named[key] ?? [key.toUpperCase().charCodeAt(0), `Key${key.toUpperCase()}`];
+    const modifiers = parts.reduce((bits, m) => bits | modifierBits[m], 0);
+    const ids = { key, code, windowsVirtualKeyCode: vk, modifiers };
+    const text = key === "Enter" ? "\r" : named[key] || modifiers & 2 ? undefined : key;
     return [
       { type: text ? "keyDown" : "rawKeyDown", ...ids, ...(text ? { text, unmodifiedText: text } : {}) },
       { type: "keyUp", ...ids },
@@ -179,11 +176,13 @@ async function keysInOneGo(keys) {
   await cdp.detach();
 }
 
-/** A stored map's topics as one line of text: "root(child(grandchild), child)". */
+/** A stored map's topics as one line of text: "root(child[its summary](grandchild), child)". */
 const outline = (rec) =>
-  rec.data.text + (rec.children?.length ? `(${rec.children.map(outline).join(", ")})` : "");
+  rec.data.text +
+  (rec.data.generalization?.length ? `[${rec.data.generalization.map((g) => g.text).join(", ")}]` : "") +
+  (rec.children?.length ? `(${rec.children.map(outline).join(", ")})` : "");
 
-test("keys typed at once after Tab or Enter go to the new topic's editor, never to the topic left", async () => {
+test("keys typed at once after a key that adds a topic or a summary go to its editor, never to the topic left", async () => {
   const cases = [
     { keys: ["Tab", "x", "y", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, xy), 가지 B(잎 B1))" },
     { keys: ["Tab", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, 새 주제), 가지 B(잎 B1))" },
@@ -194,6 +193,8 @@ test("keys typed at once after Tab or Enter go to the new topic's editor, never 
       keys: ["Shift+Enter", "x", "Enter"],
       saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))",
     },
+    // A summary's editor opens a drawing later than a new topic's.
+    { keys: ["Control+]", "x", "Enter"], saved: "계획(가지 A[x](잎 A1, 잎 A2), 가지 B(잎 B1))" },
   ];
   for (const { at = "가지 A", keys, saved } of cases) {
     await startWith(page, { docs: [plan()] });

@@ -62,6 +62,8 @@ export class Renderer {
   private treeReplaced = false;
   /** The waiting drawing is to open a new node's text editor. */
   private editorAwaited = false;
+  /** A drawing started for a key that asked for an awaited editor is under way. */
+  private drawingForEditor = false;
   private activeEventTimer: ReturnType<typeof setTimeout> | null = null;
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
@@ -134,7 +136,10 @@ export class Renderer {
    * its text or adding a sibling to it.
    */
   drawAwaitedEditor(): void {
-    if (this.editorAwaited) this.drawWaitingNow();
+    if (!this.editorAwaited || !this.renderTimer || this.isRendering) return;
+    // A drawing it asks for in turn (a summary's editor opens one drawing later) comes at once too.
+    this.drawingForEditor = true;
+    this.drawWaitingNow();
   }
 
   private drawWaitingNow(): void {
@@ -277,6 +282,10 @@ export class Renderer {
     this.reRender = false;
     for (const cb of callbacks) cb();
     this.mindMap.emit("node_tree_render_end");
+    if (this.drawingForEditor) {
+      this.drawingForEditor = false;
+      if (this.editorAwaited) queueMicrotask(() => this.drawAwaitedEditor());
+    }
   }
 
   /** Performance mode: nodes that came into view are drawn after the view moved. */
