@@ -193,6 +193,12 @@ test("keys typed at once after a key that adds a topic or a summary go to its ed
       keys: ["Shift+Enter", "x", "Enter"],
       saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))",
     },
+    // Above a first child the new topic is placed first before it is drawn.
+    {
+      at: "잎 A1",
+      keys: ["Shift+Enter", "x", "y", "Enter"],
+      saved: "계획(가지 A(xy, 잎 A1, 잎 A2), 가지 B(잎 B1))",
+    },
     // A summary's editor opens a drawing later than a new topic's.
     { keys: ["Control+]", "x", "Enter"], saved: "계획(가지 A[x](잎 A1, 잎 A2), 가지 B(잎 B1))" },
   ];
