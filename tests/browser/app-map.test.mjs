@@ -152,6 +152,72 @@ test("under the outline the application's keys for the hidden map rest, and its 
   assert.equal((await mapSeen()).drawing, before.drawing);
 });
 
+/**
+ * Sends keys to the page in one go, as a fast typist's keys reach a busy page: each is queued before
+ * the page has handled the one before it.
+ */
+async function keysInOneGo(keys) {
+  const cdp = await page.context().newCDPSession(page);
+  const named = { Tab: [9, "Tab"], Enter: [13, "Enter"], "]": [221, "BracketRight"] };
+  const modifierBits = { Control: 2, Shift: 8 };
+  const events = keys.flatMap((press) => {
+    const parts = press.split("+");
+    const key = parts.pop();
+    const [vk, code] = named[key] ?? [key.toUpperCase().charCodeAt(0), `Key${key.toUpperCase()}`];
+    const modifiers = parts.reduce((bits, m) => bits | modifierBits[m], 0);
+    const ids = { key, code, windowsVirtualKeyCode: vk, modifiers };
+    const text = key === "Enter" ? "\r" : named[key] || modifiers & 2 ? undefined : key;
+    return [
+      { type: text ? "keyDown" : "rawKeyDown", ...ids, ...(text ? { text, unmodifiedText: text } : {}) },
+      { type: "keyUp", ...ids },
+    ];
+  });
+  await Promise.all(events.map((e) => cdp.send("Input.dispatchKeyEvent", e)));
+  await cdp.detach();
+}
+
+/** A stored map's topics as one line of text: "root(child[its summary](grandchild), child)". */
+const outline = (rec) =>
+  rec.data.text +
+  (rec.data.generalization?.length ? `[${rec.data.generalization.map((g) => g.text).join(", ")}]` : "") +
+  (rec.children?.length ? `(${rec.children.map(outline).join(", ")})` : "");
+
+test("keys typed at once after a key that adds a topic or a summary go to its editor, never to the topic left", async () => {
+  const cases = [
+    { keys: ["Tab", "x", "y", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, xy), 가지 B(잎 B1))" },
+    { keys: ["Tab", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2, 새 주제), 가지 B(잎 B1))" },
+    { keys: ["Enter", "x", "Enter"], saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))" },
+    // The application's own key for a sibling above.
+    {
+      at: "가지 B",
+      keys: ["Shift+Enter", "x", "Enter"],
+      saved: "계획(가지 A(잎 A1, 잎 A2), x, 가지 B(잎 B1))",
+    },
+    // Above a first child the new topic is placed first before it is drawn.
+    {
+      at: "잎 A1",
+      keys: ["Shift+Enter", "x", "y", "Enter"],
+      saved: "계획(가지 A(xy, 잎 A1, 잎 A2), 가지 B(잎 B1))",
+    },
+    // A summary's editor opens a drawing later than a new topic's.
+    { keys: ["Control+]", "x", "Enter"], saved: "계획(가지 A[x](잎 A1, 잎 A2), 가지 B(잎 B1))" },
+  ];
+  for (const { at = "가지 A", keys, saved } of cases) {
+    await startWith(page, { docs: [plan()] });
+    await topic(at).click();
+    await until(`${at} selected`, async () => (await visibleState(page)).selected === at);
+    await keysInOneGo(keys);
+    await until(
+      `${keys.join(" ")} saved as ${saved}, its editor closed`,
+      async () => ({
+        saved: outline((await storedDocs(page)).plan.mindMap.root),
+        editing: (await visibleState(page)).editing,
+      }),
+      (now) => now.saved === saved && now.editing === 0,
+    );
+  }
+});
+
 test("the mini toolbar steps aside while a menu or a dialog is open", async () => {
   const cases = [
     { what: "the node menu", open: () => topic("가지 A").click({ button: "right" }) },

@@ -121,28 +121,12 @@ export function insertSiblingBefore(host: EditorHost): void {
     engine.execCommand("INSERT_NODE", true, [node.parent.children[i - 1]]);
     return;
   }
-  // First child: insert after it, then move the new node up once it is drawn.
-  const before = new Set<string>();
-  const collect = (rec: NodeRecord) => {
-    before.add(String(rec.data.uid));
-    rec.children?.forEach(collect);
-  };
-  if (engine.renderer.renderTree) collect(engine.renderer.renderTree);
-  const onEnd = () => {
-    engine.off("node_tree_render_end", onEnd);
-    engine.scheduler.setTimeout(() => {
-      const sel = engine.renderer.activeNodeList[0];
-      if (!sel || before.has(sel.uid)) return;
-      engine.textEdit.hideEditTextBox();
-      engine.execCommand("UP_NODE", sel);
-      engine.scheduler.setTimeout(() => {
-        const now = engine.renderer.activeNodeList[0];
-        if (now) void engine.textEdit.show({ node: now, isInserting: true });
-      }, 80);
-    }, 30);
-  };
-  engine.on("node_tree_render_end", onEnd);
-  engine.execCommand("INSERT_NODE", false, [node]);
+  // First child: the new node goes in after it and is put first before it is drawn, so that its
+  // editor opens with that drawing and takes the keys typed right after.
+  const siblings = node.parent.nodeData.children ?? [];
+  engine.execCommand("INSERT_NODE", true, [node]);
+  const at = siblings.indexOf(node.nodeData);
+  if (at !== -1 && at + 1 < siblings.length) siblings.splice(at, 0, ...siblings.splice(at + 1, 1));
 }
 
 export const STYLE_COPY_KEYS = [

@@ -141,6 +141,8 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
     e.preventDefault();
     e.stopImmediatePropagation();
     action.run(ctx);
+    // A topic the key inserted is drawn and its editor opened before the next key arrives.
+    ctx.engine?.renderer.drawAwaitedEditor();
   };
 
   const onKeyUp = (e: KeyboardEvent) => {

@@ -78,6 +78,7 @@ export function registerNodeCommands(r: Renderer): void {
     if (!list.length) return;
     const behavior = newNodeBehavior(opt().createNewNodeBehavior, list.length > 1, openEdit);
     if (behavior.focusNewNode) r.clearActiveNodeList();
+    if (behavior.inserting) r.awaitEditor();
     list.forEach((node, i) => {
       if (kind === "sibling") {
         const parent = node.parent!.nodeData;
@@ -132,6 +133,7 @@ export function registerNodeCommands(r: Renderer): void {
     if (!list.length) return;
     const behavior = newNodeBehavior(opt().createNewNodeBehavior, list.length > 1, openEdit);
     if (behavior.focusNewNode) r.clearActiveNodeList();
+    if (behavior.inserting) r.awaitEditor();
     list.forEach((node, i) => {
       const parent = node.parent!.nodeData;
       const at = recordIndex(parent, node);

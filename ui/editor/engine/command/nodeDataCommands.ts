@@ -174,7 +174,12 @@ export function registerNodeDataCommands(r: Renderer): void {
         mm.emit("node_dblclick", node, null, true);
       }
     };
-    mm.render(() => mm.render(openEditors));
+    if (opened.length) r.awaitEditor();
+    mm.render(() => {
+      // The editors open only with the second drawing: that is the one awaited now.
+      if (opened.length) r.awaitEditor();
+      mm.render(openEditors);
+    });
   });
 
   cmd.add("REMOVE_GENERALIZATION", () => {

@@ -72,6 +72,33 @@ describe("KeyCommand", () => {
     expect(texts(mm)).toEqual(["A", "B"]);
   });
 
+  // The letter opens the new node's editor as typing does; Enter closes it, as it would once open.
+  it.each([
+    ["a letter", 88, true],
+    ["Enter", 13, false],
+  ])(
+    "%s already waiting when Tab is handled acts on the new node's editor",
+    async (_key, code, stillEditing) => {
+      const mm = await open({
+        enableAutoEnterTextEditWhenKeydown: true,
+        autoEmptyTextWhenKeydownEnterEdit: true,
+      });
+      mm.execCommand("GO_TARGET_NODE", "A");
+      await settle(mm);
+      // On a busy page the next key is queued before Tab's work is done.
+      const nextKey = new Promise((r) => setTimeout(r, 0));
+      press(9);
+      await nextKey;
+      press(code, {}, document.activeElement ?? document.body);
+      await settle(mm);
+      const a = mm.renderer.renderTree!.children![0];
+      expect(a.data.text).toBe("A");
+      expect(a.children!.map((c) => c.data.text)).toEqual(["A1", "A2", "새 주제"]);
+      expect(texts(mm)).toEqual(["A", "B"]);
+      expect(mm.textEdit.getCurrentEditNode()?.uid).toBe(stillEditing ? a.children![2].data.uid : undefined);
+    },
+  );
+
   it("ignores keys that belong to an input-method composition", async () => {
     const mm = await open();
     mm.execCommand("GO_TARGET_NODE", "B");

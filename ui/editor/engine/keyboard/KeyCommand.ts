@@ -125,6 +125,8 @@ export class KeyCommand {
         return;
       for (const fn of [...fns]) fn();
     }
+    // A node the key inserted is drawn and its editor opened before the next key arrives.
+    this.mindMap.renderer.drawAwaitedEditor();
   };
 
   destroy(): void {

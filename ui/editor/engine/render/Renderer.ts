@@ -60,6 +60,10 @@ export class Renderer {
   private renderTimer: ReturnType<typeof setTimeout> | null = null;
   /** The tree was replaced and not drawn since. */
   private treeReplaced = false;
+  /** The waiting drawing is to open a new node's text editor. */
+  private editorAwaited = false;
+  /** A drawing started for a key that asked for an awaited editor is under way. */
+  private drawingForEditor = false;
   private activeEventTimer: ReturnType<typeof setTimeout> | null = null;
   private highlightBox: Polygon | null = null;
   private groupToNode = new WeakMap<Element, MindMapNode>();
@@ -117,7 +121,29 @@ export class Renderer {
    * once when such a drawing is waiting.
    */
   renderReplacedTree(): void {
-    if (!this.treeReplaced || !this.renderTimer || this.isRendering) return;
+    if (this.treeReplaced) this.drawWaitingNow();
+  }
+
+  /** An insert marks that the waiting drawing opens its new node's text editor. */
+  awaitEditor(): void {
+    this.editorAwaited = true;
+  }
+
+  /**
+   * Draws at once when the waiting drawing is to open a new node's text editor. A key that inserts
+   * a node ends with this, so that the editor is open before the next key is handled: typed on a
+   * busy page before the drawing's timer, that key would act on the node the user left, replacing
+   * its text or adding a sibling to it.
+   */
+  drawAwaitedEditor(): void {
+    if (!this.editorAwaited || !this.renderTimer || this.isRendering) return;
+    // A drawing it asks for in turn (a summary's editor opens one drawing later) comes at once too.
+    this.drawingForEditor = true;
+    this.drawWaitingNow();
+  }
+
+  private drawWaitingNow(): void {
+    if (!this.renderTimer || this.isRendering) return;
     this.mindMap.scheduler.clearTimeout(this.renderTimer);
     this.renderTimer = null;
     this._render();
@@ -197,6 +223,7 @@ export class Renderer {
     }
     this.isRendering = true;
     this.treeReplaced = false;
+    this.editorAwaited = false;
     this.renderPass++;
     this.carriedCount = 0;
     this.previousCount = this.nodeCache.size;
@@ -255,6 +282,10 @@ export class Renderer {
     this.reRender = false;
     for (const cb of callbacks) cb();
     this.mindMap.emit("node_tree_render_end");
+    if (this.drawingForEditor) {
+      this.drawingForEditor = false;
+      if (this.editorAwaited) queueMicrotask(() => this.drawAwaitedEditor());
+    }
   }
 
   /** Performance mode: nodes that came into view are drawn after the view moved. */
