@@ -131,7 +131,7 @@ export class MindMapNode implements StyleTarget {
   /** What was last written to each line; only parents have one (most nodes of a map are leaves). */
   private _lineState: LineState | null = null;
   private _hoverRect: SVGRectElement | null = null;
-  /** Performance mode: this subtree's extent and drawn state, as the last pass from the root left them. */
+  /** Performance mode: this subtree's extent and drawn state as the last pass from the root left them. */
   readonly extent = new SubtreeExtent();
 
   constructor(o: NodeOptions) {

@@ -55,7 +55,7 @@ export class Renderer {
    * makes them, so that overlapping lines blend alike. Undefined outside such a pass.
    */
   lineCursor: Element | null | undefined = undefined;
-  /** During a pass from the root that draws only what is in view: the view with its margin, in map coordinates. */
+  /** During a pass from the root that draws only what is in view: the view with its margin, in map units. */
   passView: Bounds | null = null;
   /**
    * Ends with every layout and every drawing outside a pass from the root; what a pass learnt about
