@@ -18,6 +18,7 @@ import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
 import { shadowOf, type DataShadow, dataChanged } from "./dataShadow";
 import { pathBounds, type Bounds } from "../layouts/lines";
+import { SubtreeExtent } from "../render/subtreeExtent";
 
 /** The shared empty list of leaves' line fields; frozen, so that a write to it fails loudly. */
 const NONE: readonly never[] = Object.freeze([]);
@@ -130,6 +131,8 @@ export class MindMapNode implements StyleTarget {
   /** What was last written to each line; only parents have one (most nodes of a map are leaves). */
   private _lineState: LineState | null = null;
   private _hoverRect: SVGRectElement | null = null;
+  /** Performance mode: this subtree's extent and drawn state as the last pass from the root left them. */
+  readonly extent = new SubtreeExtent();
 
   constructor(o: NodeOptions) {
     // Summary entries are stored as they are: they carry no expansion of their own.
@@ -283,11 +286,18 @@ export class MindMapNode implements StyleTarget {
   render(callback?: () => void, forceRender = false): void {
     const opt = this.mindMap.opt;
     if (this.isRoot && (opt.openPerformance || forceRender)) {
-      this.renderer.lineCursor = null;
+      const renderer = this.renderer;
+      renderer.lineCursor = null;
+      // Subtrees are stepped over only in a pass that draws what is in view, not in a forced one.
+      renderer.passView =
+        opt.openPerformance && !forceRender
+          ? this.viewBounds(Number(opt.performanceConfig?.padding) || 0)
+          : null;
       try {
         this.drawSubtree(forceRender);
       } finally {
-        this.renderer.lineCursor = undefined;
+        renderer.lineCursor = undefined;
+        renderer.passView = null;
       }
     } else this.drawSubtree(forceRender);
     callback?.();
@@ -300,6 +310,9 @@ export class MindMapNode implements StyleTarget {
 
   private drawSubtree(forceRender: boolean): void {
     const opt = this.mindMap.opt;
+    const renderer = this.renderer;
+    // Drawing outside a pass from the root may draw into a subtree a pass would step over.
+    if (renderer.lineCursor === undefined) renderer.drawEpoch++;
     this.renderLine(false, forceRender);
     const nodeDraw = this.mindMap.nodeDraw;
     const visible =
@@ -326,9 +339,35 @@ export class MindMapNode implements StyleTarget {
     } else if (!visible && this.group && opt.performanceConfig?.removeNodeWhenOutCanvas) {
       this.removeSelf();
     }
-    if (this.children.length && this.nodeData.data.expand !== false) {
-      for (const child of this.children) child.render(undefined, forceRender);
+    const view = renderer.passView;
+    if (!view) {
+      if (this.children.length && this.nodeData.data.expand !== false) {
+        for (const child of this.children) child.render(undefined, forceRender);
+      }
+      this.extent.epoch = -1;
+      return;
     }
+    const extent = this.extent;
+    const epoch = renderer.drawEpoch;
+    extent.reset(this.left, this.top, this.width, this.height);
+    let quiet = !this.group;
+    if (this.children.length && this.nodeData.data.expand !== false) {
+      for (const child of this.children) {
+        if (!child.extent.skippable(view, epoch)) child.render(undefined, forceRender);
+        extent.addExtent(child.extent);
+        quiet &&= child.extent.quiet && child.extent.epoch === epoch;
+      }
+    }
+    // The lines to the children: the pass has just measured each one against the view.
+    const state = this._lineState;
+    if (state) {
+      const b = state.bounds;
+      const count = Math.min(this.lines.length, this.children.length, b.length / 4);
+      for (let i = 0; i < count; i++) extent.add(b[i * 4], b[i * 4 + 1], b[i * 4 + 2], b[i * 4 + 3]);
+      if (quiet) for (const line of this.lines) if (line) quiet = false;
+    }
+    extent.quiet = quiet;
+    extent.epoch = epoch;
   }
 
   /** Frame, expand button, quick add-child button, summaries, snapshot, position. */
@@ -557,6 +596,8 @@ export class MindMapNode implements StyleTarget {
    * `force`; a built line that left the view goes with the nodes when those are removed.
    */
   renderLine(deep = false, force = false): void {
+    // Lines drawn outside a pass from the root may lie in a subtree a pass would step over.
+    if (this.renderer.lineCursor === undefined) this.renderer.drawEpoch++;
     // Leaves first, from the node's own fields: most nodes of a large map are leaves, and reading
     // their data as well would touch one more object per node on every pass.
     const n = this.linePaths.length;

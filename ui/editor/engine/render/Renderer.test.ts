@@ -90,6 +90,66 @@ describe("node drawing", () => {
     expect(built()).toHaveLength(60);
   });
 
+  it("in performance mode steps over branches out of view, yet draws what a full pass would", async () => {
+    // Forty branches of twelve leaves: a long column, most of it far below the 800 px container.
+    const branches = Array.from(
+      { length: 40 },
+      (_, i) => [`b${i}`, Array.from({ length: 12 }, (_, j) => `b${i}x${j}`)] as Shape,
+    );
+    const config = {
+      openPerformance: true,
+      initRootNodePosition: [0, 0],
+      performanceConfig: { padding: 50 },
+    };
+    const { mindMap } = await open(tree(["root", branches]), config);
+    const renderer = mindMap.renderer;
+    const all = (m: MindMap) => {
+      const out = [m.renderer.root!];
+      for (let i = 0; i < out.length; i++) out.push(...out[i].children);
+      return out;
+    };
+    const drawn = (m: MindMap) => {
+      const uids = all(m).flatMap((n) => (n.group?.node.isConnected ? [n.uid] : []));
+      // No group of a node outside the tree is left behind either.
+      expect(m.nodeDraw!.node.querySelectorAll(".mm-node")).toHaveLength(uids.length);
+      return uids.sort();
+    };
+    const lines = (m: MindMap) =>
+      [...m.lineDraw!.node.querySelectorAll("path")].map((p) => p.getAttribute("d"));
+    const render = vi.spyOn(Object.getPrototypeOf(renderer.root!), "render");
+    const steps: Array<[string, () => void]> = [
+      ["down the column", () => mindMap.view.translateXY(0, -3000)],
+      ["further down", () => mindMap.view.translateXY(0, -2500)],
+      ["back up a little", () => mindMap.view.translateXY(0, 1800)],
+      // A layout moves branches that the pass before stepped over into the view.
+      [
+        "a branch above collapsed",
+        () => mindMap.execCommand("SET_NODE_EXPAND", renderer.findNodeByUid("b3")!, false),
+      ],
+      ["zoomed out", () => mindMap.view.setScale(0.5, 0, 0)],
+    ];
+    for (const [name, step] of steps) {
+      render.mockClear();
+      step();
+      await settle(mindMap);
+      // The same view drawn by a fresh engine in one full pass.
+      const visited = render.mock.calls.length;
+      // The same view drawn by a fresh engine, its layout after the move (a pass that visits all).
+      const fresh = await open(JSON.parse(JSON.stringify(renderer.renderTree)), config);
+      fresh.mindMap.view.setViewData(mindMap.view.getTransformData());
+      fresh.mindMap.render();
+      await settle(fresh.mindMap);
+      expect([name, drawn(mindMap)]).toEqual([name, drawn(fresh.mindMap)]);
+      expect([name, lines(mindMap)]).toEqual([name, lines(fresh.mindMap)]);
+      // Every node in view (with the margin) is drawn, and no other.
+      const inView = all(mindMap).flatMap((n) => (n.isInView(50) || n.isRoot ? [n.uid] : []));
+      expect([name, drawn(mindMap)]).toEqual([name, inView.sort()]);
+      // A move alone visits the branches near the view, not the map.
+      if (!name.includes("collapsed"))
+        expect([name, visited < all(mindMap).length / 3]).toEqual([name, true]);
+    }
+  });
+
   it("shows a note in a plain-text tooltip that leaves the page with the engine", async () => {
     const root = tree(["root", ["a"]]);
     root.children![0].data.note = "<img src=x onerror=alert(1)> line";

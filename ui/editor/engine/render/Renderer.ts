@@ -3,6 +3,7 @@
 import type { Polygon } from "@svgdotjs/svg.js";
 import { createLayout } from "../layouts";
 import type { Base } from "../layouts/Base";
+import type { Bounds } from "../layouts/lines";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { StyleTarget } from "../theme/Style";
 import type { Theme } from "../theme/defaultTheme";
@@ -54,6 +55,13 @@ export class Renderer {
    * makes them, so that overlapping lines blend alike. Undefined outside such a pass.
    */
   lineCursor: Element | null | undefined = undefined;
+  /** During a pass from the root that draws only what is in view: the view with its margin, in map units. */
+  passView: Bounds | null = null;
+  /**
+   * Ends with every layout and every drawing outside a pass from the root; what a pass learnt about
+   * a subtree's extent holds only within the epoch it was learnt in.
+   */
+  drawEpoch = 0;
   /** Number of node measurements and layout passes so far (benchmarks and tests read them). */
   measureCount = 0;
   layoutCount = 0;
@@ -225,6 +233,7 @@ export class Renderer {
     this.treeReplaced = false;
     this.editorAwaited = false;
     this.renderPass++;
+    this.drawEpoch++;
     this.carriedCount = 0;
     this.previousCount = this.nodeCache.size;
     if (this.reRender) this.activeNodeList = [];
