@@ -359,10 +359,11 @@ function unionOf(boxes: readonly (Box | null)[]): Box | null {
 const written = new WeakMap<HTMLElement, { key: string; x: number; y: number }>();
 
 /**
- * Puts the toolbar `el` (at the stage's top left, moved by a transform, so that how it wraps does not
- * depend on where it stands) above or below the drawn `selected` nodes in the engine container `stage`, and the open pop-up `popupEl`
- * (opened from the button `name`) beside them. All boxes are read before anything is written, so a
- * change costs the window at most one layout before it is painted.
+ * Puts the toolbar `el` (at the stage's top left, moved by a transform, so that how it wraps does
+ * not depend on where it stands) above or below the drawn `selected` nodes in the engine container
+ * `stage`, and the open pop-up `popupEl` (opened from the button `name`) beside them. All boxes are
+ * read before anything is written, so a change costs the window at most one layout before it is
+ * painted.
  */
 function placeToolbar(
   el: HTMLElement,
@@ -391,7 +392,7 @@ function placeToolbar(
     written.set(el, { key, x: place ? x : before.x, y: place ? y : before.y });
     if (place) {
       el.style.transform = `translate(${x}px, ${y}px)`;
-      el.style.visibility = "";
+      if (before.key === "hidden") el.style.visibility = "";
       el.classList.toggle("below", place.below);
     } else el.style.visibility = "hidden";
   }
