@@ -241,6 +241,36 @@ test("the mini toolbar steps aside while a menu or a dialog is open", async () =
   }
 });
 
+test("the mini toolbar is placed over its node with one write, and a redraw that leaves it there writes nothing", async () => {
+  await startWith(page, { docs: [plan()] });
+  // Every change of the toolbar's style attribute, with the value it had before.
+  await page.evaluate(() => {
+    window.__barStyles = [];
+    new MutationObserver((list) => {
+      for (const m of list)
+        if (m.target.classList?.contains("minibar")) window.__barStyles.push(m.oldValue ?? "");
+    }).observe(document.body, {
+      subtree: true,
+      attributes: true,
+      attributeFilter: ["style"],
+      attributeOldValue: true,
+    });
+  });
+  const frames = () =>
+    page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await topic("가지 B").click();
+  await until("the mini toolbar shows", () => shown(".minibar"));
+  await frames();
+  const [bar, node] = [await page.locator(".minibar").boundingBox(), await topic("가지 B").boundingBox()];
+  assert.ok(Math.abs(bar.x + bar.width / 2 - (node.x + node.width / 2)) <= 1, "centred over its node");
+  assert.ok(bar.y + bar.height <= node.y, "above its node");
+  assert.deepEqual(await page.evaluate(() => window.__barStyles), [""], "placed with one write");
+  // A redraw that moves nothing: the window told of a resize to the same size.
+  await page.evaluate(() => window.dispatchEvent(new Event("resize")));
+  await frames();
+  assert.equal((await page.evaluate(() => window.__barStyles)).length, 1, "rewritten in place");
+});
+
 test("on a stage narrower than the mini toolbar, the toolbar stays within the stage", async () => {
   await page.setViewportSize({ width: 800, height: 520 });
   try {

@@ -1,7 +1,7 @@
 // The mini toolbar: the most common edits, floating just above (or below) the selected nodes. It
 // follows the engine's view, and hides while the pointer is busy, a text editor or presentation runs,
 // or a menu or dialog is open.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type Ref } from "react";
 import { createPortal } from "react-dom";
 import type { EventName, MindMap, MindMapNode } from "../../editor/engine";
 import { isPresenting } from "../../editor/presentation";
@@ -143,7 +143,7 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   useEngineRerender(engine, EVENTS);
   const busy = usePointerBusy(engine);
   const bar = useRef<HTMLDivElement>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
+  const popupEl = useRef<HTMLDivElement>(null);
   const [popup, setPopup] = useState<Popup | null>(null);
 
   const selected = engine ? [...engine.renderer.activeNodeList] : [];
@@ -167,32 +167,26 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
     selected.length > 0 &&
     !engine.textEdit.isShowTextEdit() &&
     !isPresenting(engine);
-  const boxes = visible ? selected.map(drawnBox) : [];
-  const place = visible
-    ? toolbarPlace(boxOf(engine.el.getBoundingClientRect()), boxes, size.width, size.height)
-    : null;
 
+  // Placed after every commit, outside React's render: every box is read first, then the toolbar and
+  // its pop-up are written once each. Reading boxes while rendering, or measuring the toolbar into
+  // state and rendering again, made WebKit lay the whole window out several times per change.
   useLayoutEffect(() => {
-    const width = bar.current?.offsetWidth ?? 0;
-    const height = bar.current?.offsetHeight ?? 0;
-    if (width && (width !== size.width || height !== size.height)) setSize({ width, height });
+    const el = bar.current;
+    if (!el || !engine) return;
+    placeToolbar(el, popupEl.current, popup, engine.el, selected);
   });
 
-  if (!place) return null;
+  if (!visible) return null;
   const single = selected.length === 1;
   const toggle = (p: Popup) => setPopup((now) => (now === p ? null : p));
   const prioKeys = keysOf("prio1", keymap);
-  const pop = (content: ReactNode) => (
-    <MiniPopup bar={bar} name={popup} nodes={unionOf(boxes)}>
-      {content}
-    </MiniPopup>
-  );
+  const pop = (content: ReactNode) => <MiniPopup ref={popupEl}>{content}</MiniPopup>;
 
   return (
     <div
       ref={bar}
-      className={"minibar" + (place.below ? " below" : "")}
-      style={{ left: place.x, top: place.y }}
+      className="minibar"
       data-testid="minibar"
       data-revision={revision}
       onMouseDown={(e) => {
@@ -361,40 +355,80 @@ function unionOf(boxes: readonly (Box | null)[]): Box | null {
   };
 }
 
+/** Where the toolbar was last put, so that a redraw which leaves it in place writes nothing. */
+const written = new WeakMap<HTMLElement, { key: string; x: number; y: number }>();
+
 /**
- * A toolbar pop-up, in a layer of its own above the stage and every bar, placed beside the nodes it
- * acts on rather than over them. It is placed again on every redraw of the toolbar, so it follows
- * the view; it stays hidden until it has been measured and placed once.
+ * Puts the toolbar `el` (at the stage's top left, moved by a transform, so that how it wraps does
+ * not depend on where it stands) above or below the drawn `selected` nodes in the engine container
+ * `stage`, and the open pop-up `popupEl` (opened from the button `name`) beside them. All boxes are
+ * read before anything is written, so a change costs the window at most one layout before it is
+ * painted.
  */
-function MiniPopup(props: {
-  bar: RefObject<HTMLDivElement | null>;
-  name: string | null;
-  nodes: Box | null;
-  children: ReactNode;
-}) {
-  const ref = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const el = ref.current;
-    const bar = props.bar.current;
-    const button = bar?.querySelector(`[data-mini="${props.name}"]`);
-    if (!el || !bar || !button || !props.nodes) return;
-    const size = { width: el.offsetWidth, height: el.offsetHeight };
-    const win = { width: window.innerWidth, height: window.innerHeight };
-    const at = popupPlace(
-      boxOf(button.getBoundingClientRect()),
-      boxOf(bar.getBoundingClientRect()),
-      props.nodes,
-      size,
-      win,
-    );
-    el.style.left = `${at.left}px`;
-    el.style.top = `${at.top}px`;
-    el.style.visibility = "visible";
+function placeToolbar(
+  el: HTMLElement,
+  popupEl: HTMLElement | null,
+  name: Popup | null,
+  stage: HTMLElement,
+  selected: readonly MindMapNode[],
+): void {
+  // Reads.
+  const e = boxOf(stage.getBoundingClientRect());
+  const boxes = selected.map(drawnBox);
+  const width = el.offsetWidth;
+  const height = el.offsetHeight;
+  const was = el.getBoundingClientRect();
+  const button = popupEl && name ? el.querySelector(`[data-mini="${name}"]`)?.getBoundingClientRect() : null;
+  const popupSize = popupEl ? { width: popupEl.offsetWidth, height: popupEl.offsetHeight } : null;
+  const win = { width: window.innerWidth, height: window.innerHeight };
+
+  // Writes.
+  const place = toolbarPlace(e, boxes, width, height);
+  const x = place ? Math.round(place.x) : 0;
+  const y = place ? Math.round(place.y) : 0;
+  const key = place ? `${place.below ? "below " : ""}${x} ${y}` : "hidden";
+  const before = written.get(el) ?? { key: "", x: 0, y: 0 };
+  if (before.key !== key) {
+    written.set(el, { key, x: place ? x : before.x, y: place ? y : before.y });
+    if (place) {
+      el.style.transform = `translate(${x}px, ${y}px)`;
+      if (before.key === "hidden") el.style.visibility = "";
+      el.classList.toggle("below", place.below);
+    } else el.style.visibility = "hidden";
+  }
+  if (!popupEl) return;
+  const nodes = unionOf(boxes);
+  if (!place || !button || !popupSize || !nodes) {
+    popupEl.style.visibility = "hidden";
+    return;
+  }
+  // The toolbar's box and the button's where the write above has just moved them.
+  const dx = x - before.x;
+  const dy = y - before.y;
+  const shift = (b: Box): Box => ({
+    left: b.left + dx,
+    top: b.top + dy,
+    right: b.right + dx,
+    bottom: b.bottom + dy,
   });
+  const barBox = shift(was);
+  const buttonBox = shift(button);
+  const at = popupPlace(buttonBox, barBox, nodes, popupSize, win);
+  popupEl.style.left = `${at.left}px`;
+  popupEl.style.top = `${at.top}px`;
+  popupEl.style.visibility = "visible";
+}
+
+/**
+ * A toolbar pop-up, in a layer of its own above the stage and every bar, placed by the toolbar
+ * beside the nodes it acts on rather than over them, again on every redraw of the toolbar, so it
+ * follows the view; it stays hidden until it has been measured and placed once.
+ */
+function MiniPopup({ ref, children }: { ref: Ref<HTMLDivElement>; children: ReactNode }) {
   return createPortal(
     // Presses inside stay with the toolbar (React carries them up the tree), away from the map.
     <div ref={ref} className="mini-popup" data-testid="mini-popup" style={{ visibility: "hidden" }}>
-      {props.children}
+      {children}
     </div>,
     document.body,
   );
