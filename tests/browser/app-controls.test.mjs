@@ -71,10 +71,17 @@ const PREP = {
     await page.keyboard.press("Enter");
     await editorShown(false);
   },
-  /** Something to redo. */
+  /**
+   * Something to redo. Waits for the undo to be drawn: the page can look settled for a moment
+   * before the key's undo has run, and a redo judged against the drawing before the undo would
+   * show no change.
+   */
   undone: async (page) => {
     await PREP.edit(page);
+    const count = () => page.evaluate(() => document.querySelectorAll(".mm-node").length);
+    const added = await count();
     await page.keyboard.press("Control+z");
+    await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length < n, added);
   },
   /** A copied topic. */
   copied: (page) => page.keyboard.press("Control+c"),
