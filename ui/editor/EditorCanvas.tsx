@@ -31,7 +31,9 @@ export function EditorCanvas({ onEngine }: { onEngine: (engine: MindMap) => () =
       });
     });
     observer.observe(el);
-    ensure();
+    // Made at the next frame rather than at once: the page shows the hidden window first, and a
+    // map's drawing is only painted once the window shows.
+    frame = requestAnimationFrame(ensure);
     return () => {
       observer.disconnect();
       cancelAnimationFrame(frame);
