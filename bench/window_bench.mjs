@@ -221,6 +221,11 @@ async function windowRun(variant, size) {
       { timeout: 60000, message: "the map painted" },
     );
     const cpuPainted = editorCpu(procs);
+    // The page's own part: from the start of its navigation (after the processes and libraries are
+    // up) to painted.
+    const pagePainted = await editor.exec(
+      `return performance.getEntriesByName("bm-map-painted")[0].startTime;`,
+    );
     const drawn = await editor.exec(
       `return performance.timeOrigin + performance.getEntriesByName("bm-map-drawn")[0].startTime;`,
     );
@@ -256,6 +261,7 @@ async function windowRun(variant, size) {
       cpuPainted,
       cpuSettled,
       painted: painted - launched,
+      pagePainted,
       drawn: drawn - launched,
       view,
       ops,
@@ -363,6 +369,7 @@ for (const size of sizes) {
         pssAnonMiB: pss("anon"),
         drawnMs: Math.round(median(rs.map((r) => r.drawn))),
         paintedMs: Math.round(median(rs.map((r) => r.painted))),
+        pagePaintedMs: Math.round(median(rs.map((r) => r.pagePainted))),
         // CPU time of the app and web processes until painted and until 8 s: less moved by load.
         cpuPaintedMs: Math.round(median(rs.map((r) => r.cpuPainted))),
         cpuSettledMs: Math.round(median(rs.map((r) => r.cpuSettled))),

@@ -153,6 +153,10 @@ for (const uiTheme of ["light", "dark"]) {
 test("with no maps the welcome screen has no recent heading; 빈 맵 starts the blank template, Ctrl+N the defaults", async () => {
   const page = await open({ settings: { prefs: { onboarded: true, newLayout: "timeline" } } });
   await page.waitForSelector(".welcome .start-tile");
+  // With no map to open, the engine under the welcome screen draws its default map.
+  await page.waitForFunction(() =>
+    document.querySelector(".bm-stage svg")?.textContent?.includes("중심 주제"),
+  );
   assert.equal(await page.$(".welcome .recent-row"), null);
   assert.deepEqual(await page.locator(".welcome h2").allTextContents(), ["시작", "템플릿"]);
   await page.click(".start-tile:has-text('빈 맵')");

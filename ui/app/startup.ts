@@ -159,7 +159,11 @@ export function startEditor(engine: MindMap): () => void {
       onboard: () => dialogs.open("onboard"),
     },
     requestsBefore,
-  ).finally(() => setSession({ startupDone: true }));
+  ).finally(() => {
+    // The engine was made without drawing its default map; it shows when no map opened.
+    if (!ended && !host.snapshot.openMap) engine.render();
+    setSession({ startupDone: true });
+  });
   void refreshMcpStatus();
   const onLink = (e: Event) => host.followMapLink((e as CustomEvent).detail);
   const onUnload = () => host.startWaitingSave();

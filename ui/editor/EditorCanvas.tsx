@@ -1,5 +1,7 @@
 // The stage the mind-map engine draws into. The engine is made once the stage has a size, and told
-// to resize whenever the stage changes size, at most once per animation frame.
+// to resize whenever the stage changes size, at most once per animation frame. It is made without
+// drawing its default map: at start-up a map usually opens into it at once, and drawing the default
+// one first only delays that. Whoever takes the engine draws it when no map comes.
 import { useEffect, useRef } from "react";
 import { createMindMapEngine } from "./createMindMapEngine";
 import type { MindMap } from "./engine";
@@ -16,7 +18,9 @@ export function EditorCanvas({ onEngine }: { onEngine: (engine: MindMap) => () =
     let frame = 0;
     const ensure = () => {
       if (engine || el.clientWidth <= 0 || el.clientHeight <= 0) return;
-      engine = createMindMapEngine(el, buildThemeConfig(findMapTheme("dancheong"), DEFAULT_FONT));
+      engine = createMindMapEngine(el, buildThemeConfig(findMapTheme("dancheong"), DEFAULT_FONT), {
+        renderOnInit: false,
+      });
       undo = onEngine(engine);
     };
     const observer = new ResizeObserver(() => {
@@ -27,8 +31,8 @@ export function EditorCanvas({ onEngine }: { onEngine: (engine: MindMap) => () =
       });
     });
     observer.observe(el);
-    // Made at the next drawing rather than at once, so the window is shown before the engine's first
-    // measuring and drawing.
+    // Made at the next frame rather than at once: the page shows the hidden window first, and a
+    // map's drawing is only painted once the window shows.
     frame = requestAnimationFrame(ensure);
     return () => {
       observer.disconnect();

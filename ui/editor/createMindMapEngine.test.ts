@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
-import { makeContainer, renderEnd, settle } from "./engine/testing/engineFixture";
+import { makeContainer, renderEnd, settle, tree } from "./engine/testing/engineFixture";
 import { FakeMeasurer } from "./engine/utils/measurer";
 import { findMapTheme } from "./themes/mapThemes";
 import { buildThemeConfig } from "./themes/themeConfig";
@@ -142,6 +142,28 @@ describe("createMindMapEngine", () => {
     expect(engine.textEdit.isShowTextEdit()).toBe(true);
     expect(engine.textEdit.getEditText()).toBe("");
     document.body.removeEventListener("keydown", count);
+  });
+
+  it("made without drawing, it draws nothing until a map comes, then draws it as one made drawn", async () => {
+    const map = tree(["지도", ["가", ["나", ["다"]]]]);
+    const draw = async (renderOnInit: boolean) => {
+      const engine = createMindMapEngine(makeContainer(), buildThemeConfig(findMapTheme("dancheong")), {
+        measurer: new FakeMeasurer(),
+        renderOnInit,
+      });
+      cleanup.push(() => engine.destroy());
+      await settle(engine);
+      const before = engine.nodeDraw.children().length;
+      engine.setData(map);
+      await settle(engine);
+      return { before, svg: engine.svg.node.innerHTML };
+    };
+    const lazy = await draw(false);
+    const drawn = await draw(true);
+    expect(lazy.before).toBe(0);
+    expect(drawn.before).toBeGreaterThan(0);
+    expect(lazy.svg).toBe(drawn.svg);
+    expect(lazy.svg).toContain("다");
   });
 });
 

@@ -115,7 +115,7 @@ export function createMindMapEngine(
   });
   // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.
   for (const key of ["Control+l", "Control+i", "Control+g"]) engine.keyCommand.removeShortcut(key);
-  applyMapPalette(engine, themeConfig, findMapTheme("dancheong").palette);
+  applyMapPalette(engine, themeConfig, findMapTheme("dancheong").palette, engine.opt.renderOnInit !== false);
   return engine;
 }
 
@@ -123,6 +123,7 @@ export function applyMapPalette(
   engine: MindMap,
   themeConfig: Record<string, unknown>,
   palette: Palette,
+  draw = true,
 ): void {
   const opt = engine.opt;
   opt.bmapPalette = palette;
@@ -136,10 +137,13 @@ export function applyMapPalette(
   };
   engine.setThemeConfig(themeConfig, true);
   const rainbow = engine["rainbowLines"] as { updateRainLinesConfig?(c: unknown): void } | undefined;
-  rainbow?.updateRainLinesConfig?.({ open: true, colorsList: palette.branches });
+  const rainbowConfig = { open: true, colorsList: palette.branches };
+  // The plug-in's update draws; an engine not drawn yet takes the option as it would at creation.
+  if (draw) rainbow?.updateRainLinesConfig?.(rainbowConfig);
+  else opt.rainbowLinesConfig = rainbowConfig;
   // Drawn nodes keep their measured look until a render says the theme changed; the renders asked
   // for above and this one are one pass.
-  engine.render(undefined, CONSTANTS.CHANGE_THEME);
+  if (draw) engine.render(undefined, CONSTANTS.CHANGE_THEME);
 }
 
 /**

@@ -129,7 +129,7 @@ export class MindMap implements EngineContext {
     this.updateCss();
     document.head.appendChild(this.cssEl);
     this.watchFonts();
-    this.render(this.opt.fit ? () => this.view.fit() : undefined);
+    if (this.opt.renderOnInit) this.render(this.opt.fit ? () => this.view.fit() : undefined);
     if (this.opt.addHistoryOnInit && this.opt.data) this.command.addHistory();
   }
 

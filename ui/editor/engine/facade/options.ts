@@ -31,6 +31,8 @@ export const defaultOpt = {
   disableMouseWheelZoom: false,
   fit: false,
   fitPadding: 50,
+  /** False: the data given is not drawn until the first `render` (a map is about to replace it). */
+  renderOnInit: true,
   initRootNodePosition: null as Array<string | number> | null,
   isLimitMindMapInCanvas: false,
   isLimitMindMapInCanvasWhenHasScrollbar: true,
