@@ -11,14 +11,14 @@
 //
 // Each --variant is a build of the editor (and environment variables for it); with several, the
 // runs are interleaved so that the machine's load falls on all of them alike.
-import { execFileSync } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { cpus, loadavg, tmpdir, totalmem } from "node:os";
 import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { launchChromium } from "../tests/browser/chromium.mjs";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "../tests/window/webdriver.mjs";
+import { editorBinary } from "../tests/window/webdriver.mjs";
+import { cpuMs, editorProcesses, startOnGeneratedMap, startedAt } from "./windowEditor.mjs";
 import { buildSite, median } from "./pageSites.mjs";
 
 const { values } = parseArgs({
@@ -42,92 +42,6 @@ const variants = (values.variant.length ? values.variant : [`window=${editorBina
   return { name, binary, env: Object.fromEntries(env.map((e) => e.split("=", 2))) };
 });
 
-const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
-
-/**
- * As on the benchmark page: "balanced" gives ten children per node, breadth first; "wide" gives the
- * root's branches about the square root of the count in leaves each.
- */
-function generate(count, kind = values.kind) {
-  let made = 0;
-  const node = () => {
-    const n = made++;
-    return {
-      data: { text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", uid: `n${n}` },
-      children: [],
-    };
-  };
-  const root = node();
-  if (kind === "wide") {
-    const per = Math.ceil(Math.sqrt(count));
-    while (made < count) {
-      const branch = node();
-      root.children.push(branch);
-      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
-    }
-    return root;
-  }
-  const queue = [root];
-  for (let head = 0; made < count; head++) {
-    for (let i = 0; i < 10 && made < count; i++) {
-      const child = node();
-      queue[head].children.push(child);
-      queue.push(child);
-    }
-  }
-  return root;
-}
-
-const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-
-/** The wall-clock time (ms) a process started, from its start in clock ticks after boot. */
-function startedAt(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
-  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
-  return Date.now() - (uptime - startTicks / CLOCK_TICKS) * 1000;
-}
-
-const ROLES = { WebKitWebProces: "web", WebKitNetworkP: "network" };
-
-/** The editor's processes in the driver's process group, by role: the app is the driver's child. */
-function editorProcesses(driverPid) {
-  let pids = [];
-  try {
-    pids = execFileSync("pgrep", ["-g", String(driverPid)], { encoding: "utf8" })
-      .split(/\s+/)
-      .filter(Boolean);
-  } catch {
-    // none yet
-  }
-  const found = {};
-  for (const pid of pids) {
-    let comm = "";
-    let parent = 0;
-    try {
-      comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-    } catch {
-      continue;
-    }
-    const role =
-      parent === driverPid ? "app" : Object.entries(ROLES).find(([prefix]) => comm.startsWith(prefix))?.[1];
-    if (role) found[role] = Number(pid);
-  }
-  return found;
-}
-
-/** CPU time (ms) a process has used so far. */
-const cpuMs = (pid) => {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    return ((Number(f[11]) + Number(f[12])) * 1000) / CLOCK_TICKS;
-  } catch {
-    return NaN;
-  }
-};
 const editorCpu = (procs) => cpuMs(procs.app) + cpuMs(procs.web);
 
 /** PSS of a process, or (with `field` "Pss_Anon") only its share of anonymous memory. */
@@ -193,27 +107,13 @@ const frameStats = (all) => {
 };
 
 async function windowRun(variant, size) {
-  const sandbox = makeSandbox();
-  Object.assign(sandbox.env, variant.env);
-  const id = `bench-${size}`;
-  writeMapFile(sandbox.dirs.docs, id, {
-    layout: "logicalStructure",
-    root: generate(size),
-    theme: { template: "default", config: {} },
-    view: null,
+  const { editor, procs } = await startOnGeneratedMap({
+    size,
+    kind: values.kind,
+    binary: variant.binary,
+    env: variant.env,
   });
-  writeFileSync(
-    join(sandbox.dirs.appConfig, "settings.json"),
-    JSON.stringify({ prefs: { onboarded: true }, lastMap: id }),
-  );
-  const editor = await startEditor({ sandbox, binary: variant.binary });
   try {
-    // A loaded machine can stretch one step well past the driver's default 30 s.
-    await editor.setTimeouts({ script: 300000 });
-    const procs = await until(() => {
-      const p = editorProcesses(editor.driverPid);
-      return p.app && p.web ? p : null;
-    }, "the editor's processes");
     const launched = startedAt(procs.app);
     const painted = await editor.waitFor(
       `const m = performance.getEntriesByName("bm-map-painted")[0];

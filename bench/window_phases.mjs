@@ -12,11 +12,12 @@
 //     [--mutations]              list the DOM changes outside the map per step
 //     [--perf out.data]          record the web process with perf; JavaScriptCore writes its JIT
 //                                 dump beside it, for `perf inject --jit -i out.data -o out.jit.data`
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { parseArgs } from "node:util";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "../tests/window/webdriver.mjs";
+import { editorBinary } from "../tests/window/webdriver.mjs";
+import { cpuMs, startOnGeneratedMap } from "./windowEditor.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -35,59 +36,6 @@ const { values } = parseArgs({
 });
 const size = Number(values.size);
 const rounds = Number(values.rounds);
-
-const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
-
-// The wide map of bench/window_bench.mjs: about √n branches of √n leaves.
-function generate(count) {
-  let made = 0;
-  const node = () => {
-    const n = made++;
-    return {
-      data: { text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", uid: `n${n}` },
-      children: [],
-    };
-  };
-  const root = node();
-  const per = Math.ceil(Math.sqrt(count));
-  while (made < count) {
-    const branch = node();
-    root.children.push(branch);
-    for (let i = 1; i < per && made < count; i++) branch.children.push(node());
-  }
-  return root;
-}
-
-const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-const cpuMs = (pid) => {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    return ((Number(f[11]) + Number(f[12])) * 1000) / CLOCK_TICKS;
-  } catch {
-    return NaN;
-  }
-};
-
-function editorProcesses(driverPid) {
-  const pids = execFileSync("pgrep", ["-g", String(driverPid)], { encoding: "utf8" })
-    .split(/\s+/)
-    .filter(Boolean)
-    .map(Number);
-  const out = {};
-  for (const pid of pids) {
-    try {
-      const comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (parent === driverPid) out.app = pid;
-      else if (comm.startsWith("WebKitWebProces")) out.web = pid;
-    } catch {
-      // gone
-    }
-  }
-  return out;
-}
 
 // Installed once in the page: timers around the engine's phases, its events and the bridge.
 const INSTALL = `
@@ -214,35 +162,19 @@ const STEP = `
     settled: settled - t0, tasks: window.__tasks.filter((x) => x[2] >= 1).map(([k, t, d]) => k + "@" + Math.round(t - t0) + ":" + Math.round(d)).join(" "), phases: window.__phaseAcc, mutations: counts,
   });`;
 
-const sandbox = makeSandbox();
+const env = {};
 if (values.perf) {
   const dir = join(dirname(resolve(values.perf)), "jitdump");
   mkdirSync(dir, { recursive: true });
-  Object.assign(sandbox.env, { JSC_useJITDump: "1", JSC_jitDumpDirectory: dir });
+  Object.assign(env, { JSC_useJITDump: "1", JSC_jitDumpDirectory: dir });
 }
 for (const e of values.env) {
   const [k, v] = e.split("=", 2);
-  sandbox.env[k] = v;
+  env[k] = v;
 }
-const id = `bench-${size}`;
-writeMapFile(sandbox.dirs.docs, id, {
-  layout: "logicalStructure",
-  root: generate(size),
-  theme: { template: "default", config: {} },
-  view: null,
-});
-writeFileSync(
-  join(sandbox.dirs.appConfig, "settings.json"),
-  JSON.stringify({ prefs: { onboarded: true }, lastMap: id }),
-);
-const editor = await startEditor({ sandbox, binary: values.binary });
+const { editor, procs } = await startOnGeneratedMap({ size, kind: "wide", binary: values.binary, env });
 const results = [];
 try {
-  await editor.setTimeouts({ script: 300000 });
-  const procs = await until(() => {
-    const p = editorProcesses(editor.driverPid);
-    return p.app && p.web ? p : null;
-  }, "the editor's processes");
   await editor.waitFor(`return performance.getEntriesByName("bm-map-painted").length > 0;`, {
     timeout: 60000,
   });
