@@ -9,7 +9,7 @@ import { MindMapNode, normalizeRecord } from "../node/MindMapNode";
 import type { Renderer } from "../render/Renderer";
 import { LruStore } from "./LruStore";
 import { dataChanged, type DataShadow } from "../node/dataShadow";
-import { createFoldLine, cubicBezierPath, quadraticCurvePath } from "./lines";
+import { createFoldLine, cubicBezierPath, PointBox, quadraticCurvePath } from "./lines";
 
 type LiveRecord = NodeRecord & { _node?: MindMapNode };
 
@@ -410,7 +410,11 @@ export abstract class Base {
         paths[i] = child.lineD;
         return;
       }
-      const tail = useLine ? ` L${left ? child.left : child.left + child.width},${ey}` : "";
+      const tailX = left ? child.left : child.left + child.width;
+      const tail = useLine ? ` L${tailX},${ey}` : "";
+      // The line's box as its text will read, for the drawing's test against the view.
+      const box = new PointBox();
+      if (useLine) box.add(tailX, ey);
       let d: string;
       if (lineStyle === "curve") {
         const fromCentre = node.isRoot && !theme.rootLineStartPositionKeepSameInCurve;
@@ -418,10 +422,13 @@ export abstract class Base {
         const y1 = fromCentre ? node.top + node.height / 2 : sy;
         d =
           (node.isRoot && !theme.rootLineKeepSameInCurve
-            ? quadraticCurvePath(x1, y1, ex, ey)
-            : cubicBezierPath(x1, y1, ex, ey)) + tail;
-      } else if (lineStyle === "direct") d = `M${sx},${sy} L${ex},${ey}` + tail;
-      else
+            ? quadraticCurvePath(x1, y1, ex, ey, false, box)
+            : cubicBezierPath(x1, y1, ex, ey, false, box)) + tail;
+      } else if (lineStyle === "direct") {
+        d = `M${sx},${sy} L${ex},${ey}` + tail;
+        box.add(sx, sy);
+        box.add(ex, ey);
+      } else
         d =
           createFoldLine(
             [
@@ -431,6 +438,7 @@ export abstract class Base {
               [ex, ey],
             ],
             radius,
+            box,
           ) + tail;
       child.lineGeom = [sx, sy, ex, ey, u, node.left, node.width];
       child.lineKey = lineStyle;
@@ -438,6 +446,7 @@ export abstract class Base {
       child.lineUseLine = useLine;
       child.lineFromRoot = node.isRoot;
       child.lineD = d;
+      child.lineBounds = box.bounds();
       paths[i] = d;
     });
     node.linePaths = paths;

@@ -172,6 +172,35 @@ describe("summaries and lines", () => {
 });
 
 describe("line boxes", () => {
+  // The drawing tests a line against the view by the box the layout gives with it; that box must be
+  // the one its text reads, or a line at the view's edge would be drawn or left out wrongly.
+  it.each([
+    ["logicalStructure", {}],
+    ["logicalStructure", { lineStyle: "curve" }],
+    ["logicalStructure", { lineStyle: "curve", rootLineKeepSameInCurve: true }],
+    ["mindMap", { lineStyle: "curve", rootLineStartPositionKeepSameInCurve: true }],
+    ["mindMap", { lineStyle: "direct", nodeUseLineStyle: true }],
+    ["mindMap", { lineStyle: "straight", lineRadius: 7.3, nodeUseLineStyle: true }],
+  ])("gives each line of the %s layout with %o the box its text reads", async (name, theme) => {
+    const { mindMap } = createEngine(tree(["root", ["a", ["b", ["b1", "b2", "b3"]], "c", "d", "e"]]), {
+      layout: name,
+    });
+    engines.push(mindMap);
+    mindMap.setThemeConfig(theme);
+    await renderEnd(mindMap);
+    let checked = 0;
+    const visit = (n: MindMapNode) => {
+      n.children.forEach((c, i) => {
+        expect(n.linePaths[i]).toBe(c.lineD);
+        expect(c.lineBounds).toEqual(pathBounds(c.lineD));
+        checked++;
+        visit(c);
+      });
+    };
+    visit(mindMap.renderer.root!);
+    expect(checked).toBe(8);
+  });
+
   it.each([
     ["M10,20 L30,5", [10, 5, 30, 20]],
     ["M0,0 C50,-40 50,90 100,60", [0, -40, 100, 90]],

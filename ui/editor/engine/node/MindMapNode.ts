@@ -100,6 +100,8 @@ export class MindMapNode implements StyleTarget {
   linePaths: string[] = NONE as never[];
   /** The line from the parent to this node as last plotted, and what it was plotted from. */
   lineD = "";
+  /** The box of `lineD`'s points, as the layout plotted them (NaN: unknown). */
+  lineBounds: Bounds | null = null;
   lineGeom: number[] = NONE as never[];
   lineKey = "";
   lineRadius = 0;
@@ -710,7 +712,10 @@ export class MindMapNode implements StyleTarget {
     const o = i * 4;
     if (state.boundsD[i] !== d) {
       state.boundsD[i] = d;
-      b.set(pathBounds(d) ?? [NaN, NaN, NaN, NaN], o);
+      // The layout's own line comes with its box; any other text is read.
+      const child = this.children[i];
+      const known = child && d === child.lineD ? child.lineBounds : null;
+      b.set(known ?? pathBounds(d) ?? [NaN, NaN, NaN, NaN], o);
     }
     if (Number.isNaN(b[o])) return true;
     return b[o + 2] >= view[0] && b[o] <= view[2] && b[o + 3] >= view[1] && b[o + 1] <= view[3];

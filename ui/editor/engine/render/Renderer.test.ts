@@ -116,11 +116,22 @@ describe("node drawing", () => {
     };
     const lines = (m: MindMap) =>
       [...m.lineDraw!.node.querySelectorAll("path")].map((p) => p.getAttribute("d"));
+    const leafInView = () => all(mindMap).find((n) => n.layerIndex === 2 && n.isInView(0))!;
     const render = vi.spyOn(Object.getPrototypeOf(renderer.root!), "render");
     const steps: Array<[string, () => void]> = [
       ["down the column", () => mindMap.view.translateXY(0, -3000)],
       ["further down", () => mindMap.view.translateXY(0, -2500)],
       ["back up a little", () => mindMap.view.translateXY(0, 1800)],
+      // Layouts that leave most branches as they were: the pass after them steps over those.
+      [
+        "a leaf in view renamed longer",
+        () => mindMap.execCommand("SET_NODE_TEXT", leafInView(), "a much longer name than before"),
+      ],
+      ["the rename undone", () => mindMap.execCommand("BACK")],
+      [
+        "a leaf added to the last branch",
+        () => mindMap.execCommand("INSERT_CHILD_NODE", false, [renderer.findNodeByUid("b39x11")!]),
+      ],
       // A layout moves branches that the pass before stepped over into the view.
       [
         "a branch above collapsed",
@@ -144,11 +155,13 @@ describe("node drawing", () => {
       // Every node in view (with the margin) is drawn, and no other.
       const inView = all(mindMap).flatMap((n) => (n.isInView(50) || n.isRoot ? [n.uid] : []));
       expect([name, drawn(mindMap)]).toEqual([name, inView.sort()]);
-      // A move alone visits the branches near the view, not the map.
+      // A move, or a layout that leaves the branches out of view as they were, visits the branches
+      // near the view, not the map.
       if (!name.includes("collapsed"))
         expect([name, visited < all(mindMap).length / 3]).toEqual([name, true]);
     }
-  });
+    // Eight steps, each compared with a fresh engine's drawing.
+  }, 20_000);
 
   it("shows a note in a plain-text tooltip that leaves the page with the engine", async () => {
     const root = tree(["root", ["a"]]);

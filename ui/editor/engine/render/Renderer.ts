@@ -15,6 +15,7 @@ import type { MindMap } from "../facade/MindMap";
 import { registerNodeCommands } from "../command/nodeCommands";
 import { registerNodeDataCommands } from "../command/nodeDataCommands";
 import { NodeClipboard } from "../clipboard/NodeClipboard";
+import { carryMarks } from "./subtreeExtent";
 
 type RenderCallback = () => void;
 
@@ -233,7 +234,8 @@ export class Renderer {
     this.treeReplaced = false;
     this.editorAwaited = false;
     this.renderPass++;
-    this.drawEpoch++;
+    const markedEpoch = this.drawEpoch;
+    const layoutEpoch = ++this.drawEpoch;
     this.carriedCount = 0;
     this.previousCount = this.nodeCache.size;
     if (this.reRender) this.activeNodeList = [];
@@ -248,6 +250,8 @@ export class Renderer {
     this.layoutCount++;
     this.layout.doLayout((root) => {
       try {
+        // Marks on what the layout left as it was still hold, unless something was drawn meanwhile.
+        if (this.drawEpoch === layoutEpoch) carryMarks(root, markedEpoch, layoutEpoch);
         this.drawLaidOut(root);
       } catch (error) {
         // A failed pass must not leave the renderer waiting forever.

@@ -16,6 +16,8 @@ export class SubtreeExtent {
   quiet = false;
   /** The drawing epoch the mark was made in; -1 when none is valid. */
   epoch = -1;
+  /** The layout the mark was last checked against (see `carryMarks`). */
+  laid: LaidOut | null = null;
 
   /** Starts the mark with the node's own box. */
   reset(left: number, top: number, width: number, height: number): void {
@@ -51,4 +53,65 @@ export class SubtreeExtent {
         this.top > view[3] + 1)
     );
   }
+}
+
+/** What the marks of a subtree were made from: its node's geometry, lines and children. */
+interface MarkedNode {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  children: MarkedNode[];
+  linePaths: string[];
+  nodeData: { data: { expand?: unknown } };
+  extent: SubtreeExtent;
+}
+
+/** The layout a node's marks were last checked against. */
+class LaidOut {
+  left = NaN;
+  top = NaN;
+  width = NaN;
+  height = NaN;
+  expand: unknown = undefined;
+  children: MarkedNode[] = [];
+  linePaths: string[] = [];
+}
+
+const sameList = <T>(a: readonly T[], b: readonly T[]): boolean => {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+};
+
+/**
+ * After a layout: a subtree the layout left exactly as the one before it (same boxes, lines,
+ * children and expansion, all the way down) keeps the marks the last pass left on it, moved from
+ * epoch `from` to `to`, so that the drawing after an edit steps over the unchanged branches out of
+ * view as a pan does. Nothing was drawn between (that would have ended `from`), so visiting such a
+ * subtree would only find the same marks again. Answers whether the subtree was left as it was.
+ */
+export function carryMarks(node: MarkedNode, from: number, to: number): boolean {
+  const laid = (node.extent.laid ??= new LaidOut());
+  const expand = node.nodeData.data.expand;
+  let same =
+    laid.left === node.left &&
+    laid.top === node.top &&
+    laid.width === node.width &&
+    laid.height === node.height &&
+    laid.expand === expand &&
+    sameList(laid.children, node.children) &&
+    sameList(laid.linePaths, node.linePaths);
+  laid.left = node.left;
+  laid.top = node.top;
+  laid.width = node.width;
+  laid.height = node.height;
+  laid.expand = expand;
+  laid.children = node.children.length ? node.children.slice() : [];
+  laid.linePaths = node.linePaths.length ? node.linePaths.slice() : [];
+  // Every child is checked, so that each holds this layout for the next.
+  for (const child of node.children) if (!carryMarks(child, from, to)) same = false;
+  if (same && node.extent.epoch === from) node.extent.epoch = to;
+  return same;
 }
