@@ -251,6 +251,33 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "c", title: "c" });
   });
 
+  it("a map read ahead is opened from that read, once; another map is read afresh", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") }, {}, false);
+    t.host.readMapAhead("a");
+    await t.host.openMap("a");
+    cleanup.push(t.host.attachEngine(engine));
+    await settle(t.host);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+    t.host.readMapAhead("b");
+    await finish(t.host.openMap("a"));
+    await finish(t.host.openMap("b"));
+    await settle(t.host);
+    const loads = t.calls.filter((c) => c[0] === "load_map");
+    expect(loads).toEqual([
+      ["load_map", "a"],
+      ["load_map", "b"],
+      ["load_map", "a"],
+      ["load_map", "b"],
+    ]);
+    expect(t.host.snapshot.openMap).toEqual({ id: "b", title: "b" });
+  });
+
+  it("an opened map is drawn before the page's next timer", async () => {
+    const t = makeHost({ a: doc("a", "가") });
+    await t.host.openMap("a");
+    expect(engine.renderer.root?.getData("text")).toBe("가");
+  });
+
   it("a map asked for before the engine exists is opened once it is attached", async () => {
     const t = makeHost({ a: doc("a") }, {}, false);
     await t.host.openMap("a");

@@ -159,6 +159,8 @@ export class DocumentHost {
   private deferredReload: string | null = null;
   private openTicket = 0;
   private waitingOpen: string | null = null;
+  /** A map read ahead of its opening (at start-up, before the engine exists); taken once. */
+  private readAhead: { id: string; doc: Promise<Record<string, unknown>> } | null = null;
   private detachEngine: (() => void) | null = null;
 
   constructor(private readonly deps: HostDeps) {
@@ -631,6 +633,16 @@ export class DocumentHost {
 
   // Opening and closing -----------------------------------------------------------------------------
 
+  /**
+   * Starts reading a map that is about to be opened, so that its opening does not wait for the
+   * read. Only the next opening takes it, and only when it opens this map.
+   */
+  readMapAhead(id: string): void {
+    const doc = this.deps.backend.loadMap(id);
+    doc.catch(() => undefined);
+    this.readAhead = { id, doc };
+  }
+
   /** Loads and shows a map. When several are asked for in a row, only the last one is opened. */
   openMap(id: string): Promise<void> {
     const ticket = ++this.openTicket;
@@ -648,9 +660,11 @@ export class DocumentHost {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
     if (this.state.openMap && this.saveTimer) await this.saveNow();
+    const ahead = this.readAhead;
+    this.readAhead = null;
     let doc: LoadedDoc;
     try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
+      doc = (await (ahead?.id === id ? ahead.doc : this.deps.backend.loadMap(id))) as LoadedDoc;
     } catch (e) {
       this.deps.toast(errorText(e), "error");
       void this.refreshMapList();
@@ -710,6 +724,8 @@ export class DocumentHost {
     // Remembered for the next start only once it has drawn: a map that hangs the page while drawing
     // must not hang every later start too.
     this.lastMapPending = id;
+    // Drawn before the page's next frame rather than after it: that frame then shows the map.
+    engine.renderer.drawWaitingNow();
   }
 
   /** The engine now shows exactly what the file holds. */
