@@ -159,7 +159,7 @@ export class DocumentHost {
   private deferredReload: string | null = null;
   private openTicket = 0;
   private waitingOpen: string | null = null;
-  /** A map read ahead of its opening (at start-up, before the engine exists); taken once. */
+  /** A map read ahead of its opening (at start-up, before the engine exists). */
   private readAhead: { id: string; doc: Promise<Record<string, unknown>> } | null = null;
   private detachEngine: (() => void) | null = null;
 
@@ -635,9 +635,11 @@ export class DocumentHost {
 
   /**
    * Starts reading a map that is about to be opened, so that its opening does not wait for the
-   * read. Only the next opening takes it, and only when it opens this map.
+   * read. Only the next open request takes it, and only when it asks for this map; while a map is
+   * open or opening nothing is read ahead, so no later opening can take an old read.
    */
   readMapAhead(id: string): void {
+    if (this.state.openMap || this.lane.busy || this.waitingOpen) return;
     const doc = this.deps.backend.loadMap(id);
     doc.catch(() => undefined);
     this.readAhead = { id, doc };
@@ -646,6 +648,7 @@ export class DocumentHost {
   /** Loads and shows a map. When several are asked for in a row, only the last one is opened. */
   openMap(id: string): Promise<void> {
     const ticket = ++this.openTicket;
+    if (this.readAhead?.id !== id) this.readAhead = null;
     if (!this.engine) {
       this.waitingOpen = id;
       return Promise.resolve();
