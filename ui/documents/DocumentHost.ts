@@ -289,7 +289,7 @@ export class DocumentHost {
       if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
       if (!step.unsaved) {
         this.diskTree = this.engine.getData() ?? null;
-        this.savedFingerprint = this.contentFingerprint();
+        this.savedFingerprint = this.contentFingerprint(this.diskTree);
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
@@ -449,10 +449,9 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
-  /** The fingerprint of what the engine holds now. */
-  private contentFingerprint(): string {
-    const data = this.engine!.getData(true);
-    return mapFingerprint(data.root, data.layout, this.currentChoice());
+  /** The fingerprint of what the engine holds now; `root` is a copy of its tree already taken. */
+  private contentFingerprint(root: NodeRecord | null = this.engine!.getData() ?? null): string {
+    return mapFingerprint(root, this.engine!.getLayout(), this.currentChoice());
   }
 
   /**
@@ -735,7 +734,8 @@ export class DocumentHost {
   private tookFromDisk(engine: MindMap, mtime: number | null): void {
     this.diskTree = engine.getData() ?? null;
     this.diskMtime = mtime;
-    this.savedFingerprint = this.contentFingerprint();
+    // A whole map's copy is costly: the one just taken is read for the fingerprint too.
+    this.savedFingerprint = this.contentFingerprint(this.diskTree);
     this.unsavedSince = null;
   }
 
