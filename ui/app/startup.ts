@@ -9,7 +9,7 @@ import { showToast } from "./ui/toast";
 import { DAMAGED_SETTINGS_MESSAGE, isObject, settings } from "./settings/settings";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { closePanelWithMap } from "./panel/sidePanel";
-import { runStartupChain } from "./startupChain";
+import { runStartupChain, startStartupReads, type StartupReads } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
 export const CLOSE_WAIT_MS = 3000;
@@ -102,6 +102,22 @@ const subscriptions: Array<Promise<Unlisten>> = [
 ];
 for (const s of subscriptions) s.catch(() => undefined);
 
+const startupReadDeps = {
+  readSettings: async () => {
+    const s = await settings.read();
+    if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
+    return s;
+  },
+  listMaps: () => api.listMaps(),
+  takePendingOpen: () => api.takePendingOpen(),
+  readMapAhead: (id: string) => host.readMapAhead(id),
+};
+
+// The start-up chain's reads go out as soon as the page's script runs: the back end answers them
+// while the interface is first drawn. Taken by the first chain only; a later one reads afresh.
+let earlyReads: StartupReads | null =
+  typeof window === "undefined" ? null : startStartupReads(startupReadDeps);
+
 type AutomationWindow = Window & {
   __mm?: MindMap;
   __bmDocs?: DocumentHost;
@@ -144,21 +160,18 @@ export function startEditor(engine: MindMap): () => void {
   });
   w.__bmSettled = () => state.startupDone && host.idle;
   w.__bmBeforeClose = () => beforeClose();
+  const reads = earlyReads ?? undefined;
+  earlyReads = null;
   void runStartupChain(
     {
-      readSettings: async () => {
-        const s = await settings.read();
-        if (settings.takeDamagedNotice()) showToast(DAMAGED_SETTINGS_MESSAGE, "error");
-        return s;
-      },
-      listMaps: () => api.listMaps(),
-      takePendingOpen: () => api.takePendingOpen(),
+      ...startupReadDeps,
       setMapList: (list) => host.setMapList(list),
       openRequests: () => host.openRequests,
       openMap: (id) => host.openMap(id),
       onboard: () => dialogs.open("onboard"),
     },
     requestsBefore,
+    reads,
   ).finally(() => {
     // The engine was made without drawing its default map; it shows when no map opened.
     if (!ended && !host.snapshot.openMap) engine.render();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Settings } from "./settings/settings";
-import { chooseStartupMap, runStartupChain, type StartupDeps } from "./startupChain";
+import { chooseStartupMap, runStartupChain, startStartupReads, type StartupDeps } from "./startupChain";
 
 const list = [
   { id: "newest", title: "newest", updatedAt: 3, nodeCount: 1 },
@@ -54,19 +54,35 @@ function chain(
     openMap: async (id) => {
       requests++;
       opened.push(id);
+      log.push(`open ${id}`);
     },
+    readMapAhead: (id) => log.push(`read ahead ${id}`),
     onboard: () => (onboarded = false),
   };
   return { deps, opened, log, ask: (id: string) => void deps.openMap(id), onboarded: () => onboarded };
 }
 
 describe("the start-up chain", () => {
-  it("reads one step after another and opens the chosen map", async () => {
+  it("sends its reads at once, reads the chosen map ahead and opens it after showing the list", async () => {
     const c = chain({ lastMap: "older", prefs: { onboarded: true } }, null);
-    await runStartupChain(c.deps);
-    expect(c.log).toEqual(["get_settings", "list_maps", "set list", "take_pending_open"]);
+    const running = runStartupChain(c.deps);
+    // No read waits for another's answer.
+    expect(c.log).toEqual(["get_settings", "list_maps", "take_pending_open"]);
+    await running;
+    expect(c.log.indexOf("read ahead older")).toBeGreaterThan(2);
+    expect(c.log.indexOf("set list")).toBeLessThan(c.log.indexOf("open older"));
+    expect(c.log.indexOf("read ahead older")).toBeLessThan(c.log.indexOf("open older"));
     expect(c.opened).toEqual(["older"]);
     expect(c.onboarded()).toBe(true);
+  });
+
+  it("takes reads sent before it started without reading again", async () => {
+    const c = chain({ lastMap: "older", prefs: { onboarded: true } }, null);
+    const reads = startStartupReads(c.deps);
+    await reads.chosen;
+    await runStartupChain(c.deps, c.deps.openRequests(), reads);
+    expect(c.log.filter((l) => l === "get_settings" || l === "take_pending_open")).toHaveLength(2);
+    expect(c.opened).toEqual(["older"]);
   });
 
   it("does not replace a map asked for while it ran", async () => {

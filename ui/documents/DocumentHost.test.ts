@@ -251,6 +251,40 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "c", title: "c" });
   });
 
+  it("a map read ahead before the engine exists is opened from that read, and only once", async () => {
+    const t = makeHost({ a: doc("a") }, {}, false);
+    t.host.readMapAhead("a");
+    await t.host.openMap("a");
+    cleanup.push(t.host.attachEngine(engine));
+    await settle(t.host);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+    expect(t.calls.filter((c) => c[0] === "load_map")).toEqual([["load_map", "a"]]);
+    t.files.a = doc("a", "나중");
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    expect(engine.renderer.root?.getData("text")).toBe("나중");
+  });
+
+  it("nothing is read ahead while another map opens, so a later opening reads the file", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    t.hold("load_map");
+    void t.host.openMap("b");
+    await vi.advanceTimersByTimeAsync(0);
+    t.host.readMapAhead("a");
+    t.release("load_map");
+    await settle(t.host);
+    t.files.a = doc("a", "나중");
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    expect(engine.renderer.root?.getData("text")).toBe("나중");
+  });
+
+  it("an opened map is drawn before the page's next timer", async () => {
+    const t = makeHost({ a: doc("a", "가") });
+    await t.host.openMap("a");
+    expect(engine.renderer.root?.getData("text")).toBe("가");
+  });
+
   it("a map asked for before the engine exists is opened once it is attached", async () => {
     const t = makeHost({ a: doc("a") }, {}, false);
     await t.host.openMap("a");

@@ -159,6 +159,8 @@ export class DocumentHost {
   private deferredReload: string | null = null;
   private openTicket = 0;
   private waitingOpen: string | null = null;
+  /** A map read ahead of its opening (at start-up, before the engine exists). */
+  private readAhead: { id: string; doc: Promise<Record<string, unknown>> } | null = null;
   private detachEngine: (() => void) | null = null;
 
   constructor(private readonly deps: HostDeps) {
@@ -287,7 +289,7 @@ export class DocumentHost {
       if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
       if (!step.unsaved) {
         this.diskTree = this.engine.getData() ?? null;
-        this.savedFingerprint = this.contentFingerprint();
+        this.savedFingerprint = this.contentFingerprint(this.diskTree);
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
@@ -447,10 +449,9 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
-  /** The fingerprint of what the engine holds now. */
-  private contentFingerprint(): string {
-    const data = this.engine!.getData(true);
-    return mapFingerprint(data.root, data.layout, this.currentChoice());
+  /** The fingerprint of what the engine holds now; `root` is a copy of its tree already taken. */
+  private contentFingerprint(root: NodeRecord | null = this.engine!.getData() ?? null): string {
+    return mapFingerprint(root, this.engine!.getLayout(), this.currentChoice());
   }
 
   /**
@@ -631,9 +632,22 @@ export class DocumentHost {
 
   // Opening and closing -----------------------------------------------------------------------------
 
+  /**
+   * Starts reading a map that is about to be opened, so that its opening does not wait for the
+   * read. Only the next open request takes it, and only when it asks for this map; while a map is
+   * open or opening nothing is read ahead, so no later opening can take an old read.
+   */
+  readMapAhead(id: string): void {
+    if (this.state.openMap || this.lane.busy || this.waitingOpen) return;
+    const doc = this.deps.backend.loadMap(id);
+    doc.catch(() => undefined);
+    this.readAhead = { id, doc };
+  }
+
   /** Loads and shows a map. When several are asked for in a row, only the last one is opened. */
   openMap(id: string): Promise<void> {
     const ticket = ++this.openTicket;
+    if (this.readAhead?.id !== id) this.readAhead = null;
     if (!this.engine) {
       this.waitingOpen = id;
       return Promise.resolve();
@@ -648,9 +662,11 @@ export class DocumentHost {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
     if (this.state.openMap && this.saveTimer) await this.saveNow();
+    const ahead = this.readAhead;
+    this.readAhead = null;
     let doc: LoadedDoc;
     try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
+      doc = (await (ahead?.id === id ? ahead.doc : this.deps.backend.loadMap(id))) as LoadedDoc;
     } catch (e) {
       this.deps.toast(errorText(e), "error");
       void this.refreshMapList();
@@ -710,13 +726,16 @@ export class DocumentHost {
     // Remembered for the next start only once it has drawn: a map that hangs the page while drawing
     // must not hang every later start too.
     this.lastMapPending = id;
+    // Drawn before the page's next frame rather than after it: that frame then shows the map.
+    engine.renderer.drawWaitingNow();
   }
 
   /** The engine now shows exactly what the file holds. */
   private tookFromDisk(engine: MindMap, mtime: number | null): void {
     this.diskTree = engine.getData() ?? null;
     this.diskMtime = mtime;
-    this.savedFingerprint = this.contentFingerprint();
+    // A whole map's copy is costly: the one just taken is read for the fingerprint too.
+    this.savedFingerprint = this.contentFingerprint(this.diskTree);
     this.unsavedSince = null;
   }
 

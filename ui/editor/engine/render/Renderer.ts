@@ -151,7 +151,8 @@ export class Renderer {
     this.drawWaitingNow();
   }
 
-  private drawWaitingNow(): void {
+  /** Draws the waiting drawing now instead of at its timer; nothing when none waits. */
+  drawWaitingNow(): void {
     if (!this.renderTimer || this.isRendering) return;
     this.mindMap.scheduler.clearTimeout(this.renderTimer);
     this.renderTimer = null;
