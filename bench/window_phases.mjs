@@ -99,6 +99,17 @@ const INSTALL = `
         queueMicrotask(() => tasks.push([kind, t, performance.now() - t]));
       }
     };
+  // The document host telling the page of a change, with the React render and commit that follow
+  // in the microtask its listeners queue (this one is queued after theirs).
+  const docs = window.__bmDocs;
+  if (docs && typeof docs.notify === "function") {
+    const notify = docs.notify;
+    docs.notify = function (...a) {
+      const t = performance.now();
+      notify.apply(this, a);
+      queueMicrotask(() => add("page.notify", performance.now() - t));
+    };
+  }
   const st = window.setTimeout;
   window.setTimeout = (cb, ms, ...a) => st(typeof cb === "function" ? wrapCb("timeout", cb) : cb, ms, ...a);
   const raf = window.requestAnimationFrame;

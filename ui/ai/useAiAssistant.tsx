@@ -1,16 +1,7 @@
 // The AI dialog and the chat panel, wired to the application: maps are created and replaced through
 // the document host, settings change through the queued settings module, and every answer that
 // changes a map checks first that the map it was asked about is still the open one.
-import {
-  lazy,
-  Suspense,
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  useSyncExternalStore,
-} from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../bridge";
 import type { MindMap } from "../editor/engine";
 import { stripHtml, treeToOutlineText } from "../editor/outlineText";
@@ -22,6 +13,7 @@ import { lazyDialog } from "../app/frame/lazyDialog";
 import { isObject, settings as settingsStore, type Settings } from "../app/settings/settings";
 import { useSettings } from "../app/settings/useSettings";
 import { host } from "../app/startup";
+import { useHostState } from "../app/useHostState";
 import { dialogs, useDialogOpen } from "../app/ui/dialogs";
 import { showToast } from "../app/ui/toast";
 import { runAppActions, type AppActionHost, type OrganisingSettings } from "./appActions";
@@ -123,7 +115,7 @@ function actionHost(engine: () => MindMap | null): AppActionHost {
 }
 
 export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const openMap = useHostState((s) => s.openMap);
   const appSettings = useSettings() as AiSettingsView;
   const dialogOpen = useDialogOpen("ai");
   const engineRef = useRef(engine);
@@ -167,7 +159,7 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   const dialog = dialogOpen ? (
     <AiDialog
       settings={appSettings}
-      hasMap={doc.openMap !== null}
+      hasMap={openMap !== null}
       getOutline={getOutline}
       onClose={() => dialogs.close("ai")}
       onOpenSettings={openAiSettings}
@@ -187,7 +179,7 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   const chatPanel = (
     <Suspense fallback={<div className="chat-panel" />}>
       <ChatPanel
-        mapId={doc.openMap?.id ?? null}
+        mapId={openMap?.id ?? null}
         settings={appSettings}
         getOutline={getOutline}
         selectedTopics={() =>

@@ -19,7 +19,8 @@ import { paletteCommands } from "./palette/paletteCommands";
 import { appPaletteTargets, usePaletteState } from "./palette/usePalette";
 import { EditingOverlays, panelActions, useSidePanelContent } from "./panel/editingSurfaces";
 import { useSidePanel } from "./panel/sidePanel";
-import { layoutLabelOf, selectionOfHost, themeInputsOf } from "./openMapView";
+import { themeInputsOf } from "./openMapView";
+import { useHostState } from "./useHostState";
 import { useAppSettingsPage } from "./settings/page/appSettingsPage";
 import { openSettingsPage } from "./settings/page/settingsPageState";
 import { useSettings } from "./settings/useSettings";
@@ -37,7 +38,7 @@ import {
 import { beforeClose, host, session, startEditor } from "./startup";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { DialogMessages } from "./ui/DialogMessages";
-import { StatusBar } from "./ui/StatusBar";
+import { MapStatusBar } from "./ui/MapStatusBar";
 import { showToast } from "./ui/toast";
 import { engineZoom } from "./ui/zoom";
 import { exportMap, importFile, useTransfer } from "./transfer/useTransfer";
@@ -49,7 +50,10 @@ const openMenuAt = (e: MouseEvent, record: Omit<ContextMenuRecord, "x" | "y">) =
 
 // The page's root: the frame with its slots; the map list, ribbon and panels fill them as they come.
 export function App() {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  // Only what changes with the map that is open; each surface reads the map's own changes (an edit,
+  // an undo, the selection) itself, so those do not render the whole page.
+  const openMap = useHostState((d) => d.openMap);
+  const themeChoice = useHostState((d) => d.themeChoice);
   const settings = useSettings();
   const [engine, setEngine] = useState<MindMap | null>(null);
   const onEngine = useCallback((e: MindMap) => {
@@ -61,9 +65,9 @@ export function App() {
     };
   }, []);
   const zoom = useMemo(() => (engine ? engineZoom(engine) : null), [engine]);
-  const title = doc.openMap?.title ?? null;
+  const title = openMap?.title ?? null;
   useFrameBehaviour();
-  useUiTheme(themeInputsOf(settings, doc));
+  useUiTheme(themeInputsOf(settings, { themeChoice }));
   useWindowTitle(title);
   const keymap = keymapFromSettings(settings);
   const outline = useOutlineShown();
@@ -97,7 +101,6 @@ export function App() {
   const editor = { engine, notify: (m: string) => showToast(m) };
   const surfaces = {
     engine,
-    doc,
     keymap,
     host: editor,
     hooks: {
@@ -124,7 +127,7 @@ export function App() {
       ...lists.actions,
       printMap: transfer.actions.printMap,
     },
-    doc,
+    openMap !== null,
     keymap,
     {
       exportMap: (kind) => void exportMap(kind),
@@ -151,6 +154,7 @@ export function App() {
   const { updateNotice } = useSyncExternalStore(session.subscribe, () => session.snapshot);
   // The mini toolbar steps aside for every menu and dialog drawn over the map.
   const dialogOpen = useOpenDialog() !== null;
+  const paletteMaps = useHostState((d) => (palette.open ? d.mapList : null));
   return (
     <>
       <AppFrame
@@ -161,28 +165,23 @@ export function App() {
         ribbon={ribbon.strip}
         stage={
           <>
-            <MapStage onEngine={onEngine} engine={engine} revision={doc.revision} hasMap={!!doc.openMap} />
+            <MapStage onEngine={onEngine} engine={engine} hasMap={openMap !== null} />
             <EditingOverlays {...surfaces} hidden={contextMenuOpen || ribbonMenuOpen || dialogOpen} />
             {start.welcome}
           </>
         }
         panel={panel}
         statusBar={
-          <StatusBar
+          <MapStatusBar
             map={
-              doc.openMap && zoom
-                ? {
-                    nodeCount: doc.nodeCount,
-                    layoutLabel: layoutLabelOf(doc.layout),
-                    zoom,
-                    onLayoutClick: ribbon.status.onLayoutClick,
-                    filter: ribbon.status.filter,
-                    outline: { shown: outline, toggle: () => shortcuts.runAction("outline") },
-                    branchFocus: branchFocused ? { clear: () => focusBranch(editor) } : null,
-                  }
-                : null
+              zoom && {
+                zoom,
+                onLayoutClick: ribbon.status.onLayoutClick,
+                filter: ribbon.status.filter,
+                outline: { shown: outline, toggle: () => shortcuts.runAction("outline") },
+                branchFocus: branchFocused ? { clear: () => focusBranch(editor) } : null,
+              }
             }
-            selection={selectionOfHost(doc)}
             shortcutOf={(id) => keysOf(id, keymap) || undefined}
             updateNotice={updateNotice && <UpdateNoticeButton notice={updateNotice} />}
             onContextMenu={ribbon.status.onContextMenu}
@@ -194,7 +193,7 @@ export function App() {
       {settingsPage}
       {palette.open && (
         <Palette
-          maps={doc.mapList}
+          maps={paletteMaps ?? []}
           commands={paletteCommands(
             {
               ...appPaletteTargets({ engine, notify: (m) => showToast(m), runAction: shortcuts.runAction }),

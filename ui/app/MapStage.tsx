@@ -13,14 +13,13 @@ import {
 } from "../editor/outline/outlineToggle";
 import { isPresenting, startPresentation } from "../editor/presentation";
 import { host } from "./startup";
+import { useHostState } from "./useHostState";
 
 const openMapId = () => host.snapshot.openMap?.id ?? null;
 
 export function MapStage(props: {
   onEngine: (engine: MindMap) => () => void;
   engine: MindMap | null;
-  /** Grows with every change of the open map's data or selection. */
-  revision: number;
   hasMap: boolean;
 }) {
   const outline = useOutlineShown();
@@ -34,15 +33,23 @@ export function MapStage(props: {
       <EditorCanvas onEngine={props.onEngine} />
       {outline && engine && props.hasMap && (
         <Suspense fallback={null}>
-          <LazyOutlineView
-            engine={engine}
-            revision={props.revision}
-            mapId={openMapId}
-            onClose={() => setOutlineShown(false)}
-          />
+          <OutlineOfMap engine={engine} />
         </Suspense>
       )}
     </>
+  );
+}
+
+/** The outline follows every change of the map; the stage around it does not. */
+function OutlineOfMap({ engine }: { engine: MindMap }) {
+  const revision = useHostState((d) => d.revision);
+  return (
+    <LazyOutlineView
+      engine={engine}
+      revision={revision}
+      mapId={openMapId}
+      onClose={() => setOutlineShown(false)}
+    />
   );
 }
 

@@ -1,7 +1,7 @@
 // The editing surfaces as the application composes them, over the browser preview backend: the
 // document host opens the map stored in local storage, and the mini toolbar and side panel act on it.
 // The AI and node-menu hooks are stand-ins that record what they were asked.
-import { useCallback, useState, useSyncExternalStore } from "react";
+import { useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../ui/styles/base.css";
 import { keymapFromSettings } from "../../../ui/app/actions/keys";
@@ -18,7 +18,6 @@ const w = window as unknown as { mindMap?: MindMap; asked: string[] };
 w.asked = [];
 
 function Page() {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
   const settings = useSettings();
   const [engine, setEngine] = useState<MindMap | null>(null);
   const onEngine = useCallback((e: MindMap) => {
@@ -38,7 +37,7 @@ function Page() {
     runNodeAi: (choice: string) => w.asked.push(`ai:${choice}`),
     openNodeMenu: (x: number, y: number) => w.asked.push(`menu:${Math.round(x)},${Math.round(y)}`),
   };
-  const surfaces = { engine, doc, keymap, host: editor, hooks };
+  const surfaces = { engine, keymap, host: editor, hooks };
   const shortcuts = useAppShortcuts({ ...editor, hasMap, ...panelActions(editor, hasMap, hooks) }, keymap);
   const panel = useSidePanelContent(surfaces);
   return (

@@ -14,6 +14,7 @@ import { asItem } from "../ribbon/InsertTab";
 import { ribbon } from "../ribbon/ribbonState";
 import type { EditingSurfaces } from "../ribbon/surfaces";
 import { FlyoutItem, MenuSeparator, PopupMenu } from "../ui/Menu";
+import { useHostState } from "../useHostState";
 import { contextMenu, useContextMenu, type ContextMenuRecord } from "./contextMenuState";
 
 export interface ContextMenuProps {
@@ -26,6 +27,7 @@ export interface ContextMenuProps {
 const item = (b: { disabled: boolean; onClick: () => void }) => asItem(b);
 
 function NodeMenu({ s }: ContextMenuProps) {
+  useHostState((d) => d.selectionCount === 1);
   const one = selectedNodes(s.ctx).length === 1;
   return (
     <>

@@ -1,9 +1,10 @@
 // The version history and trash dialogs with the everyday operations around them, for the page's
 // root: at most one of the two is open, and the version history closes when another map opens.
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { api, type MapSummary } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
 import { host } from "../startup";
+import { useHostState } from "../useHostState";
 import { dialogs, useOpenDialog } from "../ui/dialogs";
 import { showToast } from "../ui/toast";
 import {
@@ -20,11 +21,12 @@ const TrashDialog = lazyDialog(() => import("./TrashDialog"));
 const deps: HistoryDeps = { host, backend: api, toast: showToast };
 
 export function useMapDialogs() {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const openMap = useHostState((s) => s.openMap);
+  const openSerial = useHostState((s) => s.openSerial);
   const open = useOpenDialog();
   // The opening of the map the version list was opened for; set before the dialog opens.
   const versionsOf = useRef<number | null>(null);
-  const versionsShown = open === "versions" && doc.openMap !== null && versionsOf.current === doc.openSerial;
+  const versionsShown = open === "versions" && openMap !== null && versionsOf.current === openSerial;
 
   // The version list belongs to the map it was opened for: another map opening (or this one
   // closing) ends it, while a rename of that map keeps it.
@@ -52,10 +54,10 @@ export function useMapDialogs() {
 
   let dialog = null;
   if (versionsShown) {
-    const serial = doc.openSerial;
+    const serial = openSerial;
     dialog = (
       <VersionsDialog
-        mapId={doc.openMap!.id}
+        mapId={openMap!.id}
         onClose={() => dialogs.close("versions")}
         onRestore={(d: StoredDoc) => restoreVersion(deps, d, serial)}
         message={showToast}

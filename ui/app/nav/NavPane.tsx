@@ -8,6 +8,7 @@ import { useFrameLayout } from "../frame/AppFrame";
 import { isObject, settings } from "../settings/settings";
 import { useSettings } from "../settings/useSettings";
 import { host } from "../startup";
+import { useHostState } from "../useHostState";
 import { Icon } from "../ui/icons";
 import { showToast } from "../ui/toast";
 import { MapRow } from "./MapRow";
@@ -123,7 +124,9 @@ export function acceptDroppedMap(id: string, maps: MapSummary[]): boolean {
 }
 
 function FullPane(p: NavPaneProps & { collapse: () => void }) {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const mapList = useHostState((d) => d.mapList);
+  const recentIds = useHostState((d) => d.recentIds);
+  const openMapId = useHostState((d) => d.openMap?.id ?? null);
   const s = useSettings();
   const [query, setQuery] = useState("");
   const { open, renamingFolder, renamingMap } = useNavState();
@@ -131,9 +134,9 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
   const pinnedSet = useMemo(() => new Set(pinned), [pinned.join("\n")]);
   const folders = foldersOf(isObject(s.prefs) ? s.prefs : {});
   const sections = buildSections({
-    maps: doc.mapList,
+    maps: mapList,
     pinned,
-    recent: doc.recentIds,
+    recent: recentIds,
     folders,
     mapFolders: mapFoldersOf(s.prefs),
     query,
@@ -228,7 +231,7 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
                 <MapRow
                   key={m.id}
                   map={m}
-                  open={doc.openMap?.id === m.id}
+                  open={openMapId === m.id}
                   pinned={pinnedSet.has(m.id)}
                   renaming={renamingMap?.id === m.id && renamingIn === sec.key}
                   onOpen={() => void host.openMap(m.id)}
@@ -257,9 +260,10 @@ function FullPane(p: NavPaneProps & { collapse: () => void }) {
 }
 
 function NavRail(p: NavPaneProps & { expand: () => void }) {
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const mapList = useHostState((d) => d.mapList);
+  const openMapId = useHostState((d) => d.openMap?.id ?? null);
   const s = useSettings();
-  const maps = railMaps(doc.mapList, pinnedOf(s));
+  const maps = railMaps(mapList, pinnedOf(s));
   return (
     <div className="nav nav-rail">
       <div className="nav-head" data-drag-region="">
@@ -287,7 +291,7 @@ function NavRail(p: NavPaneProps & { expand: () => void }) {
         <button
           type="button"
           key={m.id}
-          className={"rail-map" + (doc.openMap?.id === m.id ? " on" : "")}
+          className={"rail-map" + (openMapId === m.id ? " on" : "")}
           title={m.title}
           aria-label={m.title}
           data-map-id={m.id}

@@ -3,7 +3,6 @@
 // these to its frame and action context in a few lines.
 import type { ReactNode } from "react";
 import type { MapSummary } from "../../bridge";
-import type { HostState } from "../../documents/DocumentHost";
 import {
   runEngineCommand,
   setIconLevel,
@@ -18,6 +17,7 @@ import { findMapTheme } from "../../editor/themes/mapThemes";
 import type { Keymap } from "../actions/keys";
 import { GhostButtons } from "../overlays/GhostButtons";
 import { Minibar, type AiChoice } from "../overlays/Minibar";
+import { useHostState } from "../useHostState";
 import { PropertiesPanel } from "./PropertiesPanel";
 import { SidePanel } from "./SidePanel";
 import { openPanelField, sidePanel, toggleChatPanel, useSidePanel, type PanelField } from "./sidePanel";
@@ -47,43 +47,52 @@ export function panelActions(host: EditorHost, hasMap: () => boolean, hooks: Sur
 
 interface SurfaceProps {
   engine: MindMap | null;
-  doc: HostState;
   keymap: Keymap | null;
   host: EditorHost;
   hooks: SurfaceHooks;
 }
 
 /** The side panel, when a map is open and the panel is on; null otherwise. */
-export function useSidePanelContent({ engine, doc, keymap, hooks }: SurfaceProps): ReactNode {
+export function useSidePanelContent({ engine, keymap, hooks }: SurfaceProps): ReactNode {
   const state = useSidePanel();
-  if (!doc.openMap || !state.open || !engine) return null;
+  const hasMap = useHostState((d) => d.openMap !== null);
+  if (!hasMap || !state.open || !engine) return null;
+  const props = <SelectionProperties engine={engine} hooks={hooks} />;
+  return <SidePanel side={state.side} keymap={keymap} props={props} chat={hooks.chat} />;
+}
+
+/** The properties of the selected topic (the root when none is), following every change of the map. */
+function SelectionProperties({ engine, hooks }: { engine: MindMap; hooks: SurfaceHooks }) {
+  useHostState((d) => d.revision);
+  const openMapId = useHostState((d) => d.openMap?.id ?? null);
+  const themeId = useHostState((d) => d.themeChoice.id);
+  const mapList = useHostState((d) => d.mapList);
+  if (openMapId === null) return null;
   const selected = engine.renderer.activeNodeList[0] ?? null;
   const node = selected ?? engine.renderer.root ?? null;
-  const props = (
+  return (
     <PropertiesPanel
       node={node}
       rootFallback={!selected && !!node}
       run={(name, ...args) => engine.execCommand(name, ...args)}
       findNode={(uid) => engine.renderer.findNodeByUid(uid) ?? null}
-      branchColors={findMapTheme(doc.themeChoice.id).palette.branches}
-      mapList={doc.mapList as MapSummary[]}
-      openMapId={doc.openMap.id}
+      branchColors={findMapTheme(themeId).palette.branches}
+      mapList={mapList as MapSummary[]}
+      openMapId={openMapId}
       ai={hooks.runNodeAi ? { expand: () => hooks.runNodeAi?.("expand"), busy: !!hooks.aiBusy } : undefined}
     />
   );
-  return <SidePanel side={state.side} keymap={keymap} props={props} chat={hooks.chat} />;
 }
 
 /** The mini toolbar and, on a map of only its root, the ghost buttons. */
-export function EditingOverlays({
-  engine,
-  doc,
-  keymap,
-  host,
-  hooks,
-  hidden,
-}: SurfaceProps & { hidden: boolean }) {
-  if (!engine || !doc.openMap) return null;
+export function EditingOverlays({ engine, keymap, host, hooks, hidden }: SurfaceProps & { hidden: boolean }) {
+  // The toolbar stands over the selection and the ghost buttons beside the root: both follow every
+  // change of the map.
+  const revision = useHostState((d) => d.revision);
+  const mapId = useHostState((d) => d.openMap?.id ?? null);
+  const onlyRoot = useHostState((d) => d.nodeCount === 1);
+  const layout = useHostState((d) => d.layout);
+  if (!engine || mapId === null) return null;
   const ai = hooks.runNodeAi
     ? (choice: AiChoice) =>
         choice === "chat" ? toggleChatPanel(true, hooks.openAiDialog, true) : hooks.runNodeAi?.(choice)
@@ -92,8 +101,8 @@ export function EditingOverlays({
     <>
       <Minibar
         engine={engine}
-        mapId={doc.openMap.id}
-        revision={doc.revision}
+        mapId={mapId}
+        revision={revision}
         keymap={keymap}
         aiBusy={hooks.aiBusy}
         hidden={hidden || !!hooks.outline}
@@ -109,11 +118,11 @@ export function EditingOverlays({
           more: hooks.openNodeMenu,
         }}
       />
-      {!hooks.outline && doc.nodeCount === 1 && (
+      {!hooks.outline && onlyRoot && (
         <GhostButtons
           engine={engine}
-          revision={doc.revision}
-          layout={doc.layout}
+          revision={revision}
+          layout={layout}
           add={() => {
             const r = engine.renderer;
             if (!r.root) return;

@@ -6,27 +6,21 @@ import {
   layoutChoices,
   lineStyles,
   mapThemes,
-  type MapThemeChoice,
 } from "../../editor/themes/mapThemes";
 import { FlyoutItem } from "../ui/Menu";
 import { action, hover, onSelection } from "./bind";
 import { LayoutIcon, ShapeIcon, SHAPES, ThemePreview } from "./previews";
 import { ribbon } from "./ribbonState";
+import { host } from "../startup";
+import { useHostState } from "../useHostState";
 import type { EditingSurfaces } from "./surfaces";
 import { RibbonButton, RibbonGroup, RibbonMenu, Swatches } from "./widgets";
 
-/** The open map's look, and the host's ways of changing it. */
-export interface MapLook {
-  layout: string;
-  themeChoice: MapThemeChoice;
-  applyLayoutChoice(layout: string): void;
-  changeMapTheme(choice: MapThemeChoice): void;
-}
-
-export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
+export function FormatTab({ s }: { s: EditingSurfaces }) {
   const noEngine = !s.ctx.engine;
-  const current = look.themeChoice;
-  const layoutLabel = layoutChoices.find((c) => c.value === look.layout)?.label ?? "레이아웃";
+  const layout = useHostState((d) => d.layout);
+  const current = useHostState((d) => d.themeChoice);
+  const layoutLabel = layoutChoices.find((c) => c.value === layout)?.label ?? "레이아웃";
   const line = current.line ?? "curve";
   return (
     <>
@@ -37,11 +31,11 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
               <button
                 key={c.value}
                 type="button"
-                className={`rb-tile${c.value === look.layout ? " on" : ""}`}
-                aria-pressed={c.value === look.layout}
+                className={`rb-tile${c.value === layout ? " on" : ""}`}
+                aria-pressed={c.value === layout}
                 onClick={() => {
                   ribbon.closeMenu();
-                  look.applyLayoutChoice(c.value);
+                  host.applyLayoutChoice(c.value);
                 }}
               >
                 <LayoutIcon layout={c.value} />
@@ -58,7 +52,7 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
                 type="button"
                 className={`rb-theme${t.id === current.id ? " on" : ""}`}
                 aria-pressed={t.id === current.id}
-                onClick={() => look.changeMapTheme({ ...current, id: t.id })}
+                onClick={() => host.changeMapTheme({ ...current, id: t.id })}
               >
                 <ThemePreview palette={t.palette} />
                 <span className="rb-theme-name">{t.name}</span>
@@ -73,7 +67,7 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
               key={l.value}
               label={l.label}
               keys={l.value === line ? "✓" : undefined}
-              onSelect={() => look.changeMapTheme({ ...current, line: l.value })}
+              onSelect={() => host.changeMapTheme({ ...current, line: l.value })}
             />
           ))}
         </RibbonMenu>
@@ -84,7 +78,7 @@ export function FormatTab({ s, look }: { s: EditingSurfaces; look: MapLook }) {
               label={f.label}
               labelFont={f.value}
               keys={f.value === current.font ? "✓" : undefined}
-              onSelect={() => look.changeMapTheme({ ...current, font: f.value })}
+              onSelect={() => host.changeMapTheme({ ...current, font: f.value })}
             />
           ))}
         </RibbonMenu>

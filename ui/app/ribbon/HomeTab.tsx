@@ -4,6 +4,7 @@ import { FlyoutItem } from "../ui/Menu";
 import { action, clipboard, hover, keysFor, onSelection, run } from "./bind";
 import { StickerMenu } from "./StickerMenu";
 import type { EditingSurfaces } from "./surfaces";
+import { useHostState } from "../useHostState";
 import { RibbonButton, RibbonGroup, RibbonMenu } from "./widgets";
 
 export const PROGRESS_STEPS = [
@@ -55,6 +56,20 @@ export function ProgressMenu({ s }: { s: EditingSurfaces }) {
         />
       ))}
     </RibbonMenu>
+  );
+}
+
+/** Delete waits for a selection: of the tab, only this button follows the selection. */
+function DeleteButton({ s }: { s: EditingSurfaces }) {
+  useHostState((d) => d.selectionCount > 0);
+  return (
+    <RibbonButton
+      icon="delete"
+      label="삭제"
+      title={hover(s, "삭제", "delete")}
+      {...run(s, "REMOVE_NODE")}
+      disabled={selectedNodes(s.ctx).length === 0}
+    />
   );
 }
 
@@ -129,13 +144,7 @@ export function HomeTab({ s }: { s: EditingSurfaces }) {
       </RibbonGroup>
       <RibbonGroup label="편집">
         <RibbonButton icon="note" label="메모" title={hover(s, "메모", "note")} {...action(s, "note")} />
-        <RibbonButton
-          icon="delete"
-          label="삭제"
-          title={hover(s, "삭제", "delete")}
-          {...run(s, "REMOVE_NODE")}
-          disabled={selectedNodes(s.ctx).length === 0}
-        />
+        <DeleteButton s={s} />
         <RibbonButton
           icon="search"
           label="찾기"

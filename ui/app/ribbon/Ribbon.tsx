@@ -1,7 +1,6 @@
 // The ribbon: its tabs (in the title bar), the command strip of the chosen tab, and the document
 // controls beside the window buttons.
 import { forwardRef, useEffect, useRef, useState, type MouseEvent } from "react";
-import type { SaveState } from "../../documents/DocumentHost";
 import type { MindMap, Search } from "../../editor/engine";
 import { useKeyTipState } from "../actions/keyTips";
 import { isTextField } from "../frame/blockBrowserKeys";
@@ -10,7 +9,8 @@ import { Icon } from "../ui/icons";
 import { AiTab } from "./AiTab";
 import { hover, surface } from "./bind";
 import { FileTab } from "./FileTab";
-import { FormatTab, type MapLook } from "./FormatTab";
+import { FormatTab } from "./FormatTab";
+import { useHostState } from "../useHostState";
 import { HomeTab } from "./HomeTab";
 import { InsertTab } from "./InsertTab";
 import { NO_MAP_TABS, ribbon, RIBBON_TABS, useRibbonState } from "./ribbonState";
@@ -101,13 +101,11 @@ export function RibbonTabs({
 export function RibbonStrip({
   s,
   hasMap,
-  look,
   outlineShown,
   onContextMenu,
 }: {
   s: EditingSurfaces;
   hasMap: boolean;
-  look: MapLook;
   outlineShown: boolean;
   onContextMenu: (e: MouseEvent) => void;
 }) {
@@ -128,7 +126,7 @@ export function RibbonStrip({
     content = {
       home: <HomeTab s={s} />,
       insert: <InsertTab s={s} />,
-      format: <FormatTab s={s} look={look} />,
+      format: <FormatTab s={s} />,
       view: <ViewTab s={s} outlineShown={outlineShown} />,
       ai: <AiTab s={s} hasMap />,
       file: <FileTab s={s} hasMap />,
@@ -160,30 +158,17 @@ const SAVE_HINT = "문서 폴더에 자동 저장 · Ctrl+S 는 버전도 남김
 
 export interface DocControlsProps {
   s: EditingSurfaces;
-  saveState: SaveState;
   saveAgain: () => void;
   search: MapSearch | null;
 }
 
 export const DocControls = forwardRef<HTMLInputElement, DocControlsProps>(function DocControls(
-  { s, saveState, saveAgain, search },
+  { s, saveAgain, search },
   findRef,
 ) {
   return (
     <div className="doc-controls">
-      <span className={`save-state ${saveState}`} title={SAVE_HINT}>
-        {saveState === "saved" && (
-          <>
-            <Icon name="check" size={14} /> 저장됨
-          </>
-        )}
-        {saveState === "saving" && "저장 중…"}
-        {saveState === "error" && (
-          <button type="button" className="link-btn danger" onClick={saveAgain}>
-            저장 실패 · 다시 시도
-          </button>
-        )}
-      </span>
+      <SaveStateText saveAgain={saveAgain} />
       <FindBox ref={findRef} keymap={s.keymap} search={search} openReplace={() => s.ctx.openReplace?.()} />
       <button
         type="button"
@@ -208,6 +193,26 @@ export const DocControls = forwardRef<HTMLInputElement, DocControlsProps>(functi
     </div>
   );
 });
+
+/** Every change arms a save: of the controls, only this text follows it. */
+function SaveStateText({ saveAgain }: { saveAgain: () => void }) {
+  const saveState = useHostState((d) => d.saveState);
+  return (
+    <span className={`save-state ${saveState}`} title={SAVE_HINT}>
+      {saveState === "saved" && (
+        <>
+          <Icon name="check" size={14} /> 저장됨
+        </>
+      )}
+      {saveState === "saving" && "저장 중…"}
+      {saveState === "error" && (
+        <button type="button" className="link-btn danger" onClick={saveAgain}>
+          저장 실패 · 다시 시도
+        </button>
+      )}
+    </span>
+  );
+}
 
 /** The engine's search as the find box uses it. */
 export function mapSearchOf(engine: MindMap | null): MapSearch | null {

@@ -6,10 +6,13 @@ import { applyNodeFilter, clearNodeFilter, useNodeFilter } from "../filter/filte
 import { FlyoutItem, MenuSeparator } from "../ui/Menu";
 import { action, hover, keysFor, run } from "./bind";
 import type { EditingSurfaces } from "./surfaces";
+import { useHostState } from "../useHostState";
 import { RibbonButton, RibbonGroup, RibbonMenu } from "./widgets";
 
 export function FilterMenuItems({ s }: { s: EditingSurfaces }) {
   const active = useNodeFilter();
+  // The choices list what the map holds (tags, people, dates), so they follow its changes.
+  useHostState((d) => d.revision);
   const root = (s.ctx.engine?.getData() as NodeRecord | undefined) ?? null;
   return (
     <>

@@ -1,7 +1,6 @@
 // The ribbon's composition: it fills the action context's ribbon, find and menu members and hands
 // the frame its tab row pieces, command strip, context menus and the status bar's hooks.
 import { useEffect, useRef, type MouseEvent, type ReactNode } from "react";
-import type { HostState } from "../../documents/DocumentHost";
 import { startRelationLine } from "../../editor/commandHelpers";
 import { useOutlineShown } from "../../editor/outline/outlineToggle";
 import { startPresentation } from "../../editor/presentation";
@@ -14,7 +13,6 @@ import { clearNodeFilter, installNodeFilter, useNodeFilter } from "../filter/fil
 import { ReplaceDialog } from "../find/ReplaceDialog";
 import { host } from "../startup";
 import { dialogs, useDialogOpen } from "../ui/dialogs";
-import type { MapThemeChoice } from "../../editor/themes/mapThemes";
 import { DocControls, mapSearchOf, RibbonStrip, RibbonTabs } from "./Ribbon";
 import { ribbon, useRibbonState } from "./ribbonState";
 import type { EditingSurfaces } from "./surfaces";
@@ -45,7 +43,7 @@ const openAt = (kind: ContextMenuKind) => (e: MouseEvent) => {
 
 export function useRibbon(
   base: Omit<ActionContext, RibbonMembers>,
-  doc: HostState,
+  hasMap: boolean,
   keymap: Keymap | null | undefined,
   more: Omit<EditingSurfaces, "ctx" | "keymap"> = {},
 ): RibbonParts {
@@ -55,7 +53,6 @@ export function useRibbon(
   const { expanded } = useRibbonState();
   const outlineShown = useOutlineShown();
   const filter = useNodeFilter();
-  const hasMap = doc.openMap !== null;
 
   useEffect(() => {
     if (!engine) return;
@@ -97,12 +94,6 @@ export function useRibbon(
     ctx,
     keymap,
   };
-  const look = {
-    layout: doc.layout,
-    themeChoice: doc.themeChoice,
-    applyLayoutChoice: (layout: string) => host.applyLayoutChoice(layout),
-    changeMapTheme: (choice: MapThemeChoice) => host.changeMapTheme(choice),
-  };
   const onRibbonMenu = openAt("ribbon");
   return {
     ctx,
@@ -111,20 +102,11 @@ export function useRibbon(
       <DocControls
         ref={findRef}
         s={s}
-        saveState={doc.saveState}
         saveAgain={() => void host.saveCurrentMap()}
         search={mapSearchOf(engine)}
       />
     ) : null,
-    strip: (
-      <RibbonStrip
-        s={s}
-        hasMap={hasMap}
-        look={look}
-        outlineShown={outlineShown}
-        onContextMenu={onRibbonMenu}
-      />
-    ),
+    strip: <RibbonStrip s={s} hasMap={hasMap} outlineShown={outlineShown} onContextMenu={onRibbonMenu} />,
     layers: (
       <>
         <ContextMenus s={s} hasMap={hasMap} outlineShown={outlineShown} ribbonExpanded={expanded} />

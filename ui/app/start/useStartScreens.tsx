@@ -7,6 +7,7 @@ import { isDesktop } from "../../bridge";
 import { lazyDialog } from "../frame/lazyDialog";
 import { settings } from "../settings/settings";
 import { host, session } from "../startup";
+import { useHostState } from "../useHostState";
 import { dialogs, useOpenDialog } from "../ui/dialogs";
 import { createHelpMap } from "./helpMap";
 import { pickTemplate, saveAsTemplate } from "./templateActions";
@@ -55,7 +56,9 @@ export interface StartScreenDeps {
 
 export function useStartScreens(deps: StartScreenDeps) {
   const s = useSyncExternalStore(session.subscribe, () => session.snapshot);
-  const doc = useSyncExternalStore(host.subscribe, () => host.snapshot);
+  const openMap = useHostState((d) => d.openMap);
+  // The map list shows only while no map is open; saves that touch it then render nothing here.
+  const welcomeMaps = useHostState((d) => (d.openMap ? null : d.mapList));
   const open = useOpenDialog();
   useEffect(() => {
     // Automation mode: tests open the dialogs whose menu entries live on other surfaces.
@@ -66,9 +69,9 @@ export function useStartScreens(deps: StartScreenDeps) {
   }, [s.automation]);
 
   const welcome =
-    s.startupDone && !doc.openMap ? (
+    s.startupDone && welcomeMaps ? (
       <WelcomeScreen
-        maps={doc.mapList}
+        maps={welcomeMaps}
         onTemplate={pick}
         onAi={deps.openAiDialog}
         onImport={deps.importFile}
@@ -98,10 +101,10 @@ export function useStartScreens(deps: StartScreenDeps) {
     dialog = (
       <TemplatesDialog onPick={pick} onClose={() => dialogs.close("templates")} onAi={deps.openAiDialog} />
     );
-  else if (open === "saveTpl" && doc.openMap)
+  else if (open === "saveTpl" && openMap)
     dialog = (
       <SaveTemplateDialog
-        defaultName={doc.openMap.title}
+        defaultName={openMap.title}
         onSave={(name, desc) => saveAsTemplate(host, deps.engine, name, desc)}
         onClose={() => dialogs.close("saveTpl")}
       />

@@ -1,7 +1,7 @@
 // The bar at the bottom of the window: messages and the selection on the left; the update notice,
 // the filter and branch-focus chips, the node count, the layout, the outline toggle and the zoom
 // controls of the open map on the right.
-import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
+import { memo, useEffect, useState, type MouseEvent, type ReactNode } from "react";
 import { Icon } from "./icons";
 import { IconButton } from "./Button";
 import {
@@ -45,7 +45,14 @@ export interface StatusBarProps {
 
 const defaultShortcut = (id: string) => DEFAULT_STATUS_KEYS[id];
 
-function Zoom({ zoom, shortcutOf }: { zoom: ZoomControl; shortcutOf: (id: string) => string | undefined }) {
+// Its own subscription follows the scale; a change of the map's counts leaves it as it is.
+const Zoom = memo(function Zoom({
+  zoom,
+  shortcutOf,
+}: {
+  zoom: ZoomControl;
+  shortcutOf: (id: string) => string | undefined;
+}) {
   const [percent, setPercent] = useState(() => zoomPercent(zoom.scale()));
   useEffect(() => {
     setPercent(zoomPercent(zoom.scale()));
@@ -87,7 +94,7 @@ function Zoom({ zoom, shortcutOf }: { zoom: ZoomControl; shortcutOf: (id: string
       />
     </>
   );
-}
+});
 
 export function StatusBar({
   map,
