@@ -389,14 +389,7 @@ const EXPECT = [
   ["keys › 잘라내기", "map"],
   ["keys › 붙여넣기 (여러 줄은 주제로 나눔)", "map", { prep: "copied" }],
   ["keys › 실행 취소", "map", { prep: "edit" }],
-  [
-    "keys › 다시 실행",
-    "map",
-    {
-      prep: "undone",
-      todo: "in the whole table's run, Ctrl+Z pressed as soon as the prepared edit's editor has closed now and then undoes nothing (alone and by hand it undoes); cause not yet found",
-    },
-  ],
+  ["keys › 다시 실행", "map", { prep: "undone" }],
   ["keys › 다시 실행 (Ctrl+Shift+Z)", "map", { prep: "undone" }],
   [/^keys › (우선순위|진행률) /, "map"],
   [/^keys › (굵게|기울임|밑줄|글자 크게|글자 작게)$/, "map"],

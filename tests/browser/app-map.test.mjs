@@ -158,7 +158,7 @@ test("under the outline the application's keys for the hidden map rest, and its 
  */
 async function keysInOneGo(keys) {
   const cdp = await page.context().newCDPSession(page);
-  const named = { Tab: [9, "Tab"], Enter: [13, "Enter"], "]": [221, "BracketRight"] };
+  const named = { Tab: [9, "Tab"], Enter: [13, "Enter"], Delete: [46, "Delete"], "]": [221, "BracketRight"] };
   const modifierBits = { Control: 2, Shift: 8 };
   const events = keys.flatMap((press) => {
     const parts = press.split("+");
@@ -216,6 +216,38 @@ test("keys typed at once after a key that adds a topic or a summary go to its ed
       (now) => now.saved === saved && now.editing === 0,
     );
   }
+});
+
+test("an edit made at once after a map opened is undone by Ctrl+Z", async () => {
+  const texts = async () => (await visibleState(page)).nodeTexts;
+  await startWith(page, { docs: [plan(), mapDoc("other", "다른 맵", node("o", "다른 맵"))] });
+  const opened = await texts();
+  await page.locator(".map-row", { hasText: "다른 맵" }).first().click();
+  await until("the other map open", async () => (await visibleState(page)).title === "다른 맵");
+  await until("the page settled", () => page.evaluate(() => window.__bmSettled?.() === true));
+  // Back to the map, and every topic deleted as soon as it shows (seen by a DOM observer: a poll
+  // could let the moment pass), on a page as busy as a slow machine's, whose queued keys come
+  // before the opened map's undo step is recorded.
+  await page.keyboard.press("Control+Tab");
+  await page.evaluate(
+    () =>
+      new Promise((drawn) => {
+        const seen = () => document.querySelectorAll(".mm-node").length === 6 && (drawn(), true);
+        if (!seen())
+          new MutationObserver((_, o) => seen() && o.disconnect()).observe(document.body, {
+            childList: true,
+            subtree: true,
+          });
+      }),
+  );
+  const busy = page.evaluate(() => {
+    for (const end = performance.now() + 300; performance.now() < end;);
+  });
+  await keysInOneGo(["Control+a", "Delete"]);
+  await busy;
+  await until("only the root left", texts, (now) => now === "계획");
+  await page.keyboard.press("Control+z");
+  await until("the deleted topics back", texts, (now) => now === opened);
 });
 
 test("the mini toolbar steps aside while a menu or a dialog is open", async () => {

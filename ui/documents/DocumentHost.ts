@@ -251,7 +251,8 @@ export class DocumentHost {
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
     const onHideEdit = () => this.onTextEditHidden();
-    // A change the user makes before the put tree's undo step is recorded lands in that step.
+    // A change made before the put tree's undo step is recorded lands in that step (the engine's
+    // commands record that step first; other changes do not).
     const onCommand = (name: string) => {
       if (this.putStep && name !== "SET_NODE_ACTIVE" && name !== "CLEAR_ACTIVE_NODE")
         this.putStep.unsaved = true;

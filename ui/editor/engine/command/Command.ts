@@ -23,6 +23,8 @@ export class Command {
   activeHistoryIndex = 0;
   isPause = false;
   private historyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The waiting snapshot is the step of a tree put into the engine (opened or taken in). */
+  private putPending = false;
   /** Live record to its last snapshot record, so that a snapshot copies only what changed. */
   private snapshotIndex: SnapshotIndex = new WeakMap();
 
@@ -52,9 +54,19 @@ export class Command {
       if (import.meta.env.DEV) throw new Error(`unknown engine command: ${name}`);
       return;
     }
+    const recorded = !NO_HISTORY.includes(name);
+    // An edit made at once after a tree was put in is a step of its own: grouped into the put
+    // tree's step, no undo could take it back.
+    if (recorded && this.putPending) this.flushPendingHistory();
     for (const fn of [...list]) (fn as (...a: EngineCommands[K]) => void)(...args);
     this.mindMap.emit("afterExecCommand", name, ...args);
-    if (!NO_HISTORY.includes(name)) this.addHistory();
+    if (recorded) this.addHistory();
+  }
+
+  /** The step of a tree just put into the engine, kept apart from the edits that follow it. */
+  addPutHistory(): void {
+    this.putPending = true;
+    this.addHistory();
   }
 
   /** Throttled snapshot: the first request arms a timer, later ones within it are absorbed. */
@@ -68,6 +80,7 @@ export class Command {
 
   /** Takes the snapshot now. */
   originAddHistory(): void {
+    this.putPending = false;
     if (this.mindMap.opt.readonly || this.isPause) return;
     this.mindMap.emit("beforeAddHistory");
     const tree = this.mindMap.renderer?.renderTree;

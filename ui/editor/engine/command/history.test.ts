@@ -122,6 +122,29 @@ describe("undo steps", () => {
     expect(() => ((step(mm).children![0].data as { text: string }).text = "x")).toThrow(TypeError);
   });
 
+  // Keys pressed at once after a map opened (or an outside change came in), within the grouping window.
+  it.each<[string, (mm: MindMap, root: NodeRecord) => void]>([
+    ["opened", (mm, root) => mm.setData(root)],
+    ["taken in", (mm, root) => mm.updateData(root)],
+  ])("keep an edit made at once after a tree was %s undoable on its own", async (_how, put) => {
+    const { mindMap: mm } = createEngine(fixture());
+    engines.push(mm);
+    await renderEnd(mm);
+    await settle(mm);
+    const root = fixture();
+    root.children![3].data.text = "바깥";
+    put(mm, root);
+    // Drawn, and the put tree's step still waiting for its window to pass.
+    await renderEnd(mm);
+    expect(mm.command.hasPendingHistory).toBe(true);
+    mm.execCommand("REMOVE_NODE", [node(mm, "B")]);
+    await settle(mm);
+    expect(mm.renderer.renderTree!.children!.map((c) => c.data.text)).toEqual(["A", "9", "바깥"]);
+    mm.execCommand("BACK");
+    await settle(mm);
+    expect(mm.renderer.renderTree!.children!.map((c) => c.data.text)).toEqual(["A", "B", "9", "바깥"]);
+  });
+
   it.each<[string, (mm: MindMap) => void | Promise<void>]>([
     [
       "a burst that ends where it began",

@@ -130,7 +130,7 @@ export class MindMap implements EngineContext {
     document.head.appendChild(this.cssEl);
     this.watchFonts();
     if (this.opt.renderOnInit) this.render(this.opt.fit ? () => this.view.fit() : undefined);
-    if (this.opt.addHistoryOnInit && this.opt.data) this.command.addHistory();
+    if (this.opt.addHistoryOnInit && this.opt.data) this.command.addPutHistory();
   }
 
   // Events ------------------------------------------------------------------------------------------
@@ -311,7 +311,7 @@ export class MindMap implements EngineContext {
     this.opt.data = root;
     this.execCommand("CLEAR_ACTIVE_NODE");
     this.command.clearHistory();
-    this.command.addHistory();
+    this.command.addPutHistory();
     this.renderer.setData(root);
     this.reRender();
     this.emit("set_data", root);
@@ -322,7 +322,7 @@ export class MindMap implements EngineContext {
     this.emit("before_update_data", root);
     this.renderer.setData(root);
     this.render();
-    this.command.addHistory();
+    this.command.addPutHistory();
     this.emit("update_data", root);
   }
 
