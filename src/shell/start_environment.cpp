@@ -11,9 +11,10 @@ struct Default {
 };
 
 // The window and the page draw with the CPU (the web view composites nothing: see its
-// hardware acceleration policy), yet under software GL each of these set-ups loads Mesa and LLVM and
-// makes GL contexts before the web process can be started, about a third of a second of the
-// launch:
+// hardware acceleration policy), yet each of these set-ups loaded Mesa and LLVM and made GL
+// contexts in the app before the web process could be started (0.1 to 0.4 s of the launch under
+// software GL). WebKit still sets up its EGL display in the app, but later, beside the processes'
+// start.
 constexpr Default kDefaults[] = {
     // GDK's probe of GLX visuals at the display's opening, in the app and the web process.
     {"GDK_GL", "disable"},
