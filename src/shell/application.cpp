@@ -12,6 +12,7 @@
 #include "platform/random.hpp"
 #include "shell/glib_util.hpp"
 #include "shell/page_scheme.hpp"
+#include "shell/start_environment.hpp"
 
 namespace bm::shell {
 namespace bj = boost::json;
@@ -243,6 +244,8 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 
 Result<int> AppBuilder::run(std::vector<std::string> args) {
   if (!state_) state_ = std::make_unique<AppState>();
+  // Before the shell's threads start; held until the web view's processes are running.
+  StartEnvironment start_environment;
   // The shell lives as long as the process: threads of the set-up hook keep using it.
   auto* shell = new ShellImpl(std::move(args), std::move(state_), add_ons_, std::move(handler_));
   for (auto& a : add_ons_)
@@ -257,6 +260,7 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   if (auto s = shell->build_window(); !s) return make_error(s.error());
+  start_environment.release();
   if (setup_)
     if (auto s = setup_(*shell); !s) return make_error(s.error());
   gtk_main();

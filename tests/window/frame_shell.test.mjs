@@ -182,6 +182,44 @@ test("the opener opens the documents folder and reveals a map by id, resolving t
   }
 });
 
+test("programs the editor starts get the user's environment, not the one its web view started with", async () => {
+  // The user's own value of a variable the shell sets for its start stays the user's.
+  const cases = [
+    { env: {}, seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=unset" },
+    { env: { WEBKIT_DISABLE_DMABUF_RENDERER: "0" }, seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=0" },
+  ];
+  for (const c of cases) {
+    const sandbox = makeSandbox();
+    Object.assign(sandbox.env, c.env);
+    const record = join(sandbox.dirs.root, "opened.txt");
+    const script = join(sandbox.dirs.root, "files.sh");
+    writeFileSync(
+      script,
+      `#!/bin/sh\necho "GDK_GL=\${GDK_GL-unset} WEBKIT_DISABLE_DMABUF_RENDERER=\${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" >> '${record}'\n`,
+    );
+    chmodSync(script, 0o755);
+    const apps = join(sandbox.dirs.data, "applications");
+    mkdirSync(apps, { recursive: true });
+    writeFileSync(
+      join(apps, "bm-test-files.desktop"),
+      `[Desktop Entry]\nType=Application\nName=Files\nExec=${script} %u\nMimeType=inode/directory;\n`,
+    );
+    writeFileSync(
+      join(sandbox.dirs.config, "mimeapps.list"),
+      "[Default Applications]\ninode/directory=bm-test-files.desktop\n",
+    );
+    const editor = await startEditor({ sandbox });
+    try {
+      await editor.waitFor(visible);
+      await editor.exec(`${b} return b.opener.openDocsFolder();`);
+      const read = () => (existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean) : []);
+      assert.deepEqual(await waitForLines(read, 1), [c.seen], JSON.stringify(c.env));
+    } finally {
+      await editor.close();
+    }
+  }
+});
+
 async function waitForLines(read, count, timeout = 5000) {
   const end = Date.now() + timeout;
   for (;;) {
