@@ -250,6 +250,24 @@ test("an edit made at once after a map opened is undone by Ctrl+Z", async () => 
   await until("the deleted topics back", texts, (now) => now === opened);
 });
 
+test("undo and redo clicked while a new topic's editor is open take it away and bring it back", async () => {
+  const texts = async () => (await visibleState(page)).nodeTexts;
+  const ribbonButton = (label) => page.locator(`.rb-strip button[aria-label^="${label}"]`);
+  const editing = () => page.locator("[contenteditable=true]").isVisible();
+  await startWith(page, { docs: [plan()] });
+  const opened = await texts();
+  await topic("가지 B").click();
+  await ribbonButton("하위 주제").click();
+  await until("the new topic's editor open", editing);
+  const inserted = await texts();
+  assert.notEqual(inserted, opened);
+  await ribbonButton("실행 취소").click();
+  await until("the new topic gone", texts, (now) => now === opened);
+  await ribbonButton("다시 실행").click();
+  await until("the new topic back", texts, (now) => now === inserted);
+  assert.deepEqual(page.errors, []);
+});
+
 test("the mini toolbar steps aside while a menu or a dialog is open", async () => {
   const cases = [
     { what: "the node menu", open: () => topic("가지 A").click({ button: "right" }) },

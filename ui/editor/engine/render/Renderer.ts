@@ -618,6 +618,9 @@ export class Renderer {
       (dir: "back" | "forward") =>
       (step = 1) => {
         if (this.mindMap.opt.readonly) return;
+        // An open text editor commits first, as a step of its own: closed after the tree is put
+        // back, it would write into a topic no longer there and cut off the steps to redo.
+        this.textEdit?.hideEditTextBox?.();
         this.mindMap.execCommand("CLEAR_ACTIVE_NODE");
         const data = dir === "back" ? this.mindMap.command.back(step) : this.mindMap.command.forward(step);
         if (data) {

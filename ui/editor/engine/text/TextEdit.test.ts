@@ -131,6 +131,56 @@ describe("text editor", () => {
     expect(copiedNodeText("plain")).toBeNull();
   });
 
+  // Undo or redo pressed (a ribbon button) while a new topic's editor is still open.
+  it.each<[string, string | null, string[][]]>([
+    [
+      "left as it came",
+      null,
+      [
+        ["R", "A", "B"],
+        ["R", "A", "B", "새 주제"],
+      ],
+    ],
+    [
+      "typed into",
+      "typed",
+      [
+        ["R", "A", "B", "새 주제"],
+        ["R", "A", "B", "typed"],
+      ],
+    ],
+  ])(
+    "an editor open on a new topic %s commits before an undo, and redo brings the topic back",
+    async (_how, typed, [undone, redone]) => {
+      const mm = await open(tree(["R", ["A", "B"]]), {
+        addHistoryTime: 0,
+        defaultInsertBelowSecondLevelNodeText: "새 주제",
+      });
+      const texts = () => {
+        const out: string[] = [];
+        const visit = (n: NodeRecord) => (out.push(String(n.data.text)), n.children?.forEach(visit));
+        visit(mm.renderer.renderTree!);
+        return out;
+      };
+      mm.execCommand("SET_NODE_ACTIVE", mm.renderer.findNodeByUid("B")!, true);
+      mm.renderer.addNodeToActiveList(mm.renderer.findNodeByUid("B")!);
+      mm.execCommand("INSERT_CHILD_NODE");
+      await settle(mm);
+      expect(mm.textEdit.isShowTextEdit()).toBe(true);
+      if (typed) {
+        const ed = mm.textEdit.textEditNode!;
+        ed.replaceChildren(typed);
+        ed.dispatchEvent(new Event("input"));
+      }
+      mm.execCommand("BACK");
+      await settle(mm);
+      expect(texts()).toEqual(undone);
+      mm.execCommand("FORWARD");
+      await settle(mm);
+      expect(texts()).toEqual(redone);
+    },
+  );
+
   it("a wheel turn commits; so does selecting another node", async () => {
     const mm = await open(tree(["R", ["A", "B"]]));
     dblclick(mm, "A");
