@@ -203,6 +203,116 @@ describe("autosave", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
+  const selectChild = () => engine.renderer.selectOnly(engine.renderer.root!.children[0]);
+  const editUndone = async () => {
+    addChild("잠깐");
+    await vi.advanceTimersByTimeAsync(150);
+    engine.execCommand("BACK");
+  };
+  it.each<[string, Record<string, unknown>, () => Promise<void> | void, number]>([
+    ["a node selected, then an edit undone: no save", {}, () => (selectChild(), editUndone()), 0],
+    [
+      "a node selected in a map whose file holds selection marks, then an edit undone: no save",
+      { isActive: true },
+      () => (selectChild(), editUndone()),
+      0,
+    ],
+    [
+      "a node and a summary selected, then an edit: one save",
+      {},
+      () => {
+        selectChild();
+        engine.renderer.renderTree!.data.generalization = [{ text: "요약", uid: "s", isActive: true }];
+        engine.execCommand("SET_NODE_TEXT", engine.renderer.root!, "바뀜");
+      },
+      1,
+    ],
+  ])("%s, and no selection is written", async (_what, rootData, act, count) => {
+    const file = doc("a");
+    Object.assign(file.mindMap.root.data, rootData);
+    file.mindMap.root.children = [{ data: { text: "하나", uid: "1" }, children: [] }] as never[];
+    const t = makeHost({ a: file });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    await act();
+    await settle(t.host);
+    expect(saves(t.calls)).toHaveLength(count);
+    expect(t.host.snapshot.saveState).toBe("saved");
+    if (count) expect(JSON.stringify(t.files.a.mindMap)).not.toContain('"isActive":true');
+  });
+
+  it("an edit made while a save is being made goes into the next save, in order", async () => {
+    const t = makeHost({ a: doc("a", "가") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const written: string[][] = [];
+    const save = t.backend.saveMap;
+    t.backend.saveMap = (id, title, mindMap, base) => {
+      written.push((mindMap as { root: NodeRecord }).root.children!.map((c) => String(c.data.text)));
+      return save(id, title, mindMap, base);
+    };
+    // Once the save has taken its copy and waits for its next task, the user inserts another node,
+    // recorded at once.
+    const copy = engine.getData.bind(engine, true);
+    const states: string[] = [];
+    vi.spyOn(engine, "getData").mockImplementationOnce((() => {
+      queueMicrotask(() => {
+        addChild("둘");
+        engine.command.flushPendingHistory();
+        states.push(t.host.snapshot.saveState);
+      });
+      return copy();
+    }) as unknown as typeof engine.getData);
+    addChild("하나");
+    await settle(t.host);
+    expect(written).toEqual([["하나"], ["하나", "둘"]]);
+    expect(states).toEqual(["saving"]);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
+
+  // No later task comes once the page unloads: a save must go out in the task of the unload.
+  it.each<[string, (host: DocumentHost) => void]>([
+    [
+      "a save paused between its parts",
+      (host) => {
+        const copy = engine.getData.bind(engine, true);
+        vi.spyOn(engine, "getData").mockImplementationOnce((() => {
+          queueMicrotask(() => host.startWaitingSave());
+          return copy();
+        }) as unknown as typeof engine.getData);
+        addChild("하나");
+      },
+    ],
+    [
+      "an edit waiting for its save",
+      (host) => {
+        addChild("하나");
+        engine.command.flushPendingHistory();
+        host.startWaitingSave();
+      },
+    ],
+  ])("when the page unloads, %s is sent without waiting for a later task", async (_what, act) => {
+    const t = makeHost({ a: doc("a", "가") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    // A channel whose messages never arrive: the page's last task.
+    vi.stubGlobal(
+      "MessageChannel",
+      class {
+        port1 = { onmessage: null, close() {} };
+        port2 = { postMessage() {} };
+      },
+    );
+    try {
+      act(t.host);
+      await settle(t.host);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(saves(t.calls)).toEqual([["save_map", "a", "가"]]);
+    expect(t.files.a.mindMap.root.children.map((c: NodeRecord) => c.data.text)).toEqual(["하나"]);
+  });
+
   it("keeps a layout name it does not know as the engine reports it", async () => {
     const t = makeHost({ a: doc("a", "a", { layout: "rightFishbone" }) });
     await finish(t.host.openMap("a"));

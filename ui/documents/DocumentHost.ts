@@ -162,6 +162,10 @@ export class DocumentHost {
   /** A map read ahead of its opening (at start-up, before the engine exists). */
   private readAhead: { id: string; doc: Promise<Record<string, unknown>> } | null = null;
   private detachEngine: (() => void) | null = null;
+  /** While the page unloads, a save goes out in the task that asked for it: no later task comes. */
+  private unloading = false;
+  /** Ends the wait of a save paused between its parts. */
+  private resumeSave: (() => void) | null = null;
 
   constructor(private readonly deps: HostDeps) {
     this.state = {
@@ -441,9 +445,34 @@ export class DocumentHost {
     await this.lane.idle();
   }
 
-  /** Before the page unloads: a waiting save starts at once. */
+  /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */
   startWaitingSave(): void {
+    this.unloading = true;
+    // Should the unload be called off, saves are made in parts again.
+    void this.nextTask().then(() => (this.unloading = false));
+    this.resumeSave?.();
     if (this.saveTimer) void this.saveCurrentMap();
+  }
+
+  /** Resolves in a later task of the event loop, after the page has had its chance to paint a frame. */
+  private nextTask(): Promise<void> {
+    return new Promise((resolve) => {
+      const { port1, port2 } = new MessageChannel();
+      port1.onmessage = () => {
+        port1.close();
+        resolve();
+      };
+      port2.postMessage(null);
+    });
+  }
+
+  /** A pause between the parts of a save, so that a large map's save never fills one frame. */
+  private pauseSave(): Promise<void> {
+    if (this.unloading) return Promise.resolve();
+    return new Promise<void>((resolve) => {
+      this.resumeSave = resolve;
+      void this.nextTask().then(resolve);
+    }).finally(() => (this.resumeSave = null));
   }
 
   private currentChoice(): MapThemeChoice {
@@ -482,6 +511,11 @@ export class DocumentHost {
       const i = history.indexOf(step as (typeof history)[number]);
       return i < 0 || i > activeHistoryIndex;
     });
+  }
+
+  /** A change made while a save was on its way has armed the next one (or is about to). */
+  private changedSince(engine: MindMap): boolean {
+    return !!this.saveTimer || engine.command.hasPendingHistory;
   }
 
   /**
@@ -555,18 +589,21 @@ export class DocumentHost {
     this.clearSaveTimer();
     engine.command.flushPendingHistory();
     this.clearSaveTimer();
+    // A copy of its own, which no edit made while this save goes on can reach: its text is made
+    // and sent in later tasks, so that on a large map each part fits a frame instead of all in one.
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
+    this.unsavedSince = null;
     const root = mindMap.root as NodeRecord | null;
     const title = titleFromRootText(root?.data?.text, open.title);
+    await this.pauseSave();
     const fingerprint = mapFingerprint(mindMap.root, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === this.savedFingerprint) {
-      this.unsavedSince = null;
-      this.set({ saveState: "saved" });
+      this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
     }
     this.set({ saveState: "saving" });
-    this.unsavedSince = null;
+    await this.pauseSave();
     // What an outside program wrote would leave the file with this save: the file is kept first.
     let keptOutside = false;
     if (this.outsideChangeUndone(engine)) {
@@ -600,8 +637,7 @@ export class DocumentHost {
     }
     if (keptOutside) this.deps.toast(OUTSIDE_KEPT_TEXT);
     const stillOpen = this.state.openMap?.id === open.id;
-    // A change made while the save was on its way has armed the next one (or is about to).
-    this.set({ saveState: this.saveTimer || engine.command.hasPendingHistory ? "saving" : "saved" });
+    this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
     if (stillOpen && title !== this.state.openMap!.title) this.set({ openMap: { id: open.id, title } });
 
     if (

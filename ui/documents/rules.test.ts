@@ -11,7 +11,7 @@ import {
 } from "./rules";
 
 describe("map fingerprint", () => {
-  it("is equal for equal content, whatever is selected, and differs when key order, layout or theme differ", () => {
+  it("is equal for equal content and differs when key order, layout or theme differ", () => {
     const root = { data: { text: "a", uid: "1" }, children: [] };
     const same = JSON.parse(JSON.stringify(root));
     const reordered = { children: [], data: { uid: "1", text: "a" } };
@@ -21,8 +21,6 @@ describe("map fingerprint", () => {
     expect(mapFingerprint(reordered, "mindMap", choice)).not.toBe(base);
     expect(mapFingerprint(root, "fishbone", choice)).not.toBe(base);
     expect(mapFingerprint(root, "mindMap", { ...choice, line: "straight" })).not.toBe(base);
-    const selected = { data: { text: "a", uid: "1", isActive: true }, children: [] };
-    expect(mapFingerprint(selected, "mindMap", choice)).toBe(base);
   });
 });
 

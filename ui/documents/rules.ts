@@ -6,13 +6,13 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
-// Selection marks live in the node data but are no change of the map: a selection made and undone
-// around an edit must not make a save.
-const withoutSelection = (key: string, value: unknown) => (key === "isActive" ? undefined : value);
-
-/** What decides whether a save is needed: the tree, the layout and the theme choice, in their own key order. */
+/**
+ * What decides whether a save is needed: the tree, the layout and the theme choice, in their own key
+ * order. The tree is the engine's copy, in which every selection mark is false: a selection is no
+ * change of the map. Plain text, without a replacer, which would cost more than the text on a large map.
+ */
 export function mapFingerprint(root: unknown, layout: unknown, themeChoice: unknown): string {
-  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null], withoutSelection);
+  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null]);
 }
 
 const DEFAULT_NAMES = ["중심 주제", "새 마인드맵", "조직 이름", "프로젝트 일정", "해결할 문제"];
