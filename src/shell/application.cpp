@@ -10,6 +10,7 @@
 #include "lib/commands/e2e_mode.hpp"
 #include "platform/folders.hpp"
 #include "platform/random.hpp"
+#include "platform/scoped_environment.hpp"
 #include "shell/glib_util.hpp"
 #include "shell/page_scheme.hpp"
 
@@ -243,6 +244,16 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 
 Result<int> AppBuilder::run(std::vector<std::string> args) {
   if (!state_) state_ = std::make_unique<AppState>();
+  // The web process takes JavaScriptCore's options from the environment it starts with. By default
+  // the optimizing compiler takes every function run a thousand times, which during start-up is
+  // much of React and the engine, and keeps their code and profiles (6 to 13 MiB of the web
+  // process with a 1,000-node map); at twenty times that it is left to what editing runs over and
+  // over. Set only while the page's processes start, so that programs the editor opens later do
+  // not inherit them.
+  auto web_process_env = std::make_unique<ScopedEnvironment>(
+      std::vector<std::pair<std::string, std::string>>{{"JSC_thresholdForOptimizeAfterWarmUp", "20000"},
+                                                       {"JSC_thresholdForOptimizeAfterLongWarmUp", "20000"},
+                                                       {"JSC_thresholdForOptimizeSoon", "20000"}});
   // The shell lives as long as the process: threads of the set-up hook keep using it.
   auto* shell = new ShellImpl(std::move(args), std::move(state_), add_ons_, std::move(handler_));
   for (auto& a : add_ons_)
@@ -257,6 +268,7 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   if (auto s = shell->build_window(); !s) return make_error(s.error());
+  web_process_env.reset();
   if (setup_)
     if (auto s = setup_(*shell); !s) return make_error(s.error());
   gtk_main();
