@@ -4,12 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "lib/app_identity.hpp"
 #include "lib/commands/e2e_mode.hpp"
 #include "platform/folders.hpp"
 #include "platform/random.hpp"
+#include "platform/scoped_environment.hpp"
 #include "shell/glib_util.hpp"
 #include "shell/page_scheme.hpp"
 #include "shell/start_environment.hpp"
@@ -245,7 +247,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 Result<int> AppBuilder::run(std::vector<std::string> args) {
   if (!state_) state_ = std::make_unique<AppState>();
   // Before the shell's threads start; held until the web view's processes are running.
-  StartEnvironment start_environment;
+  std::optional<ScopedEnvironment> start_env(std::in_place, start_environment());
   // The shell lives as long as the process: threads of the set-up hook keep using it.
   auto* shell = new ShellImpl(std::move(args), std::move(state_), add_ons_, std::move(handler_));
   for (auto& a : add_ons_)
@@ -260,7 +262,7 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   if (auto s = shell->build_window(); !s) return make_error(s.error());
-  start_environment.release();
+  start_env.reset();
   if (setup_)
     if (auto s = setup_(*shell); !s) return make_error(s.error());
   gtk_main();
