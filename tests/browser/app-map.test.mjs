@@ -3,7 +3,7 @@
 // the status bar, the context menus and the shortcut list).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, storedDocs, visibleState } from "./shippedApp.mjs";
+import { launchShippedApp, mapDoc, node, startWith, storedDocs, until, visibleState } from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -26,17 +26,6 @@ const plan = () =>
 const topic = (text) => page.locator(".mm-node", { hasText: text }).first();
 const statusButton = (label) => page.locator(`.status-bar button[aria-label^="${label}"]`);
 const shown = (selector) => page.locator(selector).isVisible();
-
-/** Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. */
-async function until(what, read, ok = Boolean) {
-  const deadline = Date.now() + 5000;
-  for (;;) {
-    const value = await read();
-    if (ok(value)) return value;
-    if (Date.now() > deadline) assert.fail(`never happened: ${what} (last: ${JSON.stringify(value)})`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 /** Every topic's text with the fill of its shape and the colour of its text, in drawing order. */
 const drawnLook = () =>

@@ -5,7 +5,7 @@
 // too; the test stands in for that hook and reads which components rendered, by where they draw.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith } from "./shippedApp.mjs";
+import { launchShippedApp, mapDoc, node, startWith, until } from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -84,16 +84,6 @@ const plan = () =>
   );
 
 const topic = (text) => page.locator(".mm-node", { hasText: text }).first();
-
-async function until(what, read, ok = Boolean) {
-  const deadline = Date.now() + 5000;
-  for (;;) {
-    const value = await read();
-    if (ok(value)) return value;
-    if (Date.now() > deadline) assert.fail(`never happened: ${what} (last: ${JSON.stringify(value)})`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 const statusText = () => page.locator(".status-bar").innerText();
 const saved = () => page.locator(".save-state.saved").isVisible();

@@ -1,6 +1,7 @@
 // The application as the user gets it: the built page served from 127.0.0.1 in Chromium, mounted as
 // main.tsx mounts it, over the preview back end, whose documents and settings live in local storage.
 // Tests seed that storage with their maps and settings and reload; one browser serves every page.
+import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -170,4 +171,15 @@ export function visibleState(page) {
       trash: localStorage.getItem("bmap-mock-trash") ?? "",
     };
   });
+}
+
+/** Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. */
+export async function until(what, read, ok = Boolean) {
+  const deadline = Date.now() + 5000;
+  for (;;) {
+    const value = await read();
+    if (ok(value)) return value;
+    if (Date.now() > deadline) assert.fail(`never happened: ${what} (last: ${JSON.stringify(value)})`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }

@@ -138,11 +138,12 @@ test("the colour scheme is light when no settings portal answers", async () => {
   }
 });
 
-// A stand-in file manager: the desktop's handler for folders records what it was asked to open.
-function withFakeFileManager(sandbox) {
+// A stand-in file manager: the desktop's handler for folders runs `body` (a shell script line that
+// may append to `$RECORD`) and answers the recorded lines.
+function withFakeFileManager(sandbox, body = `printf '%s\\n' "$@" >> "$RECORD"`) {
   const record = join(sandbox.dirs.root, "opened.txt");
   const script = join(sandbox.dirs.root, "files.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${record}'\n`);
+  writeFileSync(script, `#!/bin/sh\nRECORD='${record}'\n${body}\n`);
   chmodSync(script, 0o755);
   const apps = join(sandbox.dirs.data, "applications");
   mkdirSync(apps, { recursive: true });
@@ -185,34 +186,23 @@ test("the opener opens the documents folder and reveals a map by id, resolving t
 test("programs the editor starts get the user's environment, not the one its web view started with", async () => {
   // The user's own value of a variable the shell sets for its start stays the user's.
   const cases = [
-    { env: {}, seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=unset" },
-    { env: { WEBKIT_DISABLE_DMABUF_RENDERER: "0" }, seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=0" },
+    { env: {}, seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=unset JSC=unset" },
+    {
+      env: { WEBKIT_DISABLE_DMABUF_RENDERER: "0" },
+      seen: "GDK_GL=unset WEBKIT_DISABLE_DMABUF_RENDERER=0 JSC=unset",
+    },
   ];
   for (const c of cases) {
     const sandbox = makeSandbox();
     Object.assign(sandbox.env, c.env);
-    const record = join(sandbox.dirs.root, "opened.txt");
-    const script = join(sandbox.dirs.root, "files.sh");
-    writeFileSync(
-      script,
-      `#!/bin/sh\necho "GDK_GL=\${GDK_GL-unset} WEBKIT_DISABLE_DMABUF_RENDERER=\${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" >> '${record}'\n`,
-    );
-    chmodSync(script, 0o755);
-    const apps = join(sandbox.dirs.data, "applications");
-    mkdirSync(apps, { recursive: true });
-    writeFileSync(
-      join(apps, "bm-test-files.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Files\nExec=${script} %u\nMimeType=inode/directory;\n`,
-    );
-    writeFileSync(
-      join(sandbox.dirs.config, "mimeapps.list"),
-      "[Default Applications]\ninode/directory=bm-test-files.desktop\n",
+    const read = withFakeFileManager(
+      sandbox,
+      'echo "GDK_GL=${GDK_GL-unset} WEBKIT_DISABLE_DMABUF_RENDERER=${WEBKIT_DISABLE_DMABUF_RENDERER-unset} JSC=${JSC_thresholdForOptimizeAfterWarmUp-unset}" >> "$RECORD"',
     );
     const editor = await startEditor({ sandbox });
     try {
       await editor.waitFor(visible);
       await editor.exec(`${b} return b.opener.openDocsFolder();`);
-      const read = () => (existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean) : []);
       assert.deepEqual(await waitForLines(read, 1), [c.seen], JSON.stringify(c.env));
     } finally {
       await editor.close();
