@@ -120,11 +120,14 @@ test("deleting the open map while its save waits brings no file back", async () 
   const editor = await openedWith(node("회의", "r"));
   const docs = editor.dirs.docs;
   try {
-    await editor.exec(`${selectRoot}
+    // The delete goes out in the same script as soon as the insert has armed the autosave: the
+    // engine records the insert only after its grouping delay, so no fixed wait can tell when.
+    const deleted = await editor.exec(`${selectRoot}
       window.__mm.execCommand("INSERT_CHILD_NODE", false, [window.__mm.renderer.root], { text: "곧 지움" });
-      await new Promise((r) => setTimeout(r, 150));
-      if (window.__bmDocs.snapshot.saveState !== "saving") throw new Error("no save waiting");
-      await window.__bmDocs.deleteMap("회의");`);
+      while (window.__bmDocs.snapshot.saveState !== "saving") await new Promise((r) => setTimeout(r, 5));
+      await window.__bmDocs.deleteMap("회의");
+      return "deleted";`);
+    assert.equal(deleted, "deleted");
     // At rest means no save is waiting or running any more.
     await editor.settled();
     assert.equal(existsSync(mapFile(docs, "회의")), false);

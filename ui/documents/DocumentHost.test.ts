@@ -68,6 +68,7 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     },
     async createMap(title) {
       calls.push(["create_map", title]);
+      await gate("create_map");
       files[title] = doc(title);
       return title;
     },
@@ -351,6 +352,24 @@ describe("what the page hears", () => {
 });
 
 describe("one map operation at a time", () => {
+  it("a new map keeps the host busy from its file's creation until it is open", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.hold("create_map");
+    const created = t.host.createNewMap("새 계획");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(t.host.idle).toBe(false);
+    t.release("create_map");
+    // Busy through the gap between the file made and the map opened.
+    for (let i = 0; i < 50 && !t.host.snapshot.openMap?.id.startsWith("새"); i++) {
+      expect(t.host.idle).toBe(false);
+      await vi.advanceTimersByTimeAsync(0);
+    }
+    expect(await finish(created)).toBe("새 계획");
+    expect(t.host.snapshot.openMap).toEqual({ id: "새 계획", title: "새 계획" });
+  });
+
   it("only the last of several open requests is opened", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b"), c: doc("c") });
     void t.host.openMap("a");

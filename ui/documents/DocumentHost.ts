@@ -954,7 +954,11 @@ export class DocumentHost {
     this.set({ mapList: list });
   }
 
-  /** Creates a map and opens it; answers the new id, or nothing after showing the failure. */
+  /**
+   * Creates a map and opens it; answers the new id, or nothing after showing the failure. The file
+   * is made as a map operation of its own, so the host is never idle between the new file and its
+   * opening.
+   */
   async createNewMap(
     title = "중심 주제",
     markdown?: string | null,
@@ -962,18 +966,21 @@ export class DocumentHost {
     themeId?: string | null,
   ): Promise<string | undefined> {
     try {
-      let prefs: Record<string, unknown> = {};
-      try {
-        const s = await this.deps.settings.read();
-        if (isObject(s.prefs)) prefs = s.prefs;
-      } catch {
-        // Empty preferences.
-      }
-      if (!markdown && !layout && typeof prefs.newLayout === "string" && prefs.newLayout)
-        layout = prefs.newLayout;
-      if (!themeId && typeof prefs.newTheme === "string" && prefs.newTheme) themeId = prefs.newTheme;
-      const id = await this.deps.backend.createMap(title, markdown ?? null, layout ?? null);
-      await this.refreshMapList();
+      const id = await this.lane.run(async () => {
+        let prefs: Record<string, unknown> = {};
+        try {
+          const s = await this.deps.settings.read();
+          if (isObject(s.prefs)) prefs = s.prefs;
+        } catch {
+          // Empty preferences.
+        }
+        if (!markdown && !layout && typeof prefs.newLayout === "string" && prefs.newLayout)
+          layout = prefs.newLayout;
+        if (!themeId && typeof prefs.newTheme === "string" && prefs.newTheme) themeId = prefs.newTheme;
+        const created = await this.deps.backend.createMap(title, markdown ?? null, layout ?? null);
+        await this.refreshMapList();
+        return created;
+      });
       if (!markdown) this.editNewRoot = id;
       await this.openMap(id);
       if (themeId && themeId !== this.state.themeChoice.id) {
