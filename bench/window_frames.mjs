@@ -2,9 +2,10 @@
 // the editor under Xvfb, runs rounds of a text edit, its undo and a child insert (as
 // bench/window_bench.mjs does before its frames), then pans as that benchmark does. Per frame it
 // prints the interval, the CPU time the web and app processes' main threads spent in it (from
-// /proc/<pid>/schedstat, sampled while the frames run), and whether the engine's drawing pass of
-// performance mode ran in it, with its time and the number of nodes it visited. Not a test; a tool
-// for finding what a slow frame is.
+// /proc/<pid>/schedstat, sampled while the frames run), whether the engine's drawing pass of
+// performance mode ran in it (with its time and the number of nodes it visited), and whether a
+// save's copy of the map or an undo step's snapshot was taken in it. Not a test; a tool for finding
+// what a slow frame is.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" node bench/window_frames.mjs [--size 10000] [--rounds 4]
 //     [--pans 2] [--binary build/brellowmarsh] [--env KEY=VALUE]... [--alternate]
@@ -52,6 +53,13 @@ const INSTALL = `
     const t = performance.now();
     try { return getData.apply(this, a); } finally { copies.push([t, performance.now() - t]); }
   };
+  // Undo steps recorded meanwhile (a snapshot of the whole tree), with their time.
+  const steps = (window.__steps = []);
+  const record = mm.command.originAddHistory;
+  mm.command.originAddHistory = function (...a) {
+    const t = performance.now();
+    try { return record.apply(this, a); } finally { steps.push([t, performance.now() - t]); }
+  };
   const N = Object.getPrototypeOf(mm.renderer.root);
   const draw = N.drawSubtree;
   N.drawSubtree = function (...a) { window.__visits++; return draw.apply(this, a); };
@@ -77,6 +85,7 @@ const PAN = `
   if (noPasses) mm.off("view_data_change", passer);
   window.__passes.length = 0;
   window.__copies.length = 0;
+  window.__steps.length = 0;
   const frames = [];
   let last = await new Promise((r) => requestAnimationFrame(r));
   for (let i = 0; i < count; i++) {
@@ -92,6 +101,7 @@ const PAN = `
     frames,
     passes: window.__passes,
     copies: window.__copies,
+    steps: window.__steps,
   });`;
 
 const runMs = (pid) => Number(readFileSync(`/proc/${pid}/schedstat`, "utf8").split(" ")[0]) / 1e6;
@@ -132,12 +142,14 @@ try {
       const b = at(r.origin + start + ms);
       const pass = r.passes.find(([t]) => t >= start && t < start + ms);
       const copy = r.copies.find(([t]) => t >= start && t < start + ms);
+      const step = r.steps.find(([t]) => t >= start && t < start + ms);
       return {
         ms,
         web: b[1] - a[1],
         app: b[2] - a[2],
         pass: pass && { ms: pass[1], visited: pass[2] },
         copy: copy && copy[1],
+        step: step && step[1],
       };
     });
     const sorted = (f) => rows.map(f).sort((x, y) => x - y);
@@ -146,16 +158,17 @@ try {
       return `median ${s[s.length >> 1].toFixed(1)} p95 ${s[Math.floor(s.length * 0.95)].toFixed(1)} max ${s.at(-1).toFixed(1)}`;
     };
     console.log(
-      `pan ${p}${noPasses ? " (no drawing passes)" : ""}: frame ms ${stat((x) => x.ms)}; web main-thread ms ${stat((x) => x.web)}`,
+      `pan ${p}${noPasses ? " (no drawing passes)" : ""}: frame ms ${stat((x) => x.ms)}; web main-thread ms ${stat((x) => x.web)}; app main-thread ms ${stat((x) => x.app)}`,
     );
     console.log(
-      "  per frame (ms / web CPU ms / P: a pass ran, its ms and nodes visited / C: the map was copied, as a save does, in ms): " +
+      "  per frame (ms / web CPU ms / app CPU ms / P: a pass ran, its ms and nodes visited / C: the map was copied, as a save does, in ms / H: an undo step was recorded, in ms): " +
         rows
           .map(
             (x) =>
-              `${x.ms.toFixed(0)}/${x.web.toFixed(0)}` +
+              `${x.ms.toFixed(0)}/${x.web.toFixed(0)}/${x.app.toFixed(0)}` +
               (x.pass ? `P${x.pass.ms.toFixed(0)}:${x.pass.visited}` : "") +
-              (x.copy !== undefined ? `C${x.copy.toFixed(0)}` : ""),
+              (x.copy !== undefined ? `C${x.copy.toFixed(0)}` : "") +
+              (x.step !== undefined ? `H${x.step.toFixed(0)}` : ""),
           )
           .join(" "),
     );

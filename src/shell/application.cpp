@@ -123,7 +123,7 @@ class ShellImpl final : public Shell, public AppHandle {
     options.automation = automation;
     options.token = hex_token();
     window_ = std::make_unique<MainWindow>(
-        context_.get(), options, [this](const bj::object& m, auto respond) { on_message(m, respond); });
+        context_.get(), options, [this](bj::object m, auto respond) { on_message(std::move(m), respond); });
     window_->on_closing = [this] {
       for (auto& a : add_ons_) a->on_window_closing(*this, *window_);
     };
@@ -157,7 +157,7 @@ class ShellImpl final : public Shell, public AppHandle {
       if (a->handle_page_request(*this, request)) return;
   }
 
-  void on_message(const bj::object& message, std::function<void(Result<bj::value>)> respond) {
+  void on_message(bj::object message, std::function<void(Result<bj::value>)> respond) {
     const bj::value* kind_v = message.if_contains("kind");
     const std::string kind =
         kind_v && kind_v->is_string() ? std::string(kind_v->get_string()) : std::string();
@@ -165,19 +165,19 @@ class ShellImpl final : public Shell, public AppHandle {
       const bj::value* v = message.if_contains(key);
       return v && v->is_string() ? std::string(v->get_string()) : std::string();
     };
-    const bj::value* args_v = message.if_contains("args");
-    const bj::value args = args_v ? *args_v : bj::value(bj::object());
+    bj::value* args_v = message.if_contains("args");
+    bj::value args = args_v ? std::move(*args_v) : bj::value(bj::object());
     if (kind == "ready") {
       window_->page_ready();
       respond(bj::value(nullptr));
     } else if (kind == "invoke") {
       const std::string name = text_of("cmd");
-      CommandCall call{name, args, respond, this};
+      CommandCall call{name, std::move(args), respond, this};
       if (!handler_ || !handler_(std::move(call))) respond(make_error(command_not_found(name)));
     } else if (kind == "window") {
       respond(window_operation(text_of("op"), args));
     } else {
-      PageRequest request{kind, text_of("op"), args, respond};
+      PageRequest request{kind, text_of("op"), std::move(args), respond};
       for (auto& a : add_ons_)
         if (a->handle_page_request(*this, request)) return;
       respond(make_error("unknown operation " + kind + "." + request.op));

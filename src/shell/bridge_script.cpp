@@ -13,13 +13,14 @@ constexpr std::string_view kSource = R"JS((() => {
   const post = handler.postMessage.bind(handler);
   // Text both ways: JSON.stringify and JSON.parse keep the order of object keys. A reply is "="
   // and the value's JSON, or "!" and the error's JSON string.
-  const send = async (kind, fields) => {
-    const text = await post(JSON.stringify(Object.assign({ token, kind }, fields)));
+  const exchange = async (message) => {
+    const text = await post(message);
     if (typeof text !== "string" || text.length === 0) throw new Error("the reply could not be read");
     const body = JSON.parse(text.slice(1));
     if (text[0] === "!") throw new Error(body);
     return body;
   };
+  const send = (kind, fields) => exchange(JSON.stringify(Object.assign({ token, kind }, fields)));
   const listeners = new Map();
   // Events sent before anything listened for them (a second launch's open-map while the page's
   // modules still load) wait for the first listener of their name instead of being lost.
@@ -43,6 +44,9 @@ constexpr std::string_view kSource = R"JS((() => {
   };
   const internals = {
     invoke: (cmd, args) => send("invoke", { cmd: String(cmd), args: args === undefined ? {} : args }),
+    // The arguments already written as JSON text (a large map's, made in parts by the page).
+    invokeText: (cmd, argsText) =>
+      exchange(JSON.stringify({ token, kind: "invoke", cmd: String(cmd) }).slice(0, -1) + ',"args":' + String(argsText) + "}"),
     listen,
     window: {
       minimize: op("window", "minimize"),

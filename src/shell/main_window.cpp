@@ -1,6 +1,7 @@
 #include "shell/main_window.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "lib/app_identity.hpp"
 #include "lib/page_policy.hpp"
@@ -308,25 +309,32 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
   auto* self = static_cast<MainWindow*>(self_ptr);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   const char* page = self->view_ == nullptr ? nullptr : webkit_web_view_get_uri(self->view_);
+  const bool own_page = page != nullptr && is_own_page_uri(page);
   // The bridge posts JSON text; anything else did not come from it.
-  Result<bj::value> parsed = make_error("not text");
+  std::optional<std::string> text;
   if (jsc_value_is_string(value)) {
-    GCharPtr text(jsc_value_to_string(value));
-    if (text) parsed = json::parse(text.get());
+    GCharPtr chars(jsc_value_to_string(value));
+    if (chars) text.emplace(chars.get());
   }
-  // Only the main frame of our own page holds the token; anything else is refused unread.
-  const bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
-  const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
-  if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token ||
-      page == nullptr || !is_own_page_uri(page)) {
-    pending->refuse("call refused: it did not come from the editor's page");
-    return TRUE;
-  }
-  auto respond = [pending](Result<bj::value> r) {
-    auto text = std::make_shared<std::string>(PendingReply::text_of(r));
-    run_on_main([pending, text] { pending->answer(*text); });
-  };
-  self->on_message_(*message, respond);
+  // Read on the bridge's own thread: a save's text holds the whole map, whose reading would hold
+  // the window's frames. Every message goes this way, so they reach the handler in their order.
+  self->reader_.spawn([self, pending = std::move(pending), text = std::move(text), own_page]() mutable {
+    Result<bj::value> parsed = text ? json::parse(*text) : make_error("not text");
+    // Only the main frame of our own page holds the token; anything else is refused unread.
+    bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
+    const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
+    if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token || !own_page) {
+      run_on_main([pending] { pending->refuse("call refused: it did not come from the editor's page"); });
+      return;
+    }
+    auto respond = [pending](Result<bj::value> r) {
+      auto reply_text = std::make_shared<std::string>(PendingReply::text_of(r));
+      run_on_main([pending, reply_text] { pending->answer(*reply_text); });
+    };
+    run_on_main([self, respond, message = std::make_shared<bj::object>(std::move(*message))] {
+      self->on_message_(std::move(*message), respond);
+    });
+  });
   return TRUE;
 }
 

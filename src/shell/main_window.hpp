@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/task_pool.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
 
@@ -18,8 +19,9 @@ class MainWindow {
     bool automation = false;  // the view may be driven by WebDriver
     std::string token;        // carried by every message of the bridge
   };
-  // A message of the page's bridge (already checked: right token, main frame of our origin).
-  using MessageHandler = std::function<void(const boost::json::object& message,
+  // A message of the page's bridge (already checked: right token, main frame of our origin). It is
+  // handed over whole: a save carries the entire map, which is moved on, never copied.
+  using MessageHandler = std::function<void(boost::json::object message,
                                             std::function<void(Result<boost::json::value>)> respond)>;
 
   MainWindow(WebKitWebContext* context, const Options& options, MessageHandler on_message);
@@ -85,6 +87,9 @@ class MainWindow {
   bool closing_ = false;
   guint close_timeout_ = 0;
   GCancellable* close_cancel_ = nullptr;
+  // Reads the bridge's messages off the window's thread, one at a time. Last, so that it stops
+  // (finishing what it has) before the rest of the window goes.
+  TaskPool reader_{1};
 };
 
 }  // namespace bm::shell

@@ -51,6 +51,36 @@ describe("method table", () => {
     expect(invoke.mock.lastCall).toEqual(["llm_models", { baseUrl: "http://localhost:11434/v1" }]);
   });
 
+  it("sends a map already written as JSON text as it is, in the same text JSON.stringify makes", async () => {
+    const invoke = vi.fn(() => Promise.resolve(null));
+    const invokeText = vi.fn((_cmd: string, _text: string) => Promise.resolve(7));
+    const { api } = await loadBridge({ invoke, invokeText });
+    // The class of the module graph the bridge was loaded in.
+    const { JsonText } = await import("./jsonText");
+    const mindMap = { layout: "mindMap", root: { data: { text: '회의 "안건"' }, children: [] }, view: null };
+    const text = JSON.stringify(mindMap);
+    expect(await api.saveMap("회의", "회의", new JsonText(text), 5)).toBe(7);
+    expect(await api.saveMap("회의", "회의", new JsonText(text))).toBe(7);
+    expect(invoke).not.toHaveBeenCalled();
+    expect(invokeText.mock.calls).toEqual([
+      ["save_map", JSON.stringify({ id: "회의", title: "회의", mindMap, baseMtime: 5 })],
+      ["save_map", JSON.stringify({ id: "회의", title: "회의", mindMap })],
+    ]);
+  });
+
+  it("reads a map sent as JSON text back into a value for the browser preview", async () => {
+    const { api } = await loadBridge();
+    const { JsonText, objectJsonText } = await import("./jsonText");
+    const id = await api.createMap("회의");
+    const mindMap = { layout: "mindMap", root: { data: { text: "바뀜" }, children: [] } };
+    await api.saveMap(
+      id,
+      "회의",
+      new JsonText(objectJsonText({ ...mindMap, root: new JsonText(JSON.stringify(mindMap.root)) })),
+    );
+    expect((await api.loadMap(id)).mindMap).toEqual(mindMap);
+  });
+
   it("rejects with the shell's error text and hands listeners the payload only", async () => {
     const handlers = new Map<string, (e: { event: string; payload: unknown }) => void>();
     const unlisten = vi.fn();

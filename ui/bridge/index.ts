@@ -2,6 +2,7 @@
 // events) and `isDesktop`; plus the desktop shell's window, dialog and opener operations. Outside
 // the shell the commands are answered by the browser preview backend.
 import { findInternals, type ShellInternals, type Unlisten } from "./internals";
+import { readJsonTexts } from "./jsonText";
 import { mockBackend } from "./previewBackend";
 import { previewDialog, previewOpener, previewWindow } from "./previewShell";
 
@@ -30,7 +31,7 @@ export async function invokeCommand<T = unknown>(name: string, args?: Record<str
       throw reason(e);
     }
   }
-  return (await mockBackend(name, args ?? {})) as T;
+  return (await mockBackend(name, readJsonTexts(args ?? {}))) as T;
 }
 
 // Leaves out arguments whose value is undefined, as the back end reads a missing key.

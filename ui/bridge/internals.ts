@@ -33,6 +33,8 @@ export interface DialogFilter {
 
 export interface ShellInternals {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** `invoke` with the arguments object already written as JSON text. */
+  invokeText(cmd: string, argsText: string): Promise<unknown>;
   listen(event: string, handler: (e: ShellEvent) => void): Promise<Unlisten>;
   window: ShellWindow;
   dialog: {

@@ -1,6 +1,7 @@
 // The shell's script library: command invocation and event subscription over the injected object.
 // Loaded on first use by the bridge, and only inside the desktop shell.
 import { findInternals, type ShellEvent, type Unlisten } from "./internals";
+import { argsText } from "./jsonText";
 
 function internals() {
   const found = findInternals();
@@ -9,7 +10,8 @@ function internals() {
 }
 
 export function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
-  return internals().invoke(cmd, args);
+  const text = args === undefined ? null : argsText(args);
+  return text === null ? internals().invoke(cmd, args) : internals().invokeText(cmd, text);
 }
 
 export function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {

@@ -10,11 +10,14 @@ import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
 import { isPresenting, startPresentation } from "../editor/presentation";
 import { SAVE_REFUSED } from "../bridge/commands";
+import { JsonText } from "../bridge/jsonText";
 import {
+  AUTOSAVE_MAX_WAIT_MS,
   DocumentHost,
   OUTSIDE_CHANGE_TEXT,
   OUTSIDE_CONFLICT_TEXT,
   OUTSIDE_KEPT_TEXT,
+  VIEW_STILL_MS,
   type HostBackend,
 } from "./DocumentHost";
 
@@ -58,12 +61,9 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       if (failing.has("save_map")) throw "디스크가 가득 찼습니다";
       if (baseMtime !== undefined && files[id] && files[id].mtime !== baseMtime) throw SAVE_REFUSED;
       const mtime = ++clock;
-      files[id] = {
-        id,
-        title,
-        mtime,
-        mindMap: structuredClone(mindMap) as ReturnType<typeof doc>["mindMap"],
-      };
+      // The host sends the map as its JSON text, as it goes to the back end.
+      const value = mindMap instanceof JsonText ? JSON.parse(mindMap.text) : structuredClone(mindMap);
+      files[id] = { id, title, mtime, mindMap: value as ReturnType<typeof doc>["mindMap"] };
       return mtime;
     },
     async createMap(title) {
@@ -192,6 +192,32 @@ describe("autosave", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
+  it("waits while the view moves, but never past the longest wait", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const pan = async (ms: number) => {
+      for (let i = 0; i < ms; i += 20) {
+        engine.view.translateXY(4, 2);
+        await vi.advanceTimersByTimeAsync(20);
+      }
+    };
+    addChild("하나");
+    // The save falls due at about 600 ms, in the middle of a pan.
+    await pan(1000);
+    expect(saves(t.calls)).toEqual([]);
+    await vi.advanceTimersByTimeAsync(VIEW_STILL_MS);
+    await settle(t.host);
+    expect(saves(t.calls)).toHaveLength(1);
+    // A pan that goes on and on: the edit is saved at the longest wait all the same.
+    const edited = Date.now();
+    addChild("둘");
+    while (saves(t.calls).length < 2 && Date.now() - edited < 5000) await pan(20);
+    // The engine records the edit first (100 ms), and the pan is sampled every 20 ms.
+    expect(Date.now() - edited).toBeLessThanOrEqual(AUTOSAVE_MAX_WAIT_MS + 150);
+    expect(t.files.a.mindMap.root.children.map((c: NodeRecord) => c.data.text)).toEqual(["하나", "둘"]);
+  });
+
   it("an edit undone before the wait ends writes nothing", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
@@ -249,7 +275,8 @@ describe("autosave", () => {
     const written: string[][] = [];
     const save = t.backend.saveMap;
     t.backend.saveMap = (id, title, mindMap, base) => {
-      written.push((mindMap as { root: NodeRecord }).root.children!.map((c) => String(c.data.text)));
+      const sent = JSON.parse((mindMap as JsonText).text) as { root: NodeRecord };
+      written.push(sent.root.children!.map((c) => String(c.data.text)));
       return save(id, title, mindMap, base);
     };
     // Once the save has taken its copy and waits for its next task, the user inserts another node,

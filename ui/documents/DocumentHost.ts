@@ -25,7 +25,9 @@ import { flushPendingEdits } from "../editor/pendingEdits";
 import { mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
+import { treeJsonInParts } from "./treeJson";
 import { isSaveRefused } from "../bridge/commands";
+import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import {
   Lane,
@@ -33,6 +35,7 @@ import {
   countNodes,
   isDefaultMapId,
   linkTarget,
+  fingerprintOfTreeText,
   mapFingerprint,
   mapLink,
   renameInSettings,
@@ -46,6 +49,14 @@ export const AUTOSAVE_MS = 500;
  * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
  */
 export const AUTOSAVE_MAX_WAIT_MS = 1500;
+/**
+ * A save due while the view moves (a pan or a zoom under way) waits until the view has been still
+ * this long, so that copying a large map never takes a frame of the gesture; never past the longest
+ * wait above.
+ */
+export const VIEW_STILL_MS = 150;
+/** The longest pause between the parts of a save (when the window draws no frames). */
+const SAVE_PART_WAIT_MS = 50;
 
 /** Saves refused over an outside program's writes, in a row, before one writes over its file. */
 const MAX_REFUSED_SAVES = 8;
@@ -142,6 +153,8 @@ export class DocumentHost {
   private diskMtime: number | null = null;
   /** When the oldest change not yet saved was made (for the longest wait). */
   private unsavedSince: number | null = null;
+  /** When the view last moved. */
+  private viewMovedAt = 0;
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
   /**
@@ -255,6 +268,7 @@ export class DocumentHost {
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
     const onHideEdit = () => this.onTextEditHidden();
+    const onView = () => (this.viewMovedAt = Date.now());
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
     const onCommand = (name: string) => {
@@ -267,6 +281,7 @@ export class DocumentHost {
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("hide_text_edit", onHideEdit);
+    engine.on("view_data_change", onView);
     const detach = () => {
       engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
@@ -274,6 +289,7 @@ export class DocumentHost {
       engine.off("scale", onScale);
       engine.off("node_tree_render_end", onRenderEnd);
       engine.off("hide_text_edit", onHideEdit);
+      engine.off("view_data_change", onView);
       if (this.engine === engine) this.engine = null;
       if (this.detachEngine === detach) this.detachEngine = null;
     };
@@ -419,15 +435,26 @@ export class DocumentHost {
    */
   scheduleSave(): void {
     if (this.loading || !this.state.openMap) return;
-    this.clearSaveTimer();
     const now = Date.now();
     this.unsavedSince ??= now;
-    const wait = Math.max(0, Math.min(AUTOSAVE_MS, this.unsavedSince + AUTOSAVE_MAX_WAIT_MS - now));
     this.set({ saveState: "saving" });
-    this.saveTimer = setTimeout(() => {
-      this.saveTimer = null;
-      void this.saveCurrentMap();
-    }, wait);
+    this.armSave(Math.min(AUTOSAVE_MS, this.unsavedSince + AUTOSAVE_MAX_WAIT_MS - now));
+  }
+
+  /** Starts the save after `wait`, or once the view is still when it is moving then. */
+  private armSave(wait: number): void {
+    this.clearSaveTimer();
+    this.saveTimer = setTimeout(
+      () => {
+        this.saveTimer = null;
+        const now = Date.now();
+        const still = this.viewMovedAt + VIEW_STILL_MS;
+        const latest = (this.unsavedSince ?? now) + AUTOSAVE_MAX_WAIT_MS;
+        if (still > now && latest > now) this.armSave(Math.min(still, latest) - now);
+        else void this.saveCurrentMap();
+      },
+      Math.max(0, wait),
+    );
   }
 
   /**
@@ -466,12 +493,25 @@ export class DocumentHost {
     });
   }
 
-  /** A pause between the parts of a save, so that a large map's save never fills one frame. */
+  /**
+   * A pause between the parts of a save, so that a large map's save never fills one frame: the
+   * next part runs after the page's next frame. A task alone was found not to be enough in
+   * WebKit: parts posted back to back ran before the page drew again, holding one frame still.
+   * A hidden window draws no frames; there the part waits a short while instead.
+   */
   private pauseSave(): Promise<void> {
     if (this.unloading) return Promise.resolve();
     return new Promise<void>((resolve) => {
       this.resumeSave = resolve;
-      void this.nextTask().then(resolve);
+      let waiting = true;
+      const go = () => {
+        if (!waiting) return;
+        waiting = false;
+        clearTimeout(timer);
+        void this.nextTask().then(resolve);
+      };
+      const timer = setTimeout(go, SAVE_PART_WAIT_MS);
+      if (typeof requestAnimationFrame === "function") requestAnimationFrame(go);
     }).finally(() => (this.resumeSave = null));
   }
 
@@ -590,14 +630,16 @@ export class DocumentHost {
     engine.command.flushPendingHistory();
     this.clearSaveTimer();
     // A copy of its own, which no edit made while this save goes on can reach: its text is made
-    // and sent in later tasks, so that on a large map each part fits a frame instead of all in one.
+    // and sent after later frames, so that on a large map each part fits a frame.
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
     this.unsavedSince = null;
     const root = mindMap.root as NodeRecord | null;
     const title = titleFromRootText(root?.data?.text, open.title);
     await this.pauseSave();
-    const fingerprint = mapFingerprint(mindMap.root, mindMap.layout, mindMap.bmapTheme);
+    // The tree's text is made once, in parts: both the fingerprint and what is sent.
+    const treeText = await treeJsonInParts(root, () => this.pauseSave());
+    const fingerprint = fingerprintOfTreeText(treeText, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === this.savedFingerprint) {
       this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
@@ -615,7 +657,7 @@ export class DocumentHost {
       mtime = await this.deps.backend.saveMap(
         open.id,
         title,
-        mindMap,
+        new JsonText(objectJsonText({ ...mindMap, root: new JsonText(treeText) })),
         based ? (this.diskMtime ?? undefined) : undefined,
       );
     } catch (e) {

@@ -12,7 +12,12 @@ interface TreeNode {
  * change of the map. Plain text, without a replacer, which would cost more than the text on a large map.
  */
 export function mapFingerprint(root: unknown, layout: unknown, themeChoice: unknown): string {
-  return JSON.stringify([root ?? null, layout ?? null, themeChoice ?? null]);
+  return fingerprintOfTreeText(JSON.stringify(root ?? null), layout, themeChoice);
+}
+
+/** The same fingerprint over the tree's JSON text already made. */
+export function fingerprintOfTreeText(treeText: string, layout: unknown, themeChoice: unknown): string {
+  return `[${treeText},${JSON.stringify(layout ?? null)},${JSON.stringify(themeChoice ?? null)}]`;
 }
 
 const DEFAULT_NAMES = ["중심 주제", "새 마인드맵", "조직 이름", "프로젝트 일정", "해결할 문제"];
