@@ -1,0 +1,127 @@
+// The real editor on a generated map, for the window benchmarks: the map, the editor started on it
+// as a returning user whose last map it is, and its processes read from /proc.
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { makeSandbox, startEditor, until, writeMapFile } from "../tests/window/webdriver.mjs";
+
+const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
+
+/**
+ * As on the benchmark page: "balanced" gives ten children per node, breadth first; "wide" gives the
+ * root's branches about the square root of the count in leaves each.
+ */
+export function generate(count, kind = "balanced") {
+  let made = 0;
+  const node = () => {
+    const n = made++;
+    return {
+      data: { text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", uid: `n${n}` },
+      children: [],
+    };
+  };
+  const root = node();
+  if (kind === "wide") {
+    const per = Math.ceil(Math.sqrt(count));
+    while (made < count) {
+      const branch = node();
+      root.children.push(branch);
+      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
+    }
+    return root;
+  }
+  const queue = [root];
+  for (let head = 0; made < count; head++) {
+    for (let i = 0; i < 10 && made < count; i++) {
+      const child = node();
+      queue[head].children.push(child);
+      queue.push(child);
+    }
+  }
+  return root;
+}
+
+const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+const statFields = (pid) => {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+};
+
+/** The wall-clock time (ms) a process started, from its start in clock ticks after boot. */
+export function startedAt(pid) {
+  const startTicks = Number(statFields(pid)[19]);
+  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+  return Date.now() - (uptime - startTicks / CLOCK_TICKS) * 1000;
+}
+
+/** CPU time (ms) a process has used so far. */
+export const cpuMs = (pid) => {
+  try {
+    const f = statFields(pid);
+    return ((Number(f[11]) + Number(f[12])) * 1000) / CLOCK_TICKS;
+  } catch {
+    return NaN;
+  }
+};
+
+const ROLES = { WebKitWebProces: "web", WebKitNetworkP: "network" };
+
+/** The editor's processes in the driver's process group, by role: the app is the driver's child. */
+export function editorProcesses(driverPid) {
+  let pids = [];
+  try {
+    pids = execFileSync("pgrep", ["-g", String(driverPid)], { encoding: "utf8" })
+      .split(/\s+/)
+      .filter(Boolean);
+  } catch {
+    // none yet
+  }
+  const found = {};
+  for (const pid of pids) {
+    let comm = "";
+    let parent = 0;
+    try {
+      comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      parent = Number(statFields(pid)[1]);
+    } catch {
+      continue;
+    }
+    const role =
+      parent === driverPid ? "app" : Object.entries(ROLES).find(([prefix]) => comm.startsWith(prefix))?.[1];
+    if (role) found[role] = Number(pid);
+  }
+  return found;
+}
+
+/**
+ * Starts the editor (`binary`, with `env` added) on a generated map of `size` nodes that opens at
+ * start. Answers { editor, procs } once the app and web processes are up; the caller closes it.
+ */
+export async function startOnGeneratedMap({ size, kind, binary, env = {} }) {
+  const sandbox = makeSandbox();
+  Object.assign(sandbox.env, env);
+  const id = `bench-${size}`;
+  writeMapFile(sandbox.dirs.docs, id, {
+    layout: "logicalStructure",
+    root: generate(size, kind),
+    theme: { template: "default", config: {} },
+    view: null,
+  });
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    JSON.stringify({ prefs: { onboarded: true }, lastMap: id }),
+  );
+  const editor = await startEditor({ sandbox, binary });
+  try {
+    // A loaded machine can stretch one step well past the driver's default 30 s.
+    await editor.setTimeouts({ script: 300000 });
+    const procs = await until(() => {
+      const p = editorProcesses(editor.driverPid);
+      return p.app && p.web ? p : null;
+    }, "the editor's processes");
+    return { editor, procs };
+  } catch (e) {
+    await editor.close();
+    throw e;
+  }
+}
