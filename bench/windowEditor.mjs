@@ -4,42 +4,12 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { makeSandbox, startEditor, until, writeMapFile } from "../tests/window/webdriver.mjs";
+import { generateMap } from "./scale-page/generatedMap.mjs";
 
-const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
+const toRecord = (p) => ({ data: { text: p.text, uid: p.id }, children: p.children.map(toRecord) });
 
-/**
- * As on the benchmark page: "balanced" gives ten children per node, breadth first; "wide" gives the
- * root's branches about the square root of the count in leaves each.
- */
-export function generate(count, kind = "balanced") {
-  let made = 0;
-  const node = () => {
-    const n = made++;
-    return {
-      data: { text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", uid: `n${n}` },
-      children: [],
-    };
-  };
-  const root = node();
-  if (kind === "wide") {
-    const per = Math.ceil(Math.sqrt(count));
-    while (made < count) {
-      const branch = node();
-      root.children.push(branch);
-      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
-    }
-    return root;
-  }
-  const queue = [root];
-  for (let head = 0; made < count; head++) {
-    for (let i = 0; i < 10 && made < count; i++) {
-      const child = node();
-      queue[head].children.push(child);
-      queue.push(child);
-    }
-  }
-  return root;
-}
+/** The benchmark page's generated map (see `generateMap`), as the editor stores it. */
+export const generate = (count, kind = "balanced") => toRecord(generateMap(kind, count));
 
 const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 const statFields = (pid) => {

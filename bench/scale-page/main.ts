@@ -7,47 +7,14 @@ import { MindMap } from "../../ui/editor/engine";
 import type { NodeRecord } from "../../ui/editor/engine";
 import { renderEnd as renderEndOf } from "../../ui/editor/engine/testing/engineFixture";
 import { loadPageFonts, pageEngineOptions } from "../../ui/editor/engine/testing/pageEngine";
-
-const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
+import { generateMap } from "./generatedMap.mjs";
 
 interface Plain {
   id: string;
   text: string;
   children: Plain[];
 }
-
-/**
- * "balanced": ten children per node, breadth first. "wide": the root's branches hold about the
- * square root of the count in leaves each (100 branches of 100 leaves at 10,000).
- */
-function generate(kind: string, count: number): Plain {
-  let made = 0;
-  const node = (): Plain => {
-    const n = made++;
-    return { id: `n${n}`, text: n ? `${WORDS[n % WORDS.length]} ${n}` : "브렐로마시 지도", children: [] };
-  };
-  const root = node();
-  if (kind === "wide") {
-    const per = Math.ceil(Math.sqrt(count));
-    while (made < count) {
-      const branch = node();
-      root.children.push(branch);
-      for (let i = 1; i < per && made < count; i++) branch.children.push(node());
-    }
-    return root;
-  }
-  const queue = [root];
-  let head = 0;
-  while (made < count) {
-    const parent = queue[head++];
-    for (let i = 0; i < 10 && made < count; i++) {
-      const child = node();
-      parent.children.push(child);
-      queue.push(child);
-    }
-  }
-  return root;
-}
+const generate = (kind: string, count: number): Plain => generateMap(kind, count) as Plain;
 
 const toOurs = (p: Plain): NodeRecord => ({
   data: { text: p.text, uid: p.id },

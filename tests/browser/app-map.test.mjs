@@ -3,7 +3,17 @@
 // the status bar, the context menus and the shortcut list).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, storedDocs, until, visibleState } from "./shippedApp.mjs";
+import {
+  launchShippedApp,
+  mapDoc,
+  node,
+  startWith,
+  storedDocs,
+  until,
+  visibleState,
+  planMap as plan,
+  topicOf,
+} from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -13,17 +23,7 @@ before(async () => {
 });
 after(() => app?.close());
 
-const plan = () =>
-  mapDoc(
-    "plan",
-    "계획",
-    node("r", "계획", {}, [
-      node("a", "가지 A", {}, [node("a1", "잎 A1"), node("a2", "잎 A2")]),
-      node("b", "가지 B", {}, [node("b1", "잎 B1")]),
-    ]),
-  );
-
-const topic = (text) => page.locator(".mm-node", { hasText: text }).first();
+const topic = (text) => topicOf(page, text);
 const statusButton = (label) => page.locator(`.status-bar button[aria-label^="${label}"]`);
 const shown = (selector) => page.locator(selector).isVisible();
 

@@ -5,7 +5,7 @@
 // too; the test stands in for that hook and reads which components rendered, by where they draw.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchShippedApp, mapDoc, node, startWith, until } from "./shippedApp.mjs";
+import { launchShippedApp, mapDoc, node, startWith, until, planMap as plan, topicOf } from "./shippedApp.mjs";
 
 let app;
 let page;
@@ -73,17 +73,7 @@ before(async () => {
 });
 after(() => app?.close());
 
-const plan = () =>
-  mapDoc(
-    "plan",
-    "계획",
-    node("r", "계획", {}, [
-      node("a", "가지 A", {}, [node("a1", "잎 A1"), node("a2", "잎 A2")]),
-      node("b", "가지 B", {}, [node("b1", "잎 B1")]),
-    ]),
-  );
-
-const topic = (text) => page.locator(".mm-node", { hasText: text }).first();
+const topic = (text) => topicOf(page, text);
 
 const statusText = () => page.locator(".status-bar").innerText();
 const saved = () => page.locator(".save-state.saved").isVisible();

@@ -173,6 +173,20 @@ export function visibleState(page) {
   });
 }
 
+/** A small map of two branches and three leaves: the root "계획", "가지 A" (A1, A2), "가지 B" (B1). */
+export const planMap = () =>
+  mapDoc(
+    "plan",
+    "계획",
+    node("r", "계획", {}, [
+      node("a", "가지 A", {}, [node("a1", "잎 A1"), node("a2", "잎 A2")]),
+      node("b", "가지 B", {}, [node("b1", "잎 B1")]),
+    ]),
+  );
+
+/** The drawn topic whose text holds `text`. */
+export const topicOf = (page, text) => page.locator(".mm-node", { hasText: text }).first();
+
 /** Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. */
 export async function until(what, read, ok = Boolean) {
   const deadline = Date.now() + 5000;
