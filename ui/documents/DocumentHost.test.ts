@@ -230,6 +230,19 @@ describe("autosave", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
+  it("a layout or theme changed right after opening is saved, though the tree is as it was", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    t.host.applyLayoutChoice("logicalStructure");
+    await settle(t.host);
+    expect(t.files.a.mindMap.layout).toBe("logicalStructure");
+    await finish(t.host.openMap("b"));
+    t.host.changeMapTheme({ ...t.host.snapshot.themeChoice, id: "bamhaneul" });
+    await settle(t.host);
+    expect(saves(t.calls).map((c) => c[1])).toEqual(["a", "b"]);
+    expect((t.files.b.mindMap as { bmapTheme?: { id: string } }).bmapTheme?.id).toBe("bamhaneul");
+  });
+
   const selectChild = () => engine.renderer.selectOnly(engine.renderer.root!.children[0]);
   const editUndone = async () => {
     addChild("잠깐");

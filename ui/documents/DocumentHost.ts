@@ -89,6 +89,13 @@ export interface HostState {
   openSerial: number;
 }
 
+/** What a map's fingerprint is made of: a copy of its tree, its layout and its theme choice. */
+interface FingerprintSource {
+  root: NodeRecord | null;
+  layout: string;
+  choice: MapThemeChoice;
+}
+
 interface LoadedDoc {
   id?: string;
   title?: string;
@@ -147,7 +154,12 @@ export class DocumentHost {
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
   private notifyTimer: ReturnType<typeof setTimeout> | null = null;
-  private savedFingerprint = "";
+  /**
+   * The fingerprint of what the file holds. Taken in or opened, a map is kept as the state the
+   * fingerprint is made of, and its text is made only when a save or an outside change first needs
+   * it: on a large map the text costs as much as a frame or more, which an opening cannot spare.
+   */
+  private savedFingerprint: string | FingerprintSource = "";
   /** The open map's tree as last read from or written to its file, and that file's time. */
   private diskTree: NodeRecord | null = null;
   private diskMtime: number | null = null;
@@ -310,7 +322,7 @@ export class DocumentHost {
       if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
       if (!step.unsaved) {
         this.diskTree = this.engine.getData() ?? null;
-        this.savedFingerprint = this.contentFingerprint(this.diskTree);
+        this.savedFingerprint = this.fingerprintSource(this.diskTree);
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
@@ -435,6 +447,9 @@ export class DocumentHost {
    */
   scheduleSave(): void {
     if (this.loading || !this.state.openMap) return;
+    // A change that is no engine command (a layout, a map theme) made before the put tree's step is
+    // recorded: that step must not take the changed map for what the file holds.
+    if (this.putStep) this.putStep.unsaved = true;
     const now = Date.now();
     this.unsavedSince ??= now;
     this.set({ saveState: "saving" });
@@ -519,9 +534,26 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
-  /** The fingerprint of what the engine holds now; `root` is a copy of its tree already taken. */
-  private contentFingerprint(root: NodeRecord | null = this.engine!.getData() ?? null): string {
-    return mapFingerprint(root, this.engine!.getLayout(), this.currentChoice());
+  /** What the fingerprint of the engine's map is made of; `root` is a copy of its tree already taken. */
+  private fingerprintSource(root: NodeRecord | null): FingerprintSource {
+    return { root, layout: this.engine!.getLayout(), choice: this.currentChoice() };
+  }
+
+  /** The saved fingerprint's text, made now when it is not yet. */
+  private savedFingerprintNow(): string {
+    const saved = this.savedFingerprint;
+    if (typeof saved === "string") return saved;
+    return (this.savedFingerprint = mapFingerprint(saved.root, saved.layout, saved.choice));
+  }
+
+  /** The saved fingerprint's text, made in parts between frames when it is not yet. */
+  private async savedFingerprintInParts(): Promise<string> {
+    const saved = this.savedFingerprint;
+    if (typeof saved === "string") return saved;
+    const text = await treeJsonInParts(saved.root, () => this.pauseSave());
+    const made = fingerprintOfTreeText(text, saved.layout, saved.choice);
+    if (this.savedFingerprint === saved) this.savedFingerprint = made;
+    return made;
   }
 
   /**
@@ -640,7 +672,7 @@ export class DocumentHost {
     // The tree's text is made once, in parts: both the fingerprint and what is sent.
     const treeText = await treeJsonInParts(root, () => this.pauseSave());
     const fingerprint = fingerprintOfTreeText(treeText, mindMap.layout, mindMap.bmapTheme);
-    if (fingerprint === this.savedFingerprint) {
+    if (fingerprint === (await this.savedFingerprintInParts())) {
       this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
     }
@@ -814,7 +846,7 @@ export class DocumentHost {
     this.diskTree = engine.getData() ?? null;
     this.diskMtime = mtime;
     // A whole map's copy is costly: the one just taken is read for the fingerprint too.
-    this.savedFingerprint = this.contentFingerprint(this.diskTree);
+    this.savedFingerprint = this.fingerprintSource(this.diskTree);
     this.unsavedSince = null;
   }
 
@@ -959,7 +991,10 @@ export class DocumentHost {
     const outside = prepareData(stored);
     if (!outside) return null;
     const mine = engine.getData();
-    const unsaved = !!mine && !!this.diskTree && this.contentFingerprint() !== this.savedFingerprint;
+    const unsaved =
+      !!mine &&
+      !!this.diskTree &&
+      mapFingerprint(mine, engine.getLayout(), this.currentChoice()) !== this.savedFingerprintNow();
     const { tree, conflicts } = unsaved
       ? mergeTrees(this.diskTree!, mine!, outside)
       : { tree: outside, conflicts: 0 };
