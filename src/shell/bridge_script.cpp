@@ -21,6 +21,8 @@ constexpr std::string_view kSource = R"JS((() => {
     return body;
   };
   const send = (kind, fields) => exchange(JSON.stringify(Object.assign({ token, kind }, fields)));
+  const invokeHead = (cmd) => JSON.stringify({ token, kind: "invoke", cmd: String(cmd) }).slice(0, -1) + ',"args":';
+  let nextPieceId = 1;
   const listeners = new Map();
   // Events sent before anything listened for them (a second launch's open-map while the page's
   // modules still load) wait for the first listener of their name instead of being lost.
@@ -45,8 +47,19 @@ constexpr std::string_view kSource = R"JS((() => {
   const internals = {
     invoke: (cmd, args) => send("invoke", { cmd: String(cmd), args: args === undefined ? {} : args }),
     // The arguments already written as JSON text (a large map's, made in parts by the page).
-    invokeText: (cmd, argsText) =>
-      exchange(JSON.stringify({ token, kind: "invoke", cmd: String(cmd) }).slice(0, -1) + ',"args":' + String(argsText) + "}"),
+    invokeText: (cmd, argsText) => exchange(invokeHead(cmd) + String(argsText) + "}"),
+    // The same in pieces, each posted after `pause` (the shell joins them; see MessagePieces): no
+    // one post of a large map's text then holds a frame. The last post answers the call.
+    invokePieces: async (cmd, pieces, pause) => {
+      const id = String(nextPieceId++);
+      const piece = (mark, text) => mark + token + mark + id + mark + text;
+      post(piece("\x01", invokeHead(cmd))).catch(() => {});
+      for (const text of pieces) {
+        await pause();
+        post(piece("\x01", String(text))).catch(() => {});
+      }
+      return exchange(piece("\x02", "}"));
+    },
     listen,
     window: {
       minimize: op("window", "minimize"),

@@ -301,7 +301,11 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
   // A new document has no bridge yet: events wait until it announces itself.
-  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self_ptr)->ready_ = false;
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  self->ready_ = false;
+  // Pieces of a message the old page did not finish are dropped (on the thread that holds them).
+  self->reader_.spawn([self] { self->pieces_.clear(); });
 }
 
 gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* value,
@@ -319,14 +323,22 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
   // Read on the bridge's own thread: a save's text holds the whole map, whose reading would hold
   // the window's frames. Every message goes this way, so they reach the handler in their order.
   self->reader_.spawn([self, pending = std::move(pending), text = std::move(text), own_page]() mutable {
-    Result<bj::value> parsed = text ? json::parse(*text) : make_error("not text");
-    // Only the main frame of our own page holds the token; anything else is refused unread.
-    bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
-    const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
-    if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token || !own_page) {
+    auto refuse = [&pending] {
       run_on_main([pending] { pending->refuse("call refused: it did not come from the editor's page"); });
+    };
+    // Only the main frame of our own page holds the token; anything else is refused unread.
+    if (!text || !own_page) return refuse();
+    MessagePieces::Taken taken = self->pieces_.take(std::move(*text));
+    if (taken.kind == MessagePieces::Taken::refused) return refuse();
+    if (taken.kind == MessagePieces::Taken::piece) {
+      run_on_main([pending] { pending->answer(PendingReply::text_of(bj::value(nullptr))); });
       return;
     }
+    Result<bj::value> parsed = json::parse(taken.text);
+    bj::object* message = parsed && parsed->is_object() ? &parsed->get_object() : nullptr;
+    const bj::value* token = message == nullptr ? nullptr : message->if_contains("token");
+    if (token == nullptr || !token->is_string() || token->get_string() != self->options_.token)
+      return refuse();
     auto respond = [pending](Result<bj::value> r) {
       auto reply_text = std::make_shared<std::string>(PendingReply::text_of(r));
       run_on_main([pending, reply_text] { pending->answer(*reply_text); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/message_pieces.hpp"
 #include "lib/task_pool.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
@@ -87,8 +88,10 @@ class MainWindow {
   bool closing_ = false;
   guint close_timeout_ = 0;
   GCancellable* close_cancel_ = nullptr;
-  // Reads the bridge's messages off the window's thread, one at a time. Last, so that it stops
-  // (finishing what it has) before the rest of the window goes.
+  // Reads the bridge's messages off the window's thread, one at a time, joining a long one's
+  // pieces (on that thread only). Last, so that it stops (finishing what it has) before the rest of
+  // the window goes.
+  MessagePieces pieces_{options_.token};
   TaskPool reader_{1};
 };
 

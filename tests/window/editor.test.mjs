@@ -55,6 +55,28 @@ test("a map named with --open is drawn; a child added with Tab and typed text re
   }
 });
 
+test("a map whose text is longer than one message of the bridge is saved whole", async () => {
+  // Hangul and pairs of UTF-16 halves all through the text, so that the pieces the page sends it in
+  // are cut among them.
+  const line = "회의 😀 안건 🧭 결정 ".repeat(24);
+  const children = Array.from({ length: 1500 }, (_, i) => node(`${i} ${line}`, `c${i}`));
+  const editor = await openedWith(node("회의", "r", children));
+  const path = mapFile(editor.dirs.docs, "회의");
+  try {
+    assert.ok(readText(path).length > 2 * (1 << 18), "the map is longer than two pieces");
+    await editor.exec(`window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.root, "회의 끝");`);
+    await until(() => readText(path)?.includes('"회의 끝"'), "the edit in the file", 20000);
+    const root = JSON.parse(readText(path)).mindMap.root;
+    assert.equal(root.data.text, "회의 끝");
+    assert.deepEqual(
+      root.children.map((c) => c.data.text),
+      children.map((c) => c.data.text),
+    );
+  } finally {
+    await editor.close();
+  }
+});
+
 test("an edit undone within 500 ms leaves the file untouched", async () => {
   const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
   const path = mapFile(editor.dirs.docs, "회의");

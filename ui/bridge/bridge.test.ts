@@ -68,6 +68,24 @@ describe("method table", () => {
     ]);
   });
 
+  it("sends a long map text with a pause in pieces, and a short one or one without a pause whole", async () => {
+    const invokeText = vi.fn((_cmd: string, _text: string) => Promise.resolve(1));
+    const invokePieces = vi.fn((_cmd: string, _pieces: string[], _pause: () => Promise<void>) =>
+      Promise.resolve(2),
+    );
+    const { api } = await loadBridge({ invoke: vi.fn(), invokeText, invokePieces });
+    const { JsonText, PIECE_CHARS } = await import("./jsonText");
+    const pause = () => Promise.resolve();
+    const long = JSON.stringify({ root: { data: { text: "가😀".repeat(PIECE_CHARS) } } });
+    expect(await api.saveMap("a", "a", new JsonText(long, pause))).toBe(2);
+    expect(await api.saveMap("a", "a", new JsonText(long))).toBe(1);
+    expect(await api.saveMap("a", "a", new JsonText("{}", pause))).toBe(1);
+    const [cmd, pieces, given] = invokePieces.mock.calls[0];
+    expect([cmd, given]).toEqual(["save_map", pause]);
+    expect(pieces.length).toBeGreaterThan(1);
+    expect(pieces.join("")).toBe(invokeText.mock.calls[0][1]);
+  });
+
   it("reads a map sent as JSON text back into a value for the browser preview", async () => {
     const { api } = await loadBridge();
     const { JsonText, objectJsonText } = await import("./jsonText");
@@ -259,5 +277,27 @@ describe("preview outline parser", () => {
       ],
     ]);
     expect(shape(parseOutlineMarkdown("", "제목"))).toEqual(["제목", []]);
+  });
+});
+
+describe("splitText", () => {
+  const isHigh = (c: number) => c >= 0xd800 && c <= 0xdbff;
+  const isLow = (c: number) => c >= 0xdc00 && c <= 0xdfff;
+  it.each([
+    ["empty", "", 4],
+    ["shorter than a piece", "abc", 4],
+    ["pieces of plain text", "abcdefghij", 3],
+    ["a pair at every cut", "a😀😀😀😀😀", 2],
+    ["pairs and Hangul", "회의😀안건😀😀결정", 3],
+  ])("%s: joins back whole, no piece longer than asked, no pair cut", async (_name, text, size) => {
+    const { splitText } = await import("./jsonText");
+    const pieces = splitText(text, size);
+    expect(pieces.join("")).toBe(text);
+    for (const p of pieces) {
+      expect(p.length).toBeGreaterThan(0);
+      expect(p.length).toBeLessThanOrEqual(size);
+      expect(isHigh(p.charCodeAt(p.length - 1))).toBe(false);
+      expect(isLow(p.charCodeAt(0))).toBe(false);
+    }
   });
 });

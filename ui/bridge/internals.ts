@@ -35,6 +35,8 @@ export interface ShellInternals {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   /** `invoke` with the arguments object already written as JSON text. */
   invokeText(cmd: string, argsText: string): Promise<unknown>;
+  /** `invokeText` with the text in pieces, each posted after `pause`. */
+  invokePieces(cmd: string, pieces: string[], pause: () => Promise<void>): Promise<unknown>;
   listen(event: string, handler: (e: ShellEvent) => void): Promise<Unlisten>;
   window: ShellWindow;
   dialog: {

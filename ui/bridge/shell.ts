@@ -1,7 +1,7 @@
 // The shell's script library: command invocation and event subscription over the injected object.
 // Loaded on first use by the bridge, and only inside the desktop shell.
 import { findInternals, type ShellEvent, type Unlisten } from "./internals";
-import { argsText } from "./jsonText";
+import { argsText, PIECE_CHARS, piecesPause, splitText } from "./jsonText";
 
 function internals() {
   const found = findInternals();
@@ -11,7 +11,11 @@ function internals() {
 
 export function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
   const text = args === undefined ? null : argsText(args);
-  return text === null ? internals().invoke(cmd, args) : internals().invokeText(cmd, text);
+  if (text === null) return internals().invoke(cmd, args);
+  const pause = piecesPause(args!);
+  return pause && text.length > PIECE_CHARS
+    ? internals().invokePieces(cmd, splitText(text), pause)
+    : internals().invokeText(cmd, text);
 }
 
 export function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<Unlisten> {

@@ -689,7 +689,7 @@ export class DocumentHost {
       mtime = await this.deps.backend.saveMap(
         open.id,
         title,
-        new JsonText(objectJsonText({ ...mindMap, root: new JsonText(treeText) })),
+        new JsonText(objectJsonText({ ...mindMap, root: new JsonText(treeText) }), () => this.pauseSave()),
         based ? (this.diskMtime ?? undefined) : undefined,
       );
     } catch (e) {
