@@ -12,12 +12,12 @@ import { isPresenting, startPresentation } from "../editor/presentation";
 import { SAVE_REFUSED } from "../bridge/commands";
 import { JsonText } from "../bridge/jsonText";
 import {
-  AUTOSAVE_MAX_WAIT_MS,
   DocumentHost,
   OUTSIDE_CHANGE_TEXT,
   OUTSIDE_CONFLICT_TEXT,
   OUTSIDE_KEPT_TEXT,
   VIEW_STILL_MS,
+  VIEW_WAIT_LIMIT_MS,
   type HostBackend,
 } from "./DocumentHost";
 
@@ -192,7 +192,7 @@ describe("autosave", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
-  it("waits while the view moves, but never past the longest wait", async () => {
+  it("waits while the view moves, but not for long", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
@@ -209,12 +209,12 @@ describe("autosave", () => {
     await vi.advanceTimersByTimeAsync(VIEW_STILL_MS);
     await settle(t.host);
     expect(saves(t.calls)).toHaveLength(1);
-    // A pan that goes on and on: the edit is saved at the longest wait all the same.
+    // A pan that goes on and on: the edit is saved all the same, a second after it was recorded.
     const edited = Date.now();
     addChild("둘");
     while (saves(t.calls).length < 2 && Date.now() - edited < 5000) await pan(20);
     // The engine records the edit first (100 ms), and the pan is sampled every 20 ms.
-    expect(Date.now() - edited).toBeLessThanOrEqual(AUTOSAVE_MAX_WAIT_MS + 150);
+    expect(Date.now() - edited).toBeLessThanOrEqual(VIEW_WAIT_LIMIT_MS + 150);
     expect(t.files.a.mindMap.root.children.map((c: NodeRecord) => c.data.text)).toEqual(["하나", "둘"]);
   });
 

@@ -51,10 +51,14 @@ export const AUTOSAVE_MS = 500;
 export const AUTOSAVE_MAX_WAIT_MS = 1500;
 /**
  * A save due while the view moves (a pan or a zoom under way) waits until the view has been still
- * this long, so that copying a large map never takes a frame of the gesture; never past the longest
- * wait above.
+ * this long, so that copying a large map never takes a frame of the gesture.
  */
 export const VIEW_STILL_MS = 150;
+/**
+ * ... but never longer than this after the oldest change not yet saved: a large map's save then
+ * takes several frames, and must still end within the 2 s an edit may take to reach the disk.
+ */
+export const VIEW_WAIT_LIMIT_MS = 1000;
 /** The longest pause between the parts of a save (when the window draws no frames). */
 const SAVE_PART_WAIT_MS = 50;
 
@@ -464,7 +468,7 @@ export class DocumentHost {
         this.saveTimer = null;
         const now = Date.now();
         const still = this.viewMovedAt + VIEW_STILL_MS;
-        const latest = (this.unsavedSince ?? now) + AUTOSAVE_MAX_WAIT_MS;
+        const latest = (this.unsavedSince ?? now) + VIEW_WAIT_LIMIT_MS;
         if (still > now && latest > now) this.armSave(Math.min(still, latest) - now);
         else void this.saveCurrentMap();
       },
