@@ -77,6 +77,22 @@ test("a map whose text is longer than one message of the bridge is saved whole",
   }
 });
 
+test("a layout chosen the moment a map has opened reaches its file", async () => {
+  // As an assistant's plan does: open a map, then set its layout at once.
+  const editor = await openedWith(node("회의", "r"));
+  const path = mapFile(editor.dirs.docs, "계획");
+  writeMap(editor.dirs.docs, "계획", node("계획", "p", [node("일정", "c1")]));
+  try {
+    await editor.exec(`await window.__bmDocs.refreshMapList();
+      await window.__bmDocs.openMap("계획");
+      window.__bmDocs.applyLayoutChoice("logicalStructure");`);
+    await editor.settled();
+    assert.equal(JSON.parse(readText(path)).mindMap.layout, "logicalStructure");
+  } finally {
+    await editor.close();
+  }
+});
+
 test("an edit undone within 500 ms leaves the file untouched", async () => {
   const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
   const path = mapFile(editor.dirs.docs, "회의");
