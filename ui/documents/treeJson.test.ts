@@ -31,8 +31,11 @@ describe("treeJsonInParts", () => {
     ["text that must be escaped", leaf('따옴표 " 와 \\ 줄\n바꿈 \u2028 <b>')],
     ["a record with its own toJSON is written by it", { children: [], toJSON: () => ({ own: true }) }],
   ];
+  // Written whole by JSON.stringify (the default for small trees), and opened record by record.
   it.each(cases)("%s", async (_name, tree) => {
-    expect(await treeJsonInParts(tree, async () => undefined)).toBe(JSON.stringify(tree) ?? "null");
+    const expected = JSON.stringify(tree) ?? "null";
+    expect(await treeJsonInParts(tree, async () => undefined)).toBe(expected);
+    expect(await treeJsonInParts(tree, async () => undefined, 8, 1)).toBe(expected);
   });
 
   it("waits for the pause between parts of a large tree, and is whole after them", async () => {
