@@ -310,6 +310,29 @@ test("the mini toolbar is placed over its node with one write, and a redraw that
   assert.equal((await page.evaluate(() => window.__barStyles)).length, 1, "rewritten in place");
 });
 
+// Taking the toolbar out of the layout when the selection goes (an undo, a click on the canvas) and
+// putting it back had WebKit lay out and repaint the whole stage with the map in that frame.
+test("a selection that goes leaves the mini toolbar in the layout, unseen and out of reach", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 B").click();
+  await until("the mini toolbar shows", () => shown(".minibar"));
+  const bar = await page.$(".minibar");
+  const where = await bar.boundingBox();
+  const stage = await page.locator(".stage").boundingBox();
+  await page.mouse.click(stage.x + 12, stage.y + stage.height - 12);
+  await until("the selection is gone", async () => !(await shown(".minibar")));
+  const after = await bar.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+    return { connected: el.isConnected, display: getComputedStyle(el).display, reached: el.contains(hit) };
+  });
+  assert.deepEqual(after, { connected: true, display: "flex", reached: false });
+  await topic("가지 A").click();
+  await until("the mini toolbar shows again", () => shown(".minibar"));
+  assert.ok(await bar.evaluate((el) => el.isConnected && el === document.querySelector(".minibar")));
+  assert.notDeepEqual(await bar.boundingBox(), where, "placed over the new selection");
+});
+
 test("on a stage narrower than the mini toolbar, the toolbar stays within the stage", async () => {
   await page.setViewportSize({ width: 800, height: 520 });
   try {

@@ -173,12 +173,18 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   // state and rendering again, made WebKit lay the whole window out several times per change.
   useLayoutEffect(() => {
     const el = bar.current;
-    if (!el || !engine) return;
+    if (!el || !engine || !visible) return;
     placeToolbar(el, popupEl.current, popup, engine.el, selected);
   });
 
-  if (!visible) return null;
-  const single = selected.length === 1;
+  // Hidden, the toolbar stays in the page, unseen: taking it out of the layout (or putting it back)
+  // had WebKit lay out and repaint the whole stage with the map's drawing, some 20-50 ms in the
+  // frame of every selection that comes or goes (an undo, an insert). Its buttons stay as they
+  // were last shown, so that hiding it changes nothing else.
+  const shownSingle = useRef(true);
+  if (visible) shownSingle.current = selected.length === 1;
+  const single = shownSingle.current;
+  if (!engine) return null;
   const toggle = (p: Popup) => setPopup((now) => (now === p ? null : p));
   const prioKeys = keysOf("prio1", keymap);
   const pop = (content: ReactNode) => <MiniPopup ref={popupEl}>{content}</MiniPopup>;
@@ -186,7 +192,8 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   return (
     <div
       ref={bar}
-      className="minibar"
+      className={visible ? "minibar" : "minibar off"}
+      aria-hidden={visible ? undefined : true}
       data-testid="minibar"
       data-revision={revision}
       onMouseDown={(e) => {
