@@ -27,7 +27,7 @@ const WHOLE_RECORDS = 256;
 export async function treeJsonInParts(
   tree: unknown,
   pause: () => Promise<void>,
-  budgetMs = 8,
+  budgetMs = 4,
   wholeRecords = WHOLE_RECORDS,
 ): Promise<string> {
   if (!isRecord(tree)) return JSON.stringify(tree) ?? "null";
