@@ -9,9 +9,12 @@
 // chunk. After the first content (and the script, which runs before DOMContentLoaded) the page waits
 // for two animation frames and then posts a message; the program prints one JSON line:
 //
-//   {"painted": <CLOCK_REALTIME ms at the message>, "page": {timeOrigin, content, painted, errors}}
+//   {"painted": <CLOCK_REALTIME ms at the message>, "main": ms, "toolkit": ms, "view": ms,
+//    "page": {timeOrigin, content, painted, errors}}
 //
-// where the page's times are its own clock (ms after its navigation start).
+// with the wall-clock times at which main() began (the dynamic loader done), GTK was set up, and
+// the web view was made and its window shown (before the load); the page's times are its own clock
+// (ms after its navigation start).
 // --hidden keeps the window hidden until the page asks for it after its first content, as the
 // editor's window stays hidden until the page has drawn. --hold keeps the program running after it
 // printed until its standard input closes, so that a caller can read its processes' CPU time.
@@ -33,6 +36,8 @@ typedef struct {
   const char* script_path;
   gboolean hidden;
   gboolean hold;
+  // Wall-clock times (ms) of the program's own steps.
+  double main_at, toolkit_at, view_at;
 } Floor;
 
 // What the page does after its first content: show the window if it was kept hidden, then two
@@ -93,18 +98,23 @@ static void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_error_free(error);
 }
 
+static double now_ms(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
+}
+
 static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   (void)manager;
   Floor* floor = data;
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  const double at = (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
+  const double at = now_ms();
   char* text = jsc_value_to_string(value);
   if (strstr(text, "\"op\":\"content\"") != NULL) {
     if (floor->hidden) gtk_widget_show(floor->window);
   } else {
-    printf("{\"painted\":%.3f,\"page\":%s}\n", at, text);
+    printf("{\"painted\":%.3f,\"main\":%.3f,\"toolkit\":%.3f,\"view\":%.3f,\"page\":%s}\n", at,
+           floor->main_at, floor->toolkit_at, floor->view_at, text);
     fflush(stdout);
     if (!floor->hold) gtk_main_quit();
   }
@@ -126,6 +136,7 @@ static gboolean on_stdin(gint fd, GIOCondition condition, gpointer data) {
 
 int main(int argc, char** argv) {
   Floor floor = {0};
+  floor.main_at = now_ms();
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
       floor.script_path = argv[++i];
@@ -152,6 +163,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot open the display\n");
     return 1;
   }
+  floor.toolkit_at = now_ms();
 
   // A persistent data manager under the XDG folders, as the shell keeps the page's local storage.
   char* data_dir = g_build_filename(g_get_user_data_dir(), "webview-floor", NULL);
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
     g_unix_fd_add(0, G_IO_IN | G_IO_HUP | G_IO_ERR, on_stdin, NULL);
   }
 
+  floor.view_at = now_ms();
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), SCHEME "://localhost/index.html");
   gtk_main();
 

@@ -17,11 +17,13 @@
 //                 bench/window_bench.mjs starts it (WebDriver, a returning user), until the page's
 //                 "bm-map-painted" mark.
 // Each launch gets fresh temporary HOME and XDG folders (and no session bus). For each variant it
-// prints the median (min–max), in ms after the launch (the process's start, from /proc), of: the
-// web process's start; the page's navigation start (`performance.timeOrigin`); then, in the page's
-// own clock, its first content (DOMContentLoaded, floor only) and painted (the floor page's message
-// after two frames, or the editor's mark); and the CPU time of the app and web processes until
-// painted (read once the floor program has printed, or once WebDriver has seen the editor's mark).
+// prints the median (min–max), in ms after the launch (the process's start, from /proc), of painted
+// (the floor page's message after two frames, or the editor's mark) and of the page's navigation
+// start (`performance.timeOrigin`), the page's own part (navigation → painted), and the CPU time of
+// the app and web processes until painted (read once the floor program has printed, or once
+// WebDriver has seen the editor's mark). A second table gives the steps in ms after the launch: the
+// floor program's own (main() entered, GTK set up, web view made and window shown), the web
+// process's start, the navigation start and the page's first content (DOMContentLoaded).
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { cpus, loadavg, tmpdir } from "node:os";
@@ -133,6 +135,9 @@ async function floorRun(args) {
     if (report.page.errors.length) console.error(`floor ${args.join(" ")}: page errors`, report.page.errors);
     return {
       painted: report.painted - launched,
+      main: report.main - launched,
+      toolkit: report.toolkit - launched,
+      view: report.view - launched,
       web: web ? startedAt(web) - launched : NaN,
       navigation: report.page.timeOrigin - launched,
       content: report.page.content,
@@ -163,6 +168,9 @@ async function editorRun(size) {
     const cpu = cpuMs(procs.app) + cpuMs(procs.web);
     return {
       painted: marks.origin + marks.painted - launched,
+      main: NaN,
+      toolkit: NaN,
+      view: NaN,
       web: startedAt(procs.web) - launched,
       navigation: marks.origin - launched,
       content: NaN,
@@ -212,15 +220,25 @@ console.log(
     `load average (1 min) ${Math.min(...loads).toFixed(2)}–${Math.max(...loads).toFixed(2)}, ` +
     `${startedAtIso} – ${new Date().toISOString()}; ms, median (min–max)`,
 );
-console.log(
-  "\n| launch | launch → painted | → web process started | → navigation start | navigation → first content | navigation → painted | CPU app + web |",
+const table = (head, keys) => {
+  console.log(`\n| launch | ${head.join(" | ")} |`);
+  console.log(`|---|${head.map(() => "---|").join("")}`);
+  for (const v of variants)
+    console.log(`| ${v.name} | ${keys.map((k) => spread(results[v.name].map((r) => r[k]))).join(" | ")} |`);
+};
+table(
+  ["launch → painted", "launch → navigation start", "navigation → painted", "CPU app + web"],
+  ["painted", "navigation", "page", "cpu"],
 );
-console.log("|---|---|---|---|---|---|---|");
-for (const v of variants) {
-  const rs = results[v.name];
-  const col = (key) => spread(rs.map((r) => r[key]));
-  console.log(
-    `| ${v.name} | ${col("painted")} | ${col("web")} | ${col("navigation")} | ${col("content")} | ${col("page")} | ${col("cpu")} |`,
-  );
-}
+table(
+  [
+    "main()",
+    "GTK set up",
+    "web view made",
+    "web process started",
+    "navigation start",
+    "navigation → first content",
+  ],
+  ["main", "toolkit", "view", "web", "navigation", "content"],
+);
 for (const v of variants) console.log(JSON.stringify({ variant: v.name, runs: results[v.name] }));
