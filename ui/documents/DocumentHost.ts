@@ -59,8 +59,8 @@ export const VIEW_STILL_MS = 150;
  * takes several frames, and must still end within the 2 s an edit may take to reach the disk.
  */
 export const VIEW_WAIT_LIMIT_MS = 1000;
-/** The longest pause between the parts of a save (when the window draws no frames). */
-const SAVE_PART_WAIT_MS = 50;
+/** The longest wait for the page's next frame (a hidden window draws none). */
+const FRAME_WAIT_MS = 50;
 
 /** Saves refused over an outside program's writes, in a row, before one writes over its file. */
 const MAX_REFUSED_SAVES = 8;
@@ -157,7 +157,8 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
-  private notifyTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Calls off the telling of changes waiting for the next frame. */
+  private cancelNotify: (() => void) | null = null;
   /**
    * The fingerprint of what the file holds. Taken in or opened, a map is kept as the state the
    * fingerprint is made of, and its text is made only when a save or an outside change first needs
@@ -239,16 +240,45 @@ export class DocumentHost {
       this.notify();
       return;
     }
-    // Other changes are told once per turn of the event loop: an undo changes the map in its
-    // command and the selection in the engine's next timer, and one re-render shows both, after
-    // the engine has drawn.
-    this.notifyTimer ??= setTimeout(() => this.notify(), 0);
+    // Other changes are told once, after the engine has drawn (its timers queued before this one)
+    // and at the next frame: an undo changes the map in its command and the selection in the
+    // engine's next timer, and one re-render shows both. Told in the same turn as the drawing, the
+    // page's changes (status bar, ribbon buttons, title) and the map's were painted as one region
+    // spanning the window, which in WebKit without compositing cost an undo some 20 ms more before
+    // it was painted.
+    if (this.cancelNotify) return;
+    let cancelFrame: (() => void) | null = null;
+    const timer = setTimeout(() => (cancelFrame = this.atNextFrame(() => this.notify())), 0);
+    this.cancelNotify = () => {
+      clearTimeout(timer);
+      cancelFrame?.();
+    };
   }
 
   private notify(): void {
-    if (this.notifyTimer) clearTimeout(this.notifyTimer);
-    this.notifyTimer = null;
+    this.cancelNotify?.();
+    this.cancelNotify = null;
     for (const l of [...this.listeners]) l();
+  }
+
+  /**
+   * Runs `run` at the page's next frame; a hidden window draws no frames, so it runs after a short
+   * while at the latest. Answers the calling off.
+   */
+  private atNextFrame(run: () => void): () => void {
+    let frame: number | null = null;
+    const go = () => {
+      clearTimeout(timer);
+      if (frame !== null) cancelAnimationFrame(frame);
+      run();
+    };
+    const framed = typeof requestAnimationFrame === "function";
+    const timer = setTimeout(go, framed ? FRAME_WAIT_MS : 0);
+    if (framed) frame = requestAnimationFrame(go);
+    return () => {
+      clearTimeout(timer);
+      if (frame !== null) cancelAnimationFrame(frame);
+    };
   }
 
   /**
@@ -258,7 +288,7 @@ export class DocumentHost {
   get idle(): boolean {
     return (
       !this.saveTimer &&
-      !this.notifyTimer &&
+      !this.cancelNotify &&
       !this.lane.busy &&
       !this.loading &&
       !this.editNewRootRunning &&
@@ -522,15 +552,7 @@ export class DocumentHost {
     if (this.unloading) return Promise.resolve();
     return new Promise<void>((resolve) => {
       this.resumeSave = resolve;
-      let waiting = true;
-      const go = () => {
-        if (!waiting) return;
-        waiting = false;
-        clearTimeout(timer);
-        void this.nextTask().then(resolve);
-      };
-      const timer = setTimeout(go, SAVE_PART_WAIT_MS);
-      if (typeof requestAnimationFrame === "function") requestAnimationFrame(go);
+      this.atNextFrame(() => void this.nextTask().then(resolve));
     }).finally(() => (this.resumeSave = null));
   }
 
