@@ -325,7 +325,10 @@ export class DocumentHost {
       const { history, activeHistoryIndex } = this.engine.command;
       if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
       if (!step.unsaved) {
-        this.diskTree = this.engine.getData() ?? null;
+        // The step just recorded is a frozen copy of the tree already: a second copy of a large
+        // map is not made. (An undo's change carries the live tree, which is copied.)
+        const recorded = data && data === history[activeHistoryIndex];
+        this.diskTree = recorded ? data : (this.engine.getData() ?? null);
         this.savedFingerprint = this.fingerprintSource(this.diskTree);
       }
     }
