@@ -185,8 +185,13 @@ test("the chosen tab and the collapsed ribbon survive a restart; with no map onl
     tabs.filter((t) => t.disabled).map((t) => t.dataset.tab),
   );
   assert.deepEqual(disabled, ["home", "insert", "format", "view"]);
+  // The strip asking for a map is as tall as one with a tab's groups: the stage keeps its size when a
+  // map opens, and a map opened at start is not laid out again for a smaller stage.
+  const stripHeight = () => page.$eval(".rb-strip", (e) => e.getBoundingClientRect().height);
+  const hintHeight = await stripHeight();
   await page.click("[data-tab='file']");
   await page.waitForSelector(".rb-strip[data-shown-tab='file'] button[aria-label^='빈 맵']");
+  assert.equal(hintHeight, await stripHeight());
   await page.close();
 });
 

@@ -827,6 +827,61 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.versions).toHaveLength(1);
   });
 
+  describe("right after opening, while the frames that show the map are still to come", () => {
+    beforeEach(() => vi.stubGlobal("requestAnimationFrame", () => 0));
+    afterEach(() => vi.unstubAllGlobals());
+    const themeOf = (t: { files: Record<string, ReturnType<typeof doc>> }) =>
+      (t.files.a.mindMap as { bmapTheme?: { id: string } }).bmapTheme?.id;
+
+    it.each<[string, (t: ReturnType<typeof makeHost>) => void, string[], string | undefined, string | null]>([
+      ["an edit", () => addChild("내 것"), ["가", "내 것"], "dancheong", null],
+      ["an outside change alone", () => undefined, ["가", "에이전트"], undefined, OUTSIDE_CHANGE_TEXT],
+      [
+        "an edit and an outside change",
+        () => addChild("내 것"),
+        ["가", "내 것", "에이전트"],
+        "dancheong",
+        OUTSIDE_CHANGE_TEXT,
+      ],
+      [
+        "a theme chosen and an outside change",
+        (t) => t.host.changeMapTheme({ ...t.host.snapshot.themeChoice, id: "bamhaneul" }),
+        ["가", "에이전트"],
+        "bamhaneul",
+        OUTSIDE_CHANGE_TEXT,
+      ],
+    ])(
+      "%s: the file ends with each change once, and no conflict is found",
+      async (_what, act, kids, theme, told) => {
+        const t = makeHost({ a: withKids("맵", [["x", "가"]]) });
+        await finish(t.host.openMap("a"));
+        await vi.advanceTimersByTimeAsync(200);
+        // The opened map's own undo step is still to be taken.
+        expect(engine.command.history).toHaveLength(0);
+        act(t);
+        if (told) {
+          t.files.a = withKids("맵", [
+            ["x", "가"],
+            ["agent", "에이전트"],
+          ]);
+          t.files.a.mtime = 5;
+          await finish(t.host.reloadChangedMap("a"));
+        }
+        await vi.advanceTimersByTimeAsync(6000);
+        expect(shownKids()).toEqual(kids);
+        expect(fileKids(t)).toEqual(kids);
+        expect(themeOf(t)).toBe(theme);
+        expect(t.versions).toEqual([]);
+        expect(t.toasts.at(-1) ?? null).toBe(told);
+        expect(t.host.snapshot.saveState).toBe("saved");
+        // An undo goes back to the map as the file held it when opened.
+        for (let i = engine.command.activeHistoryIndex; i > 0; i--) engine.execCommand("BACK");
+        await vi.advanceTimersByTimeAsync(6000);
+        expect(fileKids(t)).toEqual(["가"]);
+      },
+    );
+  });
+
   describe("a save that lands over an agent's write before its notice", () => {
     async function openedAt(mtime: number) {
       const t = makeHost({ a: { ...withKids("맵", [["x", "가"]]), mtime } });

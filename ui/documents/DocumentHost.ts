@@ -18,7 +18,7 @@ import {
   type MapThemeChoice,
 } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
-import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, treeDepth } from "../editor/engine";
+import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { flushPendingEdits } from "../editor/pendingEdits";
@@ -355,7 +355,10 @@ export class DocumentHost {
       const { history, activeHistoryIndex } = this.engine.command;
       if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
       if (!step.unsaved) {
-        this.diskTree = this.engine.getData() ?? null;
+        // The step just recorded is a frozen copy of the tree already: a second copy of a large
+        // map is not made. (An undo's change carries the live tree, which is copied.)
+        const recorded = data && data === history[activeHistoryIndex];
+        this.diskTree = recorded ? data : (this.engine.getData() ?? null);
         this.savedFingerprint = this.fingerprintSource(this.diskTree);
       }
     }
@@ -845,8 +848,11 @@ export class DocumentHost {
     this.fitPending = true;
     this.clearSaveTimer();
     this.putStep = null;
+    // The tree read is the engine's to copy and the host's to keep as what the file holds: given its
+    // uids first, it matches the engine's copy node for node, and no copy of the map is made for it.
+    const read = isObject(root.data) ? prepareRecords(root) : undefined;
     this.putTree((e) => e.setData(root));
-    this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null);
+    this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
     this.outsideSteps = [];
     const title = doc.title ?? id;
     this.set({
@@ -867,9 +873,12 @@ export class DocumentHost {
     engine.renderer.drawWaitingNow();
   }
 
-  /** The engine now shows exactly what the file holds. */
-  private tookFromDisk(engine: MindMap, mtime: number | null): void {
-    this.diskTree = engine.getData() ?? null;
+  /**
+   * The engine now shows exactly what the file holds: `read`, the file's tree as the engine was given
+   * it, else a copy of the engine's.
+   */
+  private tookFromDisk(engine: MindMap, mtime: number | null, read?: NodeRecord): void {
+    this.diskTree = read ?? engine.getData() ?? null;
     this.diskMtime = mtime;
     // A whole map's copy is costly: the one just taken is read for the fingerprint too.
     this.savedFingerprint = this.fingerprintSource(this.diskTree);

@@ -4,7 +4,14 @@
 // adds its own by merging into `EngineCommands` / `EngineEvents` from its module and registers the
 // command with `mindMap.command.add(name, handler)`. Every deferred engine task runs on
 // `mindMap.scheduler`; `await mindMap.whenSettled()` waits until all of them have run.
-export { MindMap, prepareData, ERROR_NO_EL, ERROR_ZERO_SIZE, type PluginClass } from "./facade/MindMap";
+export {
+  MindMap,
+  prepareData,
+  prepareRecords,
+  ERROR_NO_EL,
+  ERROR_ZERO_SIZE,
+  type PluginClass,
+} from "./facade/MindMap";
 export { buildOptions, defaultOpt, type MindMapOptions } from "./facade/options";
 export type {
   ArglessCommandName,

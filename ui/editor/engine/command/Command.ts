@@ -14,6 +14,9 @@ type AnyHandler = (...args: never[]) => void;
 
 const NO_HISTORY: string[] = ["BACK", "FORWARD", "SET_NODE_ACTIVE", "CLEAR_ACTIVE_NODE"];
 
+/** How long a put tree's step waits at most for the frames that show it (a page hidden meanwhile). */
+const PUT_STEP_LATEST_MS = 5000;
+
 export type { DataChangeDetail } from "./changeList";
 
 export class Command {
@@ -63,10 +66,23 @@ export class Command {
     if (recorded) this.addHistory();
   }
 
-  /** The step of a tree just put into the engine, kept apart from the edits that follow it. */
+  /**
+   * The step of a tree just put into the engine, kept apart from the edits that follow it. Taken
+   * once the tree's drawing has reached the screen: on a large map the copy would otherwise hold
+   * back the first frame that shows it. An edit, an undo or a save takes it at once.
+   */
   addPutHistory(): void {
     this.putPending = true;
-    this.addHistory();
+    // A change still waiting (a theme applied just before) is recorded with the put tree, as before.
+    this.mindMap.scheduler.clearTimeout(this.historyTimer);
+    this.historyTimer = this.mindMap.scheduler.afterFrames(
+      () => {
+        this.historyTimer = null;
+        this.originAddHistory();
+      },
+      this.mindMap.opt.addHistoryTime,
+      PUT_STEP_LATEST_MS,
+    );
   }
 
   /** Throttled snapshot: the first request arms a timer, later ones within it are absorbed. */

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Undo steps as shared frozen trees: each step must read exactly as a whole copy of the tree would,
 // share what did not change, and stay as stored whatever happens to the live tree.
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { createEngine, renderEnd, settle, tree } from "../testing/engineFixture";
 import type { MindMap } from "../facade/MindMap";
 import { ENGINE_VERSION } from "../utils/constants";
@@ -143,6 +143,26 @@ describe("undo steps", () => {
     mm.execCommand("BACK");
     await settle(mm);
     expect(mm.renderer.renderTree!.children!.map((c) => c.data.text)).toEqual(["A", "B", "9", "바깥"]);
+  });
+
+  it("take an opened tree's step only once two frames have shown its drawing", async () => {
+    const mm = await open();
+    const frames: Array<() => void> = [];
+    vi.stubGlobal("requestAnimationFrame", (f: () => void) => frames.push(f));
+    try {
+      const root = fixture();
+      root.children![3].data.text = "바깥";
+      mm.setData(root);
+      await renderEnd(mm);
+      await new Promise((r) => setTimeout(r, 50));
+      expect(mm.command.history).toHaveLength(0);
+      for (let i = 0; i < 2; i++) for (const f of frames.splice(0)) f();
+      await settle(mm);
+      expect(mm.command.history).toHaveLength(1);
+      expect(JSON.stringify(step(mm))).toBe(wholeCopyText(mm));
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it.each<[string, (mm: MindMap) => void | Promise<void>]>([

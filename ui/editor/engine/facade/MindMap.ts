@@ -50,9 +50,14 @@ export function prepareData(data: unknown): RootRecord | null {
   if (treeDepth(data) > MAX_TREE_DEPTH) throw new TreeTooDeepError();
   const copy = simpleDeepClone(data) as RootRecord | null;
   if (!copy || typeof copy !== "object" || !copy.data) return null;
-  if (!copy.data.expand) copy.data.expand = true;
-  createUidForAppointNodes([copy], false, undefined, true);
-  return copy;
+  return prepareRecords(copy);
+}
+
+/** What loading does to a tree's own records, with no copy: a tree so prepared loads as it is. */
+export function prepareRecords(root: RootRecord): RootRecord {
+  if (!root.data.expand) root.data.expand = true;
+  createUidForAppointNodes([root], false, undefined, true);
+  return root;
 }
 
 let addedNoStyleKeys: string[] = [];

@@ -1,4 +1,5 @@
-import { describe, expect, it, vi } from "vitest";
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Scheduler } from "./Scheduler";
 
 describe("Scheduler", () => {
@@ -37,5 +38,60 @@ describe("Scheduler", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  describe("afterFrames", () => {
+    // Frames run only when the test says so.
+    let frames: Array<() => void> = [];
+    const frame = () => {
+      const due = frames;
+      frames = [];
+      for (const f of due) f();
+    };
+    beforeEach(() => {
+      vi.useFakeTimers();
+      frames = [];
+      vi.stubGlobal("requestAnimationFrame", (f: () => void) => frames.push(f));
+    });
+    afterEach(() => {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    });
+
+    it.each<[string, Array<"wait" | "frame">, boolean]>([
+      ["the wait alone", ["wait"], false],
+      ["the wait and one frame", ["wait", "frame"], false],
+      ["two frames before the wait ends", ["frame", "frame"], false],
+      ["two frames, then the wait", ["frame", "frame", "wait"], true],
+      ["the wait, then two frames", ["wait", "frame", "frame"], true],
+    ])("after %s, has run: %s", async (_what, steps, runs) => {
+      const s = new Scheduler();
+      let ran = 0;
+      s.afterFrames(() => ran++, 100, 5000);
+      for (const step of steps) {
+        if (step === "frame") frame();
+        await vi.advanceTimersByTimeAsync(step === "wait" ? 100 : 1);
+      }
+      expect(ran).toBe(runs ? 1 : 0);
+      expect(s.isSettled()).toBe(runs);
+    });
+
+    it("runs after the wait alone on a hidden page, at the latest when no frame comes, never once cleared", async () => {
+      const hidden = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+      const s = new Scheduler();
+      const ran: string[] = [];
+      s.afterFrames(() => ran.push("hidden"), 100, 5000);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(ran).toEqual(["hidden"]);
+      hidden.mockRestore();
+      s.afterFrames(() => ran.push("latest"), 100, 5000);
+      const cleared = s.afterFrames(() => ran.push("cleared"), 100, 5000);
+      s.clearTimeout(cleared);
+      await vi.advanceTimersByTimeAsync(4990);
+      expect(ran).toEqual(["hidden"]);
+      await vi.advanceTimersByTimeAsync(10);
+      expect(ran).toEqual(["hidden", "latest"]);
+      expect(s.isSettled()).toBe(true);
+    });
   });
 });

@@ -29,6 +29,41 @@ export class Scheduler {
     if (this.timers.delete(handle)) this.armCheck();
   }
 
+  /**
+   * Runs `fn` in a task once `ms` milliseconds and two animation frames have passed, so that what
+   * was drawn before has reached the screen; pending work like a timer, cleared by `clearTimeout`.
+   * A hidden page draws no frames: there it runs after `ms`, and should frames stop while it waits,
+   * after `latestMs`.
+   */
+  afterFrames(fn: () => void, ms: number, latestMs: number): Handle {
+    const handle = this.setTimeout(fn, Math.max(ms, latestMs));
+    let waited = false;
+    let framed = typeof requestAnimationFrame !== "function";
+    const hidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
+    const ready = () => {
+      if (!waited || !(framed || hidden()) || !this.timers.has(handle)) return;
+      clearTimeout(handle);
+      this.timers.delete(handle);
+      try {
+        fn();
+      } finally {
+        this.armCheck();
+      }
+    };
+    setTimeout(() => {
+      waited = true;
+      ready();
+    }, ms);
+    if (!framed)
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          framed = true;
+          setTimeout(ready, 0);
+        }),
+      );
+    return handle;
+  }
+
   /** Counts a promise (fonts loading, an asynchronous step) as pending work until it settles. */
   track<T>(promise: Promise<T>): Promise<T> {
     this.pendingWork++;
