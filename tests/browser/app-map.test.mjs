@@ -333,6 +333,18 @@ test("a selection that goes leaves the mini toolbar in the layout, unseen and ou
   assert.notDeepEqual(await bar.boundingBox(), where, "placed over the new selection");
 });
 
+test("a pop-up of the mini toolbar goes with it when the toolbar steps aside", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 A").click();
+  await until("the mini toolbar shows", () => shown(".minibar"));
+  await page.click(".minibar [data-mini=color]");
+  await until("the colour pop-up shows", () => shown(".mini-popup"));
+  await topic("가지 A").click({ button: "right" });
+  await until("the toolbar steps aside", async () => !(await shown(".minibar")));
+  assert.equal(await shown(".mini-popup"), false, "the pop-up floats on without its toolbar");
+  await page.keyboard.press("Escape");
+});
+
 test("on a stage narrower than the mini toolbar, the toolbar stays within the stage", async () => {
   await page.setViewportSize({ width: 800, height: 520 });
   try {

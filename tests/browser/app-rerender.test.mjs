@@ -134,3 +134,29 @@ test("an insert, an undo and a redo render the surfaces that show them, not the 
   assert.match(await page.locator(".status-bar").innerText(), /7/);
   assert.deepEqual(page.errors, []);
 });
+
+test("with nothing selected, moving the map renders none of the hidden mini toolbar's buttons", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 B").click();
+  await until("the mini toolbar shows", () => page.locator(".minibar").isVisible());
+  const stage = await page.locator(".stage").boundingBox();
+  const x = stage.x + 12;
+  const y = stage.y + stage.height - 12;
+  await page.mouse.click(x, y);
+  await until("the mini toolbar steps aside", async () => !(await page.locator(".minibar").isVisible()));
+  await page.evaluate(() => (window.__renders = {}));
+  const before = await topic("가지 B").boundingBox();
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; i++) await page.mouse.move(x + i * 8, y - i * 6);
+  await page.mouse.up();
+  await until("the map has moved", async () => (await topic("가지 B").boundingBox()).x !== before.x);
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const seen = await page.evaluate(() => {
+    const s = window.__renders;
+    window.__renders = null;
+    return s;
+  });
+  const buttons = (seen[".minibar"] ?? []).filter((name) => !name.startsWith("minibar"));
+  assert.deepEqual(buttons, [], JSON.stringify(seen));
+});

@@ -1,7 +1,15 @@
 // The mini toolbar: the most common edits, floating just above (or below) the selected nodes. It
 // follows the engine's view, and hides while the pointer is busy, a text editor or presentation runs,
 // or a menu or dialog is open.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type Ref } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactElement,
+  type ReactNode,
+  type Ref,
+} from "react";
 import { createPortal } from "react-dom";
 import type { EventName, MindMap, MindMapNode } from "../../editor/engine";
 import { isPresenting } from "../../editor/presentation";
@@ -180,16 +188,22 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
   // Hidden, the toolbar stays in the page, unseen: taking it out of the layout (or putting it back)
   // had WebKit lay out and repaint the whole stage with the map's drawing, some 20-50 ms in the
   // frame of every selection that comes or goes (an undo, an insert). Its buttons stay as they
-  // were last shown, so that hiding it changes nothing else.
+  // were last shown, so that hiding it changes nothing else; while it stays hidden the same element
+  // is given back, so a pan with nothing selected does not build it again every frame.
   const shownSingle = useRef(true);
+  const hiddenBar = useRef<ReactElement | null>(null);
+  if (!engine) return null;
+  if (visible) hiddenBar.current = null;
+  else if (hiddenBar.current) return hiddenBar.current;
   if (visible) shownSingle.current = selected.length === 1;
   const single = shownSingle.current;
-  if (!engine) return null;
+  // A pop-up goes with its toolbar (it lies outside it, over the page), and is back with it.
+  const open = visible ? popup : null;
   const toggle = (p: Popup) => setPopup((now) => (now === p ? null : p));
   const prioKeys = keysOf("prio1", keymap);
   const pop = (content: ReactNode) => <MiniPopup ref={popupEl}>{content}</MiniPopup>;
 
-  return (
+  const element = (
     <div
       ref={bar}
       className={visible ? "minibar" : "minibar off"}
@@ -221,10 +235,10 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           name="color"
           icon="textColor"
           title="글자 색"
-          on={popup === "color"}
+          on={open === "color"}
           onPress={() => toggle("color")}
         />
-        {popup === "color" &&
+        {open === "color" &&
           pop(
             <SwatchGrid
               colors={TEXT_COLORS}
@@ -240,10 +254,10 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           name="fill"
           icon="fill"
           title="채우기 색"
-          on={popup === "fill"}
+          on={open === "fill"}
           onPress={() => toggle("fill")}
         />
-        {popup === "fill" &&
+        {open === "fill" &&
           pop(
             <SwatchGrid
               colors={FILL_COLORS}
@@ -260,20 +274,20 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
           name="sticker"
           icon="sticker"
           title="스티커"
-          on={popup === "sticker"}
+          on={open === "sticker"}
           onPress={() => toggle("sticker")}
         />
-        {popup === "sticker" && pop(<StickerPanel pick={(key) => actions.sticker(key)} />)}
+        {open === "sticker" && pop(<StickerPanel pick={(key) => actions.sticker(key)} />)}
       </span>
       <span className="mini-anchor">
         <ToolButton
           name="prio"
           icon="flag"
           title={prioKeys ? `우선순위 (${prioKeys}…)` : "우선순위"}
-          on={popup === "prio"}
+          on={open === "prio"}
           onPress={() => toggle("prio")}
         />
-        {popup === "prio" &&
+        {open === "prio" &&
           pop(
             <div className="pick-row">
               {[1, 2, 3, 4, 5, 0].map((n) => (
@@ -308,10 +322,10 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
             icon="sparkle"
             title="AI"
             disabled={aiBusy}
-            on={popup === "ai"}
+            on={open === "ai"}
             onPress={() => toggle("ai")}
           />
-          {popup === "ai" &&
+          {open === "ai" &&
             pop(
               <div className="mini-menu" role="menu">
                 {AI_CHOICES.map((c) => (
@@ -347,6 +361,8 @@ export function Minibar({ engine, mapId, revision, keymap, aiBusy, hidden, actio
       )}
     </div>
   );
+  if (!visible) hiddenBar.current = element;
+  return element;
 }
 
 const boxOf = (r: DOMRect): Box => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom });
