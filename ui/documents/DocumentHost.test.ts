@@ -389,6 +389,31 @@ describe("what the page hears", () => {
     await vi.advanceTimersByTimeAsync(100);
     expect(heard).toEqual([{ nodes: 1, selected: 0, drawnChildren: 0 }]);
   });
+
+  it("a change is told after the frame that paints the engine's drawing, not in it", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    cleanup.push(() => vi.unstubAllGlobals());
+    let heard = 0;
+    cleanup.push(t.host.subscribe(() => heard++));
+    addChild("하나");
+    for (let i = 0; i < 20 && !frames.length; i++) await vi.advanceTimersByTimeAsync(1);
+    expect(frames).toHaveLength(1);
+    // The frame's own callbacks run before it paints: the page's changes would join the map's.
+    frames[0](performance.now());
+    expect(heard).toBe(0);
+    // A task after the frame.
+    await new Promise<void>((resolve) => {
+      const { port1, port2 } = new MessageChannel();
+      port1.onmessage = () => (port1.close(), resolve());
+      port2.postMessage(null);
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(heard).toBe(1);
+  });
 });
 
 describe("one map operation at a time", () => {

@@ -241,14 +241,14 @@ export class DocumentHost {
       return;
     }
     // Other changes are told once, after the engine has drawn (its timers queued before this one)
-    // and at the next frame: an undo changes the map in its command and the selection in the
-    // engine's next timer, and one re-render shows both. Told in the same turn as the drawing, the
-    // page's changes (status bar, ribbon buttons, title) and the map's were painted as one region
-    // spanning the window, which in WebKit without compositing cost an undo some 20 ms more before
-    // it was painted.
+    // and after the frame that paints its drawing: an undo changes the map in its command and the
+    // selection in the engine's next timer, and one re-render shows both. Painted in the same frame
+    // as the map's, the page's changes (status bar, ribbon buttons, title) and the map's were one
+    // region spanning the window, which WebKit without compositing paints whole: an undo was shown
+    // a frame later.
     if (this.cancelNotify) return;
     let cancelFrame: (() => void) | null = null;
-    const timer = setTimeout(() => (cancelFrame = this.atNextFrame(() => this.notify())), 0);
+    const timer = setTimeout(() => (cancelFrame = this.afterNextFrame(() => this.notify())), 0);
     this.cancelNotify = () => {
       clearTimeout(timer);
       cancelFrame?.();
@@ -262,20 +262,25 @@ export class DocumentHost {
   }
 
   /**
-   * Runs `run` at the page's next frame; a hidden window draws no frames, so it runs after a short
-   * while at the latest. Answers the calling off.
+   * Runs `run` in a task after the page's next frame, once what that frame paints is painted; a
+   * hidden window draws no frames, so it runs after a short while at the latest. Answers the calling
+   * off.
    */
-  private atNextFrame(run: () => void): () => void {
+  private afterNextFrame(run: () => void): () => void {
     let frame: number | null = null;
+    let cancelled = false;
     const go = () => {
       clearTimeout(timer);
       if (frame !== null) cancelAnimationFrame(frame);
-      run();
+      void this.nextTask().then(() => {
+        if (!cancelled) run();
+      });
     };
     const framed = typeof requestAnimationFrame === "function";
     const timer = setTimeout(go, framed ? FRAME_WAIT_MS : 0);
     if (framed) frame = requestAnimationFrame(go);
     return () => {
+      cancelled = true;
       clearTimeout(timer);
       if (frame !== null) cancelAnimationFrame(frame);
     };
@@ -555,7 +560,7 @@ export class DocumentHost {
     if (this.unloading) return Promise.resolve();
     return new Promise<void>((resolve) => {
       this.resumeSave = resolve;
-      this.atNextFrame(() => void this.nextTask().then(resolve));
+      this.afterNextFrame(resolve);
     }).finally(() => (this.resumeSave = null));
   }
 
