@@ -175,6 +175,16 @@ function addChild(text: string) {
 
 const saves = (calls: Call[]) => calls.filter((c) => c[0] === "save_map");
 
+/** Resolves in a task of its own, after the tasks already queued. */
+async function aTaskLater() {
+  await new Promise<void>((resolve) => {
+    const { port1, port2 } = new MessageChannel();
+    port1.onmessage = () => (port1.close(), resolve());
+    port2.postMessage(null);
+  });
+  await vi.advanceTimersByTimeAsync(0);
+}
+
 describe("autosave", () => {
   it("saves once, 500 ms after the last of several edits", async () => {
     const t = makeHost({ a: doc("a", "가") });
@@ -405,13 +415,29 @@ describe("what the page hears", () => {
     // The frame's own callbacks run before it paints: the page's changes would join the map's.
     frames[0](performance.now());
     expect(heard).toBe(0);
-    // A task after the frame.
-    await new Promise<void>((resolve) => {
-      const { port1, port2 } = new MessageChannel();
-      port1.onmessage = () => (port1.close(), resolve());
-      port2.postMessage(null);
-    });
-    await vi.advanceTimersByTimeAsync(0);
+    await aTaskLater();
+    expect(heard).toBe(1);
+  });
+
+  it("a drawing that ends after the frame has begun is waited for too, with its own frame", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    cleanup.push(() => vi.unstubAllGlobals());
+    let heard = 0;
+    cleanup.push(t.host.subscribe(() => heard++));
+    addChild("하나");
+    for (let i = 0; i < 20 && !frames.length; i++) await vi.advanceTimersByTimeAsync(1);
+    frames[0](performance.now());
+    // The next step of a quick run, drawn after this frame began: painted only by the next one.
+    engine.emit("node_tree_render_end");
+    await aTaskLater();
+    expect(heard).toBe(0);
+    expect(frames).toHaveLength(2);
+    frames[1](performance.now());
+    await aTaskLater();
     expect(heard).toBe(1);
   });
 });

@@ -61,6 +61,10 @@ export const VIEW_STILL_MS = 150;
 export const VIEW_WAIT_LIMIT_MS = 1000;
 /** The longest wait for the page's next frame (a hidden window draws none). */
 const FRAME_WAIT_MS = 50;
+/** The longest the page waits to hear of a change for the engine's drawing to end. */
+const DRAWING_WAIT_MS = 1000;
+/** The longest the page waits to hear of a change while the engine keeps drawing. */
+const NOTIFY_WAIT_LIMIT_MS = 250;
 
 /** Saves refused over an outside program's writes, in a row, before one writes over its file. */
 const MAX_REFUSED_SAVES = 8;
@@ -159,6 +163,8 @@ export class DocumentHost {
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
+  /** The engine's drawings ended so far. */
+  private drawCount = 0;
   /**
    * The fingerprint of what the file holds. Taken in or opened, a map is kept as the state the
    * fingerprint is made of, and its text is made only when a save or an outside change first needs
@@ -240,17 +246,56 @@ export class DocumentHost {
       this.notify();
       return;
     }
-    // Other changes are told once, after the engine has drawn (its timers queued before this one)
-    // and after the frame that paints its drawing: an undo changes the map in its command and the
-    // selection in the engine's next timer, and one re-render shows both. Painted in the same frame
-    // as the map's, the page's changes (status bar, ribbon buttons, title) and the map's were one
-    // region spanning the window, which WebKit without compositing paints whole: an undo was shown
-    // a frame later.
+    // Other changes are told once, after the engine has drawn and after the frame that paints its
+    // drawing: an undo changes the map in its command and the selection in the engine's next timer,
+    // and one re-render shows both. Painted in the same frame as the map's, the page's changes
+    // (status bar, ribbon buttons, title) and the map's were one region spanning the window, which
+    // WebKit without compositing paints whole: an undo was shown a frame later.
+    // A drawing that ends after that frame has begun (the next step of a quick run of them) is
+    // painted in the frame after it: the page waits for that one too, for `NOTIFY_WAIT_LIMIT_MS` at
+    // most, so that a steady run of drawings never holds the page's changes back.
     if (this.cancelNotify) return;
-    let cancelFrame: (() => void) | null = null;
-    const timer = setTimeout(() => (cancelFrame = this.afterNextFrame(() => this.notify())), 0);
+    const since = Date.now();
+    let cancelWait: (() => void) | null = null;
+    const wait = () => {
+      let drawsAtFrame = -1;
+      cancelWait = this.afterDrawing(
+        () => {
+          const drawnSince = this.drawCount !== drawsAtFrame || !!this.engine?.renderer.drawingPending;
+          if (drawnSince && Date.now() - since < NOTIFY_WAIT_LIMIT_MS) wait();
+          else this.notify();
+        },
+        () => (drawsAtFrame = this.drawCount),
+      );
+    };
+    const timer = setTimeout(wait, 0);
     this.cancelNotify = () => {
       clearTimeout(timer);
+      cancelWait?.();
+    };
+  }
+
+  /**
+   * Runs `run` after the frame that paints the engine's drawing under way or waiting, if any; should
+   * that drawing not end (a failed pass), after `DRAWING_WAIT_MS` at the latest. Answers the calling
+   * off.
+   */
+  private afterDrawing(run: () => void, atFrame?: () => void): () => void {
+    const engine = this.engine;
+    if (!engine?.renderer.drawingPending) return this.afterNextFrame(run, atFrame);
+    let cancelFrame: (() => void) | null = null;
+    const drawn = () => {
+      stop();
+      cancelFrame = this.afterNextFrame(run, atFrame);
+    };
+    const stop = () => {
+      clearTimeout(limit);
+      engine.off("node_tree_render_end", drawn);
+    };
+    const limit = setTimeout(drawn, DRAWING_WAIT_MS);
+    engine.on("node_tree_render_end", drawn);
+    return () => {
+      stop();
       cancelFrame?.();
     };
   }
@@ -262,16 +307,17 @@ export class DocumentHost {
   }
 
   /**
-   * Runs `run` in a task after the page's next frame, once what that frame paints is painted; a
-   * hidden window draws no frames, so it runs after a short while at the latest. Answers the calling
-   * off.
+   * Runs `run` in a task after the page's next frame, once what that frame paints is painted, and
+   * `atFrame` as the frame begins; a hidden window draws no frames, so they run after a short while
+   * at the latest. Answers the calling off.
    */
-  private afterNextFrame(run: () => void): () => void {
+  private afterNextFrame(run: () => void, atFrame?: () => void): () => void {
     let frame: number | null = null;
     let cancelled = false;
     const go = () => {
       clearTimeout(timer);
       if (frame !== null) cancelAnimationFrame(frame);
+      atFrame?.();
       void this.nextTask().then(() => {
         if (!cancelled) run();
       });
@@ -389,6 +435,7 @@ export class DocumentHost {
   }
 
   private onRenderEnd(): void {
+    this.drawCount++;
     const engine = this.engine;
     if (!engine) return;
     const drawn = this.lastMapPending;

@@ -190,6 +190,11 @@ export class Renderer {
     node.renderPass = this.renderPass;
   }
 
+  /** A drawing is under way or waits for its timer: a "node_tree_render_end" is to come. */
+  get drawingPending(): boolean {
+    return this.isRendering || this.renderTimer !== null;
+  }
+
   render(callback?: RenderCallback, source?: string): void {
     if (callback && !this.renderCallbackList.includes(callback)) this.renderCallbackList.push(callback);
     if (source && !this.renderSourceList.includes(source)) this.renderSourceList.push(source);
