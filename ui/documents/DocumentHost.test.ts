@@ -400,20 +400,32 @@ describe("what the page hears", () => {
     expect(heard).toEqual([{ nodes: 1, selected: 0, drawnChildren: 0 }]);
   });
 
+  /** Frames run by hand: each runs every callback asked for so far, as a frame's start would. */
+  function framesByHand() {
+    const asked: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => asked.push(cb));
+    cleanup.push(() => vi.unstubAllGlobals());
+    return () => {
+      for (const cb of asked.splice(0)) cb(performance.now());
+    };
+  }
+
+  /** Time enough for the engine to draw, short of the wait for a frame that does not come. */
+  const whileDrawing = async () => {
+    for (let i = 0; i < 20; i++) await vi.advanceTimersByTimeAsync(1);
+  };
+
   it("a change is told after the frame that paints the engine's drawing, not in it", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
-    cleanup.push(() => vi.unstubAllGlobals());
+    const frame = framesByHand();
     let heard = 0;
     cleanup.push(t.host.subscribe(() => heard++));
     addChild("하나");
-    for (let i = 0; i < 20 && !frames.length; i++) await vi.advanceTimersByTimeAsync(1);
-    expect(frames).toHaveLength(1);
+    await whileDrawing();
     // The frame's own callbacks run before it paints: the page's changes would join the map's.
-    frames[0](performance.now());
+    frame();
     expect(heard).toBe(0);
     await aTaskLater();
     expect(heard).toBe(1);
@@ -423,20 +435,17 @@ describe("what the page hears", () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
-    cleanup.push(() => vi.unstubAllGlobals());
+    const frame = framesByHand();
     let heard = 0;
     cleanup.push(t.host.subscribe(() => heard++));
     addChild("하나");
-    for (let i = 0; i < 20 && !frames.length; i++) await vi.advanceTimersByTimeAsync(1);
-    frames[0](performance.now());
+    await whileDrawing();
+    frame();
     // The next step of a quick run, drawn after this frame began: painted only by the next one.
     engine.emit("node_tree_render_end");
     await aTaskLater();
     expect(heard).toBe(0);
-    expect(frames).toHaveLength(2);
-    frames[1](performance.now());
+    frame();
     await aTaskLater();
     expect(heard).toBe(1);
   });

@@ -16,6 +16,8 @@ const NO_HISTORY: string[] = ["BACK", "FORWARD", "SET_NODE_ACTIVE", "CLEAR_ACTIV
 
 /** How long a put tree's step waits at most for the frames that show it (a page hidden meanwhile). */
 const PUT_STEP_LATEST_MS = 5000;
+/** How long an edit's step waits at most for the frames that show it. */
+const STEP_LATEST_MS = 1000;
 
 export type { DataChangeDetail } from "./changeList";
 
@@ -82,16 +84,30 @@ export class Command {
       },
       this.mindMap.opt.addHistoryTime,
       PUT_STEP_LATEST_MS,
+      this.drawingPending,
     );
   }
 
-  /** Throttled snapshot: the first request arms a timer, later ones within it are absorbed. */
+  /** Frames are counted from the end of the drawing the change asked for. */
+  private drawingPending = () => !!this.mindMap.renderer?.drawingPending;
+
+  /**
+   * Throttled snapshot: the first request arms a timer, later ones within it are absorbed. It is
+   * taken once two frames have shown the change too: on a large map a drawing can outlast the
+   * timer, and the copy would then hold back the frame that shows it. An undo or a save takes it
+   * at once.
+   */
   addHistory(): void {
     if (this.historyTimer) return;
-    this.historyTimer = this.mindMap.scheduler.setTimeout(() => {
-      this.historyTimer = null;
-      this.originAddHistory();
-    }, this.mindMap.opt.addHistoryTime);
+    this.historyTimer = this.mindMap.scheduler.afterFrames(
+      () => {
+        this.historyTimer = null;
+        this.originAddHistory();
+      },
+      this.mindMap.opt.addHistoryTime,
+      STEP_LATEST_MS,
+      this.drawingPending,
+    );
   }
 
   /** Takes the snapshot now. */

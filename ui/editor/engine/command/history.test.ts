@@ -165,6 +165,31 @@ describe("undo steps", () => {
     }
   });
 
+  it("take an edit's step once two frames have shown it, or at once for an undo", async () => {
+    const mm = await open();
+    const frames: Array<() => void> = [];
+    vi.stubGlobal("requestAnimationFrame", (f: () => void) => frames.push(f));
+    try {
+      const steps = mm.command.history.length;
+      mm.execCommand("SET_NODE_TEXT", node(mm, "A1"), "첫째");
+      // Past the step's own wait (none here), with no frame.
+      await new Promise((r) => setTimeout(r, 50));
+      expect(mm.command.history).toHaveLength(steps);
+      for (let i = 0; i < 2; i++) for (const f of frames.splice(0)) f();
+      await settle(mm);
+      expect(mm.command.history).toHaveLength(steps + 1);
+      expect(JSON.stringify(step(mm))).toBe(wholeCopyText(mm));
+
+      // No frame comes: the undo still takes back the edit, not the one before it.
+      mm.execCommand("SET_NODE_TEXT", node(mm, "A1"), "둘째");
+      mm.execCommand("BACK");
+      await settle(mm);
+      expect(node(mm, "A1").getData("text")).toBe("첫째");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each<[string, (mm: MindMap) => void | Promise<void>]>([
     [
       "a burst that ends where it began",

@@ -76,6 +76,27 @@ describe("Scheduler", () => {
       expect(s.isSettled()).toBe(runs);
     });
 
+    it("counts its two frames again from a frame at which a drawing is still to come", async () => {
+      const s = new Scheduler();
+      let ran = 0;
+      let drawing = true;
+      s.afterFrames(
+        () => ran++,
+        100,
+        5000,
+        () => drawing,
+      );
+      await vi.advanceTimersByTimeAsync(100);
+      frame();
+      drawing = false;
+      frame();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(ran).toBe(0);
+      frame();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(ran).toBe(1);
+    });
+
     it("runs after the wait alone on a hidden page, at the latest when no frame comes, never once cleared", async () => {
       const hidden = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
       const s = new Scheduler();

@@ -32,10 +32,11 @@ export class Scheduler {
   /**
    * Runs `fn` in a task once `ms` milliseconds and two animation frames have passed, so that what
    * was drawn before has reached the screen; pending work like a timer, cleared by `clearTimeout`.
+   * A frame at which `busy` answers true (a drawing still to come) starts the count of two again.
    * A hidden page draws no frames: there it runs after `ms`, and should frames stop while it waits,
    * after `latestMs`.
    */
-  afterFrames(fn: () => void, ms: number, latestMs: number): Handle {
+  afterFrames(fn: () => void, ms: number, latestMs: number, busy?: () => boolean): Handle {
     const handle = this.setTimeout(fn, Math.max(ms, latestMs));
     let waited = false;
     let framed = typeof requestAnimationFrame !== "function";
@@ -54,13 +55,17 @@ export class Scheduler {
       waited = true;
       ready();
     }, ms);
-    if (!framed)
-      requestAnimationFrame(() =>
-        requestAnimationFrame(() => {
-          framed = true;
-          setTimeout(ready, 0);
-        }),
-      );
+    let frames = 0;
+    const onFrame = () => {
+      if (!this.timers.has(handle)) return;
+      frames = busy?.() ? 0 : frames + 1;
+      if (frames < 2) requestAnimationFrame(onFrame);
+      else {
+        framed = true;
+        setTimeout(ready, 0);
+      }
+    };
+    if (!framed) requestAnimationFrame(onFrame);
     return handle;
   }
 
