@@ -130,10 +130,12 @@ test("a dialog closes on Escape and on a press on its backdrop, not on a press i
   await page.click(".modal-foot .btn");
   assert.ok(await page.$(".modal"));
   await page.keyboard.press("Escape");
-  assert.equal(await page.$(".modal"), null);
+  await page.waitForSelector(".modal", { state: "detached", timeout: 5000 });
   await page.evaluate(() => window.frameTest.openDialog(true));
+  // React renders the dialog after the call returns: a press before that finds no backdrop.
+  await page.waitForSelector(".modal-backdrop");
   await page.mouse.click(20, 20);
-  assert.equal(await page.$(".modal"), null);
+  await page.waitForSelector(".modal", { state: "detached", timeout: 5000 });
   await page.close();
 });
 
