@@ -415,39 +415,40 @@ describe("what the page hears", () => {
     for (let i = 0; i < 20; i++) await vi.advanceTimersByTimeAsync(1);
   };
 
-  it("a change is told after the frame that paints the engine's drawing, not in it", async () => {
+  /** A host with its map open, frames run by hand, and how often the page has heard of it. */
+  async function hearing() {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
     const frame = framesByHand();
-    let heard = 0;
-    cleanup.push(t.host.subscribe(() => heard++));
+    const heard = { times: 0 };
+    cleanup.push(t.host.subscribe(() => heard.times++));
+    return { frame, heard };
+  }
+
+  it("a change is told after the frame that paints the engine's drawing, not in it", async () => {
+    const { frame, heard } = await hearing();
     addChild("하나");
     await whileDrawing();
     // The frame's own callbacks run before it paints: the page's changes would join the map's.
     frame();
-    expect(heard).toBe(0);
+    expect(heard.times).toBe(0);
     await aTaskLater();
-    expect(heard).toBe(1);
+    expect(heard.times).toBe(1);
   });
 
   it("a drawing that ends after the frame has begun is waited for too, with its own frame", async () => {
-    const t = makeHost({ a: doc("a") });
-    await finish(t.host.openMap("a"));
-    await settle(t.host);
-    const frame = framesByHand();
-    let heard = 0;
-    cleanup.push(t.host.subscribe(() => heard++));
+    const { frame, heard } = await hearing();
     addChild("하나");
     await whileDrawing();
     frame();
     // The next step of a quick run, drawn after this frame began: painted only by the next one.
     engine.emit("node_tree_render_end");
     await aTaskLater();
-    expect(heard).toBe(0);
+    expect(heard.times).toBe(0);
     frame();
     await aTaskLater();
-    expect(heard).toBe(1);
+    expect(heard.times).toBe(1);
   });
 });
 

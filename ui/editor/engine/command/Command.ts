@@ -77,19 +77,8 @@ export class Command {
     this.putPending = true;
     // A change still waiting (a theme applied just before) is recorded with the put tree, as before.
     this.mindMap.scheduler.clearTimeout(this.historyTimer);
-    this.historyTimer = this.mindMap.scheduler.afterFrames(
-      () => {
-        this.historyTimer = null;
-        this.originAddHistory();
-      },
-      this.mindMap.opt.addHistoryTime,
-      PUT_STEP_LATEST_MS,
-      this.drawingPending,
-    );
+    this.armStep(PUT_STEP_LATEST_MS);
   }
-
-  /** Frames are counted from the end of the drawing the change asked for. */
-  private drawingPending = () => !!this.mindMap.renderer?.drawingPending;
 
   /**
    * Throttled snapshot: the first request arms a timer, later ones within it are absorbed. It is
@@ -99,14 +88,19 @@ export class Command {
    */
   addHistory(): void {
     if (this.historyTimer) return;
+    this.armStep(STEP_LATEST_MS);
+  }
+
+  /** The step after the wait and two frames counted from the end of the drawing the change asked for. */
+  private armStep(latestMs: number): void {
     this.historyTimer = this.mindMap.scheduler.afterFrames(
       () => {
         this.historyTimer = null;
         this.originAddHistory();
       },
       this.mindMap.opt.addHistoryTime,
-      STEP_LATEST_MS,
-      this.drawingPending,
+      latestMs,
+      () => !!this.mindMap.renderer?.drawingPending,
     );
   }
 
