@@ -3,7 +3,7 @@ import "../../../ui/fonts/fonts.css";
 import { MindMap } from "../../../ui/editor/engine";
 import type { NodeRecord } from "../../../ui/editor/engine";
 import { renderEnd as renderEndOf } from "../../../ui/editor/engine/testing/engineFixture";
-import { loadPageFonts, pageEngineOptions } from "../../../ui/editor/engine/testing/pageEngine";
+import { loadPageFontsFor, pageEngineOptions } from "../../../ui/editor/engine/testing/pageEngine";
 
 const WORDS = ["기획", "디자인", "개발", "테스트", "배포", "회의", "일정", "예산", "Research", "Review"];
 
@@ -39,17 +39,6 @@ const mindMap = new MindMap({
 
 const renderEnd = () => renderEndOf(mindMap);
 
-/** Loads the font subsets the map's texts need, so that the timed draw measures with final fonts. */
-async function loadFonts(data: NodeRecord): Promise<void> {
-  const chars = new Set<string>();
-  const visit = (r: NodeRecord) => {
-    for (const c of String(r.data.text ?? "")) chars.add(c);
-    r.children?.forEach(visit);
-  };
-  visit(data);
-  await loadPageFonts([...chars].join(""));
-}
-
 const frame = () => new Promise((r) => requestAnimationFrame(() => r(undefined)));
 
 Object.assign(window, {
@@ -60,7 +49,7 @@ Object.assign(window, {
   async drawGenerated(count: number, layout = "logicalStructure") {
     mindMap.setLayout(layout, true);
     const data = generate(count);
-    await loadFonts(data);
+    await loadPageFontsFor(data);
     const measuredBefore = mindMap.renderer.measureCount;
     const t0 = performance.now();
     const done = renderEnd();

@@ -4,23 +4,19 @@ import { buildHtml, readHtmlData } from "../../../ui/documents/export/html";
 import { dataUrlToBytes, Export, loadExportPlugin, MindMap, pngSize } from "../../../ui/editor/engine";
 import type { NodeRecord } from "../../../ui/editor/engine";
 import { embedFonts } from "../../../ui/editor/engine/export/prepare";
-import { loadPageFonts } from "../../../ui/editor/engine/testing/pageEngine";
+import { loadPageFontsFor } from "../../../ui/editor/engine/testing/pageEngine";
 import { mapThemes } from "../../../ui/editor/themes/mapThemes";
 
 const errors: Array<[string, string]> = [];
 const font = { fontFamily: "Pretendard Variable" };
 let mindMap: MindMap | null = null;
 
-function texts(n: NodeRecord): string {
-  return String(n.data.text ?? "") + (n.children ?? []).map(texts).join("");
-}
-
 async function open(data: NodeRecord, opt: Record<string, unknown> = {}): Promise<MindMap> {
   mindMap?.destroy();
   errors.length = 0;
   // The subsets must be in before the nodes are measured: one arriving later measures them again, and
   // a size read before it would no longer be the export's.
-  await loadPageFonts(texts(data));
+  await loadPageFontsFor(data);
   MindMap.usePlugin(Export);
   const mm = new MindMap({
     el: document.getElementById("map")!,
