@@ -304,20 +304,49 @@ describe("autosave", () => {
     };
     // Once the save has taken its copy and waits for its next task, the user inserts another node,
     // recorded at once.
-    const copy = engine.getData.bind(engine, true);
+    const copy = engine.getDataInParts.bind(engine);
     const states: string[] = [];
-    vi.spyOn(engine, "getData").mockImplementationOnce((() => {
+    vi.spyOn(engine, "getDataInParts").mockImplementationOnce(async (pause) => {
+      const taken = await copy(pause);
       queueMicrotask(() => {
         addChild("둘");
         engine.command.flushPendingHistory();
         states.push(t.host.snapshot.saveState);
       });
-      return copy();
-    }) as unknown as typeof engine.getData);
+      return taken;
+    });
     addChild("하나");
     await settle(t.host);
     expect(written).toEqual([["하나"], ["하나", "둘"]]);
     expect(states).toEqual(["saving"]);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
+
+  it("an edit made while a save copies the map in parts is in what that save writes", async () => {
+    const t = makeHost({ a: doc("a", "가") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const written: string[][] = [];
+    const save = t.backend.saveMap;
+    t.backend.saveMap = (id, title, mindMap, base) => {
+      const sent = JSON.parse((mindMap as JsonText).text) as { root: NodeRecord };
+      written.push(sent.root.children!.map((c) => String(c.data.text)));
+      return save(id, title, mindMap, base);
+    };
+    // The copy pauses after every node; once it has copied the new node, the user renames it.
+    const copy = engine.getDataInParts.bind(engine);
+    vi.spyOn(engine, "getDataInParts").mockImplementationOnce((pause) => {
+      let edited = false;
+      return copy(async () => {
+        if (!edited) engine.execCommand("SET_NODE_TEXT", engine.renderer.root!.children[0], "둘");
+        edited = true;
+        await pause();
+      }, -1);
+    });
+    addChild("하나");
+    await settle(t.host);
+    expect(written).toEqual([["둘"]]);
+    expect(t.files.a.mindMap.root.children.map((c: NodeRecord) => c.data.text)).toEqual(["둘"]);
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
@@ -326,11 +355,12 @@ describe("autosave", () => {
     [
       "a save paused between its parts",
       (host) => {
-        const copy = engine.getData.bind(engine, true);
-        vi.spyOn(engine, "getData").mockImplementationOnce((() => {
+        const copy = engine.getDataInParts.bind(engine);
+        vi.spyOn(engine, "getDataInParts").mockImplementationOnce(async (pause) => {
+          const taken = await copy(pause);
           queueMicrotask(() => host.startWaitingSave());
-          return copy();
-        }) as unknown as typeof engine.getData);
+          return taken;
+        });
         addChild("하나");
       },
     ],

@@ -742,9 +742,12 @@ export class DocumentHost {
     this.clearSaveTimer();
     engine.command.flushPendingHistory();
     this.clearSaveTimer();
-    // A copy of its own, which no edit made while this save goes on can reach: its text is made
-    // and sent after later frames, so that on a large map each part fits a frame.
-    const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
+    // A copy of its own, which no edit made while this save goes on can reach: it, its text and
+    // the sending are made in parts between frames, so that on a large map each part fits a frame.
+    const mindMap = (await engine.getDataInParts(() => this.pauseSave())) as unknown as Record<
+      string,
+      unknown
+    >;
     mindMap.bmapTheme = this.currentChoice();
     this.unsavedSince = null;
     const root = mindMap.root as NodeRecord | null;

@@ -3,7 +3,7 @@
 // snapshot before it).
 import { ENGINE_VERSION, ERROR_TYPES } from "../utils/constants";
 import type { RootRecord } from "../utils/types";
-import { copyRenderTree } from "../utils/tree";
+import { copyRenderTree, copyRenderTreeInParts } from "../utils/tree";
 import type { MindMap } from "../facade/MindMap";
 import { changeList } from "./changeList";
 import { sameSnapshot, takeSnapshot, thawSnapshot, type Snapshot, type SnapshotIndex } from "./snapshot";
@@ -182,6 +182,32 @@ export class Command {
     const tree = this.mindMap.renderer?.renderTree;
     if (!tree) return undefined;
     const copy = copyRenderTree(tree, true) as RootRecord;
+    copy.engineVersion = ENGINE_VERSION;
+    return copy;
+  }
+
+  /**
+   * `getCopyData` made in parts, with `pause` between them. Every change to the tree asks for a
+   * drawing: when one was asked for or made meanwhile, the copy is taken whole at the end instead.
+   */
+  async getCopyDataInParts(pause: () => Promise<void>, budgetMs?: number): Promise<RootRecord | undefined> {
+    const renderer = this.mindMap.renderer;
+    const tree = renderer?.renderTree;
+    if (!tree) return undefined;
+    const pass = renderer.renderPass;
+    const unchanged = () =>
+      renderer.renderTree === tree && renderer.renderPass === pass && !renderer.drawingPending;
+    if (!unchanged()) return this.getCopyData();
+    const copy = (await copyRenderTreeInParts(
+      tree,
+      true,
+      async () => {
+        await pause();
+        return unchanged();
+      },
+      budgetMs,
+    )) as RootRecord | null;
+    if (!copy || !unchanged()) return this.getCopyData();
     copy.engineVersion = ENGINE_VERSION;
     return copy;
   }

@@ -77,6 +77,25 @@ describe("getData", () => {
     expect(JSON.stringify(full)).not.toContain("_node");
   });
 
+  it.each([
+    ["while its drawing waits", false],
+    ["and drawn", true],
+  ])("in parts: a node changed meanwhile %s gives the whole map after the change", async (_, drawn) => {
+    const { mindMap } = await open(tree(["root", ["a", "b", "c"]]));
+    const parts = await mindMap.getDataInParts(() => Promise.resolve(), -1);
+    expect(JSON.stringify(parts)).toBe(JSON.stringify(mindMap.getData(true)));
+    let changed = false;
+    // A budget below zero pauses after every node: "a" is copied before it changes.
+    const full = await mindMap.getDataInParts(async () => {
+      if (changed) return;
+      changed = true;
+      mindMap.execCommand("SET_NODE_TEXT", mindMap.renderer.findNodeByUid("a")!, "바뀜");
+      if (drawn) await renderEnd(mindMap);
+    }, -1);
+    expect(full.root!.children!.map((c) => c.data.text)).toEqual(["바뀜", "b", "c"]);
+    expect(JSON.stringify(full)).toBe(JSON.stringify(mindMap.getData(true)));
+  });
+
   it("round-trips what setData was given", async () => {
     const { mindMap } = await open(null);
     const root = tree(["r", [["a", ["a1", "a2"]], "b"]]);

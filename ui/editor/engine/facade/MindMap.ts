@@ -347,7 +347,15 @@ export class MindMap implements EngineContext {
   getData(withConfig = false): RootRecord | FullData | undefined {
     // The snapshot copy is already a deep copy of its own: it is not copied a second time.
     const root = this.command.getCopyData();
-    if (!withConfig) return root;
+    return withConfig ? this.withConfig(root) : root;
+  }
+
+  /** `getData(true)` copied in parts, with `pause` between them (see `Command.getCopyDataInParts`). */
+  async getDataInParts(pause: () => Promise<void>, budgetMs?: number): Promise<FullData> {
+    return this.withConfig(await this.command.getCopyDataInParts(pause, budgetMs));
+  }
+
+  private withConfig(root: RootRecord | undefined): FullData {
     const full = simpleDeepClone({
       layout: this.getLayout(),
       root: null,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { copyRenderTree, linkLiveNode } from "./tree";
+import { copyRenderTree, copyRenderTreeInParts, linkLiveNode } from "./tree";
 import type { NodeRecord } from "./types";
 
 /** What a tree copy must equal: a JSON round trip, then run-time keys dropped and flags cleared. */
@@ -59,6 +59,22 @@ describe("copyRenderTree", () => {
     // Same text, key order included: undo snapshots are compared as text.
     expect(JSON.stringify(copy)).toBe(JSON.stringify(reference(tree, removeActive)));
     expect(copy).toEqual(reference(tree, removeActive));
+  });
+
+  it.each([true, false])("made in parts, gives the same text (removeActive %s)", async (removeActive) => {
+    const tree = fixture();
+    // A long list is cut between parts as well.
+    for (let i = 0; i < 5; i++) tree.children!.push({ data: { text: `n${i}` }, children: [] });
+    let pauses = 0;
+    // A budget below zero pauses after every record.
+    const copy = await copyRenderTreeInParts(tree, removeActive, async () => (++pauses, true), -1);
+    expect(JSON.stringify(copy)).toBe(JSON.stringify(copyRenderTree(tree, removeActive)));
+    expect(pauses).toBeGreaterThanOrEqual(8);
+  });
+
+  it("made in parts, is given up when a pause answers that the tree may have changed", async () => {
+    const tree = fixture();
+    expect(await copyRenderTreeInParts(tree, true, async () => false, -1)).toBeNull();
   });
 
   it("shares nothing with the tree it copied", () => {

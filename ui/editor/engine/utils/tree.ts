@@ -154,6 +154,42 @@ export function copyRenderTree(root: NodeRecord, removeActive = false): NodeReco
   return copyRecord(root, removeActive);
 }
 
+/**
+ * `copyRenderTree` made in parts, for a large map whose whole copy would fill a frame: after about
+ * `budgetMs` of copying it waits for `pause`, which answers false when the tree may have changed
+ * meanwhile. The copy is then given up: null.
+ */
+export async function copyRenderTreeInParts(
+  root: NodeRecord,
+  removeActive: boolean,
+  pause: () => Promise<boolean>,
+  budgetMs = 4,
+): Promise<NodeRecord | null> {
+  // Children lists still to copy: the live list, its copy so far.
+  const todo: Array<[NodeRecord[], NodeRecord[]]> = [];
+  const later = (list: NodeRecord[]) => {
+    const out: NodeRecord[] = [];
+    todo.push([list, out]);
+    return out;
+  };
+  const copy = copyRecordWith(root, removeActive, later);
+  let since = performance.now();
+  while (todo.length > 0) {
+    const job = todo.pop()!;
+    const [list, out] = job;
+    while (out.length < list.length) {
+      out.push(copyRecordWith(list[out.length], removeActive, later));
+      if (performance.now() - since <= budgetMs) continue;
+      // A long list goes on in a later part.
+      if (out.length < list.length) todo.push(job);
+      if (!(await pause())) return null;
+      since = performance.now();
+      break;
+    }
+  }
+  return copy;
+}
+
 /** Copy of a node's data tree; uids removed by default, else missing ones filled. */
 export function copyNodeTree(
   root: NodeRecord,
