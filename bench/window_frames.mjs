@@ -4,8 +4,8 @@
 // prints the interval, the CPU time the web and app processes' main threads spent in it (from
 // /proc/<pid>/schedstat, sampled while the frames run), whether the engine's drawing pass of
 // performance mode ran in it (with its time and the number of nodes it visited), and whether a
-// save's copy of the map or an undo step's snapshot was taken in it. Not a test; a tool for finding
-// what a slow frame is.
+// save's copy of the map began or an undo step's snapshot was taken in it. Not a test; a tool for
+// finding what a slow frame is.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" node bench/window_frames.mjs [--size 10000] [--rounds 4]
 //     [--pans 2] [--binary build/brellowmarsh] [--env KEY=VALUE]... [--alternate]
@@ -52,6 +52,12 @@ const INSTALL = `
   mm.getData = function (...a) {
     const t = performance.now();
     try { return getData.apply(this, a); } finally { copies.push([t, performance.now() - t]); }
+  };
+  // A save copies the map in parts: noted where it began, with the time until the copy was whole.
+  const inParts = mm.getDataInParts;
+  mm.getDataInParts = function (...a) {
+    const t = performance.now();
+    return inParts.apply(this, a).finally(() => copies.push([t, performance.now() - t]));
   };
   // Undo steps recorded meanwhile (a snapshot of the whole tree), with their time.
   const steps = (window.__steps = []);
@@ -161,7 +167,7 @@ try {
       `pan ${p}${noPasses ? " (no drawing passes)" : ""}: frame ms ${stat((x) => x.ms)}; web main-thread ms ${stat((x) => x.web)}; app main-thread ms ${stat((x) => x.app)}`,
     );
     console.log(
-      "  per frame (ms / web CPU ms / app CPU ms / P: a pass ran, its ms and nodes visited / C: the map was copied, as a save does, in ms / H: an undo step was recorded, in ms): " +
+      "  per frame (ms / web CPU ms / app CPU ms / P: a pass ran, its ms and nodes visited / C: a copy of the map began, as a save's does, and took ms until whole / H: an undo step was recorded, in ms): " +
         rows
           .map(
             (x) =>
