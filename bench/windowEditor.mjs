@@ -95,3 +95,24 @@ export async function startOnGeneratedMap({ size, kind, binary, env = {} }) {
     throw e;
   }
 }
+
+/**
+ * Rounds of a text edit on the middle node of a generated map of `size` nodes, its undo and a child
+ * inserted under it. After each step the page runs `then` (script): by default, until the engine
+ * has settled.
+ */
+export async function runRounds(editor, size, rounds, then = "await mm.whenSettled();") {
+  const step = `
+    const mm = window.__mm;
+    const [op, uid, text] = arguments;
+    await mm.whenSettled();
+    const node = () => mm.renderer.findNodeByUid(uid);
+    if (op === "edit") mm.execCommand("SET_NODE_TEXT", node(), text);
+    else if (op === "undo") mm.execCommand("BACK");
+    else mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" });
+    ${then}
+    return true;`;
+  for (let k = 0; k < rounds; k++)
+    for (const op of ["edit", "undo", "insert"])
+      await editor.exec(step, op, `n${Math.floor(size / 2)}`, `기획 디자인 ${k} `.repeat((k % 3) + 1));
+}

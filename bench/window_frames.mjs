@@ -16,7 +16,7 @@
 import { readFileSync } from "node:fs";
 import { parseArgs } from "node:util";
 import { editorBinary } from "../tests/window/webdriver.mjs";
-import { startOnGeneratedMap } from "./windowEditor.mjs";
+import { runRounds, startOnGeneratedMap } from "./windowEditor.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -71,17 +71,6 @@ const INSTALL = `
   N.drawSubtree = function (...a) { window.__visits++; return draw.apply(this, a); };
   return true;`;
 
-const STEP = `
-  const mm = window.__mm;
-  const [op, uid, text] = arguments;
-  await mm.whenSettled();
-  const node = () => mm.renderer.findNodeByUid(uid);
-  if (op === "edit") mm.execCommand("SET_NODE_TEXT", node(), text);
-  else if (op === "undo") mm.execCommand("BACK");
-  else mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" });
-  await mm.whenSettled();
-  return true;`;
-
 // The pan of bench/window_bench.mjs; frame starts on the page's clock, from its time origin.
 const PAN = `
   const mm = window.__mm;
@@ -120,9 +109,7 @@ try {
     message: "the map painted",
   });
   await editor.exec(INSTALL);
-  for (let k = 0; k < Number(values.rounds); k++)
-    for (const op of ["edit", "undo", "insert"])
-      await editor.exec(STEP, op, `n${Math.floor(size / 2)}`, `기획 디자인 ${k} `.repeat((k % 3) + 1));
+  await runRounds(editor, size, Number(values.rounds));
   await new Promise((r) => setTimeout(r, Number(values.wait)));
   for (let p = 0; p < Number(values.pans); p++) {
     // The main threads' run time, sampled as often as the event loop turns while the frames run.

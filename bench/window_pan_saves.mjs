@@ -8,7 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" node bench/window_pan_saves.mjs [--runs 8]
 //     [--size 10000] --variant before=path/to/brellowmarsh --variant after=build/brellowmarsh
 import { parseArgs } from "node:util";
-import { startOnGeneratedMap } from "./windowEditor.mjs";
+import { runRounds, startOnGeneratedMap } from "./windowEditor.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -24,19 +24,11 @@ const variants = values.variant.map((v) => {
 });
 if (variants.length === 0) throw new Error("give at least one --variant name=binary");
 
-// One step, and the two frames that show it.
-const STEP = `
-  const mm = window.__mm;
-  const [op, uid, text] = arguments;
-  await mm.whenSettled();
-  const node = () => mm.renderer.findNodeByUid(uid);
-  if (op === "edit") mm.execCommand("SET_NODE_TEXT", node(), text);
-  else if (op === "undo") mm.execCommand("BACK");
-  else mm.execCommand("INSERT_CHILD_NODE", false, [node()], { text: "새 주제" });
+// After each step, the two frames that show it.
+const SHOWN = `
   const frame = () => new Promise((r) => requestAnimationFrame(r));
   await frame();
-  await frame();
-  return true;`;
+  await frame();`;
 
 // The pan; per frame its interval and whether a save was under way in it.
 const PAN = `
@@ -73,9 +65,7 @@ for (let i = 0; i < Number(values.runs); i++) {
         message: "the map painted",
       });
       await new Promise((r) => setTimeout(r, 3000));
-      for (let k = 0; k < 4; k++)
-        for (const op of ["edit", "undo", "insert"])
-          await editor.exec(STEP, op, `n${Math.floor(size / 2)}`, `기획 디자인 ${k} `.repeat((k % 3) + 1));
+      await runRounds(editor, size, 4, SHOWN);
       results.get(v.name).push(JSON.parse(await editor.exec(PAN)));
     } finally {
       await editor.close();

@@ -291,7 +291,8 @@ describe("autosave", () => {
     if (count) expect(JSON.stringify(t.files.a.mindMap)).not.toContain('"isActive":true');
   });
 
-  it("an edit made while a save is being made goes into the next save, in order", async () => {
+  /** Map "a" open, with the texts of the root's children in each save written, in order. */
+  async function openRecordingWrites() {
     const t = makeHost({ a: doc("a", "가") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
@@ -302,6 +303,11 @@ describe("autosave", () => {
       written.push(sent.root.children!.map((c) => String(c.data.text)));
       return save(id, title, mindMap, base);
     };
+    return { t, written };
+  }
+
+  it("an edit made while a save is being made goes into the next save, in order", async () => {
+    const { t, written } = await openRecordingWrites();
     // Once the save has taken its copy and waits for its next task, the user inserts another node,
     // recorded at once.
     const copy = engine.getDataInParts.bind(engine);
@@ -323,16 +329,7 @@ describe("autosave", () => {
   });
 
   it("an edit made while a save copies the map in parts is in what that save writes", async () => {
-    const t = makeHost({ a: doc("a", "가") });
-    await finish(t.host.openMap("a"));
-    await settle(t.host);
-    const written: string[][] = [];
-    const save = t.backend.saveMap;
-    t.backend.saveMap = (id, title, mindMap, base) => {
-      const sent = JSON.parse((mindMap as JsonText).text) as { root: NodeRecord };
-      written.push(sent.root.children!.map((c) => String(c.data.text)));
-      return save(id, title, mindMap, base);
-    };
+    const { t, written } = await openRecordingWrites();
     // The copy pauses after every node; once it has copied the new node, the user renames it.
     const copy = engine.getDataInParts.bind(engine);
     vi.spyOn(engine, "getDataInParts").mockImplementationOnce((pause) => {
