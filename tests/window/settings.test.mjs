@@ -1,10 +1,11 @@
 // The settings page and the presentation in the real window: a new documents folder never receives
-// the open map's waiting save, and F5 presents in full screen without the window state keeping it.
+// the open map's waiting save, F5 presents in full screen without the window state keeping it, and
+// an edit made just before it is saved while it runs, with the map's own expansion.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const F5 = "\uE035";
 const ESCAPE = "\uE00C";
@@ -123,6 +124,50 @@ test("F5 presents in full screen with the application's keys at rest; the window
     assert.equal(state.main.fullscreen, false, JSON.stringify(state));
   } finally {
     if (!closed) await editor.close({ keep: true });
+    sandbox.dispose();
+  }
+});
+
+test("an edit made just before F5 is saved while the presentation runs, with the map's own expansion", async () => {
+  const sandbox = makeSandbox();
+  writeMap(sandbox.dirs.docs, "발표", "발표", [
+    { data: { text: "가지", uid: "b" }, children: [{ data: { text: "잎", uid: "c" }, children: [] }] },
+    {
+      data: { text: "접힘", uid: "d", expand: false },
+      children: [{ data: { text: "e", uid: "e" }, children: [] }],
+    },
+  ]);
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    JSON.stringify({ lastMap: "발표", prefs: { onboarded: true } }),
+  );
+  const editor = await startEditor({ sandbox });
+  const saved = () => JSON.parse(readFileSync(join(sandbox.dirs.docs, "발표.bmap"), "utf8")).mindMap.root;
+  const expansion = (root) => root.children.map((c) => [c.data.text, c.data.expand]);
+  try {
+    await editor.settled();
+    // The map as a save outside a presentation writes it.
+    const own = JSON.parse(
+      await editor.exec(
+        `return JSON.stringify(window.__mm.getData().children.map((c) => [c.data.text, c.data.expand]));`,
+      ),
+    );
+    assert.deepEqual(own, [
+      ["가지", true],
+      ["접힘", false],
+    ]);
+    // Its undo step is still to be taken when the presentation starts and collapses the map.
+    await editor.exec(`window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.root, "발표 전");`);
+    await editor.press(F5);
+    await editor.waitFor(`return window.__mm.demonstrating === true;`, { message: "the presentation" });
+    const root = await until(() => {
+      const r = saved();
+      return r.data.text === "발표 전" ? r : null;
+    }, "the edit saved");
+    assert.equal(await editor.exec(`return window.__mm.demonstrating === true;`), true);
+    assert.deepEqual(expansion(root), own);
+  } finally {
+    await editor.close();
     sandbox.dispose();
   }
 });

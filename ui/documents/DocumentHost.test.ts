@@ -749,6 +749,47 @@ describe("outside changes and links", () => {
     expect(root.children?.[0].data.expand).toBe(true);
   });
 
+  it.each([
+    ["recorded before it starts", true],
+    ["still waiting for its undo step", false],
+  ])(
+    "an edit %s is saved while a presentation runs, with the map's own expansion",
+    async (_what, recorded) => {
+      const file = doc("a", "원래", {
+        root: {
+          data: { text: "원래", uid: "root" },
+          children: [
+            {
+              data: { text: "가지", uid: "b" },
+              children: [{ data: { text: "잎", uid: "c" }, children: [] }],
+            },
+            {
+              data: { text: "접힘", uid: "d", expand: false },
+              children: [{ data: { text: "e", uid: "e" }, children: [] }],
+            },
+          ],
+        },
+      }) as ReturnType<typeof doc>;
+      const t = makeHost({ a: file });
+      await finish(t.host.openMap("a"));
+      await settle(t.host);
+      engine.execCommand("SET_NODE_TEXT", engine.renderer.root!, "바뀜");
+      if (recorded) engine.command.flushPendingHistory();
+      const expansion = (root: NodeRecord) => root.children!.map((c) => [c.data.text, c.data.expand]);
+      const own = expansion(engine.getData()!);
+      expect(own.map(([, e]) => e)).toEqual([true, false]);
+      // The presentation collapses the map and opens it step by step.
+      startPresentation(engine);
+      await vi.waitFor(() => expect(isPresenting(engine)).toBe(true));
+      await settle(t.host);
+      expect(isPresenting(engine)).toBe(true);
+      expect(t.host.snapshot.saveState).toBe("saved");
+      const root = t.files.a.mindMap.root as NodeRecord;
+      expect(root.data.text).toBe("바뀜");
+      expect(expansion(root)).toEqual(own);
+    },
+  );
+
   it("an older tree put back is saved, and its undo is saved like an edit", async () => {
     const t = makeHost({ a: doc("a", "지금") });
     await finish(t.host.openMap("a"));

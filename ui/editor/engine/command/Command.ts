@@ -170,7 +170,9 @@ export class Command {
     this.mindMap.emit("back_forward", 0, 0);
   }
 
+  /** Changes from now on are not recorded; one made before and still waiting for its step is, first. */
   pause(): void {
+    this.flushPendingHistory();
     this.isPause = true;
   }
 

@@ -43,6 +43,22 @@ function expandFlags(root: NodeRecord): Map<string, boolean | undefined> {
   return flags;
 }
 
+/** The expansion of `expandFlags` put back, by uid; nodes it does not know keep theirs. */
+function putBackExpansion(root: NodeRecord, flags: Map<string, boolean | undefined>): void {
+  walk(
+    root,
+    null,
+    (rec) => {
+      const uid = rec.data.uid;
+      if (!uid || !flags.has(uid)) return;
+      const before = flags.get(uid);
+      if (before === undefined) delete rec.data.expand;
+      else rec.data.expand = before;
+    },
+    null,
+  );
+}
+
 const defaults = {
   boxShadowColor: "rgba(0, 0, 0, 0.8)",
   borderRadius: "5px",
@@ -251,6 +267,11 @@ export class Demonstrate {
     this.revealed.push(u);
   }
 
+  /** A copy made while presenting is saved as the map: its expansion is the map's, not the steps'. */
+  intoMapCopy(copy: NodeRecord): void {
+    if (this.isInDemonstrate && this.savedExpand) putBackExpansion(copy, this.savedExpand);
+  }
+
   exit(): void {
     const mm = this.mindMap;
     this.starting = false;
@@ -263,21 +284,7 @@ export class Demonstrate {
     const tree = mm.renderer.renderTree;
     // Only the expansion goes back, by uid: every other change made meanwhile stays. A map switch
     // ends the presentation before the new tree arrives, so this is always the same map.
-    if (tree && this.savedExpand) {
-      const saved = this.savedExpand;
-      walk(
-        tree,
-        null,
-        (rec) => {
-          const uid = rec.data.uid;
-          if (!uid || !saved.has(uid)) return;
-          const before = saved.get(uid);
-          if (before === undefined) delete rec.data.expand;
-          else rec.data.expand = before;
-        },
-        null,
-      );
-    }
+    if (tree && this.savedExpand) putBackExpansion(tree, this.savedExpand);
     const view = this.savedView;
     this.savedExpand = null;
     this.savedView = null;

@@ -35,6 +35,11 @@ export const ERROR_ZERO_SIZE = "容器元素el的宽高不能为0";
 interface PluginInstance {
   beforePluginDestroy?(): void;
   beforePluginRemove?(): void;
+  /**
+   * Puts back into a copy of the tree what the plugin changes in the live tree only for a while (a
+   * presentation's expansion): a copy is of the map, whatever it shows.
+   */
+  intoMapCopy?(copy: RootRecord): void;
 }
 
 export interface PluginClass {
@@ -346,13 +351,20 @@ export class MindMap implements EngineContext {
   getData(withConfig: true): FullData;
   getData(withConfig = false): RootRecord | FullData | undefined {
     // The snapshot copy is already a deep copy of its own: it is not copied a second time.
-    const root = this.command.getCopyData();
+    const root = this.asMapCopy(this.command.getCopyData());
     return withConfig ? this.withConfig(root) : root;
   }
 
   /** `getData(true)` copied in parts, with `pause` between them (see `Command.getCopyDataInParts`). */
   async getDataInParts(pause: () => Promise<void>, budgetMs?: number): Promise<FullData> {
-    return this.withConfig(await this.command.getCopyDataInParts(pause, budgetMs));
+    return this.withConfig(this.asMapCopy(await this.command.getCopyDataInParts(pause, budgetMs)));
+  }
+
+  private asMapCopy(root: RootRecord | undefined): RootRecord | undefined {
+    if (root)
+      for (const { cls } of MindMap.pluginList)
+        (this[cls.instanceName] as PluginInstance | undefined)?.intoMapCopy?.(root);
+    return root;
   }
 
   private withConfig(root: RootRecord | undefined): FullData {
