@@ -21,6 +21,12 @@ const STEP_LATEST_MS = 1000;
 
 export type { DataChangeDetail } from "./changeList";
 
+/** A copy of the tree marked with the engine version that made it. */
+function stamped(copy: RootRecord): RootRecord {
+  copy.engineVersion = ENGINE_VERSION;
+  return copy;
+}
+
 export class Command {
   commands = new Map<string, AnyHandler[]>();
   /** One frozen snapshot per step. */
@@ -183,9 +189,7 @@ export class Command {
   getCopyData(): RootRecord | undefined {
     const tree = this.mindMap.renderer?.renderTree;
     if (!tree) return undefined;
-    const copy = copyRenderTree(tree, true) as RootRecord;
-    copy.engineVersion = ENGINE_VERSION;
-    return copy;
+    return stamped(copyRenderTree(tree, true) as RootRecord);
   }
 
   /**
@@ -209,9 +213,7 @@ export class Command {
       },
       budgetMs,
     )) as RootRecord | null;
-    if (!copy || !unchanged()) return this.getCopyData();
-    copy.engineVersion = ENGINE_VERSION;
-    return copy;
+    return copy && unchanged() ? stamped(copy) : this.getCopyData();
   }
 
   /** Per-node changes between two snapshots, computed only when someone listens. */

@@ -269,7 +269,8 @@ export class Demonstrate {
 
   /** A copy made while presenting is saved as the map: its expansion is the map's, not the steps'. */
   intoMapCopy(copy: NodeRecord): void {
-    if (this.isInDemonstrate && this.savedExpand) putBackExpansion(copy, this.savedExpand);
+    // Held only while a presentation runs.
+    if (this.savedExpand) putBackExpansion(copy, this.savedExpand);
   }
 
   exit(): void {
