@@ -9,10 +9,10 @@ std::optional<std::string> AppState::take_pending_open() {
   return taken;
 }
 
-void AppState::record_own_save(const std::string& id, std::int64_t mtime_ms) {
+void AppState::record_own_save(const std::string& id, const SeenFile& written) {
   std::lock_guard lock(saves_mutex_);
-  own_saves_[id] = mtime_ms;
-  last_seen_[id] = mtime_ms;
+  own_saves_[id] = written;
+  last_seen_[id] = written;
 }
 
 void AppState::forget_own_save(const std::string& id) {
@@ -20,12 +20,12 @@ void AppState::forget_own_save(const std::string& id) {
   own_saves_.erase(id);
 }
 
-void AppState::record_load(const std::string& id, std::int64_t mtime_ms) {
+void AppState::record_load(const std::string& id, const SeenFile& read) {
   std::lock_guard lock(saves_mutex_);
-  last_seen_[id] = mtime_ms;
+  last_seen_[id] = read;
 }
 
-std::optional<std::int64_t> AppState::last_seen(const std::string& id) const {
+std::optional<SeenFile> AppState::last_seen(const std::string& id) const {
   std::lock_guard lock(saves_mutex_);
   const auto it = last_seen_.find(id);
   if (it == last_seen_.end()) return std::nullopt;

@@ -1,15 +1,17 @@
 #pragma once
 // The one state the editor keeps for the life of its process: the map named with --open, handed
-// out once, and the modification times of the map files this process wrote or loaded itself.
+// out once, and what this process last wrote or loaded of each map file (time and content digest).
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "store/file_io.hpp"  // SeenFile
+
 namespace bm {
 
-using OwnSaves = std::map<std::string, std::int64_t>;
+using OwnSaves = std::map<std::string, SeenFile>;
 
 class AppState {
  public:
@@ -19,9 +21,9 @@ class AppState {
   // Takes the pending map id out; every later call gives nothing.
   std::optional<std::string> take_pending_open();
 
-  // Records the modification time of this process's last write of a map file (insert or
-  // overwrite); it is also the last time seen.
-  void record_own_save(const std::string& id, std::int64_t mtime_ms);
+  // Records this process's last write of a map file (insert or overwrite); it is also the last
+  // content seen.
+  void record_own_save(const std::string& id, const SeenFile& written);
 
   // Drops a map's own-save entry, so the watcher reports the file it finds under that id (a map
   // restored from the trash keeps the time it had when this process saved it).
@@ -30,11 +32,11 @@ class AppState {
   // A copy of the whole own-save table, taken under its lock.
   OwnSaves own_saves() const;
 
-  // Records the modification time of a map file this process loaded.
-  void record_load(const std::string& id, std::int64_t mtime_ms);
+  // Records a map file this process loaded.
+  void record_load(const std::string& id, const SeenFile& read);
 
-  // The modification time of this process's last own save or load of a map, if any.
-  std::optional<std::int64_t> last_seen(const std::string& id) const;
+  // This process's last own save or load of a map, if any.
+  std::optional<SeenFile> last_seen(const std::string& id) const;
 
  private:
   // Two locks, never held together, each for one take, insert or copy.
@@ -42,7 +44,7 @@ class AppState {
   std::optional<std::string> pending_open_;
   mutable std::mutex saves_mutex_;
   OwnSaves own_saves_;
-  std::map<std::string, std::int64_t> last_seen_;  // under saves_mutex_
+  std::map<std::string, SeenFile> last_seen_;  // under saves_mutex_
 };
 
 }  // namespace bm

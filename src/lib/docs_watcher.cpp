@@ -1,6 +1,7 @@
 #include "lib/docs_watcher.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <system_error>
@@ -13,18 +14,20 @@ namespace bm {
 namespace fs = std::filesystem;
 
 std::vector<WatchEvent> compare_scans(const ScanTable& previous, const ScanTable& current,
-                                      const OwnSaves& own) {
+                                      const OwnSaves& own, const DigestOf& digest_of) {
   std::vector<WatchEvent> events;
   bool changed = previous.size() != current.size();
-  for (const auto& [id, mtime] : current) {
+  for (const auto& [id, entry] : current) {
     const auto before = previous.find(id);
-    if (before != previous.end() && before->second == mtime) continue;
+    if (before != previous.end() && before->second == entry) continue;
     changed = true;
+    // Only the bytes tell this process's write from another one in the same timestamp tick.
     const auto mine = own.find(id);
-    if (mine != own.end() && mine->second == mtime) continue;
+    if (mine != own.end() && mine->second.mtime_ms == entry.mtime_ms && digest_of(id) == mine->second.digest)
+      continue;
     boost::json::object payload;
     payload["id"] = id;
-    payload["mtime"] = mtime;
+    payload["mtime"] = entry.mtime_ms;
     events.push_back({"map-changed", std::move(payload)});
   }
   if (changed) events.push_back({"maps-list-changed", nullptr});
@@ -42,7 +45,9 @@ ScanTable scan_docs_folder(const fs::path& folder) {
     if (name.extension() != ".bmap") continue;
     const std::string stem = name.stem().string();
     if (!g_utf8_validate(stem.data(), static_cast<gssize>(stem.size()), nullptr)) continue;
-    table[stem] = file_mtime_ms(it->path());
+    struct stat st {};
+    const bool known = ::stat(it->path().c_str(), &st) == 0;
+    table[stem] = ScanEntry(file_mtime_ms(it->path()), known ? file_identity_of(st) : FileIdentity{});
   }
   return table;
 }
@@ -51,7 +56,13 @@ std::vector<WatchEvent> DocsWatcher::pass(const std::function<OwnSaves()>& own_s
   const auto folder = docs_();
   ScanTable current = folder ? scan_docs_folder(*folder) : ScanTable{};
   std::vector<WatchEvent> events;
-  if (!first_) events = compare_scans(previous_, current, own_saves());
+  const auto digest_of = [&](const std::string& id) -> std::optional<std::uint64_t> {
+    if (!folder) return std::nullopt;
+    auto seen = seen_file(*folder / (id + ".bmap"));
+    if (!seen) return std::nullopt;
+    return seen->digest;
+  };
+  if (!first_) events = compare_scans(previous_, current, own_saves(), digest_of);
   first_ = false;
   previous_ = std::move(current);
   return events;

@@ -11,11 +11,26 @@
 
 #include "lib/app_handle.hpp"
 #include "lib/app_state.hpp"
+#include "store/file_io.hpp"  // FileIdentity
 
 namespace bm {
 
-// Map id → modification time (ms) of the ".bmap" entries of one pass.
-using ScanTable = std::map<std::string, std::int64_t>;
+// What one pass saw of a ".bmap" entry: its time (ms, as reported) and which file in which state
+// (inode, size, times to the nanosecond). A write in the same millisecond, or the same second on a
+// file system with whole-second times, still changes the identity: every save renames a new file
+// into place.
+struct ScanEntry {
+  ScanEntry(std::int64_t mtime = 0, FileIdentity file = {}) : mtime_ms(mtime), identity(file) {}
+  std::int64_t mtime_ms;
+  FileIdentity identity;
+  bool operator==(const ScanEntry&) const = default;
+};
+
+// Map id → entry, for the ".bmap" entries of one pass.
+using ScanTable = std::map<std::string, ScanEntry>;
+
+// The digest of a map file's bytes now, or nothing when it cannot be read.
+using DigestOf = std::function<std::optional<std::uint64_t>(const std::string& id)>;
 
 struct WatchEvent {
   std::string name;            // "map-changed" or "maps-list-changed"
@@ -24,9 +39,10 @@ struct WatchEvent {
 };
 
 // The events of one pass (not the first): map-changed for every new or changed entry that is not
-// this process's own save with exactly that time, then maps-list-changed once if anything differs.
+// this process's own save (that time, and bytes with that digest, asked of `digest_of` only then),
+// then maps-list-changed once if anything differs.
 std::vector<WatchEvent> compare_scans(const ScanTable& previous, const ScanTable& current,
-                                      const OwnSaves& own);
+                                      const OwnSaves& own, const DigestOf& digest_of);
 
 // Lists the entries (not recursively) whose extension is exactly "bmap" and whose stem is valid
 // UTF-8; unreadable entries are skipped, an unlistable folder gives an empty table.

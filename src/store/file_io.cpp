@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "platform/clock.hpp"
 #include "platform/os_error.hpp"
 #include "platform/random.hpp"
 
@@ -68,6 +69,17 @@ int write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 std::uint64_t content_digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+std::optional<SeenFile> read_seen_file(const fs::path& path, std::string& bytes) {
+  const std::int64_t mtime = file_mtime_ms(path);
+  if (!read_file_into(path, bytes)) return std::nullopt;
+  return SeenFile{mtime, content_digest(bytes)};
+}
+
+std::optional<SeenFile> seen_file(const fs::path& path) {
+  std::string bytes;
+  return read_seen_file(path, bytes);
+}
 
 FileIdentity file_identity_of(const struct stat& st) {
   const auto ns = [](const timespec& t) {

@@ -41,6 +41,22 @@ struct WrittenFile {
 // Not for secrets: anyone can make two contents with one digest.
 std::uint64_t content_digest(std::string_view bytes);
 
+// A file's content as this process read or wrote it: its modification time (ms) and the digest of
+// its bytes. File times are coarse (a whole second on some file systems), so two different
+// contents can share a time: content is the same only when the digests are equal too.
+struct SeenFile {
+  std::int64_t mtime_ms = 0;
+  std::uint64_t digest = 0;
+  bool operator==(const SeenFile&) const = default;
+};
+
+// Reads the file into `bytes` and tells what it holds; nothing when it cannot be read. The time is
+// read before the bytes: a write landing between the two leaves the time older than the content,
+// which can only make the content look changed later, never a change look like none.
+std::optional<SeenFile> read_seen_file(const std::filesystem::path& path, std::string& bytes);
+// The same without keeping the bytes.
+std::optional<SeenFile> seen_file(const std::filesystem::path& path);
+
 FileIdentity file_identity_of(const struct stat& st);
 // The identity of the regular file at the path, or nothing (missing, not a regular file).
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path);

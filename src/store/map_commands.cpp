@@ -23,8 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void record_if(const RecordOwnSave& record, const std::string& id, std::int64_t mtime) {
-  if (record) record(id, mtime);
+// Records a write made by another function: its bytes are read back, as they are now.
+void record_if(const RecordOwnSave& record, const std::string& id) {
+  if (!record) return;
+  auto path = doc_path(id);
+  if (!path) return;
+  if (auto seen = seen_file(*path)) record(id, *seen);
 }
 
 bool entry_exists(const fs::path& p) {
@@ -34,38 +38,53 @@ bool entry_exists(const fs::path& p) {
 
 }  // namespace
 
-Result<bj::object> load_map(std::string_view id) {
+Result<bj::object> load_map(std::string_view id, SeenFile* seen) {
   auto path = doc_path(id);
+  if (!path) return make_error(path.error());
   // The time is read before the file: a write landing between the two then makes the time older
-  // than the content, which can only cost an extra version at the next save, never a lost change.
-  const std::int64_t mtime = path ? file_mtime_ms(*path) : 0;
-  auto doc = load_doc(id);
+  // than the content, which can only cost an extra version or a refused save, never a lost change.
+  std::string bytes;
+  const std::optional<SeenFile> read = read_seen_file(*path, bytes);
+  if (!read) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  auto doc = parse_doc(bytes, id);
   if (!doc) return doc;
   doc->operator[]("id") = id;
-  doc->operator[]("mtime") = mtime;
+  doc->operator[]("mtime") = read->mtime_ms;
+  if (seen != nullptr) *seen = *read;
   return doc;
 }
 
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::value mind_map,
-                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record,
+                              std::optional<SeenFile> last_seen, const RecordOwnSave& record,
                               std::optional<std::int64_t> base_mtime) {
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
   // The MCP tools hold the same lock around their load-change-save, so no write lands between
   // this check and the save.
   const MapLock lock = lock_file(*path);
-  if (base_mtime && entry_exists(*path) && file_mtime_ms(*path) != *base_mtime)
-    return make_error(std::string(kSaveRefused));
-  auto loaded = load_doc(id);
-  bj::object doc = loaded ? std::move(loaded).value() : new_doc(title, new_node(title));
+  std::string bytes;
+  const std::optional<SeenFile> now = read_seen_file(*path, bytes);
+  if (base_mtime && entry_exists(*path)) {
+    // An unreadable file is judged by its time alone, as nothing else of it can be known.
+    const std::int64_t mtime = now ? now->mtime_ms : file_mtime_ms(*path);
+    const bool other_bytes = now && last_seen && last_seen->mtime_ms == *base_mtime && *now != *last_seen;
+    if (mtime != *base_mtime || other_bytes) return make_error(std::string(kSaveRefused));
+  }
+  // A missing or damaged file is written anew.
+  std::optional<bj::object> loaded;
+  if (now) {
+    if (auto parsed = parse_doc(bytes, id)) loaded = std::move(parsed).value();
+  }
+  bj::object doc = loaded ? std::move(*loaded) : new_doc(title, new_node(title));
   doc["title"] = title;
   doc["mindMap"] = std::move(mind_map);
-  const bool unseen = !last_seen || file_mtime_ms(*path) != *last_seen;
+  const bool unseen = !last_seen || !now || *now != *last_seen;
   // A failed snapshot never stops a save. (A missing file makes none.)
   (void)snapshot_doc(id, unseen);
-  auto mtime = save_doc(id, doc);
+  WrittenFile written;
+  auto mtime = save_doc(id, doc, &written, &bytes);
   if (!mtime) return mtime;
-  record_if(record, std::string(id), *mtime);
+  if (record) record(std::string(id), SeenFile{*mtime, written.digest});
   return mtime;
 }
 
@@ -79,7 +98,7 @@ Result<std::string> create_map(std::string_view title, std::optional<std::string
   // the same moment must not have its new file replaced by ours.
   auto id = create_doc(t, doc);
   if (!id) return id;
-  record_if(record, *id, file_mtime_ms(doc_path(*id).value()));
+  record_if(record, *id);
   return id;
 }
 
@@ -119,7 +138,7 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
     if (old_versions && new_versions && entry_exists(*old_versions) && !entry_exists(*new_versions))
       (void)rename_no_replace(*old_versions, *new_versions);
   }
-  record_if(record, new_id, file_mtime_ms(doc_path(new_id).value()));
+  record_if(record, new_id);
   return new_id;
 }
 

@@ -11,26 +11,31 @@
 #include <string_view>
 
 #include "platform/result.hpp"
+#include "store/file_io.hpp"   // SeenFile
 #include "store/map_list.hpp"  // list_maps
 
 namespace bm {
 
-using RecordOwnSave = std::function<void(const std::string& id, std::int64_t mtime)>;
+// Records what this process wrote: the file's time and the digest of the bytes written.
+using RecordOwnSave = std::function<void(const std::string& id, const SeenFile& written)>;
 
-// The normalised document with `id` and `mtime` added; the file is not written.
-Result<boost::json::object> load_map(std::string_view id);
+// The normalised document with `id` and `mtime` added; the file is not written. `seen`, when given,
+// receives the time and digest of the bytes the document was read from.
+Result<boost::json::object> load_map(std::string_view id, SeenFile* seen = nullptr);
 
 // Loads the document (or starts a new one), sets `title` and `mindMap`, takes the automatic
 // version snapshot, saves, records the own save and returns the file's modification time, all under
-// the map's lock. `last_seen` is the modification time of this process's last own save or load of
-// the map: a file with any other time was written by someone else since (an agent, another
-// program), and is kept as a version first whatever the spacing, so the save never loses it.
+// the map's lock. `last_seen` is this process's last own save or load of the map: a file with other
+// bytes (whatever its time) was written by someone else since (an agent, another program), and is
+// kept as a version first whatever the spacing, so the save never loses it.
 //
 // With `base_mtime` (the modification time of the file the caller's content was made from), an
-// existing file with any other time is not written over: nothing is written and the error is
-// `kSaveRefused`, so the caller can take that file in and save again. A missing file is written.
+// existing file that is not that file is not written over: nothing is written and the error is
+// `kSaveRefused`, so the caller can take that file in and save again. A file is not that file when
+// its time differs, or when `last_seen` has that time and the file's bytes differ from it (a write
+// in the same timestamp tick). A missing file is written.
 Result<std::int64_t> save_map(std::string_view id, std::string_view title, boost::json::value mind_map,
-                              std::optional<std::int64_t> last_seen, const RecordOwnSave& record,
+                              std::optional<SeenFile> last_seen, const RecordOwnSave& record,
                               std::optional<std::int64_t> base_mtime = std::nullopt);
 
 // The whole error text of a save refused for `base_mtime`; callers recognise it by this text.

@@ -14,7 +14,7 @@ using OptionalText = std::optional<std::string>;
 
 // Writes by these commands go into the own-save table, so the watcher stays silent about them.
 RecordOwnSave own_saves_of(AppHandle& app) {
-  return [&app](const std::string& id, std::int64_t mtime) { app.state().record_own_save(id, mtime); };
+  return [&app](const std::string& id, const SeenFile& written) { app.state().record_own_save(id, written); };
 }
 
 }  // namespace
@@ -24,9 +24,10 @@ CommandReply list_maps_command(AppHandle&, const CommandArgs&) { return bj::valu
 CommandReply load_map_command(AppHandle& app, const CommandArgs& a) {
   return with_args(
       [&](Text id) {
-        auto doc = load_map(id);
+        SeenFile seen;
+        auto doc = load_map(id, &seen);
         // What the page now holds: a later save over any other file keeps that file as a version.
-        if (doc) app.state().record_load(id, doc->at("mtime").as_int64());
+        if (doc) app.state().record_load(id, seen);
         return reply_with(std::move(doc));
       },
       a.text("id"));

@@ -19,36 +19,62 @@ std::vector<std::string> names(const std::vector<WatchEvent>& events) {
 }
 
 TEST(CompareScans, Table) {
+  // Files of one time told apart by their identity (another inode: a save renamed into place).
+  const FileIdentity first{.ino = 1}, second{.ino = 2};
+  constexpr std::uint64_t kOwn = 7, kOther = 8;
   const struct {
     const char* what;
     ScanTable previous, current;
     OwnSaves own;
+    std::uint64_t digest;  // of the file's bytes now
     std::vector<std::string> events;
   } cases[] = {
-      {"nothing changed", {{"a", 1}}, {{"a", 1}}, {}, {}},
-      {"own save: list only", {{"a", 1}}, {{"a", 2}}, {{"a", 2}}, {"maps-list-changed null"}},
+      {"nothing changed", {{"a", 1}}, {{"a", 1}}, {}, kOther, {}},
+      {"own save: list only", {{"a", 1}}, {{"a", 2}}, {{"a", {2, kOwn}}}, kOwn, {"maps-list-changed null"}},
       {"outside write: changed then list",
        {{"a", 1}},
        {{"a", 2}},
        {},
+       kOther,
        {R"(map-changed {"id":"a","mtime":2})", "maps-list-changed null"}},
       {"outside write after an own save",
        {{"a", 2}},
        {{"a", 3}},
-       {{"a", 2}},
+       {{"a", {2, kOwn}}},
+       kOther,
        {R"(map-changed {"id":"a","mtime":3})", "maps-list-changed null"}},
-      {"new file", {}, {{"b", 5}}, {}, {R"(map-changed {"id":"b","mtime":5})", "maps-list-changed null"}},
-      {"deletion: list only", {{"a", 1}, {"b", 1}}, {{"a", 1}}, {}, {"maps-list-changed null"}},
+      {"outside write in the own save's millisecond",
+       {{"a", {1, first}}},
+       {{"a", {2, second}}},
+       {{"a", {2, kOwn}}},
+       kOther,
+       {R"(map-changed {"id":"a","mtime":2})", "maps-list-changed null"}},
+      {"outside write in the millisecond seen before",
+       {{"a", {2, first}}},
+       {{"a", {2, second}}},
+       {},
+       kOther,
+       {R"(map-changed {"id":"a","mtime":2})", "maps-list-changed null"}},
+      {"new file",
+       {},
+       {{"b", 5}},
+       {},
+       kOther,
+       {R"(map-changed {"id":"b","mtime":5})", "maps-list-changed null"}},
+      {"deletion: list only", {{"a", 1}, {"b", 1}}, {{"a", 1}}, {}, kOther, {"maps-list-changed null"}},
       {"deleted one, created another",
        {{"a", 1}},
        {{"b", 1}},
        {},
+       kOther,
        {R"(map-changed {"id":"b","mtime":1})", "maps-list-changed null"}},
-      {"unreadable folder", {{"a", 1}}, {}, {}, {"maps-list-changed null"}},
-      {"empty stays empty", {}, {}, {}, {}},
+      {"unreadable folder", {{"a", 1}}, {}, {}, kOther, {"maps-list-changed null"}},
+      {"empty stays empty", {}, {}, {}, kOther, {}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(names(compare_scans(c.previous, c.current, c.own)), c.events) << c.what;
+  for (const auto& c : cases) {
+    const auto digest_of = [&](const std::string&) { return std::optional(c.digest); };
+    EXPECT_EQ(names(compare_scans(c.previous, c.current, c.own, digest_of)), c.events) << c.what;
+  }
 }
 
 class DocsFolder : public ::testing::Test {
@@ -80,8 +106,8 @@ TEST_F(DocsFolder, ScanTakesOnlyBmapEntriesOfTheFolderItself) {
   std::ofstream(dir_ / std::string("bad\xff.bmap")) << "{}";
   const ScanTable table = scan_docs_folder(dir_);
   ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(table.at("plan"), 1'700'000'000'000);
-  EXPECT_EQ(table.at("회의"), 1'700'000'000'500);
+  EXPECT_EQ(table.at("plan").mtime_ms, 1'700'000'000'000);
+  EXPECT_EQ(table.at("회의").mtime_ms, 1'700'000'000'500);
   EXPECT_TRUE(table.contains("folder"));
   EXPECT_TRUE(scan_docs_folder(dir_ / "missing").empty());
 }
@@ -94,13 +120,21 @@ TEST_F(DocsFolder, PassesReportOutsideChangesOnly) {
   EXPECT_TRUE(watcher.pass(own).empty()) << "the first pass is silent";
 
   write("a.bmap", 2'000);
-  state.record_own_save("a", 2'000);
+  state.record_own_save("a", *seen_file(dir_ / "a.bmap"));
   EXPECT_EQ(names(watcher.pass(own)), (std::vector<std::string>{"maps-list-changed null"}));
 
   write("a.bmap", 3'000);  // another process writes the same map
   EXPECT_EQ(names(watcher.pass(own)),
             (std::vector<std::string>{R"(map-changed {"id":"a","mtime":3000})", "maps-list-changed null"}));
   EXPECT_TRUE(watcher.pass(own).empty());
+
+  // An own save, then another process's write given the very same time: the bytes tell them apart.
+  write("a.bmap", 4'000);
+  state.record_own_save("a", *seen_file(dir_ / "a.bmap"));
+  EXPECT_EQ(names(watcher.pass(own)), (std::vector<std::string>{"maps-list-changed null"}));
+  testing::write_at(dir_ / "a.bmap", R"({"title":"agent"})", 4'000);
+  EXPECT_EQ(names(watcher.pass(own)),
+            (std::vector<std::string>{R"(map-changed {"id":"a","mtime":4000})", "maps-list-changed null"}));
 
   fs::remove(dir_ / "a.bmap");
   EXPECT_EQ(names(watcher.pass(own)), (std::vector<std::string>{"maps-list-changed null"}));

@@ -26,7 +26,7 @@ using testing::write_at;
 struct OwnSaves {
   std::map<std::string, std::int64_t> table;
   RecordOwnSave recorder() {
-    return [this](const std::string& id, std::int64_t mtime) { table[id] = mtime; };
+    return [this](const std::string& id, const SeenFile& written) { table[id] = written.mtime_ms; };
   }
 };
 
@@ -49,7 +49,7 @@ TEST(MapCommands, SaveCreatesOrUpdatesAndRecordsTheOwnSave) {
   EXPECT_FALSE(fs::exists(env.docs() / ".버전" / "new"));
 
   // A null map object is written as it is; loading repairs it without writing.
-  ASSERT_TRUE(save_map("new", "제목", nullptr, *mtime, own.recorder()).ok());
+  ASSERT_TRUE(save_map("new", "제목", nullptr, seen_file(env.docs() / "new.bmap"), own.recorder()).ok());
   EXPECT_TRUE(file_json(env.docs() / "new.bmap").at("mindMap").is_null());
   auto loaded = load_map("new");
   ASSERT_TRUE(loaded.ok());
@@ -89,26 +89,31 @@ TEST(MapCommands, SaveKeepsAnUnseenFileAsAVersion) {
   };
 
   // Seen as it is: no version is due.
-  auto saved = save_map("m", "page", bj::object(), 1000, nullptr);
+  SeenFile seen;
+  const RecordOwnSave record = [&](const std::string&, const SeenFile& written) { seen = written; };
+  auto saved = save_map("m", "page", bj::object(), seen_file(file), record);
   ASSERT_TRUE(saved.ok()) << saved.error();
   EXPECT_EQ(version_texts().size(), 1u);
 
-  // Written from outside since (a newer time, or an older one put back by a copy that keeps times),
-  // or never seen by this process: the file as it is becomes the newest version.
+  // Written from outside since (a newer time, an older one put back by a copy that keeps times, or
+  // the very time of the page's save), or never seen by this process: the file as it is becomes the
+  // newest version.
   const struct {
     const char* what;
-    std::int64_t outside_mtime;
+    std::int64_t outside_mtime;  // 0: the time of the page's last save
     bool seen_before;
-  } cases[] = {{"newer", *saved + 5000, true}, {"older", 2000, true}, {"never seen", 3000, false}};
+  } cases[] = {{"newer", *saved + 5000, true},
+               {"older", 2000, true},
+               {"same time", 0, true},
+               {"never seen", 3000, false}};
   for (const auto& c : cases) {
     const std::string outside = std::string(R"({"title":")") + c.what + R"("})";
-    write_at(file, outside, c.outside_mtime);
+    write_at(file, outside, c.outside_mtime != 0 ? c.outside_mtime : seen.mtime_ms);
     const std::size_t count = version_texts().size();
     // Versions are named by the millisecond: let the clock pass the newest one.
     while (now_ms() <= list_version_stamps(versions).front()) {
     }
-    saved =
-        save_map("m", "page", bj::object(), c.seen_before ? std::optional(*saved) : std::nullopt, nullptr);
+    saved = save_map("m", "page", bj::object(), c.seen_before ? std::optional(seen) : std::nullopt, record);
     ASSERT_TRUE(saved.ok()) << saved.error();
     ASSERT_EQ(version_texts().size(), count + 1) << c.what;
     EXPECT_EQ(version_texts().front(), outside) << c.what;
@@ -124,8 +129,8 @@ TEST(MapCommands, SaveRefusesAReadOnlyMap) {
   write_at(file, R"({"title":"지킬 것"})", 1000);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(env.docs().c_str(), 0777), 0);
-  const auto reply = testing::run_unprivileged([] {
-    auto r = save_map("ro", "덮어쓰기", bj::object(), 1000, nullptr);
+  const auto reply = testing::run_unprivileged([seen = seen_file(file)] {
+    auto r = save_map("ro", "덮어쓰기", bj::object(), seen, nullptr);
     return r ? std::string("saved") : r.error();
   });
   if (!reply) GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";

@@ -32,14 +32,14 @@ TEST(DocumentCommands, CreateSaveLoadRenameDeleteThroughTheTable) {
 
   EXPECT_EQ(call_command(app, "create_map", R"({"title":"  회의  "})"), "\"회의\"");
   ASSERT_TRUE(fs::exists(env.docs() / "회의.bmap"));
-  EXPECT_EQ(app.state().own_saves().at("회의"), file_mtime_ms(env.docs() / "회의.bmap"));
+  EXPECT_EQ(app.state().own_saves().at("회의"), seen_file(env.docs() / "회의.bmap"));
 
   const auto saved =
       call_value(app, "save_map",
                  R"({"id":"회의","title":"회의","mindMap":{"root":{"data":{"text":"r"},"children":[{}]}}})");
   ASSERT_TRUE(saved.is_int64()) << json::compact(saved);
   EXPECT_EQ(saved.get_int64(), file_mtime_ms(env.docs() / "회의.bmap"));
-  EXPECT_EQ(app.state().own_saves().at("회의"), saved.get_int64());
+  EXPECT_EQ(app.state().own_saves().at("회의"), seen_file(env.docs() / "회의.bmap"));
 
   const auto loaded = call_value(app, "load_map", R"({"id":"회의"})");
   EXPECT_EQ(loaded.at("id"), "회의");
@@ -54,8 +54,8 @@ TEST(DocumentCommands, CreateSaveLoadRenameDeleteThroughTheTable) {
   EXPECT_EQ(call_command(app, "rename_map", R"({"id":"회의","title":" 계획 "})"), "\"계획\"");
   EXPECT_FALSE(fs::exists(env.docs() / "회의.bmap"));
   const OwnSaves own = app.state().own_saves();
-  EXPECT_EQ(own.at("계획"), file_mtime_ms(env.docs() / "계획.bmap"));
-  EXPECT_EQ(own.at("회의"), saved.get_int64());
+  EXPECT_EQ(own.at("계획"), seen_file(env.docs() / "계획.bmap"));
+  EXPECT_EQ(own.at("회의").mtime_ms, saved.get_int64());
 
   EXPECT_EQ(call_command(app, "delete_map", R"({"id":"계획"})"), "null");
   EXPECT_FALSE(fs::exists(env.docs() / "계획.bmap"));
@@ -90,16 +90,20 @@ TEST(DocumentCommands, SaveWithABaseRefusesAFileChangedSince) {
   EXPECT_EQ(first, std::to_string(file_mtime_ms(file)));
   const std::int64_t page_mtime = file_mtime_ms(file);
 
-  // An agent writes; a save based on the page's own last write is refused and changes nothing.
+  // An agent writes, later or within the same timestamp tick; a save based on the page's own last
+  // write is refused and changes nothing.
   const std::string agent = R"({"title":"m","mindMap":{"root":{"data":{"text":"agent"}}}})";
-  testing::write_at(file, agent, page_mtime + 5000);
   const auto versions_before = entries(versions);
-  EXPECT_EQ(save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime)),
-            "error: 파일이 밖에서 바뀌어 덮어쓰지 않았습니다");
-  EXPECT_EQ(read_file(file).value(), agent);
-  EXPECT_EQ(file_mtime_ms(file), page_mtime + 5000);
-  EXPECT_EQ(entries(versions), versions_before);
-  EXPECT_EQ(app.state().own_saves().at("m"), page_mtime);
+  for (const std::int64_t agent_mtime : {page_mtime, page_mtime + 5000}) {
+    testing::write_at(file, agent, agent_mtime);
+    EXPECT_EQ(save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime)),
+              "error: 파일이 밖에서 바뀌어 덮어쓰지 않았습니다")
+        << agent_mtime - page_mtime;
+    EXPECT_EQ(read_file(file).value(), agent);
+    EXPECT_EQ(file_mtime_ms(file), agent_mtime);
+    EXPECT_EQ(entries(versions), versions_before);
+    EXPECT_EQ(app.state().own_saves().at("m").mtime_ms, page_mtime);
+  }
 
   // Based on the agent's file: written.
   const std::string merged = save("page 2", ",\"baseMtime\":" + std::to_string(page_mtime + 5000));
