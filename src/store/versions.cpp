@@ -81,6 +81,27 @@ Result<bool> snapshot_doc(std::string_view id, bool force) { return snapshot_doc
 
 Result<bool> snapshot_map(std::string_view id) { return snapshot_doc(id, true); }
 
+Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::value mind_map) {
+  auto dir = versions_dir(id);
+  if (!dir) return make_error(dir.error());
+  auto loaded = load_doc(id);
+  bj::object doc = loaded ? std::move(loaded).value() : new_doc(title, new_node(title));
+  const std::int64_t now = now_ms();
+  doc["title"] = title;
+  doc["mindMap"] = std::move(mind_map);
+  doc["updatedAt"] = now;
+  std::string bytes;
+  if (Status s = json::pretty_checked_into(doc, bytes); !s) return make_error(s.error());
+  if (Status s = create_folders(*dir); !s) return make_error(s.error());
+  const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
+  // Never over a version taken in the same millisecond (the outside file's, kept just before).
+  const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
+  if (Status s = replace_file(version_file(*dir, ts), bytes); !s) return make_error(s.error());
+  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
+    ::unlink(version_file(*dir, stamps[i]).c_str());
+  return true;
+}
+
 Result<bj::array> list_versions(std::string_view id) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());

@@ -39,4 +39,9 @@ Result<boost::json::object> read_version(std::string_view id, std::int64_t ts);
 // Command `snapshot_map`: a forced snapshot.
 Result<bool> snapshot_map(std::string_view id);
 
+// Command `snapshot_map` with content: keeps the document with `title` and `mind_map` in place of
+// its own as the newest version, and leaves the document file as it is. For edits that cannot be
+// written over the file yet (another program keeps changing it). True when kept.
+Result<bool> snapshot_content(std::string_view id, std::string_view title, boost::json::value mind_map);
+
 }  // namespace bm

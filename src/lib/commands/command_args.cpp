@@ -108,6 +108,12 @@ Result<bj::value> CommandArgs::value(std::string_view key) const {
   return *v;
 }
 
+Result<std::optional<bj::value>> CommandArgs::value_or_null(std::string_view key) const {
+  const bj::value* v = find(key);
+  if (v == nullptr || v->is_null()) return std::optional<bj::value>{};
+  return std::optional<bj::value>(*v);
+}
+
 Result<std::vector<std::uint8_t>> CommandArgs::bytes(std::string_view key) const {
   const bj::value* v = find(key);
   if (v == nullptr) return missing(key);

@@ -22,6 +22,7 @@ class CommandArgs {
   Result<std::int64_t> integer(std::string_view key) const;
   Result<std::optional<std::int64_t>> integer_or_null(std::string_view key) const;
   Result<boost::json::value> value(std::string_view key) const;
+  Result<std::optional<boost::json::value>> value_or_null(std::string_view key) const;
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
   Result<std::optional<std::vector<std::string>>> texts_or_null(std::string_view key) const;
 

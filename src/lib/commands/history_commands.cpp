@@ -12,7 +12,12 @@ using Text = std::string;
 }  // namespace
 
 CommandReply snapshot_map_command(AppHandle&, const CommandArgs& a) {
-  return with_args([](Text id) { return reply_with(snapshot_map(id)); }, a.text("id"));
+  return with_args(
+      [](Text id, std::optional<Text> title, std::optional<boost::json::value> mind_map) {
+        if (!mind_map) return reply_with(snapshot_map(id));
+        return reply_with(snapshot_content(id, title.value_or(id), std::move(*mind_map)));
+      },
+      a.text("id"), a.text_or_null("title"), a.value_or_null("mindMap"));
 }
 
 CommandReply list_versions_command(AppHandle&, const CommandArgs& a) {

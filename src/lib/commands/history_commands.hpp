@@ -4,6 +4,7 @@
 
 namespace bm {
 
+// `id`; with `mindMap` (and `title`), that content is kept as the version instead of the file.
 CommandReply snapshot_map_command(AppHandle& app, const CommandArgs& args);
 CommandReply list_versions_command(AppHandle& app, const CommandArgs& args);
 CommandReply read_version_command(AppHandle& app, const CommandArgs& args);

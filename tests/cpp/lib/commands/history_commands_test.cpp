@@ -5,6 +5,7 @@
 #include "lib/commands/call_command.hpp"
 #include "lib/docs_watcher.hpp"
 #include "lib/fake_app.hpp"
+#include "store/file_io.hpp"
 #include "store/temp_env.hpp"
 
 namespace bm {
@@ -69,6 +70,26 @@ TEST(HistoryCommands, TrashListsRestoresAndPurgesWithOrWithoutAKey) {
       call_command(app, "purge_trash", R"({"key":7})"),
       "error: invalid args `key` for command `purge_trash`: invalid type: integer `7`, expected a string");
   EXPECT_EQ(call_command(app, "restore_trash", R"({"key":"없음-1"})"), "error: 휴지통에 없는 항목입니다");
+}
+
+// Edits that cannot be written over the file yet are kept as the newest version, beside (never
+// over) one taken in the same millisecond; the file stays as it is.
+TEST(HistoryCommands, GivenContentIsKeptAsAVersionAndTheFileStays) {
+  TempEnv env;
+  FakeApp app;
+  ASSERT_EQ(call_command(app, "create_map", R"({"title":"판"})"), "\"판\"");
+  const std::string file = read_file(env.docs() / "판.bmap").value();
+  EXPECT_EQ(call_command(app, "snapshot_map", R"({"id":"판"})"), "true");
+  EXPECT_EQ(call_command(app, "snapshot_map",
+                         R"({"id":"판","title":"내 판","mindMap":{"root":{"data":{"text":"내 편집"}}}})"),
+            "true");
+  EXPECT_EQ(read_file(env.docs() / "판.bmap").value(), file);
+  const auto versions = call_value(app, "list_versions", R"({"id":"판"})");
+  ASSERT_EQ(versions.as_array().size(), 2u);
+  EXPECT_EQ(versions.at(0).at("title"), "내 판");
+  const auto doc = call_value(
+      app, "read_version", json::compact(boost::json::object{{"id", "판"}, {"ts", versions.at(0).at("ts")}}));
+  EXPECT_EQ(doc.at("mindMap").at("root").at("data").at("text"), "내 편집");
 }
 
 // The restored file comes back with the very time this process saved it with; the watcher must
