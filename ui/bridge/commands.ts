@@ -19,7 +19,7 @@ export const commandTable = [
   { method: "readBinary", command: "read_binary_file", keys: ["path"] },
   { method: "mcpInfo", command: "mcp_info", keys: [] },
   { method: "mcpStatus", command: "mcp_status", keys: [] },
-  { method: "snapshotMap", command: "snapshot_map", keys: ["id"] },
+  { method: "snapshotMap", command: "snapshot_map", keys: ["id", "title", "mindMap"] },
   { method: "listVersions", command: "list_versions", keys: ["id"] },
   { method: "readVersion", command: "read_version", keys: ["id", "ts"] },
   { method: "listTrash", command: "list_trash", keys: [] },

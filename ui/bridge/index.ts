@@ -79,7 +79,9 @@ export const api = {
   readBinary: (path: string) => call<number[]>("read_binary_file", { path }),
   mcpInfo: () => call<Record<string, Json>>("mcp_info"),
   mcpStatus: () => call<Record<string, boolean>>("mcp_status"),
-  snapshotMap: (id: string) => call<boolean>("snapshot_map", { id }),
+  /** With `mindMap` (and `title`), keeps that content as the version instead of the map's file. */
+  snapshotMap: (id: string, title?: string, mindMap?: Json) =>
+    call<boolean>("snapshot_map", { id, title, mindMap }),
   listVersions: (id: string) => call<Json[]>("list_versions", { id }),
   readVersion: (id: string, ts: number) => call<Json>("read_version", { id, ts }),
   listTrash: () => call<Json[]>("list_trash"),

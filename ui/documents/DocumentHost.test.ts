@@ -16,6 +16,8 @@ import {
   OUTSIDE_CHANGE_TEXT,
   OUTSIDE_CONFLICT_TEXT,
   OUTSIDE_KEPT_TEXT,
+  HELD_BACK_TEXT,
+  SAVE_RETRY_MS,
   VIEW_STILL_MS,
   VIEW_WAIT_LIMIT_MS,
   type HostBackend,
@@ -83,10 +85,13 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       delete files[id];
       return null;
     },
-    async snapshotMap(id) {
+    async snapshotMap(id, title, mindMap) {
       calls.push(["snapshot_map", id]);
       if (!files[id]) return false;
-      versions.push(structuredClone(files[id]));
+      // With content: that content is the version, the file stays.
+      if (mindMap instanceof JsonText)
+        versions.push({ ...files[id], title: title ?? id, mindMap: JSON.parse(mindMap.text) });
+      else versions.push(structuredClone(files[id]));
       return true;
     },
   };
@@ -1068,23 +1073,48 @@ describe("edits made while an outside program edits the map", () => {
       expect(t.toasts).toEqual([OUTSIDE_CONFLICT_TEXT]);
     });
 
-    it("against an agent that writes again before every try, the last try writes over its file", async () => {
+    it("against an agent that writes again before every try, never writes over its file: the user's edit waits in a version", async () => {
       const t = await openedAt(500);
-      let mtime = 900;
+      // The agent adds a node of its own before each read of the page's.
+      const agentKids: Array<[string, string]> = [["x", "가"]];
+      let busy = true;
       const load = t.backend.loadMap;
       t.backend.loadMap = async (id) => {
         const read = await load(id);
-        agentWrites(t, [["x", "가"]], ++mtime);
+        if (busy) {
+          agentKids.push([`a${agentKids.length}`, `에이전트 ${agentKids.length}`]);
+          agentWrites(t, agentKids, 900 + agentKids.length);
+        }
         return read;
       };
+      const bases: unknown[] = [];
+      const save = t.backend.saveMap;
+      t.backend.saveMap = (...args) => (bases.push(args[3]), save(...args));
       addChild("내 것");
-      agentWrites(t, [["x", "가"]], mtime);
+      agentWrites(t, agentKids, 900);
+      const agentTexts = () => agentKids.map(([, text]) => text);
+      for (let i = 0; i < 100 && !t.toasts.includes(HELD_BACK_TEXT); i++)
+        await vi.advanceTimersByTimeAsync(20);
+      expect(t.toasts).toEqual([HELD_BACK_TEXT]);
+      expect(fileKids(t)).toEqual(agentTexts());
+      expect(t.host.snapshot.saveState).toBe("saving");
+      const kept = t.versions.at(-1)!.mindMap.root.children as NodeRecord[];
+      expect(kept.map((c) => c.data.text)).toContain("내 것");
+      // The next try waits; every later try, until the agent pauses, waits longer and keeps no
+      // further version while the user changes nothing.
+      const tries = saves(t.calls).length;
+      await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS - 100);
+      expect(saves(t.calls).length).toBe(tries);
+      await vi.advanceTimersByTimeAsync(3 * SAVE_RETRY_MS);
+      expect(saves(t.calls).length).toBe(3 * tries);
+      expect(t.versions).toHaveLength(1);
+      busy = false;
+      await vi.advanceTimersByTimeAsync(4 * SAVE_RETRY_MS);
       await settle(t.host);
-      expect(saves(t.calls).length).toBeGreaterThan(2);
-      expect(saves(t.calls).length).toBeLessThanOrEqual(10);
-      expect(fileKids(t)).toEqual(["가", "내 것"]);
+      expect(fileKids(t)).toEqual(shownKids());
+      expect(fileKids(t)).toEqual(expect.arrayContaining([...agentTexts(), "내 것"]));
       expect(t.host.snapshot.saveState).toBe("saved");
-      expect(t.toasts).toEqual([OUTSIDE_KEPT_TEXT]);
+      expect(bases.every((b) => typeof b === "number")).toBe(true);
     });
   });
 
@@ -1115,6 +1145,28 @@ describe("edits made while an outside program edits the map", () => {
     expect(savedAt[0]).toBeLessThanOrEqual(2000 + 150);
     for (let i = 1; i < savedAt.length; i++)
       expect(savedAt[i] - savedAt[i - 1]).toBeLessThanOrEqual(2000 + 150);
+  });
+
+  it("a failed save is tried again on its own, each time after a longer pause, and is told once", async () => {
+    const t = await opened();
+    t.failing.add("save_map");
+    addChild("디스크가 찬 뒤");
+    for (let i = 0; i < 100 && t.host.snapshot.saveState !== "error"; i++)
+      await vi.advanceTimersByTimeAsync(10);
+    expect(t.host.snapshot.saveState).toBe("error");
+    const triedAt = (n: number) => saves(t.calls).length === n;
+    expect(triedAt(1)).toBe(true);
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS + 50);
+    expect(triedAt(2)).toBe(true);
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS + 50);
+    expect(triedAt(2)).toBe(true);
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MS);
+    expect(triedAt(3)).toBe(true);
+    expect(t.toasts.filter((x) => x.startsWith("저장하지 못했습니다"))).toHaveLength(1);
+    t.failing.delete("save_map");
+    await vi.advanceTimersByTimeAsync(4 * SAVE_RETRY_MS + 50);
+    expect(t.host.snapshot.saveState).toBe("saved");
+    expect(JSON.stringify(t.files.a.mindMap)).toContain("디스크가 찬 뒤");
   });
 
   it("a failed save leaves the state 'error' and Ctrl+S reports no version", async () => {

@@ -66,13 +66,23 @@ const DRAWING_WAIT_MS = 1000;
 /** The longest the page waits to hear of a change while the engine keeps drawing. */
 const NOTIFY_WAIT_LIMIT_MS = 250;
 
-/** Saves refused over an outside program's writes, in a row, before one writes over its file. */
+/** Saves refused over an outside program's writes, in a row, before the save pauses and tries again. */
 const MAX_REFUSED_SAVES = 8;
+/**
+ * The pause before a save that failed (a full disk) or was refused throughout is tried again on its
+ * own; it doubles with each further try, up to the longest.
+ */
+export const SAVE_RETRY_MS = 1000;
+export const SAVE_RETRY_MAX_MS = 30_000;
+/** A base that matches no file: the page read a file it has not taken in, so no save may pass over it. */
+const STALE_BASE = -1;
 
 export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
 export const OUTSIDE_CONFLICT_TEXT =
   "외부(Claude)에서 바뀐 내용을 반영했습니다 · 같은 곳을 고친 외부 내용은 버전에 남겼습니다";
 export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
+export const HELD_BACK_TEXT =
+  "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다 · 내 편집은 버전에 남겼고 곧 다시 저장합니다";
 
 export type SaveState = "saved" | "saving" | "error";
 
@@ -120,8 +130,11 @@ export interface HostBackend {
   createMap(title: string, markdown?: string | null, layout?: string | null): Promise<string>;
   renameMap(id: string, title: string): Promise<string>;
   deleteMap(id: string): Promise<unknown>;
-  /** Keeps the map's file as a version now; true when one was kept. */
-  snapshotMap(id: string): Promise<unknown>;
+  /**
+   * Keeps the map's file as a version now; with `mindMap`, that content (titled `title`) instead,
+   * leaving the file as it is. True when one was kept.
+   */
+  snapshotMap(id: string, title?: string, mindMap?: unknown): Promise<unknown>;
 }
 
 export interface HostDeps {
@@ -146,6 +159,12 @@ function readRecent(storage: HostDeps["storage"]): string[] {
     return [];
   }
 }
+
+/** A tree's JSON text without the marks the engine adds as it draws (selection, expansion, version). */
+const drawnTreeText = (root: unknown): string =>
+  JSON.stringify(root, (key, value: unknown) =>
+    key === "isActive" || key === "engineVersion" || (key === "expand" && value === true) ? undefined : value,
+  );
 
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
@@ -202,6 +221,12 @@ export class DocumentHost {
   private unloading = false;
   /** Ends the wait of a save paused between its parts. */
   private resumeSave: (() => void) | null = null;
+  /** Saves of this map that failed or were refused throughout, in a row: they set the next pause. */
+  private retries: { id: string; count: number; kept: number } | null = null;
+  /** Changes the user made: a held-back save keeps a version again only after another one. */
+  private editCount = 0;
+  /** What the last save refused over an outside write would have written. */
+  private refusedContent: { title: string; mindMap: JsonText } | null = null;
 
   constructor(private readonly deps: HostDeps) {
     this.state = {
@@ -413,7 +438,8 @@ export class DocumentHost {
         this.savedFingerprint = this.fingerprintSource(this.diskTree);
       }
     }
-    if (!step || step.unsaved) this.scheduleSave();
+    // A put tree with the user's edits on it is saved, but is no new edit of theirs.
+    if (!step || step.unsaved) this.scheduleSave(!step);
     // Counted on the live tree when no step came with the change: a copy of the whole map is not needed.
     const count = countNodes(data ?? this.engine?.renderer.renderTree);
     if (count > PERFORMANCE_NODE_COUNT && this.engine && !this.engine.getConfig("openPerformance"))
@@ -534,8 +560,9 @@ export class DocumentHost {
    * (Re)arms the autosave: each change restarts the 500 ms wait, but never past 2 s after the oldest
    * change not yet saved, so continuous editing is saved too.
    */
-  scheduleSave(): void {
+  scheduleSave(edited = true): void {
     if (this.loading || !this.state.openMap) return;
+    if (edited) this.editCount++;
     // A change that is no engine command (a layout, a map theme) made before the put tree's step is
     // recorded: that step must not take the changed map for what the file holds.
     if (this.putStep) this.putStep.unsaved = true;
@@ -674,17 +701,19 @@ export class DocumentHost {
   /**
    * Saves the open map over the file its content is based on. When an outside program wrote the file
    * since, nothing is written: the file is taken in with the user's edits laid on top (as a change
-   * notice does) and the save is tried again; the user is told once. Should the program keep writing
-   * through every try, the last save writes as before and the back end keeps its file as a version.
+   * notice does) and the save is tried again; the user is told once. It never writes over a file it
+   * has not taken in: should the program keep writing through every try, the user's edits are kept
+   * as a version (and the user told), and the save is tried again after a growing pause.
    */
   private async saveNow(): Promise<boolean> {
     let notice: string | null = null;
     try {
       for (let refused = 0; ; refused++) {
-        const saved = await this.writeOnce(refused < MAX_REFUSED_SAVES);
-        if (saved !== "refused") {
-          if (saved && refused >= MAX_REFUSED_SAVES) notice = OUTSIDE_KEPT_TEXT;
-          return saved;
+        const saved = await this.writeOnce();
+        if (saved !== "refused") return saved;
+        if (refused + 1 >= MAX_REFUSED_SAVES) {
+          if (await this.holdBack()) notice = HELD_BACK_TEXT;
+          return false;
         }
         const open = this.state.openMap;
         const took = open ? await this.takeInRefused(open.id) : "gone";
@@ -700,6 +729,38 @@ export class DocumentHost {
     } finally {
       if (notice) this.deps.toast(notice);
     }
+  }
+
+  /**
+   * After every try of a save was refused: the content it would have written (the user's edits on
+   * the outside file last taken in) is kept as a version, unless one was kept since the user's last
+   * change, and the save is tried again after a pause. True when a version was kept now.
+   */
+  private async holdBack(): Promise<boolean> {
+    const open = this.state.openMap;
+    const content = this.refusedContent;
+    this.refusedContent = null;
+    if (!open) return false;
+    const retries = this.retries?.id === open.id ? this.retries : null;
+    let kept = false;
+    if (content && (!retries || retries.kept !== this.editCount)) {
+      kept =
+        (await this.deps.backend.snapshotMap(open.id, content.title, content.mindMap).catch(() => false)) ===
+        true;
+    }
+    this.retryLater(open.id, kept);
+    this.set({ saveState: "saving" });
+    return kept;
+  }
+
+  /** Arms the next try of a save that failed or was held back, after a pause growing with each. */
+  private retryLater(id: string, kept = false): void {
+    const retries = this.retries?.id === id ? this.retries : { id, count: 0, kept: -1 };
+    if (kept) retries.kept = this.editCount;
+    const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** retries.count);
+    retries.count++;
+    this.retries = retries;
+    this.armSave(wait);
   }
 
   /**
@@ -720,6 +781,8 @@ export class DocumentHost {
     if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
     if (engine.textEdit.isShowTextEdit()) {
       this.deferredReload = id;
+      // Read but not taken in: no save may pass over that file until it is.
+      this.diskMtime = STALE_BASE;
       return "deferred";
     }
     const took = this.takeIn(engine, doc);
@@ -732,10 +795,10 @@ export class DocumentHost {
   }
 
   /**
-   * One save of what the engine holds. With `based`, over the file last read or written only:
-   * "refused" when it changed since.
+   * One save of what the engine holds, over the file last read or written only: "refused" when it
+   * changed since. (Without a base only when no file could be read: there is nothing to take in.)
    */
-  private async writeOnce(based: boolean): Promise<boolean | "refused"> {
+  private async writeOnce(): Promise<boolean | "refused"> {
     const engine = this.engine;
     const open = this.state.openMap;
     if (!engine || !open) return false;
@@ -757,6 +820,7 @@ export class DocumentHost {
     const treeText = await treeJsonInParts(root, () => this.pauseSave());
     const fingerprint = fingerprintOfTreeText(treeText, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === (await this.savedFingerprintInParts())) {
+      this.retries = null;
       this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
     }
@@ -769,25 +833,29 @@ export class DocumentHost {
       if (keptOutside) this.outsideSteps = [];
     }
     let mtime: unknown;
+    const content = new JsonText(objectJsonText({ ...mindMap, root: new JsonText(treeText) }), () =>
+      this.pauseSave(),
+    );
     try {
-      mtime = await this.deps.backend.saveMap(
-        open.id,
-        title,
-        new JsonText(objectJsonText({ ...mindMap, root: new JsonText(treeText) }), () => this.pauseSave()),
-        based ? (this.diskMtime ?? undefined) : undefined,
-      );
+      mtime = await this.deps.backend.saveMap(open.id, title, content, this.diskMtime ?? undefined);
     } catch (e) {
       if (isSaveRefused(e)) {
         this.savedFingerprint = "";
+        this.refusedContent = { title, mindMap: content };
         return "refused";
       }
+      // Told once; the save is tried again on its own until it succeeds (a disk with room again).
+      const first = this.retries?.id !== open.id;
+      this.retryLater(open.id);
       this.set({ saveState: "error" });
-      this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
-        label: "다시 시도",
-        run: () => void this.saveCurrentMap(),
-      });
+      if (first)
+        this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
+          label: "다시 시도",
+          run: () => void this.saveCurrentMap(),
+        });
       return false;
     }
+    this.retries = null;
     this.savedFingerprint = fingerprint;
     if (this.state.openMap?.id === open.id && this.engine === engine) {
       this.diskTree = root;
@@ -1048,9 +1116,11 @@ export class DocumentHost {
     }
     if (this.state.openMap?.id !== id || this.engine !== engine) return;
     // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
-    if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime) return;
+    // The time alone does not tell: another write in the same timestamp tick keeps it.
+    if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime && this.holdsFile(doc)) return;
     if (engine.textEdit.isShowTextEdit()) {
       this.deferredReload = id;
+      this.diskMtime = STALE_BASE;
       return;
     }
     const took = this.takeIn(engine, doc);
@@ -1059,6 +1129,21 @@ export class DocumentHost {
     if (!took.unsaved) return;
     if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
     await this.saveNow();
+  }
+
+  /**
+   * Whether a file read holds the tree the page last read from or wrote to it (and the layout it
+   * shows). Compared without what the engine adds to a tree as it draws it.
+   */
+  private holdsFile(doc: LoadedDoc): boolean {
+    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+    const root = mindMap.root as NodeRecord | undefined;
+    const engine = this.engine;
+    if (!root || !isObject(root.data) || !engine || !this.diskTree) return false;
+    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap";
+    return (
+      layout === engine.getLayout() && drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
+    );
   }
 
   /**
