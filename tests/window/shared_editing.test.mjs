@@ -2,7 +2,8 @@
 // nothing either of them does is lost, from the file or from its versions, not even to a kill.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
@@ -260,6 +261,53 @@ test("a map the page restores from the trash and opens is not announced as chang
       await editor.exec(`return document.body.innerText.includes("외부(Claude)에서 바뀐 내용");`),
       false,
     );
+  } finally {
+    await editor.close();
+  }
+});
+
+test("an agent's write that carries the very file time of the editor's save is shown and kept", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    await editor.exec(pageAdd("편집"));
+    await until(() => fileTexts(editor).includes("편집"), "the page's save");
+    await editor.settled();
+    const saved = statSync(mapPath(editor), { bigint: true }).mtimeNs;
+    await add("같은 때");
+    // As on a file system whose clock ticks once a second: only the bytes tell the files apart.
+    const at = `@${saved / 1_000_000_000n}.${String(saved % 1_000_000_000n).padStart(9, "0")}`;
+    execFileSync("touch", ["-m", "-d", at, mapPath(editor)]);
+    assert.equal(statSync(mapPath(editor), { bigint: true }).mtimeNs, saved);
+    await editor.waitFor(shownHas("같은 때"), { timeout: 8000 });
+    await editor.exec(pageAdd("다음 편집"));
+    await until(() => fileTexts(editor).includes("다음 편집"), "the next save");
+    await editor.settled();
+    assert.ok(fileTexts(editor).includes("같은 때"), "the agent's node stays in the file");
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test("a save that failed for want of space is saved on its own once there is room", async () => {
+  const sandbox = makeSandbox();
+  const full = join(sandbox.dirs.root, "disk-full");
+  sandbox.env.BRELLOWMARSH_E2E_FULL_DISK = full;
+  writeMapFile(sandbox.dirs.docs, ID, {
+    layout: "mindMap",
+    root: { data: { text: ID, uid: "root" }, children: [] },
+  });
+  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
+  try {
+    await editor.settled();
+    writeFileSync(full, "");
+    await editor.exec(pageAdd("공간 없음"));
+    await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "error";`, { timeout: 8000 });
+    await editor.waitFor(`return document.body.innerText.includes("저장하지 못했습니다");`);
+    rmSync(full);
+    // No further edit: the page tries again by itself.
+    await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "saved";`, { timeout: 20000 });
+    assert.ok(fileTexts(editor).includes("공간 없음"));
   } finally {
     await editor.close();
   }

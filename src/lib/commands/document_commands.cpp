@@ -1,8 +1,12 @@
 #include "lib/commands/document_commands.hpp"
 
+#include <cerrno>
+
 #include "lib/commands/command_reply.hpp"
+#include "lib/commands/e2e_mode.hpp"
 #include "model/outline_parse.hpp"
 #include "model/outline_write.hpp"
+#include "platform/os_error.hpp"
 #include "store/map_commands.hpp"
 
 namespace bm {
@@ -35,7 +39,8 @@ CommandReply load_map_command(AppHandle& app, const CommandArgs& a) {
 
 CommandReply save_map_command(AppHandle& app, const CommandArgs& a) {
   return with_args(
-      [&](Text id, Text title, bj::value mind_map, std::optional<std::int64_t> base_mtime) {
+      [&](Text id, Text title, bj::value mind_map, std::optional<std::int64_t> base_mtime) -> CommandReply {
+        if (e2e_disk_full()) return make_error("저장 실패: " + os_error_text(ENOSPC));
         return reply_with(save_map(id, title, std::move(mind_map), app.state().last_seen(id),
                                    own_saves_of(app), base_mtime));
       },
