@@ -82,6 +82,49 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
       "R=theirs(A(A1) N(N1 N2) B C)",
       0,
     ],
+    // Theirs removed a topic next to one mine added, removed or moved: the topic itself is not mine.
+    [
+      "mine removed a node, theirs removed the next one",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B")),
+      "R(A(A1))",
+      0,
+    ],
+    [
+      "mine added a node, theirs removed the next one",
+      n("R", n("A", n("A1")), n("X"), n("B"), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1) X C)",
+      0,
+    ],
+    [
+      "mine moved a node to the end, theirs removed the one that now comes first",
+      n("R", n("B"), n("C"), n("A", n("A1"))),
+      n("R", n("A", n("A1")), n("C")),
+      "R(C A(A1))",
+      0,
+    ],
+    [
+      "theirs removed a node mine moved: mine stays, counted",
+      n("R", n("C"), n("A", n("A1")), n("B")),
+      n("R", n("A", n("A1")), n("B")),
+      "R(C A(A1) B)",
+      1,
+    ],
+    [
+      "theirs removed a node mine moved under another: mine stays, counted",
+      n("R", n("A", n("A1"), n("B")), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1 B) C)",
+      1,
+    ],
+    [
+      "theirs removed a node under which mine added one: counted",
+      n("R", n("A", n("A1")), n("B"), n("C", n("N"))),
+      n("R", n("A", n("A1")), n("B")),
+      "R(A(A1) B C(N))",
+      1,
+    ],
   ])("%s", (_name, mine, theirs, expected, conflicts) => {
     const before = JSON.stringify(theirs);
     const result = mergeTrees(base(), mine, theirs);
