@@ -22,7 +22,7 @@ import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDept
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { flushPendingEdits } from "../editor/pendingEdits";
-import { mergeTrees } from "../editor/treeMerge";
+import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
 import { treeJsonInParts } from "./treeJson";
@@ -104,6 +104,12 @@ interface FingerprintSource {
   choice: MapThemeChoice;
 }
 
+/** The map's own fields that the user changes and that merge with an outside change. */
+interface MapFields {
+  layout: string;
+  choice: MapThemeChoice;
+}
+
 interface LoadedDoc {
   id?: string;
   title?: string;
@@ -150,6 +156,12 @@ function readRecent(storage: HostDeps["storage"]): string[] {
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+const sameChoice = (a: MapThemeChoice, b: MapThemeChoice): boolean => {
+  const x = a as unknown as Record<string, unknown>;
+  const y = b as unknown as Record<string, unknown>;
+  return Object.keys({ ...x, ...y }).every((k) => x[k] === y[k]);
+};
+
 /** The plain text of a lone selected node; empty for none or several. */
 const selectionTextOf = (list: MindMapNode[]): string =>
   list.length === 1 ? titleFromRootText(list[0].nodeData?.data?.text, "") : "";
@@ -174,6 +186,8 @@ export class DocumentHost {
   /** The open map's tree as last read from or written to its file, and that file's time. */
   private diskTree: NodeRecord | null = null;
   private diskMtime: number | null = null;
+  /** The open map's own fields as that file holds them. */
+  private diskFields: MapFields | null = null;
   /** When the oldest change not yet saved was made (for the longest wait). */
   private unsavedSince: number | null = null;
   /** When the view last moved. */
@@ -192,7 +206,6 @@ export class DocumentHost {
   private lastMapPending: string | null = null;
   private editNewRoot: string | null = null;
   private editNewRootRunning = false;
-  private deferredReload: string | null = null;
   private openTicket = 0;
   private waitingOpen: string | null = null;
   /** A map read ahead of its opening (at start-up, before the engine exists). */
@@ -343,7 +356,6 @@ export class DocumentHost {
       !this.lane.busy &&
       !this.loading &&
       !this.editNewRootRunning &&
-      !this.deferredReload &&
       !this.engine?.renderer.isRendering &&
       this.engine?.isSettled() !== false
     );
@@ -364,7 +376,6 @@ export class DocumentHost {
     const onActive = (_node: MindMapNode | null, list: MindMapNode[]) => this.onNodeActive(list);
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
-    const onHideEdit = () => this.onTextEditHidden();
     const onView = () => (this.viewMovedAt = Date.now());
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
@@ -377,7 +388,6 @@ export class DocumentHost {
     engine.on("node_active", onActive);
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
-    engine.on("hide_text_edit", onHideEdit);
     engine.on("view_data_change", onView);
     const detach = () => {
       engine.off("afterExecCommand", onCommand);
@@ -385,7 +395,6 @@ export class DocumentHost {
       engine.off("node_active", onActive);
       engine.off("scale", onScale);
       engine.off("node_tree_render_end", onRenderEnd);
-      engine.off("hide_text_edit", onHideEdit);
       engine.off("view_data_change", onView);
       if (this.engine === engine) this.engine = null;
       if (this.detachEngine === detach) this.detachEngine = null;
@@ -411,6 +420,7 @@ export class DocumentHost {
         const recorded = data && data === history[activeHistoryIndex];
         this.diskTree = recorded ? data : (this.engine.getData() ?? null);
         this.savedFingerprint = this.fingerprintSource(this.diskTree);
+        this.diskFields = this.mapFields();
       }
     }
     if (!step || step.unsaved) this.scheduleSave();
@@ -492,16 +502,6 @@ export class DocumentHost {
     } finally {
       this.editNewRootRunning = false;
     }
-  }
-
-  private onTextEditHidden(): void {
-    const id = this.deferredReload;
-    if (!id) return;
-    setTimeout(() => {
-      if (this.deferredReload !== id) return;
-      this.deferredReload = null;
-      void this.reloadChangedMap(id);
-    }, 50);
   }
 
   // Saving ------------------------------------------------------------------------------------------
@@ -615,6 +615,11 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
+  /** The open map's own fields as the engine shows them. */
+  private mapFields(): MapFields {
+    return { layout: this.engine!.getLayout(), choice: this.currentChoice() };
+  }
+
   /** What the fingerprint of the engine's map is made of; `root` is a copy of its tree already taken. */
   private fingerprintSource(root: NodeRecord | null): FingerprintSource {
     return { root, layout: this.engine!.getLayout(), choice: this.currentChoice() };
@@ -689,11 +694,6 @@ export class DocumentHost {
         const open = this.state.openMap;
         const took = open ? await this.takeInRefused(open.id) : "gone";
         if (took === "gone") return false;
-        if (took === "deferred") {
-          // Taken in once the node's text editor closes, then saved.
-          this.set({ saveState: "saving" });
-          return false;
-        }
         if (typeof took === "number")
           notice = took > 0 || notice === OUTSIDE_CONFLICT_TEXT ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT;
       }
@@ -704,11 +704,11 @@ export class DocumentHost {
 
   /**
    * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version first), "deferred" while a
-   * node's text is being edited, "unreadable" when no map can be taken from the file (the next save
-   * writes over it; the back end keeps it as a version) and "gone" when the map closed.
+   * number of conflicts (the outside file is then kept as a version first), "unreadable" when no map
+   * can be taken from the file (the next save writes over it; the back end keeps it as a version)
+   * and "gone" when the map closed.
    */
-  private async takeInRefused(id: string): Promise<number | "deferred" | "unreadable" | "gone"> {
+  private async takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
     const engine = this.engine;
     let doc: LoadedDoc;
     try {
@@ -718,10 +718,6 @@ export class DocumentHost {
       return "unreadable";
     }
     if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
-    if (engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      return "deferred";
-    }
     const took = this.takeIn(engine, doc);
     if (took === null) {
       this.diskMtime = null;
@@ -792,6 +788,7 @@ export class DocumentHost {
     if (this.state.openMap?.id === open.id && this.engine === engine) {
       this.diskTree = root;
       this.diskMtime = typeof mtime === "number" ? mtime : null;
+      this.diskFields = { layout: String(mindMap.layout), choice: mindMap.bmapTheme as MapThemeChoice };
     }
     if (keptOutside) this.deps.toast(OUTSIDE_KEPT_TEXT);
     const stillOpen = this.state.openMap?.id === open.id;
@@ -908,6 +905,7 @@ export class DocumentHost {
     const read = isObject(root.data) ? prepareRecords(root) : undefined;
     this.putTree((e) => e.setData(root));
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
+    this.diskFields = { layout: engine.getLayout(), choice };
     this.outsideSteps = [];
     const title = doc.title ?? id;
     this.set({
@@ -1030,10 +1028,6 @@ export class DocumentHost {
    */
   reloadChangedMap(id: string): Promise<void> {
     if (!this.engine || this.state.openMap?.id !== id) return Promise.resolve();
-    if (this.engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      return Promise.resolve();
-    }
     return this.lane.run(() => this.reloadNow(id));
   }
 
@@ -1049,10 +1043,6 @@ export class DocumentHost {
     if (this.state.openMap?.id !== id || this.engine !== engine) return;
     // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
     if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime) return;
-    if (engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      return;
-    }
     const took = this.takeIn(engine, doc);
     if (!took) return;
     this.deps.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
@@ -1080,26 +1070,52 @@ export class DocumentHost {
     // Uids given once, so that the tree merged now and the base of the next merge agree.
     const outside = prepareData(stored);
     if (!outside) return null;
+    // A node's text editor stays open: the typed text is no part of the map merged now (it stays in
+    // the editor and is committed into the merged map), and the node it edits stays in the map.
+    const text = engine.textEdit;
+    const editing = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
+    if (editing !== undefined) text.setTypedTextAside();
     const mine = engine.getData();
+    const mineFields = this.mapFields();
     const unsaved =
       !!mine &&
       !!this.diskTree &&
-      mapFingerprint(mine, engine.getLayout(), this.currentChoice()) !== this.savedFingerprintNow();
-    const { tree, conflicts } = unsaved
-      ? mergeTrees(this.diskTree!, mine!, outside)
-      : { tree: outside, conflicts: 0 };
+      mapFingerprint(mine, mineFields.layout, mineFields.choice) !== this.savedFingerprintNow();
+    const merged =
+      mine && this.diskTree && (unsaved || editing !== undefined)
+        ? mergeTrees(this.diskTree, mine, outside, editing)
+        : { tree: outside, conflicts: 0 };
+    // The layout and the theme choice merge as a node's fields do.
+    const theirFields: MapFields = {
+      layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
+      choice: readThemeChoice(mindMap.bmapTheme),
+    };
+    const baseFields = this.diskFields ?? theirFields;
+    const layout = mergeFields(
+      { layout: baseFields.layout },
+      { layout: mineFields.layout },
+      { layout: theirFields.layout },
+    );
+    const choice = mergeFields(baseFields.choice, mineFields.choice, theirFields.choice);
+    const conflicts = merged.conflicts + layout.conflicts + choice.conflicts;
+    const tree = merged.tree;
     this.clearSaveTimer();
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : null;
-    if (layout && layout !== engine.getLayout()) {
-      engine.setLayout(layout, true);
-      this.set({ layout: engine.getLayout() });
+    const layoutChanged = layout.fields.layout !== engine.getLayout();
+    const newChoice = readThemeChoice(choice.fields);
+    const choiceChanged = !sameChoice(newChoice, mineFields.choice);
+    if (layoutChanged || choiceChanged) {
+      this.applyMapTheme(engine, newChoice, layout.fields.layout);
+      if (layoutChanged) engine.setLayout(layout.fields.layout, true);
+      this.set({ layout: engine.getLayout(), themeChoice: newChoice });
     }
-    this.putTree((e) => e.updateData(tree), unsaved, true);
+    const save = unsaved || conflicts > 0;
+    this.putTree((e) => e.updateData(tree), save, true);
     this.tookFromDisk(engine, mtime);
     this.diskTree = outside;
-    if (unsaved) this.savedFingerprint = "";
-    this.set({ nodeCount: countNodes(tree), saveState: unsaved ? "saving" : "saved" });
-    return { unsaved, conflicts };
+    this.diskFields = theirFields;
+    if (save) this.savedFingerprint = "";
+    this.set({ nodeCount: countNodes(tree), saveState: save ? "saving" : "saved" });
+    return { unsaved: save, conflicts };
   }
 
   // The map list and creating -----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NodeRecord } from "./engine";
-import { mergeTrees } from "./treeMerge";
+import { mergeFields, mergeTrees } from "./treeMerge";
 
 // A node whose text is its uid unless given as "uid=text".
 const n = (spec: string, ...children: NodeRecord[]): NodeRecord => {
@@ -140,5 +140,40 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
     const result = mergeTrees(base(), mine, theirs);
     expect(show(result.tree)).toBe("R(A(A1) B=theirs C)");
     expect(result.conflicts).toBe(0);
+  });
+
+  // The node whose text editor is open: what is typed will become its text when committed.
+  it.each<[string, NodeRecord, string, number]>([
+    ["theirs removed it: it stays, counted", n("R", n("A", n("A1")), n("C")), "R(A(A1) B C)", 1],
+    [
+      "theirs changed its text: counted",
+      n("R", n("A", n("A1")), n("B=theirs"), n("C")),
+      "R(A(A1) B=theirs C)",
+      1,
+    ],
+    ["theirs changed another node", n("R", n("A=theirs", n("A1")), n("B"), n("C")), "R(A=theirs(A1) B C)", 0],
+  ])("the node being edited: %s", (_name, theirs, expected, conflicts) => {
+    const result = mergeTrees(base(), base(), theirs, "B");
+    expect(show(result.tree)).toBe(expected);
+    expect(result.conflicts).toBe(conflicts);
+  });
+});
+
+describe("merging the map's own fields", () => {
+  const fields = (layout: string, id: string, font = "f") => ({ layout, id, font });
+  it.each([
+    ["mine changed one, theirs nothing", fields("org", "a"), fields("mind", "a"), fields("org", "a"), 0],
+    ["theirs changed one, mine nothing", fields("mind", "a"), fields("org", "a"), fields("org", "a"), 0],
+    ["each changed another", fields("org", "a"), fields("mind", "b"), fields("org", "b"), 0],
+    ["both changed one alike", fields("org", "a"), fields("org", "a"), fields("org", "a"), 0],
+    [
+      "both changed one differently: mine stays, counted",
+      fields("org", "a"),
+      fields("fish", "b", "g"),
+      fields("org", "b", "g"),
+      1,
+    ],
+  ])("%s", (_name, mine, theirs, expected, conflicts) => {
+    expect(mergeFields(fields("mind", "a"), mine, theirs)).toEqual({ fields: expected, conflicts });
   });
 });

@@ -1,8 +1,8 @@
-// Three-way merge of node trees by uid: the changes made to `base` in `mine` are laid onto `theirs`.
-// The document host uses it when an outside program changed the open map while the user's edits were
-// not yet saved; the outline uses it when the map changed under its pending edits. Where both sides
-// changed the same field of the same node, or one side removed what the other changed, mine wins and
-// the case is counted, so the caller can keep their side elsewhere.
+// Three-way merge of node trees by uid, and of a map's own fields: the changes made to `base` in
+// `mine` are laid onto `theirs`. The document host uses it when an outside program changed the open
+// map while the user's edits were not yet saved; the outline uses it when the map changed under its
+// pending edits. Where both sides changed the same field of the same node, or one side removed what
+// the other changed, mine wins and the case is counted, so the caller can keep their side elsewhere.
 import type { NodeRecord } from "./engine";
 
 export interface MergeResult {
@@ -101,7 +101,16 @@ function dataChanged(a: NodeRecord, b: NodeRecord): boolean {
   return false;
 }
 
-export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecord): MergeResult {
+/**
+ * `editing`: the node whose text the user is typing. It stays, as a node mine changed does; a change
+ * of its text on their side is counted, since the typed text will replace it.
+ */
+export function mergeTrees(
+  base: NodeRecord,
+  mine: NodeRecord,
+  theirs: NodeRecord,
+  editing?: string,
+): MergeResult {
   const b = index(base);
   const m = index(mine);
   const tree = structuredClone(theirs);
@@ -134,7 +143,7 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
   for (let i = order.length - 1; i >= 0; i--) {
     const [uid, e] = order[i];
     const was = b.get(uid);
-    if (!was || moved(uid) || dataChanged(was.node, e.node) || touched.has(uid)) {
+    if (!was || uid === editing || moved(uid) || dataChanged(was.node, e.node) || touched.has(uid)) {
       touched.add(uid);
       if (e.parent !== null) touched.add(e.parent);
     }
@@ -194,6 +203,7 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
       if (mineData[k] === undefined) delete data[k];
       else data[k] = structuredClone(mineData[k]);
     }
+    if (uid === editing && !sameField("text", data.text, mineData.text)) conflicts++;
   }
 
   // Removed by mine: gone from the result too; what their side changed or added inside is overruled.
@@ -216,4 +226,23 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
     live.delete(uid);
   }
   return { tree, conflicts };
+}
+
+/**
+ * Fields of the map itself (its layout; the fields of its theme choice) merged as a node's fields
+ * are: mine's changes laid onto theirs; where both changed a field differently, mine stays and the
+ * case is counted.
+ */
+export function mergeFields<T extends object>(base: T, mine: T, theirs: T): { fields: T; conflicts: number } {
+  const b = base as Record<string, unknown>;
+  const m = mine as Record<string, unknown>;
+  const fields: Record<string, unknown> = { ...(theirs as Record<string, unknown>) };
+  let conflicts = 0;
+  for (const k of new Set([...Object.keys(b), ...Object.keys(m)])) {
+    if (same(b[k], m[k])) continue;
+    if (!same(fields[k], b[k]) && !same(fields[k], m[k])) conflicts++;
+    if (m[k] === undefined) delete fields[k];
+    else fields[k] = structuredClone(m[k]);
+  }
+  return { fields: fields as T, conflicts };
 }
