@@ -188,7 +188,7 @@ export class TextEdit {
     // A press made before the editor opened (on the menu item that opens it, say) is not a press
     // outside the editor: only a click after a press made while it is open ends the edit.
     if (!isFromScale) this.hasBodyMousedown = false;
-    this.open(node, isInserting, isFromKeyDown);
+    this.open(node, isInserting, isFromKeyDown, isFromScale);
   }
 
   /** Screen box of the node's text lines (the node's box when none is drawn). */
@@ -291,7 +291,7 @@ export class TextEdit {
     } else el.appendChild(frag);
   }
 
-  private open(node: MindMapNode, isInserting: boolean, isFromKeyDown: boolean): void {
+  private open(node: MindMapNode, isInserting: boolean, isFromKeyDown: boolean, isFromScale = false): void {
     const mm = this.mindMap;
     const opt = mm.opt;
     const el = (this.textEditNode ??= this.createEditor());
@@ -332,7 +332,9 @@ export class TextEdit {
     el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
     this.showTextEdit = true;
     el.focus();
-    const selectAll = isInserting || (opt.selectTextOnEnterEditText && !isFromKeyDown);
+    // Reopened at a new scale, the box goes on with the text typed so far: selected, the next key
+    // would replace it.
+    const selectAll = !isFromScale && (isInserting || (opt.selectTextOnEnterEditText && !isFromKeyDown));
     const sel = el.ownerDocument.getSelection();
     if (sel) {
       const range = el.ownerDocument.createRange();
