@@ -109,6 +109,79 @@ test("Ctrl+Z over an agent's node keeps the node in a version and says so", asyn
   }
 });
 
+/**
+ * Holds the page's map operations (its autosave among them) until the answered release: what the
+ * test does meanwhile happens "before the autosave", however slow the machine.
+ */
+async function holdSaves(editor) {
+  await editor.exec(`return new Promise((started) => {
+      void window.__bmDocs.whileIdle(() => new Promise((release) => {
+        window.__releaseSaves = release;
+        started();
+      }));
+    });`);
+  return () => editor.exec(`window.__releaseSaves();`);
+}
+const fileMap = (editor) => JSON.parse(readFileSync(mapPath(editor), "utf8")).mindMap;
+
+test("an edit is saved while another topic's text is being typed, though an agent wrote the map meanwhile", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    const release = await holdSaves(editor);
+    await editor.exec(pageAdd("먼저"));
+    // The next topic's text editor opens and the user types into it.
+    await editor.exec(`await window.__mm.textEdit.show({ node: window.__mm.renderer.findNodeByUid("c0") });`);
+    await editor.press("abc");
+    const editing = `const t = window.__mm.textEdit;
+      return t.isShowTextEdit() && t.getCurrentEditNode()?.uid === "c0" && t.getEditText();`;
+    const typed = await editor.exec(editing);
+    assert.ok(typed.endsWith("abc"), typed);
+    await add("에이전트");
+    await release();
+    const released = Date.now();
+    await until(
+      () => fileTexts(editor).includes("먼저") && fileTexts(editor).includes("에이전트"),
+      "the earlier edit and the agent's on disk",
+      20000,
+    );
+    const took = Date.now() - released;
+    assert.ok(took < 3000, `the earlier edit reached the disk ${took} ms after the agent's write`);
+    // The editor stayed open with what was typed; nothing typed is saved before it is committed.
+    assert.equal(await editor.exec(editing), typed);
+    assert.ok(fileTexts(editor).includes("처음"));
+    await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "saved";`, { timeout: 8000 });
+    await editor.press("d", keys.enter);
+    await until(() => fileTexts(editor).includes(`${typed}d`), "the typed text saved once committed");
+    assert.deepEqual(fileTexts(editor).sort(), [ID, "먼저", "에이전트", `${typed}d`].sort());
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test("a layout the user switched to stays when an agent adds a topic before the autosave", async () => {
+  const { editor, agent, add } = await openShared();
+  try {
+    const release = await holdSaves(editor);
+    await editor.exec(`window.__bmDocs.applyLayoutChoice("organizationStructure");`);
+    await add("에이전트");
+    await release();
+    await until(() => fileTexts(editor).includes("에이전트"), "the agent's topic on disk");
+    await editor.settled();
+    await until(() => fileMap(editor).layout === "organizationStructure", "the user's layout on disk");
+    assert.equal(await editor.exec(`return window.__mm.getLayout();`), "organizationStructure");
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
+    assert.ok(fileTexts(editor).includes("에이전트"));
+    // Nothing of the agent's was overruled.
+    const told = await editor.exec(`return document.body.innerText;`);
+    assert.ok(told.includes("외부(Claude)에서 바뀐 내용을 반영했습니다"), told);
+    assert.ok(!told.includes("같은 곳을 고친"), told);
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});
+
 test("editing every 300 ms for 5 s and then a kill loses at most the last 2 s", async () => {
   const sandbox = makeSandbox();
   writeMapFile(sandbox.dirs.docs, ID, {

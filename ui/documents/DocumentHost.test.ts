@@ -939,6 +939,43 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.toasts.at(-1)).toBe(OUTSIDE_CONFLICT_TEXT);
   });
 
+  it.each<[string, string | null, string | null, string, string[]]>([
+    [
+      "the user's layout stays under the agent's node",
+      "organizationStructure",
+      null,
+      "organizationStructure",
+      [],
+    ],
+    ["the agent's layout is taken in with the user's node", null, "logicalStructure", "logicalStructure", []],
+    [
+      "both changed the layout: the user's stays, the agent's goes to a version",
+      "organizationStructure",
+      "timeline",
+      "organizationStructure",
+      ["timeline"],
+    ],
+  ])("%s", async (_name, mine, theirs, layout, versions) => {
+    const t = await opened();
+    if (mine) t.host.applyLayoutChoice(mine);
+    else addChild("내 것");
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    if (theirs) t.files.a.mindMap.layout = theirs;
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect([engine.getLayout(), t.host.snapshot.layout, t.files.a.mindMap.layout]).toEqual([
+      layout,
+      layout,
+      layout,
+    ]);
+    expect(fileKids(t)).toEqual(mine ? ["가", "에이전트"] : ["가", "내 것", "에이전트"]);
+    expect(t.versions.map((v) => v.mindMap.layout)).toEqual(versions);
+    expect(t.toasts.at(-1)).toBe(versions.length ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
+  });
+
   it("an undo past an outside change keeps the outside file as a version and says so", async () => {
     const t = await opened();
     t.files.a = withKids("맵", [
@@ -1060,6 +1097,45 @@ describe("edits made while an outside program edits the map", () => {
       expect(shownKids()).toEqual(["가", "내 것"]);
       expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[]).length)).toEqual([3]);
     });
+
+    it.each([
+      ["the save is refused", false],
+      ["the change notice comes first", true],
+    ])(
+      "is taken in under a node's open text editor, which stays open with its typed text: %s",
+      async (_how, notice) => {
+        const t = await openedAt(500);
+        addChild("내 것");
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+        box.textContent = "치는 중";
+        box.dispatchEvent(new Event("input"));
+        await vi.advanceTimersByTimeAsync(200);
+        agentWrites(
+          t,
+          [
+            ["x", "가"],
+            ["agent", "에이전트"],
+          ],
+          900,
+        );
+        if (notice) await finish(t.host.reloadChangedMap("a"));
+        await settle(t.host);
+        // The committed edit is saved with the agent's; the typed text is not committed yet.
+        expect(fileKids(t)).toEqual(["가", "내 것", "에이전트"]);
+        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(engine.textEdit.isShowTextEdit()).toBe(true);
+        expect(box.textContent).toBe("치는 중");
+        engine.textEdit.hideEditTextBox();
+        await settle(t.host);
+        expect(fileKids(t)).toEqual(["치는 중", "내 것", "에이전트"]);
+        expect(t.versions).toEqual([]);
+        // Undo takes back the typed text, then the agent's write.
+        engine.execCommand("BACK");
+        await settle(t.host);
+        expect(shownKids()).toEqual(["가", "내 것", "에이전트"]);
+      },
+    );
 
     it("where both changed the same text, keeps the user's in the file and the agent's in a version", async () => {
       const t = await openedAt(500);

@@ -22,7 +22,7 @@ import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDept
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { flushPendingEdits } from "../editor/pendingEdits";
-import { mergeTrees } from "../editor/treeMerge";
+import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
 import { treeJsonInParts } from "./treeJson";
@@ -74,8 +74,6 @@ const MAX_REFUSED_SAVES = 8;
  */
 export const SAVE_RETRY_MS = 1000;
 export const SAVE_RETRY_MAX_MS = 30_000;
-/** A base that matches no file: the page read a file it has not taken in, so no save may pass over it. */
-const STALE_BASE = -1;
 
 export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
 export const OUTSIDE_CONFLICT_TEXT =
@@ -110,6 +108,12 @@ export interface HostState {
 /** What a map's fingerprint is made of: a copy of its tree, its layout and its theme choice. */
 interface FingerprintSource {
   root: NodeRecord | null;
+  layout: string;
+  choice: MapThemeChoice;
+}
+
+/** The map's own fields that the user changes and that merge with an outside change. */
+interface MapFields {
   layout: string;
   choice: MapThemeChoice;
 }
@@ -169,6 +173,12 @@ const drawnTreeText = (root: unknown): string =>
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+const sameChoice = (a: MapThemeChoice, b: MapThemeChoice): boolean => {
+  const x = a as unknown as Record<string, unknown>;
+  const y = b as unknown as Record<string, unknown>;
+  return Object.keys({ ...x, ...y }).every((k) => x[k] === y[k]);
+};
+
 /** The plain text of a lone selected node; empty for none or several. */
 const selectionTextOf = (list: MindMapNode[]): string =>
   list.length === 1 ? titleFromRootText(list[0].nodeData?.data?.text, "") : "";
@@ -193,6 +203,8 @@ export class DocumentHost {
   /** The open map's tree as last read from or written to its file, and that file's time. */
   private diskTree: NodeRecord | null = null;
   private diskMtime: number | null = null;
+  /** The open map's own fields as that file holds them. */
+  private diskFields: MapFields | null = null;
   /** When the oldest change not yet saved was made (for the longest wait). */
   private unsavedSince: number | null = null;
   /** When the view last moved. */
@@ -211,7 +223,6 @@ export class DocumentHost {
   private lastMapPending: string | null = null;
   private editNewRoot: string | null = null;
   private editNewRootRunning = false;
-  private deferredReload: string | null = null;
   private openTicket = 0;
   private waitingOpen: string | null = null;
   /** A map read ahead of its opening (at start-up, before the engine exists). */
@@ -368,7 +379,6 @@ export class DocumentHost {
       !this.lane.busy &&
       !this.loading &&
       !this.editNewRootRunning &&
-      !this.deferredReload &&
       !this.engine?.renderer.isRendering &&
       this.engine?.isSettled() !== false
     );
@@ -389,7 +399,6 @@ export class DocumentHost {
     const onActive = (_node: MindMapNode | null, list: MindMapNode[]) => this.onNodeActive(list);
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
-    const onHideEdit = () => this.onTextEditHidden();
     const onView = () => (this.viewMovedAt = Date.now());
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
@@ -402,7 +411,6 @@ export class DocumentHost {
     engine.on("node_active", onActive);
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
-    engine.on("hide_text_edit", onHideEdit);
     engine.on("view_data_change", onView);
     const detach = () => {
       engine.off("afterExecCommand", onCommand);
@@ -410,7 +418,6 @@ export class DocumentHost {
       engine.off("node_active", onActive);
       engine.off("scale", onScale);
       engine.off("node_tree_render_end", onRenderEnd);
-      engine.off("hide_text_edit", onHideEdit);
       engine.off("view_data_change", onView);
       if (this.engine === engine) this.engine = null;
       if (this.detachEngine === detach) this.detachEngine = null;
@@ -436,6 +443,7 @@ export class DocumentHost {
         const recorded = data && data === history[activeHistoryIndex];
         this.diskTree = recorded ? data : (this.engine.getData() ?? null);
         this.savedFingerprint = this.fingerprintSource(this.diskTree);
+        this.diskFields = this.mapFields();
       }
     }
     // A put tree with the user's edits on it is saved, but is no new edit of theirs.
@@ -518,16 +526,6 @@ export class DocumentHost {
     } finally {
       this.editNewRootRunning = false;
     }
-  }
-
-  private onTextEditHidden(): void {
-    const id = this.deferredReload;
-    if (!id) return;
-    setTimeout(() => {
-      if (this.deferredReload !== id) return;
-      this.deferredReload = null;
-      void this.reloadChangedMap(id);
-    }, 50);
   }
 
   // Saving ------------------------------------------------------------------------------------------
@@ -642,6 +640,11 @@ export class DocumentHost {
     return { ...this.state.themeChoice };
   }
 
+  /** The open map's own fields as the engine shows them. */
+  private mapFields(): MapFields {
+    return { layout: this.engine!.getLayout(), choice: this.currentChoice() };
+  }
+
   /** What the fingerprint of the engine's map is made of; `root` is a copy of its tree already taken. */
   private fingerprintSource(root: NodeRecord | null): FingerprintSource {
     return { root, layout: this.engine!.getLayout(), choice: this.currentChoice() };
@@ -718,11 +721,6 @@ export class DocumentHost {
         const open = this.state.openMap;
         const took = open ? await this.takeInRefused(open.id) : "gone";
         if (took === "gone") return false;
-        if (took === "deferred") {
-          // Taken in once the node's text editor closes, then saved.
-          this.set({ saveState: "saving" });
-          return false;
-        }
         if (typeof took === "number")
           notice = took > 0 || notice === OUTSIDE_CONFLICT_TEXT ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT;
       }
@@ -765,11 +763,11 @@ export class DocumentHost {
 
   /**
    * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version first), "deferred" while a
-   * node's text is being edited, "unreadable" when no map can be taken from the file (the next save
-   * writes over it; the back end keeps it as a version) and "gone" when the map closed.
+   * number of conflicts (the outside file is then kept as a version first), "unreadable" when no map
+   * can be taken from the file (the next save writes over it; the back end keeps it as a version)
+   * and "gone" when the map closed.
    */
-  private async takeInRefused(id: string): Promise<number | "deferred" | "unreadable" | "gone"> {
+  private async takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
     const engine = this.engine;
     let doc: LoadedDoc;
     try {
@@ -779,12 +777,6 @@ export class DocumentHost {
       return "unreadable";
     }
     if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
-    if (engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      // Read but not taken in: no save may pass over that file until it is.
-      this.diskMtime = STALE_BASE;
-      return "deferred";
-    }
     const took = this.takeIn(engine, doc);
     if (took === null) {
       this.diskMtime = null;
@@ -860,6 +852,7 @@ export class DocumentHost {
     if (this.state.openMap?.id === open.id && this.engine === engine) {
       this.diskTree = root;
       this.diskMtime = typeof mtime === "number" ? mtime : null;
+      this.diskFields = { layout: String(mindMap.layout), choice: mindMap.bmapTheme as MapThemeChoice };
     }
     if (keptOutside) this.deps.toast(OUTSIDE_KEPT_TEXT);
     const stillOpen = this.state.openMap?.id === open.id;
@@ -976,6 +969,7 @@ export class DocumentHost {
     const read = isObject(root.data) ? prepareRecords(root) : undefined;
     this.putTree((e) => e.setData(root));
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
+    this.diskFields = { layout: engine.getLayout(), choice };
     this.outsideSteps = [];
     const title = doc.title ?? id;
     this.set({
@@ -1098,10 +1092,6 @@ export class DocumentHost {
    */
   reloadChangedMap(id: string): Promise<void> {
     if (!this.engine || this.state.openMap?.id !== id) return Promise.resolve();
-    if (this.engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      return Promise.resolve();
-    }
     return this.lane.run(() => this.reloadNow(id));
   }
 
@@ -1118,11 +1108,6 @@ export class DocumentHost {
     // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
     // The time alone does not tell: another write in the same timestamp tick keeps it.
     if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime && this.holdsFile(doc)) return;
-    if (engine.textEdit.isShowTextEdit()) {
-      this.deferredReload = id;
-      this.diskMtime = STALE_BASE;
-      return;
-    }
     const took = this.takeIn(engine, doc);
     if (!took) return;
     this.deps.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
@@ -1165,26 +1150,52 @@ export class DocumentHost {
     // Uids given once, so that the tree merged now and the base of the next merge agree.
     const outside = prepareData(stored);
     if (!outside) return null;
+    // A node's text editor stays open: the typed text is no part of the map merged now (it stays in
+    // the editor and is committed into the merged map), and the node it edits stays in the map.
+    const text = engine.textEdit;
+    const editing = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
+    if (editing !== undefined) text.setTypedTextAside();
     const mine = engine.getData();
+    const mineFields = this.mapFields();
     const unsaved =
       !!mine &&
       !!this.diskTree &&
-      mapFingerprint(mine, engine.getLayout(), this.currentChoice()) !== this.savedFingerprintNow();
-    const { tree, conflicts } = unsaved
-      ? mergeTrees(this.diskTree!, mine!, outside)
-      : { tree: outside, conflicts: 0 };
+      mapFingerprint(mine, mineFields.layout, mineFields.choice) !== this.savedFingerprintNow();
+    const merged =
+      mine && this.diskTree && (unsaved || editing !== undefined)
+        ? mergeTrees(this.diskTree, mine, outside, editing)
+        : { tree: outside, conflicts: 0 };
+    // The layout and the theme choice merge as a node's fields do.
+    const theirFields: MapFields = {
+      layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
+      choice: readThemeChoice(mindMap.bmapTheme),
+    };
+    const baseFields = this.diskFields ?? theirFields;
+    const layout = mergeFields(
+      { layout: baseFields.layout },
+      { layout: mineFields.layout },
+      { layout: theirFields.layout },
+    );
+    const choice = mergeFields(baseFields.choice, mineFields.choice, theirFields.choice);
+    const conflicts = merged.conflicts + layout.conflicts + choice.conflicts;
+    const tree = merged.tree;
     this.clearSaveTimer();
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : null;
-    if (layout && layout !== engine.getLayout()) {
-      engine.setLayout(layout, true);
-      this.set({ layout: engine.getLayout() });
+    const layoutChanged = layout.fields.layout !== engine.getLayout();
+    const newChoice = readThemeChoice(choice.fields);
+    const choiceChanged = !sameChoice(newChoice, mineFields.choice);
+    if (layoutChanged || choiceChanged) {
+      this.applyMapTheme(engine, newChoice, layout.fields.layout);
+      if (layoutChanged) engine.setLayout(layout.fields.layout, true);
+      this.set({ layout: engine.getLayout(), themeChoice: newChoice });
     }
-    this.putTree((e) => e.updateData(tree), unsaved, true);
+    const save = unsaved || conflicts > 0;
+    this.putTree((e) => e.updateData(tree), save, true);
     this.tookFromDisk(engine, mtime);
     this.diskTree = outside;
-    if (unsaved) this.savedFingerprint = "";
-    this.set({ nodeCount: countNodes(tree), saveState: unsaved ? "saving" : "saved" });
-    return { unsaved, conflicts };
+    this.diskFields = theirFields;
+    if (save) this.savedFingerprint = "";
+    this.set({ nodeCount: countNodes(tree), saveState: save ? "saving" : "saved" });
+    return { unsaved: save, conflicts };
   }
 
   // The map list and creating -----------------------------------------------------------------------

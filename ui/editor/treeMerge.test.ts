@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { NodeRecord } from "./engine";
-import { mergeTrees } from "./treeMerge";
+import { mergeFields, mergeTrees } from "./treeMerge";
 
 // A node whose text is its uid unless given as "uid=text".
 const n = (spec: string, ...children: NodeRecord[]): NodeRecord => {
@@ -82,6 +82,49 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
       "R=theirs(A(A1) N(N1 N2) B C)",
       0,
     ],
+    // Theirs removed a topic next to one mine added, removed or moved: the topic itself is not mine.
+    [
+      "mine removed a node, theirs removed the next one",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B")),
+      "R(A(A1))",
+      0,
+    ],
+    [
+      "mine added a node, theirs removed the next one",
+      n("R", n("A", n("A1")), n("X"), n("B"), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1) X C)",
+      0,
+    ],
+    [
+      "mine moved a node to the end, theirs removed the one that now comes first",
+      n("R", n("B"), n("C"), n("A", n("A1"))),
+      n("R", n("A", n("A1")), n("C")),
+      "R(C A(A1))",
+      0,
+    ],
+    [
+      "theirs removed a node mine moved: mine stays, counted",
+      n("R", n("C"), n("A", n("A1")), n("B")),
+      n("R", n("A", n("A1")), n("B")),
+      "R(C A(A1) B)",
+      1,
+    ],
+    [
+      "theirs removed a node mine moved under another: mine stays, counted",
+      n("R", n("A", n("A1"), n("B")), n("C")),
+      n("R", n("A", n("A1")), n("C")),
+      "R(A(A1 B) C)",
+      1,
+    ],
+    [
+      "theirs removed a node under which mine added one: counted",
+      n("R", n("A", n("A1")), n("B"), n("C", n("N"))),
+      n("R", n("A", n("A1")), n("B")),
+      "R(A(A1) B C(N))",
+      1,
+    ],
   ])("%s", (_name, mine, theirs, expected, conflicts) => {
     const before = JSON.stringify(theirs);
     const result = mergeTrees(base(), mine, theirs);
@@ -97,5 +140,40 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
     const result = mergeTrees(base(), mine, theirs);
     expect(show(result.tree)).toBe("R(A(A1) B=theirs C)");
     expect(result.conflicts).toBe(0);
+  });
+
+  // The node whose text editor is open: what is typed will become its text when committed.
+  it.each<[string, NodeRecord, string, number]>([
+    ["theirs removed it: it stays, counted", n("R", n("A", n("A1")), n("C")), "R(A(A1) B C)", 1],
+    [
+      "theirs changed its text: counted",
+      n("R", n("A", n("A1")), n("B=theirs"), n("C")),
+      "R(A(A1) B=theirs C)",
+      1,
+    ],
+    ["theirs changed another node", n("R", n("A=theirs", n("A1")), n("B"), n("C")), "R(A=theirs(A1) B C)", 0],
+  ])("the node being edited: %s", (_name, theirs, expected, conflicts) => {
+    const result = mergeTrees(base(), base(), theirs, "B");
+    expect(show(result.tree)).toBe(expected);
+    expect(result.conflicts).toBe(conflicts);
+  });
+});
+
+describe("merging the map's own fields", () => {
+  const fields = (layout: string, id: string, font = "f") => ({ layout, id, font });
+  it.each([
+    ["mine changed one, theirs nothing", fields("org", "a"), fields("mind", "a"), fields("org", "a"), 0],
+    ["theirs changed one, mine nothing", fields("mind", "a"), fields("org", "a"), fields("org", "a"), 0],
+    ["each changed another", fields("org", "a"), fields("mind", "b"), fields("org", "b"), 0],
+    ["both changed one alike", fields("org", "a"), fields("org", "a"), fields("org", "a"), 0],
+    [
+      "both changed one differently: mine stays, counted",
+      fields("org", "a"),
+      fields("fish", "b", "g"),
+      fields("org", "b", "g"),
+      1,
+    ],
+  ])("%s", (_name, mine, theirs, expected, conflicts) => {
+    expect(mergeFields(fields("mind", "a"), mine, theirs)).toEqual({ fields: expected, conflicts });
   });
 });

@@ -1,8 +1,8 @@
-// Three-way merge of node trees by uid: the changes made to `base` in `mine` are laid onto `theirs`.
-// The document host uses it when an outside program changed the open map while the user's edits were
-// not yet saved; the outline uses it when the map changed under its pending edits. Where both sides
-// changed the same field of the same node, or one side removed what the other changed, mine wins and
-// the case is counted, so the caller can keep their side elsewhere.
+// Three-way merge of node trees by uid, and of a map's own fields: the changes made to `base` in
+// `mine` are laid onto `theirs`. The document host uses it when an outside program changed the open
+// map while the user's edits were not yet saved; the outline uses it when the map changed under its
+// pending edits. Where both sides changed the same field of the same node, or one side removed what
+// the other changed, mine wins and the case is counted, so the caller can keep their side elsewhere.
 import type { NodeRecord } from "./engine";
 
 export interface MergeResult {
@@ -14,7 +14,8 @@ export interface MergeResult {
 interface Entry {
   node: NodeRecord;
   parent: string | null;
-  prev: string | null;
+  /** Its place among its parent's children. */
+  at: number;
 }
 
 // Selection marks are not part of the map.
@@ -32,18 +33,61 @@ const same = (a: unknown, b: unknown): boolean => a === b || JSON.stringify(a) =
 /** Every node with a uid, parent first (an explicit stack: deep trees must not overflow the call stack). */
 function index(root: NodeRecord): Map<string, Entry> {
   const out = new Map<string, Entry>();
-  const stack: Array<{ node: NodeRecord; parent: string | null; prev: string | null }> = [
-    { node: root, parent: null, prev: null },
-  ];
+  const stack: Entry[] = [{ node: root, parent: null, at: 0 }];
   while (stack.length) {
     const e = stack.pop()!;
     const uid = uidOf(e.node);
     if (uid !== undefined && !out.has(uid)) out.set(uid, e);
     const kids = e.node.children ?? [];
-    for (let i = kids.length - 1; i >= 0; i--)
-      stack.push({ node: kids[i], parent: uid ?? null, prev: i > 0 ? (uidOf(kids[i - 1]) ?? null) : null });
+    for (let i = kids.length - 1; i >= 0; i--) stack.push({ node: kids[i], parent: uid ?? null, at: i });
   }
   return out;
+}
+
+/**
+ * The nodes `mine` moved: those under another parent than in `base`, and under the same parent the
+ * fewest whose order among their siblings changed. A sibling added or removed moves no other node:
+ * only the longest run of siblings kept in their order stays put (a longest increasing subsequence
+ * of their places in `base`).
+ */
+function movedNodes(b: Map<string, Entry>, m: Map<string, Entry>): Set<string> {
+  const moved = new Set<string>();
+  // Mine's children of each parent that were its children in base, in mine's order (the index is
+  // parent first, children in order).
+  const kept = new Map<string | null, string[]>();
+  for (const [uid, e] of m) {
+    const was = b.get(uid);
+    if (!was) continue;
+    if (was.parent !== e.parent) moved.add(uid);
+    else {
+      const list = kept.get(e.parent);
+      if (list) list.push(uid);
+      else kept.set(e.parent, [uid]);
+    }
+  }
+  for (const list of kept.values()) {
+    // Patience sorting: tails[k] ends the best run of length k + 1 found so far.
+    const at = list.map((uid) => b.get(uid)!.at);
+    const tails: number[] = [];
+    const before = new Array<number>(list.length).fill(-1);
+    for (let i = 0; i < list.length; i++) {
+      let lo = 0;
+      let hi = tails.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (at[tails[mid]] < at[i]) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo > 0) before[i] = tails[lo - 1];
+      tails[lo] = i;
+    }
+    const stay = new Set<number>();
+    for (let i = tails.length ? tails[tails.length - 1] : -1; i >= 0; i = before[i]) stay.add(i);
+    list.forEach((uid, i) => {
+      if (!stay.has(i)) moved.add(uid);
+    });
+  }
+  return moved;
 }
 
 const sameField = (k: string, a: unknown, b: unknown): boolean =>
@@ -57,7 +101,16 @@ function dataChanged(a: NodeRecord, b: NodeRecord): boolean {
   return false;
 }
 
-export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecord): MergeResult {
+/**
+ * `editing`: the node whose text the user is typing. It stays, as a node mine changed does; a change
+ * of its text on their side is counted, since the typed text will replace it.
+ */
+export function mergeTrees(
+  base: NodeRecord,
+  mine: NodeRecord,
+  theirs: NodeRecord,
+  editing?: string,
+): MergeResult {
   const b = index(base);
   const m = index(mine);
   const tree = structuredClone(theirs);
@@ -81,10 +134,8 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
   const mineRoot = uidOf(mine);
   if (mineRoot !== undefined) live.set(mineRoot, tree);
 
-  const moved = (uid: string, e: Entry): boolean => {
-    const was = b.get(uid);
-    return !!was && (was.parent !== e.parent || was.prev !== e.prev);
-  };
+  const movedByMine = movedNodes(b, m);
+  const moved = (uid: string): boolean => movedByMine.has(uid);
 
   // A node is touched when mine added, changed or moved it, or anything below it.
   const order = [...m.entries()];
@@ -92,7 +143,7 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
   for (let i = order.length - 1; i >= 0; i--) {
     const [uid, e] = order[i];
     const was = b.get(uid);
-    if (!was || moved(uid, e) || dataChanged(was.node, e.node) || touched.has(uid)) {
+    if (!was || uid === editing || moved(uid) || dataChanged(was.node, e.node) || touched.has(uid)) {
       touched.add(uid);
       if (e.parent !== null) touched.add(e.parent);
     }
@@ -138,7 +189,7 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
       if (place(target, e)) live.set(uid, target);
       continue;
     }
-    if (e.parent !== null && (!was || moved(uid, e))) {
+    if (e.parent !== null && (!was || moved(uid))) {
       detach(target);
       place(target, e);
     }
@@ -152,6 +203,7 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
       if (mineData[k] === undefined) delete data[k];
       else data[k] = structuredClone(mineData[k]);
     }
+    if (uid === editing && !sameField("text", data.text, mineData.text)) conflicts++;
   }
 
   // Removed by mine: gone from the result too; what their side changed or added inside is overruled.
@@ -174,4 +226,23 @@ export function mergeTrees(base: NodeRecord, mine: NodeRecord, theirs: NodeRecor
     live.delete(uid);
   }
   return { tree, conflicts };
+}
+
+/**
+ * Fields of the map itself (its layout; the fields of its theme choice) merged as a node's fields
+ * are: mine's changes laid onto theirs; where both changed a field differently, mine stays and the
+ * case is counted.
+ */
+export function mergeFields<T extends object>(base: T, mine: T, theirs: T): { fields: T; conflicts: number } {
+  const b = base as Record<string, unknown>;
+  const m = mine as Record<string, unknown>;
+  const fields: Record<string, unknown> = { ...(theirs as Record<string, unknown>) };
+  let conflicts = 0;
+  for (const k of new Set([...Object.keys(b), ...Object.keys(m)])) {
+    if (same(b[k], m[k])) continue;
+    if (!same(fields[k], b[k]) && !same(fields[k], m[k])) conflicts++;
+    if (m[k] === undefined) delete fields[k];
+    else fields[k] = structuredClone(m[k]);
+  }
+  return { fields: fields as T, conflicts };
 }

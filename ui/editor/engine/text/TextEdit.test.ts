@@ -181,6 +181,22 @@ describe("text editor", () => {
     },
   );
 
+  it("a zoom while typing reopens the box with the typed text, the caret after it and nothing selected", async () => {
+    const mm = await open(tree(["R", ["A", "B"]]));
+    dblclick(mm, "A");
+    await settle(mm);
+    const ed = mm.textEdit.textEditNode!;
+    ed.replaceChildren("typed");
+    ed.dispatchEvent(new Event("input"));
+    // A zoom, or a layout taken in from outside resetting the view, while the box is open.
+    mm.view.setScale(2);
+    await settle(mm);
+    expect(mm.textEdit.isShowTextEdit()).toBe(true);
+    expect(ed.textContent).toBe("typed");
+    const sel = document.getSelection()!;
+    expect([sel.isCollapsed, ed.contains(sel.anchorNode)]).toEqual([true, true]);
+  });
+
   it("a wheel turn commits; so does selecting another node", async () => {
     const mm = await open(tree(["R", ["A", "B"]]));
     dblclick(mm, "A");

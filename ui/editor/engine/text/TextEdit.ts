@@ -55,6 +55,8 @@ export class TextEdit {
   /** The node's text before live rendering showed the typed text in it. */
   private liveOriginal: { data: Record<string, unknown>; text: unknown; richText: unknown } | null = null;
   private liveText = "";
+  /** The typed text was taken out of the node's record; the next drawing shows it in the node again. */
+  private typedAside = false;
 
   constructor(private renderer: Renderer) {
     this.mindMap = renderer.mindMap;
@@ -186,7 +188,7 @@ export class TextEdit {
     // A press made before the editor opened (on the menu item that opens it, say) is not a press
     // outside the editor: only a click after a press made while it is open ends the edit.
     if (!isFromScale) this.hasBodyMousedown = false;
-    this.open(node, isInserting, isFromKeyDown);
+    this.open(node, isInserting, isFromKeyDown, isFromScale);
   }
 
   /** Screen box of the node's text lines (the node's box when none is drawn). */
@@ -289,7 +291,7 @@ export class TextEdit {
     } else el.appendChild(frag);
   }
 
-  private open(node: MindMapNode, isInserting: boolean, isFromKeyDown: boolean): void {
+  private open(node: MindMapNode, isInserting: boolean, isFromKeyDown: boolean, isFromScale = false): void {
     const mm = this.mindMap;
     const opt = mm.opt;
     const el = (this.textEditNode ??= this.createEditor());
@@ -330,7 +332,9 @@ export class TextEdit {
     el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
     this.showTextEdit = true;
     el.focus();
-    const selectAll = isInserting || (opt.selectTextOnEnterEditText && !isFromKeyDown);
+    // Reopened at a new scale, the box goes on with the text typed so far: selected, the next key
+    // would replace it.
+    const selectAll = !isFromScale && (isInserting || (opt.selectTextOnEnterEditText && !isFromKeyDown));
     const sel = el.ownerDocument.getSelection();
     if (sel) {
       const range = el.ownerDocument.createRange();
@@ -387,10 +391,32 @@ export class TextEdit {
     // A node growing with its text past the container's edge takes the view along.
     this.mindMap.view.bringIntoView(live);
     const isLive = this.mindMap.opt.openRealtimeRenderOnNodeTextEdit;
+    // The tree was replaced under the editor: the record that showed the typed text is gone.
+    if (this.liveOriginal && this.liveOriginal.data !== live.nodeData.data) this.setTypedTextAside();
+    if (this.typedAside) {
+      this.typedAside = false;
+      if (isLive) this.renderLive(live, this.getEditText());
+    }
     if (isLive) this.setNodeTextVisible(live, true);
     const rect = this.textRect(live);
     if (isLive) this.setNodeTextVisible(live, false);
     this.place(rect, 6);
+  }
+
+  /**
+   * Puts the node's committed text back into its record, so that the map read now (to be merged with
+   * an outside change and put back while the editor stays open) holds no uncommitted text. The typed
+   * text stays in the editor and is shown in the node again after the next drawing.
+   */
+  setTypedTextAside(): void {
+    const orig = this.liveOriginal;
+    if (!orig) return;
+    this.mindMap.scheduler.clearTimeout(this.liveTimer);
+    this.liveTimer = null;
+    orig.data.text = orig.text;
+    orig.data.richText = orig.richText;
+    this.liveOriginal = null;
+    this.typedAside = true;
   }
 
   /** Zooming reopens the box at the new scale with the text typed so far. */
@@ -423,6 +449,7 @@ export class TextEdit {
     this.showTextEdit = false;
     this.currentNode = null;
     this.liveOriginal = null;
+    this.typedAside = false;
     if (!node) return;
     this.setNodeTextVisible(node, true);
     // Edited text is plain text: any earlier rich text is replaced by what was typed.
