@@ -455,3 +455,42 @@ test("the context menus open what they name and follow the navigation pane's mod
     await until(`the chat shows (round ${round})`, () => shown('[data-testid=side-panel][data-side="chat"]'));
   }
 });
+
+test("Enter in the find box steps 1 → 2 → 3 → 1 through the matches, however fast it is pressed", async () => {
+  const reports = mapDoc(
+    "rep",
+    "보고서",
+    node("r", "계획", {}, [node("x", "주간 보고"), node("y", "월간 보고"), node("z", "연간 보고")]),
+  );
+  const order = ["주간 보고", "월간 보고", "연간 보고", "주간 보고"];
+  const selected = () => page.evaluate(() => document.querySelector(".mm-node.active")?.textContent.trim());
+  // The first Enter comes while the map's last change still waits for its history entry: at once
+  // after the map opened, or after an edit made just before (bold on the root, then Ctrl+F and
+  // Enter in one go). That entry, taken after the first step, is no change under the search.
+  // The pause after each step is the typist's pace.
+  for (const { before, pace } of [
+    { before: "open", pace: 0 },
+    { before: "open", pace: 250 },
+    { before: "edit", pace: 0 },
+    { before: "edit", pace: 250 },
+  ]) {
+    await startWith(page, { docs: [reports] });
+    await page.fill(".find-input", "보고");
+    if (before === "edit") {
+      await topic("계획").click();
+      await keysInOneGo(["Control+b", "Control+f", "Enter"]);
+    } else await page.press(".find-input", "Enter");
+    const seen = [];
+    for (let i = 0; i < order.length; i++) {
+      if (i > 0) await page.press(".find-input", "Enter");
+      await until(
+        `Enter ${i + 1} selects a match (${before}, ${pace} ms)`,
+        selected,
+        (t) => t && t !== seen.at(-1),
+      );
+      seen.push(await selected());
+      if (pace) await new Promise((r) => setTimeout(r, pace));
+    }
+    assert.deepEqual(seen, order, `${before}, ${pace} ms`);
+  }
+});
