@@ -494,3 +494,40 @@ test("Enter in the find box steps 1 → 2 → 3 → 1 through the matches, howev
     assert.deepEqual(seen, order, `${before}, ${pace} ms`);
   }
 });
+
+test("while the outline shows, the ribbon's topic commands rest and say why; the map's return brings them back", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 A").click();
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  await page.locator('.outline-field[data-uid="b1"]').click();
+  const button = (label) =>
+    page.locator(`.rb-strip button.rb-btn:has(.rb-label:text-is("${label}"))`).first();
+  const cases = [
+    ["home", "하위 주제"],
+    ["home", "삭제"],
+    ["home", "잘라내기"],
+    ["insert", "요약"],
+    ["insert", "스티커"],
+    ["format", "굵게"],
+    ["format", "채우기"],
+  ];
+  for (const [tab, label] of cases) {
+    await page.click(`.rb-tab[data-tab=${tab}]`);
+    const b = button(label);
+    assert.equal(await b.isDisabled(), true, `${tab} › ${label} acts on the hidden map`);
+    assert.match(await b.getAttribute("title"), /개요 보기에서는 쓸 수 없습니다/, `${tab} › ${label}`);
+  }
+  // Undo works on the whole map, which the outline shows too.
+  await page.click(".rb-tab[data-tab=home]");
+  assert.equal(await button("실행 취소").isDisabled(), false);
+  await page.keyboard.press("Control+Shift+O");
+  await until("the map shows again", async () => !(await shown(".outline-view")));
+  await page.click(".rb-tab[data-tab=insert]");
+  await button("하위 주제").click();
+  await until(
+    "하위 주제 adds a child to the map's selection once the map shows",
+    () => storedDocs(page),
+    (docs) => docs.plan.mindMap.root.children[0].children.length === 3,
+  );
+});
