@@ -531,3 +531,26 @@ test("while the outline shows, the ribbon's topic commands rest and say why; the
     (docs) => docs.plan.mindMap.root.children[0].children.length === 3,
   );
 });
+
+test("a new map made while the outline shows opens on the map, its root's editor in sight taking the title", async () => {
+  await startWith(page, { docs: [plan()] });
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  await page.keyboard.press("Control+n");
+  const opened = await until(
+    "the new map shows with its root's editor open",
+    () => visibleState(page),
+    (s) => s.editing === 1 && s.overlays === "" && s.title === "중심 주제",
+  );
+  assert.match(opened.focus, /mm-node-edit-wrap/);
+  await page.keyboard.type("계획표");
+  await page.keyboard.press("Enter");
+  const docs = await until(
+    "the new map saved under the typed title",
+    () => storedDocs(page),
+    (d) => Object.values(d).some((m) => m.title === "계획표"),
+  );
+  const made = Object.values(docs).find((m) => m.title === "계획표");
+  assert.equal(made.mindMap.root.data.text, "계획표");
+  assert.equal(await topic("계획표").isVisible(), true);
+});
