@@ -554,3 +554,45 @@ test("a new map made while the outline shows opens on the map, its root's editor
   assert.equal(made.mindMap.root.data.text, "계획표");
   assert.equal(await topic("계획표").isVisible(), true);
 });
+
+test("a paste refused at a limit says why, and leaves the map as it was", async () => {
+  const cases = [
+    {
+      what: "10,001 topics",
+      clip: () =>
+        JSON.stringify({
+          tavrolin: true,
+          data: Array.from({ length: 10001 }, (_, i) => ({ data: { text: `t${i}` }, children: [] })),
+        }),
+      says: "붙여 넣지 않았습니다: 한 번에 붙여 넣을 수 있는 주제는 10,000개까지입니다",
+    },
+    {
+      what: "a branch 101 levels deep",
+      clip: () => {
+        let rec = { data: { text: "끝" }, children: [] };
+        for (let i = 0; i < 100; i++) rec = { data: { text: `단계 ${i}` }, children: [rec] };
+        return JSON.stringify({ tavrolin: true, data: [rec] });
+      },
+      says: "붙여 넣지 않았습니다: 100단계보다 깊은 가지는 붙여 넣을 수 없습니다",
+    },
+    {
+      what: "text over 32 MB",
+      clip: () => "가".repeat(32 * 1024 * 1024 + 1),
+      says: "붙여 넣지 않았습니다: 붙여 넣을 내용이 32MB를 넘습니다",
+    },
+  ];
+  for (const { what, clip, says } of cases) {
+    await startWith(page, { docs: [plan()] });
+    await page.evaluate((text) => navigator.clipboard.writeText(text), clip());
+    await topic("가지 B").click();
+    const before = (await storedDocs(page)).plan.mindMap.root;
+    await page.keyboard.press("Control+v");
+    await until(
+      `the refusal of ${what} is told`,
+      async () => (await visibleState(page)).statusLeft,
+      (s) => s.includes(says),
+    );
+    assert.equal(await page.locator(".mm-node").count(), 6, what);
+    assert.deepEqual((await storedDocs(page)).plan.mindMap.root, before, what);
+  }
+});
