@@ -14,14 +14,13 @@ before(async () => {
 });
 after(() => app?.close());
 
-const map = (layout) =>
+/** The test map in a layout; in the dark look, with the dark map theme too. */
+const map = (layout, colorScheme) =>
   mapDoc(
     "sum",
     "요약 시험",
     node("r", "계획", {}, [node("a", "가지 A", {}, [node("a1", "잎 하나"), node("a2", "잎 둘")])]),
-    {
-      layout,
-    },
+    { layout, ...(colorScheme === "dark" ? { bmapTheme: { id: "bamhaneul" } } : {}) },
   );
 
 /** The window box of a drawn topic's outline, by the topic's text. */
@@ -53,7 +52,7 @@ for (const colorScheme of ["light", "dark"]) {
   test(`삽입 › 요약 draws a small summary beside its two topics, which stay clickable (${colorScheme})`, async () => {
     const page = await app.newPage();
     for (const { layout, side } of layouts) {
-      await startWith(page, { docs: [map(layout)], settings: { uiTheme: colorScheme } });
+      await startWith(page, { docs: [map(layout, colorScheme)], settings: { uiTheme: colorScheme } });
       await page.locator(".mm-node", { hasText: "잎 하나" }).first().click();
       await page
         .locator(".mm-node", { hasText: "잎 둘" })
