@@ -1,7 +1,11 @@
 #include "shell/main_window.hpp"
 
+#include <gtk/gtkunixprint.h>
+
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "lib/app_identity.hpp"
 #include "lib/page_policy.hpp"
@@ -136,6 +140,11 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                   gpointer) -> gboolean { return TRUE; }),
                    nullptr);
+  // For tests of printing: the print dialog opens with the file printer and the file
+  // BRELLOWMARSH_E2E_PRINT_TO names already chosen (a view driven by automation never prints).
+  if (const char* to = std::getenv("BRELLOWMARSH_E2E_PRINT_TO"); to != nullptr && g_path_is_absolute(to)) {
+    g_signal_connect(view_, "print", G_CALLBACK(&MainWindow::on_print_to_file), nullptr);
+  }
   // The page (or an automation session) closing its view closes the window.
   g_signal_connect(
       view_, "close",
@@ -155,6 +164,30 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   gtk_widget_show(GTK_WIDGET(view_));  // the window itself stays hidden until the page has drawn
   g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
+}
+
+gboolean MainWindow::on_print_to_file(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  const char* to = std::getenv("BRELLOWMARSH_E2E_PRINT_TO");
+  gchar* uri = to == nullptr ? nullptr : g_filename_to_uri(to, nullptr, nullptr);
+  if (uri == nullptr) return FALSE;
+  // The file printer's name is translated: it is found as the virtual printer that takes PDF.
+  std::string printer;
+  gtk_enumerate_printers(
+      +[](GtkPrinter* p, gpointer out) -> gboolean {
+        if (!gtk_printer_is_virtual(p) || !gtk_printer_accepts_pdf(p)) return FALSE;
+        *static_cast<std::string*>(out) = gtk_printer_get_name(p);
+        return TRUE;
+      },
+      &printer, nullptr, TRUE);
+  GtkPrintSettings* print_settings = gtk_print_settings_new();
+  if (!printer.empty()) gtk_print_settings_set_printer(print_settings, printer.c_str());
+  gtk_print_settings_set(print_settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_settings_set(print_settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, print_settings);
+  g_object_unref(print_settings);
+  g_free(uri);
+  // WebKit goes on to its own dialog, which prints the frame that asked.
+  return FALSE;
 }
 
 MainWindow::~MainWindow() {

@@ -61,6 +61,8 @@ class MainWindow {
   std::function<void()> on_closing;
 
  private:
+  /** For tests: the print dialog starts on the file BRELLOWMARSH_E2E_PRINT_TO names. */
+  static gboolean on_print_to_file(WebKitWebView*, WebKitPrintOperation* operation, gpointer);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);

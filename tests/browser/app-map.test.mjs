@@ -455,3 +455,144 @@ test("the context menus open what they name and follow the navigation pane's mod
     await until(`the chat shows (round ${round})`, () => shown('[data-testid=side-panel][data-side="chat"]'));
   }
 });
+
+test("Enter in the find box steps 1 → 2 → 3 → 1 through the matches, however fast it is pressed", async () => {
+  const reports = mapDoc(
+    "rep",
+    "보고서",
+    node("r", "계획", {}, [node("x", "주간 보고"), node("y", "월간 보고"), node("z", "연간 보고")]),
+  );
+  const order = ["주간 보고", "월간 보고", "연간 보고", "주간 보고"];
+  const selected = () => page.evaluate(() => document.querySelector(".mm-node.active")?.textContent.trim());
+  // The first Enter comes while the map's last change still waits for its history entry: at once
+  // after the map opened, or after an edit made just before (bold on the root, then Ctrl+F and
+  // Enter in one go). That entry, taken after the first step, is no change under the search.
+  // The pause after each step is the typist's pace.
+  for (const { before, pace } of [
+    { before: "open", pace: 0 },
+    { before: "open", pace: 250 },
+    { before: "edit", pace: 0 },
+    { before: "edit", pace: 250 },
+  ]) {
+    await startWith(page, { docs: [reports] });
+    await page.fill(".find-input", "보고");
+    if (before === "edit") {
+      await topic("계획").click();
+      await keysInOneGo(["Control+b", "Control+f", "Enter"]);
+    } else await page.press(".find-input", "Enter");
+    const seen = [];
+    for (let i = 0; i < order.length; i++) {
+      if (i > 0) await page.press(".find-input", "Enter");
+      await until(
+        `Enter ${i + 1} selects a match (${before}, ${pace} ms)`,
+        selected,
+        (t) => t && t !== seen.at(-1),
+      );
+      seen.push(await selected());
+      if (pace) await new Promise((r) => setTimeout(r, pace));
+    }
+    assert.deepEqual(seen, order, `${before}, ${pace} ms`);
+  }
+});
+
+test("while the outline shows, the ribbon's topic commands rest and say why; the map's return brings them back", async () => {
+  await startWith(page, { docs: [plan()] });
+  await topic("가지 A").click();
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  await page.locator('.outline-field[data-uid="b1"]').click();
+  const button = (label) =>
+    page.locator(`.rb-strip button.rb-btn:has(.rb-label:text-is("${label}"))`).first();
+  const cases = [
+    ["home", "하위 주제"],
+    ["home", "삭제"],
+    ["home", "잘라내기"],
+    ["insert", "요약"],
+    ["insert", "스티커"],
+    ["format", "굵게"],
+    ["format", "채우기"],
+  ];
+  for (const [tab, label] of cases) {
+    await page.click(`.rb-tab[data-tab=${tab}]`);
+    const b = button(label);
+    assert.equal(await b.isDisabled(), true, `${tab} › ${label} acts on the hidden map`);
+    assert.match(await b.getAttribute("title"), /개요 보기에서는 쓸 수 없습니다/, `${tab} › ${label}`);
+  }
+  // Undo works on the whole map, which the outline shows too.
+  await page.click(".rb-tab[data-tab=home]");
+  assert.equal(await button("실행 취소").isDisabled(), false);
+  await page.keyboard.press("Control+Shift+O");
+  await until("the map shows again", async () => !(await shown(".outline-view")));
+  await page.click(".rb-tab[data-tab=insert]");
+  await button("하위 주제").click();
+  await until(
+    "하위 주제 adds a child to the map's selection once the map shows",
+    () => storedDocs(page),
+    (docs) => docs.plan.mindMap.root.children[0].children.length === 3,
+  );
+});
+
+test("a new map made while the outline shows opens on the map, its root's editor in sight taking the title", async () => {
+  await startWith(page, { docs: [plan()] });
+  await statusButton("개요 보기").click();
+  await until("the outline shows", () => shown(".outline-view"));
+  await page.keyboard.press("Control+n");
+  const opened = await until(
+    "the new map shows with its root's editor open",
+    () => visibleState(page),
+    (s) => s.editing === 1 && s.overlays === "" && s.title === "중심 주제",
+  );
+  assert.match(opened.focus, /mm-node-edit-wrap/);
+  await page.keyboard.type("계획표");
+  await page.keyboard.press("Enter");
+  const docs = await until(
+    "the new map saved under the typed title",
+    () => storedDocs(page),
+    (d) => Object.values(d).some((m) => m.title === "계획표"),
+  );
+  const made = Object.values(docs).find((m) => m.title === "계획표");
+  assert.equal(made.mindMap.root.data.text, "계획표");
+  assert.equal(await topic("계획표").isVisible(), true);
+});
+
+test("a paste refused at a limit says why, and leaves the map as it was", async () => {
+  const cases = [
+    {
+      what: "10,001 topics",
+      clip: () =>
+        JSON.stringify({
+          tavrolin: true,
+          data: Array.from({ length: 10001 }, (_, i) => ({ data: { text: `t${i}` }, children: [] })),
+        }),
+      says: "붙여 넣지 않았습니다: 한 번에 붙여 넣을 수 있는 주제는 10,000개까지입니다",
+    },
+    {
+      what: "a branch 101 levels deep",
+      clip: () => {
+        let rec = { data: { text: "끝" }, children: [] };
+        for (let i = 0; i < 100; i++) rec = { data: { text: `단계 ${i}` }, children: [rec] };
+        return JSON.stringify({ tavrolin: true, data: [rec] });
+      },
+      says: "붙여 넣지 않았습니다: 100단계보다 깊은 가지는 붙여 넣을 수 없습니다",
+    },
+    {
+      what: "text over 32 MB",
+      clip: () => "가".repeat(32 * 1024 * 1024 + 1),
+      says: "붙여 넣지 않았습니다: 붙여 넣을 내용이 32MB를 넘습니다",
+    },
+  ];
+  for (const { what, clip, says } of cases) {
+    await startWith(page, { docs: [plan()] });
+    await page.evaluate((text) => navigator.clipboard.writeText(text), clip());
+    await topic("가지 B").click();
+    const before = (await storedDocs(page)).plan.mindMap.root;
+    await page.keyboard.press("Control+v");
+    await until(
+      `the refusal of ${what} is told`,
+      async () => (await visibleState(page)).statusLeft,
+      (s) => s.includes(says),
+    );
+    assert.equal(await page.locator(".mm-node").count(), 6, what);
+    assert.deepEqual((await storedDocs(page)).plan.mindMap.root, before, what);
+  }
+});

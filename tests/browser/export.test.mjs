@@ -119,6 +119,17 @@ test("the HTML export runs no script from the map, zooms with the wheel, prints 
     assert.equal(printed.map, 0);
     assert.ok(printed.list > 50, JSON.stringify(printed));
     assert.equal(printed.header, "none");
+    // Printed while the map tab shows, the map's picture lays nowhere on the page, least of all over
+    // the list: each row's centre is the row's own.
+    const over = await view.evaluate(() => ({
+      picture: document.getElementById("stage").getClientRects().length,
+      rows: [...document.querySelectorAll("#list .row")].map((row) => {
+        const r = row.getBoundingClientRect();
+        return row.contains(document.elementFromPoint(r.left + 12, r.top + r.height / 2));
+      }),
+    }));
+    assert.deepEqual(over, { picture: 0, rows: over.rows.map(() => true) });
+    assert.ok(over.rows.length >= 3);
   } finally {
     await view.close();
     await site.close();

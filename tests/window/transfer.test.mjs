@@ -3,11 +3,11 @@
 // text, .bmap and HTML exports come back as the same map, and the export menu is shown light and dark.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import JSZip from "jszip";
-import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const SHIFT = "\uE008";
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
@@ -228,3 +228,55 @@ for (const uiTheme of ["light", "dark"]) {
     }
   });
 }
+
+test("Ctrl+P, then Print in the dialog, prints the map's picture on the page: the printed PDF holds it", async () => {
+  // A window driven by automation never prints, so this one is driven as a user drives it: by keys
+  // sent to the X display. The dialog starts on the file printer and this file.
+  const sandbox = sandboxWithMap("light");
+  const pdf = join(sandbox.dirs.root, "printed.pdf");
+  const env = { ...sandbox.env, BRELLOWMARSH_E2E_PRINT_TO: pdf };
+  delete env.BRELLOWMARSH_E2E;
+  const app = spawn(editorBinary, [], { env, stdio: "ignore" });
+  const xdo = (...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
+  const windows = () => {
+    try {
+      return xdo("search", "--onlyvisible", "--name", ".").split("\n").filter(Boolean);
+    } catch {
+      return []; // none shown yet
+    }
+  };
+  try {
+    // The window shows once the map has been drawn.
+    const main = await until(() => windows()[0], "the window shows", 30_000);
+    xdo("mousemove", "640", "400", "click", "1");
+    xdo("key", "ctrl+p");
+    const dialog = await until(() => windows().find((w) => w !== main), "the print dialog opens", 30_000);
+    xdo("windowfocus", "--sync", dialog);
+    xdo("key", "Return");
+    // The file is whole once its trailer is written.
+    await until(() => existsSync(pdf) && readFileSync(pdf).includes("%%EOF"), "the PDF is written", 30_000);
+    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+    assert.match(info, /^Pages:\s+1$/m);
+    // The picture itself is on the page, at a real size (the fault printed an empty page).
+    const images = execFileSync("pdfimages", ["-list", pdf], { encoding: "utf8" }).split("\n").slice(2);
+    const sizes = images.filter(Boolean).map((l) => l.trim().split(/\s+/).slice(3, 5).map(Number));
+    assert.ok(
+      sizes.some(([w, h]) => w > 300 && h > 150),
+      `no picture of the map on the printed page: ${JSON.stringify(sizes)}`,
+    );
+    if (process.env.BM_SHOTS_DIR) {
+      mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
+      execFileSync("pdftoppm", [
+        "-png",
+        "-r",
+        "50",
+        "-singlefile",
+        pdf,
+        join(process.env.BM_SHOTS_DIR, "printed-page"),
+      ]);
+    }
+  } finally {
+    app.kill();
+    sandbox.dispose();
+  }
+});

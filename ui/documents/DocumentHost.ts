@@ -21,6 +21,7 @@ import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
+import { setOutlineShown } from "../editor/outline/outlineToggle";
 import { flushPendingEdits } from "../editor/pendingEdits";
 import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
@@ -521,6 +522,9 @@ export class DocumentHost {
       const e = this.engine;
       const root = e?.renderer.root;
       if (!e || !root || e.textEdit.isShowTextEdit() || this.state.openMap?.id !== forId) return;
+      // An editor on the map hidden under the outline would take the keys unseen: the new map is
+      // shown, and its title typed on it.
+      setOutlineShown(false);
       this.selectOnly(root);
       await e.textEdit.show({ node: root });
     } finally {

@@ -19,6 +19,8 @@ import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
+import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
+import { showToast } from "../app/ui/toast";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
@@ -64,6 +66,13 @@ export function makeShortcutCheck(engine: () => MindMap | null) {
   };
 }
 
+/** What a refused paste tells the user, by reason. */
+const PASTE_REFUSED: Partial<Record<PasteRefusal, string>> = {
+  tooManyNodes: `한 번에 붙여 넣을 수 있는 주제는 ${PASTE_LIMITS.maxNodes.toLocaleString("ko-KR")}개까지입니다`,
+  tooDeep: `${PASTE_LIMITS.maxDepth}단계보다 깊은 가지는 붙여 넣을 수 없습니다`,
+  tooLong: `붙여 넣을 내용이 ${PASTE_LIMITS.maxTextLength / 1024 / 1024}MB를 넘습니다`,
+};
+
 export interface EngineExtras {
   iconList?: MindMapOptions["iconList"];
   customHandleClipboardText?: (text: string) => unknown;
@@ -105,7 +114,12 @@ export function createMindMapEngine(
     hoverRectColor: "#3B6CF6",
     hoverRectPadding: 3,
     expandBtnSize: 18,
-    errorHandler: (type: string, error: unknown) => console.warn("[mindmap]", type, error),
+    errorHandler: (type: string, error: unknown) => {
+      // A paste refused at a limit says why, or the user sees only that nothing came.
+      const why = error instanceof PasteDataError ? PASTE_REFUSED[error.reason] : undefined;
+      if (why) showToast(`붙여 넣지 않았습니다: ${why}`);
+      console.warn("[mindmap]", type, error);
+    },
     iconList: [stickerIconList()],
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),

@@ -1,5 +1,5 @@
 // The AI tab: the chat, new maps from a topic, and AI actions on the selected topics.
-import { hover, surface } from "./bind";
+import { hover, surface, topicCommandsRest } from "./bind";
 import type { EditingSurfaces, NodeAiKind } from "./surfaces";
 import { RibbonButton, RibbonGroup } from "./widgets";
 
@@ -58,7 +58,8 @@ export function AiTab({ s, hasMap }: { s: EditingSurfaces; hasMap: boolean }) {
               label={a.kind === "expand" && s.aiBusy ? "생각 중…" : a.label}
               title={a.title}
               ai
-              disabled={!s.nodeAi || !!s.aiBusy}
+              disabled={!s.nodeAi || !!s.aiBusy || !!topicCommandsRest(s)}
+              disabledReason={topicCommandsRest(s) ?? undefined}
               onClick={() => s.nodeAi?.(a.kind)}
             />
           ))}

@@ -8,7 +8,7 @@ import {
   mapThemes,
 } from "../../editor/themes/mapThemes";
 import { FlyoutItem } from "../ui/Menu";
-import { action, hover, onSelection } from "./bind";
+import { action, hover, onSelection, onTopics } from "./bind";
 import { LayoutIcon, ShapeIcon, SHAPES, ThemePreview } from "./previews";
 import { ribbon } from "./ribbonState";
 import { host } from "../startup";
@@ -17,7 +17,6 @@ import type { EditingSurfaces } from "./surfaces";
 import { RibbonButton, RibbonGroup, RibbonMenu, Swatches } from "./widgets";
 
 export function FormatTab({ s }: { s: EditingSurfaces }) {
-  const noEngine = !s.ctx.engine;
   const layout = useHostState((d) => d.layout);
   const current = useHostState((d) => d.themeChoice);
   const layoutLabel = layoutChoices.find((c) => c.value === layout)?.label ?? "레이아웃";
@@ -109,15 +108,15 @@ export function FormatTab({ s }: { s: EditingSurfaces }) {
           title={hover(s, "글자 작게", "fontDown")}
           {...action(s, "fontDown")}
         />
-        <RibbonMenu id="textColor" icon="textColor" label="글자 색" title="글자 색" disabled={noEngine}>
+        <RibbonMenu id="textColor" icon="textColor" label="글자 색" title="글자 색" {...onTopics(s)}>
           <Swatches pick={(c) => setStyleOnTargets(s.ctx, "color", c)} />
         </RibbonMenu>
       </RibbonGroup>
       <RibbonGroup label="모양">
-        <RibbonMenu id="fill" icon="fill" label="채우기" title="채우기 색" disabled={noEngine}>
+        <RibbonMenu id="fill" icon="fill" label="채우기" title="채우기 색" {...onTopics(s)}>
           <Swatches allowNone pick={(c) => setStyleOnTargets(s.ctx, "fillColor", c)} />
         </RibbonMenu>
-        <RibbonMenu id="shape" icon="shape" label="모양" disabled={noEngine}>
+        <RibbonMenu id="shape" icon="shape" label="모양" {...onTopics(s)}>
           {SHAPES.map((sh) => (
             <FlyoutItem
               key={sh.shape}

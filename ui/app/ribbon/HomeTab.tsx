@@ -62,13 +62,14 @@ export function ProgressMenu({ s }: { s: EditingSurfaces }) {
 /** Delete waits for a selection: of the tab, only this button follows the selection. */
 function DeleteButton({ s }: { s: EditingSurfaces }) {
   useHostState((d) => d.selectionCount > 0);
+  const bound = run(s, "REMOVE_NODE");
   return (
     <RibbonButton
       icon="delete"
       label="삭제"
       title={hover(s, "삭제", "delete")}
-      {...run(s, "REMOVE_NODE")}
-      disabled={selectedNodes(s.ctx).length === 0}
+      {...bound}
+      disabled={bound.disabled || selectedNodes(s.ctx).length === 0}
     />
   );
 }

@@ -2,13 +2,12 @@
 import { insertImage, toggleSticker } from "../../editor/commandHelpers";
 import { downscaleImage } from "../../editor/downscaleImage";
 import { FlyoutItem, MenuSeparator } from "../ui/Menu";
-import { action, hover, keysFor, onSelection, surface } from "./bind";
+import { action, hover, keysFor, onSelection, onTopics, surface, topicCommandsRest } from "./bind";
 import { StickerMenu } from "./StickerMenu";
 import type { EditingSurfaces } from "./surfaces";
 import { RibbonButton, RibbonGroup, RibbonMenu } from "./widgets";
 
 export function InsertTab({ s }: { s: EditingSurfaces }) {
-  const noEngine = !s.ctx.engine;
   const tpl = s.templates;
   return (
     <>
@@ -53,14 +52,15 @@ export function InsertTab({ s }: { s: EditingSurfaces }) {
           icon="tag"
           label="태그"
           title="태그 (속성 패널)"
-          disabled={!s.ctx.openPanelField}
+          disabled={!s.ctx.openPanelField || !!topicCommandsRest(s)}
+          disabledReason={topicCommandsRest(s) ?? undefined}
           onClick={() => s.ctx.openPanelField?.("tag")}
         />
         <RibbonButton
           icon="image"
           label="그림"
           title="주제에 그림 넣기 (Ctrl+V 로 붙여 넣어도 됨)"
-          disabled={noEngine}
+          {...onTopics(s)}
           onClick={() => insertImage(s.ctx, downscaleImage)}
         />
         <StickerMenu s={s} onPick={(key) => toggleSticker(s.ctx, key)} />

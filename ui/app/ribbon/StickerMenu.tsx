@@ -2,6 +2,7 @@
 // and the menu stays open for the next.
 import { stickerGlyph, stickerGroups } from "../../editor/stickers/stickers";
 import type { EditingSurfaces } from "./surfaces";
+import { onTopics } from "./bind";
 import { RibbonMenu } from "./widgets";
 
 export function StickerMenu({ s, onPick }: { s: EditingSurfaces; onPick: (key: string) => void }) {
@@ -13,7 +14,7 @@ export function StickerMenu({ s, onPick }: { s: EditingSurfaces; onPick: (key: s
       title="주제에 스티커 붙이기"
       wide
       staysOpen
-      disabled={!s.ctx.engine}
+      {...onTopics(s)}
     >
       {stickerGroups.map((g) => (
         <div key={g.name} className="rb-sticker-group">

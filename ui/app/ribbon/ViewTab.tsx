@@ -4,7 +4,7 @@ import { filterChoices } from "../../editor/filter/nodeFilter";
 import type { NodeRecord } from "../../editor/engine";
 import { applyNodeFilter, clearNodeFilter, useNodeFilter } from "../filter/filterState";
 import { FlyoutItem, MenuSeparator } from "../ui/Menu";
-import { action, hover, keysFor, run } from "./bind";
+import { action, hover, keysFor, onTopics, run } from "./bind";
 import type { EditingSurfaces } from "./surfaces";
 import { useHostState } from "../useHostState";
 import { RibbonButton, RibbonGroup, RibbonMenu } from "./widgets";
@@ -41,7 +41,6 @@ export function FilterMenuItems({ s }: { s: EditingSurfaces }) {
 }
 
 export function ViewTab({ s, outlineShown }: { s: EditingSurfaces; outlineShown: boolean }) {
-  const noEngine = !s.ctx.engine;
   return (
     <>
       <RibbonGroup label="펼치기">
@@ -52,7 +51,7 @@ export function ViewTab({ s, outlineShown }: { s: EditingSurfaces; outlineShown:
           {...run(s, "EXPAND_ALL")}
         />
         <RibbonButton icon="collapseAll" label="모두 접기" title="모두 접기" {...run(s, "UNEXPAND_ALL")} />
-        <RibbonMenu id="level" icon="tree" label="단계별" disabled={noEngine}>
+        <RibbonMenu id="level" icon="tree" label="단계별" {...onTopics(s)}>
           {[1, 2, 3, 4].map((level) => (
             <FlyoutItem
               key={level}
@@ -74,7 +73,7 @@ export function ViewTab({ s, outlineShown }: { s: EditingSurfaces; outlineShown:
           icon="filter"
           label="필터"
           title="조건에 맞는 주제만 또렷하게"
-          disabled={noEngine}
+          {...onTopics(s)}
         >
           <FilterMenuItems s={s} />
         </RibbonMenu>

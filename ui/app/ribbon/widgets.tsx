@@ -12,6 +12,8 @@ export interface RibbonButtonProps {
   pressed?: boolean;
   ai?: boolean;
   disabled?: boolean;
+  /** Why the button is disabled, added to its hover text while it is. */
+  disabledReason?: string;
   onClick: () => void;
   /** Marks a menu trigger: a chevron follows the label. */
   chevron?: boolean;
@@ -25,6 +27,7 @@ export function RibbonButton({
   pressed,
   ai,
   disabled,
+  disabledReason,
   onClick,
   chevron,
   className,
@@ -36,7 +39,7 @@ export function RibbonButton({
     <button
       type="button"
       className={classes}
-      title={title}
+      title={disabled && disabledReason ? `${title} — ${disabledReason}` : title}
       aria-label={title}
       aria-pressed={pressed ?? undefined}
       disabled={disabled}
@@ -71,6 +74,7 @@ export interface RibbonMenuProps {
   wide?: boolean;
   ai?: boolean;
   disabled?: boolean;
+  disabledReason?: string;
   /** Whether choosing an item leaves the menu open. */
   staysOpen?: boolean;
   children: ReactNode;
@@ -84,6 +88,7 @@ export function RibbonMenu({
   wide,
   ai,
   disabled,
+  disabledReason,
   staysOpen,
   children,
 }: RibbonMenuProps) {
@@ -105,6 +110,7 @@ export function RibbonMenu({
         pressed={open}
         ai={ai}
         disabled={disabled}
+        disabledReason={disabledReason}
         chevron
         onClick={() => ribbon.toggleMenu(id)}
       />

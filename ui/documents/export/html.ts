@@ -135,7 +135,7 @@ details[open]>summary.row::before{content:"▾"}
 .link{display:block;font-size:13px;color:var(--accent);margin:0 0 6px 34px}
 footer{font-size:11px;color:var(--sub);padding:6px 16px;background:var(--card);border-top:1px solid var(--line)}
 footer a{color:inherit}
-@media print{header,footer{display:none}#map{position:static;height:0;overflow:hidden}#list{display:block!important;position:static;overflow:visible}body{display:block}}
+@media print{header,footer,#map{display:none!important}#list{display:block!important;position:static;overflow:visible}body{display:block}}
 `;
 
 const SCRIPT = `(function(){

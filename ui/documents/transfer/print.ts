@@ -24,14 +24,18 @@ export function printPicture(
   const frame = document.createElement("iframe");
   frame.className = "print-frame";
   frame.setAttribute("aria-hidden", "true");
+  // Laid out at an A4 page's printable size, out of sight: WebKitGTK prints a frame at its own
+  // size, and in a frame of no size the picture's limits (100%, 100vh) left an empty page.
   Object.assign(frame.style, {
     position: "fixed",
-    right: "0",
-    bottom: "0",
-    width: "0",
-    height: "0",
+    left: "-10000px",
+    top: "0",
+    width: "186mm",
+    height: "273mm",
     border: "0",
+    pointerEvents: "none",
   });
+  frame.tabIndex = -1;
   document.body.appendChild(frame);
   const doc = frame.contentDocument!;
   doc.open();

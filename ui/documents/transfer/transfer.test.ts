@@ -395,7 +395,13 @@ describe("printing", () => {
     expect([...doc.body.children].map((e) => e.tagName)).toEqual(["IMG"]);
     expect(doc.querySelector("img")!.getAttribute("src")).toBe("data:image/png;base64,AAAA");
     expect(doc.head.innerHTML).toContain("@page{margin:12mm}");
-    expect([frame.style.width, frame.style.height, frame.style.position]).toEqual(["0px", "0px", "fixed"]);
+    // Out of sight, but of a page's size: a frame of no size printed an empty page.
+    expect([frame.style.width, frame.style.height, frame.style.position, frame.style.left]).toEqual([
+      "186mm",
+      "273mm",
+      "fixed",
+      "-10000px",
+    ]);
     expect(print).not.toHaveBeenCalled();
     vi.advanceTimersByTime(PRINT_DELAY_MS);
     expect(print).toHaveBeenCalledWith(frame.contentWindow);

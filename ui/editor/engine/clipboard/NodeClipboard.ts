@@ -5,7 +5,14 @@ import type { Renderer } from "../render/Renderer";
 import { ERROR_TYPES } from "../utils/constants";
 import { copyNodeTree, getTopAncestorsFomNodeList, walk } from "../utils/tree";
 import type { NodeRecord } from "../utils/types";
-import { copiedNodesPayload, copiedNodesText, pastedLines, sanitizePastedRecords } from "./pasteData";
+import {
+  copiedNodesPayload,
+  copiedNodesText,
+  PASTE_LIMITS,
+  PasteDataError,
+  pastedLines,
+  sanitizePastedRecords,
+} from "./pasteData";
 
 interface PastedPicture {
   url: string;
@@ -156,6 +163,10 @@ export class NodeClipboard {
     }
     if (this.r.renderTree !== tree) return;
     let text = clip.text;
+    if (text.length > PASTE_LIMITS.maxTextLength) {
+      this.fail(ERROR_TYPES.PARSE_PASTE_DATA_ERROR, new PasteDataError("pasted text is too long", "tooLong"));
+      return;
+    }
     if (text) {
       let payload: unknown;
       if (opt.customHandleClipboardText) {

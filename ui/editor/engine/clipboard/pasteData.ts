@@ -63,7 +63,17 @@ function cleanSummaries(data: NodeData): void {
   else delete data.generalization;
 }
 
-export class PasteDataError extends Error {}
+/** Why a paste was refused: past one of the limits, or holding no record at all. */
+export type PasteRefusal = "tooManyNodes" | "tooDeep" | "tooLong" | "noRecords";
+
+export class PasteDataError extends Error {
+  constructor(
+    message: string,
+    readonly reason: PasteRefusal,
+  ) {
+    super(message);
+  }
+}
 
 /**
  * Checked copies of pasted records: each must be an object whose `data` is an object; `children`
@@ -76,8 +86,9 @@ export function sanitizePastedRecords(payload: unknown): NodeRecord[] {
   let count = 0;
   const visit = (value: unknown, depth: number): NodeRecord | null => {
     if (!isObject(value) || !isObject(value.data)) return null;
-    if (depth > PASTE_LIMITS.maxDepth) throw new PasteDataError("pasted branch is too deep");
-    if (++count > PASTE_LIMITS.maxNodes) throw new PasteDataError("pasted branch is too large");
+    if (depth > PASTE_LIMITS.maxDepth) throw new PasteDataError("pasted branch is too deep", "tooDeep");
+    if (++count > PASTE_LIMITS.maxNodes)
+      throw new PasteDataError("pasted branch is too large", "tooManyNodes");
     const data = cleanData(value.data);
     cleanSummaries(data);
     const children = Array.isArray(value.children) ? value.children : [];
@@ -87,7 +98,7 @@ export function sanitizePastedRecords(payload: unknown): NodeRecord[] {
     };
   };
   const out = list.map((v) => visit(v, 1)).filter((r): r is NodeRecord => r !== null);
-  if (!out.length) throw new PasteDataError("no node records in the pasted data");
+  if (!out.length) throw new PasteDataError("no node records in the pasted data", "noRecords");
   return out;
 }
 

@@ -36,6 +36,9 @@ export function collectMatches(root: NodeRecord | null, text: string): SearchMat
   return list;
 }
 
+/** Commands a step runs or a selection makes: none of them edits the map. */
+const STEP_COMMANDS = ["GO_TARGET_NODE", "SET_NODE_ACTIVE", "CLEAR_ACTIVE_NODE"];
+
 const isSummary = (m: SearchMatch): m is { data: GeneralizationData; owner: NodeRecord } => "owner" in m;
 const isLive = (m: SearchMatch): m is MindMapNode => "nodeData" in m;
 
@@ -54,8 +57,31 @@ export class Search {
   notResetSearchText = false;
   /** Repeats the search after the next data change. */
   isJumpNext = false;
+  /**
+   * A step's own history entry (the selection it made, the branches it opened) is still to come:
+   * it is taken a moment after the step, and its data change is the step's, not an edit.
+   */
+  private ownEntryPending = false;
+  /** The history entry being taken now is a step's own. */
+  private takingOwnEntry = false;
   private mindMap: MindMap;
+  private onBeforeAddHistory = () => {
+    if (!this.ownEntryPending) return;
+    this.ownEntryPending = false;
+    this.takingOwnEntry = true;
+    // The entry's data change, when it has one, comes before this runs.
+    queueMicrotask(() => (this.takingOwnEntry = false));
+  };
+  private onAfterExecCommand = (name: string) => {
+    // An edit made before the step's entry was taken joins that entry, which then is a change.
+    if (!STEP_COMMANDS.includes(name)) this.ownEntryPending = false;
+  };
   private onDataChange = () => {
+    if (this.takingOwnEntry) {
+      this.takingOwnEntry = false;
+      this.notResetSearchText = false;
+      return;
+    }
     if (this.isJumpNext) {
       this.isJumpNext = false;
       const text = this.searchText;
@@ -74,6 +100,8 @@ export class Search {
   constructor({ mindMap }: { mindMap: MindMap }) {
     this.mindMap = mindMap;
     mindMap.on("data_change", this.onDataChange);
+    mindMap.on("beforeAddHistory", this.onBeforeAddHistory);
+    mindMap.on("afterExecCommand", this.onAfterExecCommand);
   }
 
   search(text?: string | null, callback?: () => void): void {
@@ -123,6 +151,7 @@ export class Search {
       }
       callback?.();
       if (wasDrawn) this.notResetSearchText = false;
+      this.ownEntryPending = true;
     });
   }
 
@@ -138,6 +167,7 @@ export class Search {
     this.currentIndex = -1;
     this.isSearching = false;
     this.notResetSearchText = false;
+    this.ownEntryPending = false;
     this.emitInfo();
   }
 
@@ -150,6 +180,8 @@ export class Search {
 
   beforePluginRemove(): void {
     this.mindMap.off("data_change", this.onDataChange);
+    this.mindMap.off("beforeAddHistory", this.onBeforeAddHistory);
+    this.mindMap.off("afterExecCommand", this.onAfterExecCommand);
   }
 
   beforePluginDestroy(): void {

@@ -67,6 +67,9 @@ export function getShapePadding(
   }
 }
 
+/** A corner size kept between 0 and half the box's smaller side. */
+const cornerLimit = (r: number, W: number, H: number) => Math.max(0, Math.min(r, W / 2, H / 2));
+
 const poly = (pts: number[][]) => pts.map((p) => p.join(",")).join(" ");
 
 /** Outline of a shape in a W × H box: a path text, or a polygon point list. */
@@ -97,24 +100,27 @@ export function createShapeOutline(
         ]),
       };
     case "roundedRectangle": {
-      const R = H / 2;
+      // Ends as wide as half the height; on a box narrower than its height they flatten to fit.
+      const R = Math.min(H / 2, W / 2);
       return {
-        path: `M${R},0 L${W - R},0 A${H / 2},${H / 2} 0 0,1 ${W - R},${H} L${R},${H} A${H / 2},${H / 2} 0 0,1 ${R},0`,
+        path: `M${R},0 L${W - R},0 A${R},${H / 2} 0 0,1 ${W - R},${H} L${R},${H} A${R},${H / 2} 0 0,1 ${R},0`,
       };
     }
-    case "octagonalRectangle":
+    case "octagonalRectangle": {
+      const c = cornerLimit(5, W, H);
       return {
         polygon: poly([
-          [0, 5],
-          [5, 0],
-          [W - 5, 0],
-          [W, 5],
-          [W, H - 5],
-          [W - 5, H],
-          [5, H],
-          [0, H - 5],
+          [0, c],
+          [c, 0],
+          [W - c, 0],
+          [W, c],
+          [W, H - c],
+          [W - c, H],
+          [c, H],
+          [0, H - c],
         ]),
       };
+    }
     case "outerTriangularRectangle":
       return {
         polygon: poly([
@@ -146,6 +152,9 @@ export function createShapeOutline(
     default: {
       const ext = extensionShapes.find((s) => s.name === shape);
       if (ext) return { path: ext.createShape(W, H) };
+      // A radius past half the box (a theme's 999 for "fully round") would draw the corners' curves
+      // crossing each other far outside the box: it is kept to a pill or a circle instead.
+      r = cornerLimit(r, W, H);
       return {
         path:
           `M${r},0 L${W - r},0 C${W - r},0 ${W},0 ${W},${r} L${W},${H - r} C${W},${H - r} ${W},${H} ${W - r},${H} ` +
