@@ -202,6 +202,48 @@ describe("export", () => {
   });
 });
 
+describe("pictures given by a web address", () => {
+  const withWeb: NodeRecord = {
+    data: { text: "r", image: "https://example.com/a.png" },
+    children: [
+      { data: { text: "b", image: "http://example.org/b.jpg" }, children: [] },
+      { data: { text: "c", image: "https://example.com/a.png" }, children: [] },
+      { data: { text: "d", image: PICTURES.png }, children: [] },
+    ],
+  };
+  const engineWith = (tree: NodeRecord) =>
+    ({ ...fakeEngine(), getData: () => structuredClone(tree) }) as unknown as MindMap;
+
+  it.each([
+    ["svg", true],
+    ["png", true],
+    ["pdf", true],
+    ["xmind", true],
+    ["html", true],
+    ["json", false],
+    ["md", false],
+  ] as const)("an %s export says which it left out: %s", async (kind, says) => {
+    const t = setup({ engine: () => engineWith(withWeb), automation: () => true });
+    await t.transfer.exportMap(kind);
+    expect(t.toasts.slice(1)).toEqual(
+      says
+        ? [
+            [
+              "웹 주소의 그림 2개는 넣지 않았습니다: https://example.com/a.png, http://example.org/b.jpg",
+              "error",
+            ],
+          ]
+        : [],
+    );
+  });
+
+  it("an export of a map without them says nothing more", async () => {
+    const t = setup({ automation: () => true });
+    await t.transfer.exportMap("svg");
+    expect(t.toasts).toEqual([["내보냈습니다 · /docs/e2e-export.svg", undefined]]);
+  });
+});
+
 describe("import", () => {
   const enc = (s: string) => new TextEncoder().encode(s);
 

@@ -24,6 +24,7 @@ import {
   type ExportKind,
 } from "./kinds";
 import { printPicture } from "./print";
+import { picturesLeftOutText, webPictureAddresses } from "../webPictures";
 import { MAX_IMPORT_FILE_BYTES, PICTURE_TOO_LARGE_MESSAGE, fileTooLarge } from "./limits";
 import { ImportCancelled, importFailureText, type ImportRead } from "./importRead";
 import { startImportRead } from "./importTask";
@@ -182,7 +183,16 @@ class ImportRun {
   }
 }
 
+/** The kinds that carry the map as a picture: a picture given by a web address is left out of them. */
+const PICTURE_KINDS: ReadonlySet<ExportKind> = new Set(["png", "svg", "pdf", "xmind", "html"]);
+
 export function createTransfer(deps: TransferDeps) {
+  function sayPicturesLeftOut(engine: MindMap, kind: ExportKind): void {
+    if (!PICTURE_KINDS.has(kind)) return;
+    const text = picturesLeftOutText(webPictureAddresses(engine.getData() as NodeRecord));
+    if (text) deps.toast(text, "error");
+  }
+
   async function exportMap(kind: ExportKind): Promise<void> {
     deps.closeMenus();
     const engine = deps.engine();
@@ -194,6 +204,7 @@ export function createTransfer(deps: TransferDeps) {
       const info = EXPORT_KINDS[kind];
       if (!deps.dialog) {
         deps.download(proposedFileName(open.title, info.ext), content, info.mime);
+        sayPicturesLeftOut(engine, kind);
         return;
       }
       const path = await chooseExportPath(deps, kind, open.title);
@@ -201,6 +212,7 @@ export function createTransfer(deps: TransferDeps) {
       if (typeof content === "string") await deps.backend.writeText(path, content);
       else await deps.backend.writeBinary(path, Array.from(content));
       deps.toast("내보냈습니다 · " + path);
+      sayPicturesLeftOut(engine, kind);
     } catch (e) {
       deps.toast("내보내기 실패: " + failureText(e), "error");
     }
@@ -315,6 +327,7 @@ export function createTransfer(deps: TransferDeps) {
       const url = await engine.export("png", false, open.title, false);
       if (typeof url !== "string" || !dataUrlToBytes(url)?.length) throw new Error(EXPORT_FAILED);
       printPicture(url, open.title, deps.print);
+      sayPicturesLeftOut(engine, "png");
     } catch (e) {
       deps.toast("인쇄 실패: " + failureText(e), "error");
     }
