@@ -106,7 +106,7 @@ test("each refused import says in Korean what is wrong with the file, and no map
   }
 });
 
-test("a workbook that unpacks past the limit is read in the worker, the window answering, and refused", async () => {
+test("a workbook that unpacks past the limit is read in the worker, the window answering, and refused", async (t) => {
   const editor = await openEditor();
   const docs = editor.dirs.docs;
   try {
@@ -135,6 +135,7 @@ test("a workbook that unpacks past the limit is read in the worker, the window a
     const { gap, workers } = await editor.exec(
       `clearInterval(window.__beat); return { gap: window.__gap, workers: window.__workers };`,
     );
+    t.diagnostic(`longest pause of the page's timer while importing: ${Math.round(gap)} ms`);
     assert.equal(workers.length, 1);
     assert.match(workers[0].url, /importWorker/);
     // Generous: without the worker the page stood still for seconds.

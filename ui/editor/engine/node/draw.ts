@@ -162,7 +162,8 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
       // Not a picture the page has: no picture events, nothing to resize or replace.
       const box = drawWebPicture(g, c.img, String(node.getStyle("fontFamily")));
       box.node.setAttribute("transform", `translate(${ix},${iy})`);
-      if (c.img.title) box.element("title").words(c.img.title);
+      // The whole address, where the box shows only its start.
+      box.element("title").words(c.img.title || c.img.url.trim());
     } else {
       const img = g.image(c.img.url).size(c.img.width, c.img.height);
       const fallback = node.mindMap.opt.defaultNodeImage;
