@@ -6,6 +6,7 @@
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
 #include "platform/clock.hpp"
+#include "platform/json.hpp"
 #include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "store/document.hpp"
@@ -35,6 +36,11 @@ bool entry_exists(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
+
+// Deepest outline a new map is made of: its file nests the document, `mindMap`, the root and its
+// `data`, then two levels (a children list and a node) per level below the root, and files are
+// written and read at most json::kMaxDepth deep.
+constexpr std::size_t kMaxOutlineLevels = (json::kMaxDepth - 4) / 2;
 
 }  // namespace
 
@@ -94,6 +100,10 @@ Result<std::string> create_map(std::string_view title, std::optional<std::string
   if (t.empty()) t = "새 마인드맵";
   bj::value root = markdown && !utf8::is_blank(*markdown) ? markdown_to_tree(*markdown, t) : new_node(t);
   bj::object doc = new_doc(t, std::move(root), layout);
+  // Refused here, in words about the outline, rather than by the writer's nesting limit.
+  if (json::depth(doc) > json::kMaxDepth)
+    return make_error("개요가 너무 깊어 맵을 만들 수 없습니다 (최대 " + std::to_string(kMaxOutlineLevels) +
+                      "단계)");
   // Created exclusively under the first free id: an MCP server making a map of the same title at
   // the same moment must not have its new file replaced by ours.
   auto id = create_doc(t, doc);

@@ -16,7 +16,7 @@ export const commandTable = [
   { method: "writeText", command: "write_text_file", keys: ["path", "contents"] },
   { method: "writeBinary", command: "write_binary_file", keys: ["path", "bytes"] },
   { method: "readText", command: "read_text_file", keys: ["path"] },
-  { method: "readBinary", command: "read_binary_file", keys: ["path"] },
+  { method: "readBinary", command: "read_binary_file", keys: ["path", "offset", "length", "maxBytes"] },
   { method: "mcpInfo", command: "mcp_info", keys: [] },
   { method: "mcpStatus", command: "mcp_status", keys: [] },
   { method: "snapshotMap", command: "snapshot_map", keys: ["id", "title", "mindMap"] },

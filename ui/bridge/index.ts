@@ -76,7 +76,12 @@ export const api = {
   writeText: (path: string, contents: string) => call<null>("write_text_file", { path, contents }),
   writeBinary: (path: string, bytes: number[]) => call<null>("write_binary_file", { path, bytes }),
   readText: (path: string) => call<string>("read_text_file", { path }),
-  readBinary: (path: string) => call<number[]>("read_binary_file", { path }),
+  /**
+   * The file's bytes, or `length` of them from `offset`; a file larger than `maxBytes` is refused
+   * unread with "열기 실패: 파일이 너무 큽니다".
+   */
+  readBinary: (path: string, offset?: number, length?: number, maxBytes?: number) =>
+    call<number[]>("read_binary_file", { path, offset, length, maxBytes }),
   mcpInfo: () => call<Record<string, Json>>("mcp_info"),
   mcpStatus: () => call<Record<string, boolean>>("mcp_status"),
   /** With `mindMap` (and `title`), keeps that content as the version instead of the map's file. */

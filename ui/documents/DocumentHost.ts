@@ -30,6 +30,7 @@ import { treeJsonInParts } from "./treeJson";
 import { isSaveRefused } from "../bridge/commands";
 import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
+import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -190,6 +191,7 @@ export class DocumentHost {
   private listeners = new Set<() => void>();
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
+  private readonly webPictureNotice = createWebPictureNotice();
   private saveTimer: ReturnType<typeof setTimeout> | null = null;
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
@@ -987,6 +989,7 @@ export class DocumentHost {
       selectionCount: 0,
       selectionText: "",
     });
+    if (this.webPictureNotice(id, root)) this.deps.toast(WEB_PICTURES_NOT_LOADED, "error");
     // Remembered for the next start only once it has drawn: a map that hangs the page while drawing
     // must not hang every later start too.
     this.lastMapPending = id;

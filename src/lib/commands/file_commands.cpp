@@ -26,9 +26,13 @@ CommandReply read_text_file_command(AppHandle&, const CommandArgs& a) {
 }
 
 CommandReply read_binary_file_command(AppHandle&, const CommandArgs& a) {
+  using Number = std::optional<std::int64_t>;
   return with_args(
-      [](Text path) -> CommandReply {
-        auto bytes = read_binary_file(path);
+      [](Text path, Number offset, Number length, Number max_size) -> CommandReply {
+        // Without a range the file is read to its end, as a pipe or a file of /proc needs.
+        auto bytes = offset || length || max_size
+                         ? read_binary_file(path, ReadRange{offset.value_or(0), length, max_size})
+                         : read_binary_file(path);
         if (!bytes) return make_error(bytes.error());
         // Bytes travel to the page as an array of numbers.
         boost::json::array out;
@@ -36,7 +40,8 @@ CommandReply read_binary_file_command(AppHandle&, const CommandArgs& a) {
         for (unsigned char b : *bytes) out.emplace_back(static_cast<std::int64_t>(b));
         return boost::json::value(std::move(out));
       },
-      a.text("path"));
+      a.text("path"), a.integer_or_null("offset"), a.integer_or_null("length"),
+      a.integer_or_null("maxBytes"));
 }
 
 }  // namespace bm

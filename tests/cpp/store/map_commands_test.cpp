@@ -175,6 +175,24 @@ TEST(MapCommands, CreateMap) {
   EXPECT_EQ(create_map(". .a", std::nullopt, std::nullopt, nullptr).error(), "잘못된 문서 ID: .a");
 }
 
+// An outline deeper than a map file can hold is refused before a file is made: such a file would
+// be written but never read again.
+TEST(MapCommands, CreateMapRefusesAnOutlineDeeperThanAMapHolds) {
+  testing::TempEnv env;
+  const auto outline = [](int levels) {
+    std::string md = "# Deep\n";
+    for (int i = 0; i < levels; ++i) md += std::string(2 * i, ' ') + "- " + std::to_string(i) + "\n";
+    return md;
+  };
+  auto deep = create_map("Deep", outline(1022), std::nullopt, nullptr);
+  ASSERT_TRUE(deep) << deep.error();
+  EXPECT_EQ(*deep, "Deep");
+  auto deeper = create_map("Deeper", outline(1023), std::nullopt, nullptr);
+  ASSERT_FALSE(deeper);
+  EXPECT_EQ(deeper.error(), "개요가 너무 깊어 맵을 만들 수 없습니다 (최대 1022단계)");
+  EXPECT_FALSE(fs::exists(env.docs() / "Deeper.bmap"));
+}
+
 // Runs each step function 40 times in a process of its own, at the same time; a failed step ends
 // that process with an error. Returns the number of maps in the documents folder afterwards.
 constexpr int kSteps = 40;

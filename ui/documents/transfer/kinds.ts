@@ -3,6 +3,9 @@
 import { MAX_TREE_DEPTH, TreeTooDeepError, treeDepth, type NodeRecord } from "../../editor/engine";
 import { isObject } from "../../app/settings/settings";
 import { titleFromRootText } from "../rules";
+import { ImportError } from "./limits";
+
+export { importKindOf, type ImportKind } from "./kindOf";
 
 export type ExportKind = "png" | "svg" | "pdf" | "xmind" | "docx" | "html" | "md" | "json";
 
@@ -66,17 +69,6 @@ export function baseName(name: string): string {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-export type ImportKind = "xmind" | "json" | "html" | "outline";
-
-export function importKindOf(name: string): ImportKind {
-  const dot = name.lastIndexOf(".");
-  const ext = dot < 0 ? "" : name.slice(dot + 1).toLowerCase();
-  if (ext === "xmind") return "xmind";
-  if (ext === "bmap" || ext === "json") return "json";
-  if (ext === "html" || ext === "htm") return "html";
-  return "outline";
-}
-
 /** The content of a ".bmap" export and the data an HTML export carries. */
 export function exportWrapper(title: string, mindMap: unknown) {
   return { format: "brellowmarsh", version: 1, title, mindMap };
@@ -92,10 +84,10 @@ export function readImportedMap(
   data: unknown,
   base: string,
 ): { title: string; mindMap: Record<string, unknown> } {
-  if (!isObject(data)) throw new Error(NO_ROOT_ERROR);
+  if (!isObject(data)) throw new ImportError(NO_ROOT_ERROR);
   const mindMap = isObject(data.mindMap) ? data.mindMap : data;
   const root = mindMap.root;
-  if (!isObject(root) || !isObject(root.data)) throw new Error(NO_ROOT_ERROR);
+  if (!isObject(root) || !isObject(root.data)) throw new ImportError(NO_ROOT_ERROR);
   if (treeDepth(root as unknown as NodeRecord) > MAX_TREE_DEPTH) throw new TreeTooDeepError();
   const title =
     typeof data.title === "string" && data.title ? data.title : titleFromRootText(root.data.text, base);

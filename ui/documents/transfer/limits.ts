@@ -14,13 +14,26 @@ export const MAX_IMPORT_NODES = 200_000;
 
 export const PICTURE_TOO_LARGE_MESSAGE = `그림이 너무 커서 가져오지 않았습니다 (최대 ${MAX_IMPORT_PICTURE_BYTES / MB} MB)`;
 
-export class ImportTooLargeError extends Error {
+/** A file the import refuses; its message says what is wrong with the file and is shown as it is. */
+export class ImportError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "ImportError";
+  }
+}
+
+export class ImportTooLargeError extends ImportError {
   constructor(message: string) {
     super(message);
     this.name = "ImportTooLargeError";
   }
 }
 
+/** No file larger than the map it may become is read at all. */
+export const MAX_IMPORT_FILE_BYTES = MAX_IMPORT_MAP_BYTES;
+
+export const fileTooLarge = () =>
+  new ImportTooLargeError(`파일이 너무 큽니다 (최대 ${MAX_IMPORT_FILE_BYTES / MB} MB)`);
 export const mapTooLarge = () =>
   new ImportTooLargeError(`가져올 맵이 너무 큽니다 (최대 ${MAX_IMPORT_MAP_BYTES / MB} MB)`);
 export const tooManyNodes = () =>

@@ -6,6 +6,7 @@ import type { MindMap, NodeRecord } from "../../editor/engine";
 import { transformToXmind } from "../../editor/engine/export/xmind/toXmind";
 import { readHtmlData } from "../export/html";
 import { NO_ROOT_ERROR } from "./kinds";
+import { DAMAGED_XMIND, NOT_A_ZIP, NOT_JSON, NOT_TEXT, TOO_DEEP } from "./importRead";
 import { PRINT_DELAY_MS, PRINT_FRAME_LIFETIME_MS, printPicture } from "./print";
 import JSZip from "jszip";
 import {
@@ -62,9 +63,10 @@ function setup(over: Partial<TransferDeps> = {}) {
       docsDir: async () => "/docs",
       writeText: async (path, contents) => written.push([path, "text", contents]),
       writeBinary: async (path, bytes) => written.push([path, "bytes", bytes]),
-      readBinary: async (path) => {
+      readBinary: async (path, offset, length, maxBytes) => {
         if (!files[path]) throw "열기 실패: 파일이 없습니다";
-        return Array.from(files[path]);
+        if (files[path].length > maxBytes) throw "열기 실패: 파일이 너무 큽니다";
+        return Array.from(files[path].subarray(offset, offset + length));
       },
       treeToMarkdown: async () => "",
     },
@@ -200,6 +202,48 @@ describe("export", () => {
   });
 });
 
+describe("pictures given by a web address", () => {
+  const withWeb: NodeRecord = {
+    data: { text: "r", image: "https://example.com/a.png" },
+    children: [
+      { data: { text: "b", image: "http://example.org/b.jpg" }, children: [] },
+      { data: { text: "c", image: "https://example.com/a.png" }, children: [] },
+      { data: { text: "d", image: PICTURES.png }, children: [] },
+    ],
+  };
+  const engineWith = (tree: NodeRecord) =>
+    ({ ...fakeEngine(), getData: () => structuredClone(tree) }) as unknown as MindMap;
+
+  it.each([
+    ["svg", true],
+    ["png", true],
+    ["pdf", true],
+    ["xmind", true],
+    ["html", true],
+    ["json", false],
+    ["md", false],
+  ] as const)("an %s export says which it left out: %s", async (kind, says) => {
+    const t = setup({ engine: () => engineWith(withWeb), automation: () => true });
+    await t.transfer.exportMap(kind);
+    expect(t.toasts.slice(1)).toEqual(
+      says
+        ? [
+            [
+              "웹 주소의 그림 2개는 넣지 않았습니다: https://example.com/a.png, http://example.org/b.jpg",
+              "error",
+            ],
+          ]
+        : [],
+    );
+  });
+
+  it("an export of a map without them says nothing more", async () => {
+    const t = setup({ automation: () => true });
+    await t.transfer.exportMap("svg");
+    expect(t.toasts).toEqual([["내보냈습니다 · /docs/e2e-export.svg", undefined]]);
+  });
+});
+
 describe("import", () => {
   const enc = (s: string) => new TextEncoder().encode(s);
 
@@ -219,18 +263,98 @@ describe("import", () => {
     expect(t.toasts).toEqual([["가져왔습니다 · 지도.bmap", undefined]]);
   });
 
-  it.each([
-    ["a Map object without a root", "/in/x.json", JSON.stringify({ layout: "mindMap" }), NO_ROOT_ERROR],
-    ["an HTML page not made here", "/in/x.html", "<html><body>hi</body></html>", NOT_OUR_HTML],
-    ["JSON that does not parse", "/in/x.bmap", "{", "SyntaxError"],
-  ])("refuses %s before any map is created", async (_name, path, text, message) => {
+  // A root with one chain of `levels` topics below it, as a bare Map object's text.
+  const deepMap = (levels: number) =>
+    '{"root":' +
+    '{"data":{"text":"t"},"children":['.repeat(levels) +
+    '{"data":{"text":"끝"}}' +
+    "]}".repeat(levels) +
+    "}";
+  const deepXmind = async (levels: number) => {
+    let topic: Record<string, unknown> = { title: "끝" };
+    for (let i = 0; i < levels; i++) topic = { title: `${i}`, children: { attached: [topic] } };
+    const zip = new JSZip();
+    zip.file("content.json", JSON.stringify([{ rootTopic: topic }]));
+    return zip.generateAsync({ type: "uint8array" });
+  };
+  const xmindOf = async (entries: Record<string, string>) => {
+    const zip = new JSZip();
+    for (const [name, text] of Object.entries(entries)) zip.file(name, text);
+    return zip.generateAsync({ type: "uint8array", compression: "DEFLATE" });
+  };
+
+  // Each failure says in Korean what is wrong with the file, and never shows an exception's text.
+  it.each<[string, string, () => Promise<Uint8Array> | Uint8Array, string]>([
+    [
+      "a Map object without a root",
+      "x.json",
+      () => enc(JSON.stringify({ layout: "mindMap" })),
+      NO_ROOT_ERROR,
+    ],
+    ["an HTML page not made here", "x.html", () => enc("<html><body>hi</body></html>"), NOT_OUR_HTML],
+    ["JSON that does not parse", "x.bmap", () => enc("{"), NOT_JSON],
+    ["a Map object deeper than a map holds", "x.bmap", () => enc(deepMap(1024)), TOO_DEEP],
+    ["bytes that are no archive, named .xmind", "x.xmind", () => enc("\u0000garbage bytes"), NOT_A_ZIP],
+    ["an XMind archive without content", "x.xmind", () => xmindOf({ "other.txt": "x" }), DAMAGED_XMIND],
+    [
+      "an XMind archive with damaged content",
+      "x.xmind",
+      () => xmindOf({ "content.json": "[{" }),
+      DAMAGED_XMIND,
+    ],
+    ["an XMind workbook deeper than a map holds", "x.xmind", () => deepXmind(1024), TOO_DEEP],
+    [
+      "an XMind workbook that unpacks past the limit",
+      "x.xmind",
+      () => xmindOf({ "content.json": " ".repeat(MAX_IMPORT_MAP_BYTES + 1) }),
+      "XMind 파일의 압축을 풀면 너무 큽니다 (최대 50 MB)",
+    ],
+    [
+      "bytes that are not UTF-8 text, named .md",
+      "x.md",
+      () => new Uint8Array([0x23, 0x20, 0xff, 0xfe, 0x80]),
+      NOT_TEXT,
+    ],
+    [
+      "a file larger than the limit",
+      "x.md",
+      () => new Uint8Array(MAX_IMPORT_MAP_BYTES + 1),
+      "파일이 너무 큽니다 (최대 50 MB)",
+    ],
+  ])("refuses %s before any map is created, saying why", async (_name, name, bytes, message) => {
     const t = setup();
-    t.files[path] = enc(text);
-    await t.transfer.importPath(path);
+    t.files["/in/" + name] = await bytes();
+    await t.transfer.importPath("/in/" + name);
     expect(t.created).toEqual([]);
-    expect(t.toasts).toHaveLength(1);
-    expect(t.toasts[0][0]).toMatch(/^가져오기 실패: /);
-    expect(t.toasts[0][0]).toContain(message);
+    expect(t.deps.createNewMap).not.toHaveBeenCalled();
+    expect(t.toasts).toEqual([["가져오기 실패: " + message, "error"]]);
+  });
+
+  it("reads a file over the limit not at all", async () => {
+    const t = setup();
+    t.files["/in/big.md"] = new Uint8Array(MAX_IMPORT_MAP_BYTES + 1);
+    const read = vi.spyOn(t.deps.backend, "readBinary");
+    await t.transfer.importPath("/in/big.md");
+    expect(read).toHaveBeenCalledTimes(1);
+    await expect(read.mock.results[0].value).rejects.toBe("열기 실패: 파일이 너무 큽니다");
+  });
+
+  it("refuses a file over the limit in the browser before reading it", async () => {
+    const file = new File(["x"], "big.md");
+    Object.defineProperty(file, "size", { value: MAX_IMPORT_MAP_BYTES + 1 });
+    const read = vi.spyOn(file, "arrayBuffer");
+    const t = setup({ dialog: undefined, pickFile: async () => file });
+    await t.transfer.importFile();
+    expect(read).not.toHaveBeenCalled();
+    expect(t.toasts).toEqual([["가져오기 실패: 파일이 너무 큽니다 (최대 50 MB)", "error"]]);
+  });
+
+  it("reads a file of several pieces whole", async () => {
+    const t = setup();
+    const text = "# 긴 개요\n" + "- 조금 긴 항목의 텍스트입니다\n".repeat(60_000);
+    t.files["/in/long.md"] = enc(text);
+    await t.transfer.importPath("/in/long.md");
+    expect(t.deps.createNewMap).toHaveBeenCalledWith("long", text);
   });
 
   it("reads an outline file as a new map titled by the file's base name", async () => {
@@ -346,7 +470,7 @@ describe("import limits", () => {
       await t.transfer.importPath(path);
       expect(t.created).toEqual([]);
       expect(t.deps.createNewMap).not.toHaveBeenCalled();
-      expect(t.toasts).toEqual([["가져오기 실패: ImportTooLargeError: " + message, "error"]]);
+      expect(t.toasts).toEqual([["가져오기 실패: " + message, "error"]]);
       expect(t.progress.at(-1)).toEqual([null, undefined]);
     },
     60_000,

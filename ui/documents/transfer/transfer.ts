@@ -3,12 +3,12 @@
 // the native save or open dialog (in automation mode without a dialog), or, in a plain browser, as a
 // download and from a file picker. New maps go through the document host.
 import type { MindMap, NodeRecord } from "../../editor/engine";
-import { dataUrlToBytes, loadExportPlugin, parseXmindFile } from "../../editor/engine";
+import { dataUrlToBytes, loadExportPlugin } from "../../editor/engine";
 import { treeToOutlineText } from "../../editor/outlineText";
 import { findMapTheme, type MapThemeChoice } from "../../editor/themes/mapThemes";
 import type { DialogFilter } from "../../bridge/internals";
 import { titleFromRootText } from "../rules";
-import { buildHtml, readHtmlData } from "../export/html";
+import { buildHtml } from "../export/html";
 import {
   BROWSER_ACCEPT,
   EXPORT_KINDS,
@@ -17,7 +17,6 @@ import {
   exportWrapper,
   failureText,
   fileNameOfPath,
-  importKindOf,
   proposedFileName,
   readImportedMap,
   saveFilter,
@@ -25,21 +24,18 @@ import {
   type ExportKind,
 } from "./kinds";
 import { printPicture } from "./print";
-import {
-  MAX_IMPORT_MAP_BYTES,
-  MAX_IMPORT_NODES,
-  MAX_IMPORT_PICTURE_BYTES,
-  PICTURE_TOO_LARGE_MESSAGE,
-  checkImportSize,
-  mapTooLarge,
-  tooManyNodes,
-} from "./limits";
+import { picturesLeftOutText, webPictureAddresses } from "../webPictures";
+import { MAX_IMPORT_FILE_BYTES, PICTURE_TOO_LARGE_MESSAGE, fileTooLarge } from "./limits";
+import { ImportCancelled, importFailureText, type ImportRead } from "./importRead";
+import { startImportRead } from "./importTask";
+
+export { NOT_OUR_HTML } from "./importRead";
+
+/** The back end's answers stay small enough to take in within a frame or two. */
+const READ_PIECE_BYTES = 1024 * 1024;
 
 export const EXPORT_FAILED = "내보내기에 실패했습니다";
-export const NOT_OUR_HTML = "브렐로마시에서 내보낸 HTML 파일이 아닙니다";
 export const IMPORT_CANCELLED = "가져오기를 취소했습니다";
-
-class ImportCancelled extends Error {}
 
 /** What the transfer needs of the host, the back end, the shell and the page. */
 export interface TransferDeps {
@@ -55,7 +51,7 @@ export interface TransferDeps {
     docsDir(): Promise<string>;
     writeText(path: string, contents: string): Promise<unknown>;
     writeBinary(path: string, bytes: number[]): Promise<unknown>;
-    readBinary(path: string): Promise<number[]>;
+    readBinary(path: string, offset: number, length: number, maxBytes: number): Promise<number[]>;
     treeToMarkdown(root: unknown): Promise<string>;
   };
   /** The shell's native dialogs; absent in a plain browser. */
@@ -148,16 +144,12 @@ async function chooseExportPath(deps: TransferDeps, kind: ExportKind, title: str
   return path ? withExtension(path, ext) : null;
 }
 
-function lineCount(text: string): number {
-  let n = 1;
-  for (let i = text.indexOf("\n"); i >= 0; i = text.indexOf("\n", i + 1)) n++;
-  return n;
-}
-
 /** One import's progress message and cancel request. */
 class ImportRun {
   cancelled = false;
   picturesLeftOut = 0;
+  /** Ends the reading under way, where one can be ended. */
+  stop?: () => void;
   private creating = false;
   private ended = false;
 
@@ -169,7 +161,12 @@ class ImportRun {
   /** Shows the progress; until the map is being created, with a cancel button. */
   show(text: string): void {
     if (this.ended || this.cancelled) return;
-    this.deps.progress(text, this.creating ? undefined : () => (this.cancelled = true));
+    this.deps.progress(text, this.creating ? undefined : () => this.cancel());
+  }
+
+  private cancel(): void {
+    this.cancelled = true;
+    this.stop?.();
   }
 
   /** The last point where a cancel stops the import: past it the new map is being made. */
@@ -186,7 +183,16 @@ class ImportRun {
   }
 }
 
+/** The kinds that carry the map as a picture: a picture given by a web address is left out of them. */
+const PICTURE_KINDS: ReadonlySet<ExportKind> = new Set(["png", "svg", "pdf", "xmind", "html"]);
+
 export function createTransfer(deps: TransferDeps) {
+  function sayPicturesLeftOut(engine: MindMap, kind: ExportKind): void {
+    if (!PICTURE_KINDS.has(kind)) return;
+    const text = picturesLeftOutText(webPictureAddresses(engine.getData() as NodeRecord));
+    if (text) deps.toast(text, "error");
+  }
+
   async function exportMap(kind: ExportKind): Promise<void> {
     deps.closeMenus();
     const engine = deps.engine();
@@ -198,6 +204,7 @@ export function createTransfer(deps: TransferDeps) {
       const info = EXPORT_KINDS[kind];
       if (!deps.dialog) {
         deps.download(proposedFileName(open.title, info.ext), content, info.mime);
+        sayPicturesLeftOut(engine, kind);
         return;
       }
       const path = await chooseExportPath(deps, kind, open.title);
@@ -205,59 +212,48 @@ export function createTransfer(deps: TransferDeps) {
       if (typeof content === "string") await deps.backend.writeText(path, content);
       else await deps.backend.writeBinary(path, Array.from(content));
       deps.toast("내보냈습니다 · " + path);
+      sayPicturesLeftOut(engine, kind);
     } catch (e) {
       deps.toast("내보내기 실패: " + failureText(e), "error");
     }
   }
 
   /**
-   * Makes a new map of a file's bytes; answers false when the outline route already reported. Every
-   * limit is checked before the map is created, and a cancel is honoured until then.
+   * Makes a new map of what the file was read into; answers false when the outline route already
+   * reported. Every limit was checked before, and a cancel is honoured until the map is created.
    */
-  async function importBytes(name: string, bytes: Uint8Array, run: ImportRun): Promise<boolean> {
+  async function createFrom(name: string, got: ImportRead, run: ImportRun): Promise<boolean> {
     const base = baseName(name);
-    const kind = importKindOf(name);
-    // A file larger than the map it may become cannot make a map within the limit either.
-    if (bytes.length > MAX_IMPORT_MAP_BYTES) throw mapTooLarge();
-    if (kind === "xmind") {
-      const root = await parseXmindFile(bytes, {
-        maxPictureBytes: MAX_IMPORT_PICTURE_BYTES,
-        onPictureTooLarge: () => (run.picturesLeftOut += 1),
-        onProgress: (done, total) => run.show(`가져오는 중 · 그림 ${done}/${total}`),
-        cancelled: () => run.cancelled,
-      }).catch((e) => {
-        throw run.cancelled ? new ImportCancelled() : e;
-      });
-      checkImportSize(root);
+    if (got.kind === "xmind") {
+      const { root } = got;
+      run.picturesLeftOut = got.picturesLeftOut;
       const title = titleFromRootText(root.data?.text, base);
       run.beforeCreate();
       await deps.createMapFrom(title, (created) => ({ ...created.mindMap, root }));
       return true;
     }
-    if (kind === "outline") {
-      const text = utf8.decode(bytes);
-      if (lineCount(text) > MAX_IMPORT_NODES) throw tooManyNodes();
+    if (got.kind === "outline") {
       run.beforeCreate();
-      return (await deps.createNewMap(base, text)) !== undefined;
+      return (await deps.createNewMap(base, got.text)) !== undefined;
     }
-    let data: unknown;
-    if (kind === "html") {
-      data = readHtmlData(utf8.decode(bytes));
-      if (data === null) throw new Error(NOT_OUR_HTML);
-    } else data = JSON.parse(utf8.decode(bytes));
-    const { title, mindMap } = readImportedMap(data, base);
-    checkImportSize(mindMap.root as NodeRecord);
+    const { title, mindMap } = readImportedMap(got.data, base);
     run.beforeCreate();
     await deps.createMapFrom(title, () => mindMap);
     return true;
   }
 
-  async function importNamed(name: string, read: () => Promise<Uint8Array>): Promise<void> {
+  async function importNamed(name: string, read: (run: ImportRun) => Promise<Uint8Array>): Promise<void> {
     const run = new ImportRun(deps, name);
     try {
       run.show(`가져오는 중 · ${name}`);
-      const bytes = await read();
-      const done = await importBytes(name, bytes, run);
+      const bytes = await read(run);
+      if (run.cancelled) throw new ImportCancelled();
+      // Unpacking and parsing run in the import worker; the cancel button ends it.
+      const task = startImportRead(name, bytes, (text) => run.show(text));
+      run.stop = task.cancel;
+      const got = await task.result;
+      run.stop = undefined;
+      const done = await createFrom(name, got, run);
       run.end();
       if (done) {
         deps.toast("가져왔습니다 · " + name);
@@ -266,20 +262,50 @@ export function createTransfer(deps: TransferDeps) {
     } catch (e) {
       run.end();
       if (e instanceof ImportCancelled) deps.toast(IMPORT_CANCELLED);
-      else deps.toast("가져오기 실패: " + failureText(e), "error");
+      else deps.toast("가져오기 실패: " + importFailureText(e), "error");
     }
+  }
+
+  /**
+   * The file's bytes from the back end in pieces, so that no one answer holds the page for long; a
+   * file over the limit is refused before any of it is read.
+   */
+  async function readInPieces(path: string, name: string, run: ImportRun): Promise<Uint8Array> {
+    const pieces: number[][] = [];
+    let total = 0;
+    for (;;) {
+      const piece = await deps.backend.readBinary(path, total, READ_PIECE_BYTES, MAX_IMPORT_FILE_BYTES);
+      if (run.cancelled) throw new ImportCancelled();
+      pieces.push(piece);
+      total += piece.length;
+      if (piece.length < READ_PIECE_BYTES) break;
+      if (total > MAX_IMPORT_FILE_BYTES) throw fileTooLarge();
+      run.show(`가져오는 중 · ${name} · ${Math.round(total / (1024 * 1024))} MB`);
+    }
+    const bytes = new Uint8Array(total);
+    let at = 0;
+    for (const p of pieces) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
   }
 
   /** Imports the file at a path (the open dialog's choice, or a test's file in automation mode). */
   function importPath(path: string): Promise<void> {
-    return importNamed(fileNameOfPath(path), async () => new Uint8Array(await deps.backend.readBinary(path)));
+    const name = fileNameOfPath(path);
+    return importNamed(name, (run) => readInPieces(path, name, run));
   }
 
   async function importFile(): Promise<void> {
     deps.closeMenus();
     if (!deps.dialog) {
       const file = await deps.pickFile();
-      if (file) await importNamed(file.name, async () => new Uint8Array(await file.arrayBuffer()));
+      if (file)
+        await importNamed(file.name, async () => {
+          if (file.size > MAX_IMPORT_FILE_BYTES) throw fileTooLarge();
+          return new Uint8Array(await file.arrayBuffer());
+        });
       return;
     }
     let chosen: string | string[] | null;
@@ -301,6 +327,7 @@ export function createTransfer(deps: TransferDeps) {
       const url = await engine.export("png", false, open.title, false);
       if (typeof url !== "string" || !dataUrlToBytes(url)?.length) throw new Error(EXPORT_FAILED);
       printPicture(url, open.title, deps.print);
+      sayPicturesLeftOut(engine, "png");
     } catch (e) {
       deps.toast("인쇄 실패: " + failureText(e), "error");
     }

@@ -44,6 +44,24 @@ TEST(FileCommands, BytesAndTextsRoundTripAsTheyAre) {
   EXPECT_EQ(call_command(app, "read_binary_file", args_at(missing)).rfind("error: 열기 실패: ", 0), 0u);
 }
 
+TEST(FileCommands, BinaryReadsTakeARangeAndRefuseAFileOverTheLimitUnread) {
+  TempEnv env;
+  FakeApp app;
+  const auto bin = env.root() / "r.bin";
+  std::ofstream(bin, std::ios::binary) << "abcdef";
+  const std::pair<const char*, std::string> cases[] = {
+      {R"("offset":2,"length":3)", "[99,100,101]"},
+      {R"("offset":4,"length":10)", "[101,102]"},
+      {R"("offset":9,"length":2)", "[]"},
+      {R"("offset":5)", "[102]"},
+      {R"("maxBytes":6)", "[97,98,99,100,101,102]"},
+      {R"("maxBytes":5)", "error: 열기 실패: 파일이 너무 큽니다"},
+      {R"("offset":0,"length":1,"maxBytes":5)", "error: 열기 실패: 파일이 너무 큽니다"},
+  };
+  for (const auto& [extra, want] : cases)
+    EXPECT_EQ(call_command(app, "read_binary_file", args_at(bin, extra)), want) << extra;
+}
+
 TEST(FileCommands, BytesOutOfRangeOrOfTheWrongKindAreRefusedBeforeWriting) {
   TempEnv env;
   FakeApp app;

@@ -14,7 +14,7 @@ export async function loadExportPlugin(mindMap: MindMap, kind: string): Promise<
   }
 }
 
-/** The map's root node from an XMind workbook; rejects with the archive, JSON or "解析失败" error. */
+/** The map's root node from an XMind workbook; rejects with an XmindReadError saying why not. */
 export async function parseXmindFile(
   file: Blob | ArrayBuffer | Uint8Array,
   options?: XmindReadOptions | ChooseSheet,

@@ -105,12 +105,36 @@ describe("node content and size", () => {
   });
 
   it.each([
-    ["data:image/png;base64,AAAA", true],
-    ["blob:http://127.0.0.1/x", true],
-    ["https://example.com/a.png", false],
-    ["javascript:alert(1)", false],
-  ])("shows a picture from %s: %s", (url, shown) => {
-    expect(measure({ text: "a", image: url, imageSize: { width: 10, height: 10 } }).img !== null).toBe(shown);
+    ["data:image/png;base64,AAAA", "picture"],
+    ["blob:http://127.0.0.1/x", "picture"],
+    ["https://example.com/a.png", "placeholder"],
+    [" HTTP://example.com/a.png", "placeholder"],
+    ["javascript:alert(1)", "nothing"],
+    ["file:///etc/a.png", "nothing"],
+  ])("shows for a picture from %s: %s", (url, shown) => {
+    const { img } = measure({ text: "a", image: url, imageSize: { width: 10, height: 10 } });
+    expect(img === null ? "nothing" : img.web ? "placeholder" : "picture").toBe(shown);
+  });
+
+  it("makes a web picture's placeholder its size or larger, with the address cut to its width", () => {
+    const url = "https://example.com/" + "x".repeat(200) + ".png";
+    const big = measure({ text: "", image: url, imageSize: { width: 200, height: 100 } }).img!;
+    expect([big.width, big.height]).toEqual([200, 100]);
+    const [label, address] = big.web!.lines;
+    expect(label).toBe("웹 그림 · 불러오지 않음");
+    expect(address.endsWith("…") && url.startsWith(address.slice(0, -1))).toBe(true);
+    // 12 px text is 7.2 px a unit: the address fills the width less two 8 px paddings.
+    expect(address.length * 7.2).toBeLessThanOrEqual(200 - 16);
+    expect((address.length + 1) * 7.2).toBeGreaterThan(200 - 16);
+    // A tiny picture's place still holds the two lines.
+    const small = measure({
+      text: "",
+      image: "https://a.b/c.png",
+      imageSize: { width: 10, height: 10 },
+    }).img!;
+    expect(small.web!.lines[1]).toBe("https://a.b/c.png");
+    expect(small.height).toBeGreaterThanOrEqual(2 * 1.2 * 12);
+    expect(small.width).toBeGreaterThanOrEqual(12 * 7.2);
   });
 
   it("measures a rich text by its plain text", () => {

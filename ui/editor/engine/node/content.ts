@@ -3,7 +3,7 @@
 import { LINE_HEIGHT, MAX_SHOWN_TEXT_LENGTH } from "../utils/constants";
 import { htmlToTextByParagraphs } from "../utils/html";
 import type { FontSpec, Measurer } from "../utils/measurer";
-import { isSafeImageUrl, isSafeLinkUrl } from "../utils/safeUrl";
+import { isSafeImageUrl, isSafeLinkUrl, isWebImageUrl } from "../utils/safeUrl";
 import type { NodeData } from "../utils/types";
 import { resizeImgSize } from "../utils/values";
 import { getShapePadding } from "../theme/shape";
@@ -51,7 +51,8 @@ export interface NodeContent {
   postfix: CustomPiece | null;
   /** Replaces every other piece; the node is exactly its size. */
   custom: CustomPiece | null;
-  img: { url: string; width: number; height: number; title: string } | null;
+  /** `web`: a picture given by a web address, drawn as a placeholder with these lines of text. */
+  img: { url: string; width: number; height: number; title: string; web?: WebPicture } | null;
   icons: string[];
   iconSize: number;
   text: TextPiece;
@@ -221,18 +222,64 @@ function measureTags(data: NodeData, font: FontSpec, opt: ContentOptions, m: Mea
   });
 }
 
-function pictureOf(data: NodeData, imgMap: Record<string, string> | undefined, theme: ContentTheme) {
+export interface WebPicture {
+  /** The notice line and the address, the address cut to the placeholder's width. */
+  lines: [string, string];
+  fontSize: number;
+}
+
+export const WEB_PICTURE_LABEL = "웹 그림 · 불러오지 않음";
+const WEB_PICTURE_FONT_SIZE = 12;
+const WEB_PICTURE_PADDING = 8;
+
+/** The longest start of `text` that fits `width`, with "…" when cut. */
+function fitLine(text: string, width: number, font: FontSpec, m: Measurer): string {
+  if (m.textWidth(text, font) <= width) return text;
+  let lo = 0;
+  let hi = text.length;
+  while (lo < hi) {
+    const mid = Math.ceil((lo + hi) / 2);
+    if (m.textWidth(text.slice(0, mid) + "…", font) <= width) lo = mid;
+    else hi = mid - 1;
+  }
+  return text.slice(0, lo) + "…";
+}
+
+function pictureOf(
+  data: NodeData,
+  imgMap: Record<string, string> | undefined,
+  theme: ContentTheme,
+  font: FontSpec,
+  m: Measurer,
+) {
   if (!data.image) return null;
   const raw = String(data.image);
   const url = imgMap?.[raw] ?? raw;
-  // Only pictures carried by the document itself are shown.
-  if (!isSafeImageUrl(url)) return null;
+  const web = isWebImageUrl(url);
+  // Pictures carried by the document itself are shown; one given by a web address is not loaded.
+  if (!web && !isSafeImageUrl(url)) return null;
   const size = (data.imageSize ?? {}) as { width?: number; height?: number; custom?: boolean };
   let w = Number(size.width) || 0;
   let h = Number(size.height) || 0;
   if (!w || !h) [w, h] = [theme.imgMaxWidth, theme.imgMaxHeight];
   else if (!size.custom) [w, h] = resizeImgSize(w, h, theme.imgMaxWidth, theme.imgMaxHeight);
-  return { url, width: w, height: h, title: String(data.imageTitle ?? "") };
+  const title = String(data.imageTitle ?? "");
+  if (!web) return { url, width: w, height: h, title };
+  // The placeholder keeps the picture's place, and is large enough for its two lines.
+  const small = { ...font, size: WEB_PICTURE_FONT_SIZE, weight: "normal", style: "normal" };
+  const lineHeight = LINE_HEIGHT * WEB_PICTURE_FONT_SIZE;
+  const pad = 2 * WEB_PICTURE_PADDING;
+  const wanted = Math.min(Math.ceil(m.textWidth(url.trim(), small)) + pad, theme.imgMaxWidth);
+  w = Math.max(w, wanted, Math.ceil(m.textWidth(WEB_PICTURE_LABEL, small)) + pad);
+  h = Math.max(h, 2 * lineHeight + pad);
+  const address = fitLine(url.trim(), w - pad, small, m);
+  return {
+    url,
+    width: w,
+    height: h,
+    title,
+    web: { lines: [WEB_PICTURE_LABEL, address], fontSize: WEB_PICTURE_FONT_SIZE } as WebPicture,
+  };
 }
 
 /** Measures every piece and derives the node's width and height. */
@@ -250,7 +297,7 @@ export function measureNodeContent(
   if (extra.custom) return customContent(extra.custom, font, style, shape);
   const margin = opt.textContentMargin;
   const iconSize = theme.iconSize;
-  const img = pictureOf(data, imgMap, theme);
+  const img = pictureOf(data, imgMap, theme, font, m);
   const icons = Array.isArray(data.icon)
     ? (data.icon as unknown[]).map(String).filter((name) => canDrawIcon(name, opt.iconList))
     : [];

@@ -3,7 +3,7 @@
 import { SVG, type G } from "@svgdotjs/svg.js";
 import { createShapeOutline } from "../theme/shape";
 import { LINE_HEIGHT } from "../utils/constants";
-import type { NodeContent } from "./content";
+import type { NodeContent, WebPicture } from "./content";
 import { drawCustomPiece } from "./customContent";
 import { drawAttachmentIcon, drawIcon, drawLinkIcon, drawNoteIcon, type IconGroup } from "./icons";
 import type { MindMapNode } from "./MindMapNode";
@@ -152,29 +152,37 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
   }
   // Picture.
   if (c.img) {
-    const img = g.image(c.img.url).size(c.img.width, c.img.height);
-    const fallback = node.mindMap.opt.defaultNodeImage;
-    if (fallback && isSafeImageUrl(fallback)) {
-      img.node.addEventListener("error", () => img.node.setAttribute("href", fallback), { once: true });
-    }
-    if (c.img.title) img.element("title").words(c.img.title);
     let ix = (node.width - c.img.width) / 2;
     let iy = py;
     if (c.imgPlacement === "bottom") iy = node.height - py - c.img.height;
     else if (c.imgPlacement === "left") [ix, iy] = [px, (node.height - c.img.height) / 2];
     else if (c.imgPlacement === "right")
       [ix, iy] = [node.width - px - c.img.width, (node.height - c.img.height) / 2];
-    img.move(ix, iy);
-    const imgEl = img.node;
-    for (const [type, ev] of [
-      ["click", "node_img_click"],
-      ["mouseenter", "node_img_mouseenter"],
-      ["mouseleave", "node_img_mouseleave"],
-      ["mousemove", "node_img_mousemove"],
-    ] as const) {
-      imgEl.addEventListener(type, (e) => mm.emit(ev, node, img, e));
+    if (c.img.web) {
+      // Not a picture the page has: no picture events, nothing to resize or replace.
+      const box = drawWebPicture(g, c.img, String(node.getStyle("fontFamily")));
+      box.node.setAttribute("transform", `translate(${ix},${iy})`);
+      // The whole address, where the box shows only its start.
+      box.element("title").words(c.img.title || c.img.url.trim());
+    } else {
+      const img = g.image(c.img.url).size(c.img.width, c.img.height);
+      const fallback = node.mindMap.opt.defaultNodeImage;
+      if (fallback && isSafeImageUrl(fallback)) {
+        img.node.addEventListener("error", () => img.node.setAttribute("href", fallback), { once: true });
+      }
+      if (c.img.title) img.element("title").words(c.img.title);
+      img.move(ix, iy);
+      const imgEl = img.node;
+      for (const [type, ev] of [
+        ["click", "node_img_click"],
+        ["mouseenter", "node_img_mouseenter"],
+        ["mouseleave", "node_img_mouseleave"],
+        ["mousemove", "node_img_mousemove"],
+      ] as const) {
+        imgEl.addEventListener(type, (e) => mm.emit(ev, node, img, e));
+      }
+      imgEl.addEventListener("dblclick", (e) => mm.emit("node_img_dblclick", node, e, img));
     }
-    imgEl.addEventListener("dblclick", (e) => mm.emit("node_img_dblclick", node, e, img));
   }
   // Row of pieces; svg.js wraps it only for the less common pieces.
   const rowEl = svgEl(g.node, "g", {});
@@ -287,4 +295,37 @@ export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradien
     else if (c.imgPlacement === "right") rx = px;
   }
   rowEl.setAttribute("transform", `translate(${rx},${ry})`);
+}
+
+/**
+ * A picture given by a web address, which the page does not load: a dashed box of the picture's
+ * size with a notice and the address, so that the picture is missed visibly and can be found.
+ */
+function drawWebPicture(
+  g: G,
+  img: { url: string; width: number; height: number; web?: WebPicture },
+  family: string,
+): G {
+  const web = img.web!;
+  const box = g.group().addClass("bm-web-picture");
+  box
+    .rect(img.width, img.height)
+    .radius(4)
+    .fill("#f1f3f5")
+    .stroke({ color: "#868e96", width: 1, dasharray: "4 3" });
+  const lineHeight = LINE_HEIGHT * web.fontSize;
+  const top = (img.height - 2 * lineHeight) / 2;
+  web.lines.forEach((line, i) =>
+    box
+      .plain(line)
+      .attr({
+        x: img.width / 2,
+        y: top + (i + 0.5) * lineHeight,
+        "text-anchor": "middle",
+        "dominant-baseline": "central",
+      })
+      .font({ size: web.fontSize, family })
+      .fill(i === 0 ? "#495057" : "#1c7ed6"),
+  );
+  return box;
 }

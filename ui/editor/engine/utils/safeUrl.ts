@@ -17,3 +17,11 @@ export function isSafeImageUrl(url: unknown): url is string {
   const u = url.trim().toLowerCase();
   return u.startsWith("data:image/") || u.startsWith("blob:");
 }
+
+/**
+ * A picture given by a web address. The page loads nothing from the web: such a picture is shown as
+ * a placeholder with its address, and exports leave it out and say so.
+ */
+export function isWebImageUrl(url: unknown): url is string {
+  return typeof url === "string" && /^https?:\/\//i.test(url.trim());
+}

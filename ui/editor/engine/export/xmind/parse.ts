@@ -3,9 +3,18 @@
 import { XMLParser } from "fast-xml-parser";
 import JSZip from "jszip";
 import { getTextFromHtml } from "../../utils/html";
+import { MAX_TREE_DEPTH } from "../../utils/tree";
 import type { GeneralizationData, NodeRecord } from "../../utils/types";
 
-export const ERROR_PARSE = "解析失败";
+/** Why a workbook could not be read; the caller words it for the user. */
+export type XmindFailure = "not-zip" | "damaged" | "too-deep" | "too-large" | "cancelled";
+
+export class XmindReadError extends Error {
+  constructor(readonly reason: XmindFailure) {
+    super(`XMind: ${reason}`);
+    this.name = "XmindReadError";
+  }
+}
 
 type Json = Record<string, any>;
 export type ChooseSheet = (sheets: Json[]) => Json | Promise<Json>;
@@ -20,11 +29,14 @@ export interface XmindReadOptions {
   onProgress?: (done: number, total: number) => void;
   /** Checked between pictures: when it answers true, the reading stops with its error. */
   cancelled?: () => boolean;
+  /**
+   * The bytes the archive's entries may unpack to, all together; past it the reading stops. A file
+   * of a few hundred kilobytes can unpack to gigabytes.
+   */
+  maxUnpackedBytes?: number;
 }
 
-export const ERROR_CANCELLED = "취소됨";
-
-const PICTURE_TOO_LARGE = Symbol("picture too large");
+const TOO_LARGE = Symbol("too large");
 
 /** JSZip's documented entry stream, which its type declarations leave out. */
 interface EntryStream {
@@ -35,8 +47,8 @@ interface EntryStream {
   resume(): EntryStream;
 }
 
-/** The bytes of an archive entry, or PICTURE_TOO_LARGE as soon as more than `max` came out of it. */
-function entryBytes(file: JSZip.JSZipObject, max: number): Promise<Uint8Array | typeof PICTURE_TOO_LARGE> {
+/** The bytes of an archive entry, or TOO_LARGE as soon as more than `max` came out of it. */
+function entryBytes(file: JSZip.JSZipObject, max: number): Promise<Uint8Array | typeof TOO_LARGE> {
   return new Promise((resolve, reject) => {
     const chunks: Uint8Array[] = [];
     let size = 0;
@@ -49,7 +61,7 @@ function entryBytes(file: JSZip.JSZipObject, max: number): Promise<Uint8Array | 
         size += chunk.length;
         if (size > max) {
           stream.pause();
-          resolve(PICTURE_TOO_LARGE);
+          resolve(TOO_LARGE);
         } else chunks.push(chunk);
       })
       .on("error", reject)
@@ -120,16 +132,31 @@ function noteOf(notes: Json | undefined): string | undefined {
   return "";
 }
 
+/** What is left of the bytes the archive may unpack to. */
+interface Budget {
+  left: number;
+}
+
+function parseContentJson(content: string): unknown {
+  try {
+    return JSON.parse(content);
+  } catch (e) {
+    // A nesting too deep for the parser's stack, or text that is not JSON.
+    throw new XmindReadError(e instanceof RangeError ? "too-deep" : "damaged");
+  }
+}
+
 export async function transformXmind(
   content: string,
   files: Record<string, JSZip.JSZipObject>,
   options: XmindReadOptions = {},
+  budget: Budget = { left: Infinity },
 ): Promise<NodeRecord> {
   const { chooseSheet, maxPictureBytes = Infinity } = options;
-  const sheets = JSON.parse(content) as Json[];
-  if (!Array.isArray(sheets) || !sheets.length) throw new Error(ERROR_PARSE);
+  const sheets = parseContentJson(content) as Json[];
+  if (!Array.isArray(sheets) || !sheets.length) throw new XmindReadError("damaged");
   const sheet = sheets.length > 1 && chooseSheet ? await chooseSheet(sheets) : sheets[0];
-  if (!sheet?.rootTopic || typeof sheet.rootTopic !== "object") throw new Error(ERROR_PARSE);
+  if (!sheet?.rootTopic || typeof sheet.rootTopic !== "object") throw new XmindReadError("damaged");
   // The topics that show one picture file share one data URL, read once: a workbook may point
   // thirty topics at one large picture.
   // They are read one after another, so progress can be shown and a cancel takes effect between two.
@@ -140,10 +167,11 @@ export async function transformXmind(
     let url = pictures.get(name);
     if (!url) {
       url = previous.then(async () => {
-        if (options.cancelled?.()) throw new Error(ERROR_CANCELLED);
+        if (options.cancelled?.()) throw new XmindReadError("cancelled");
         const bytes = await entryBytes(file, maxPictureBytes);
         options.onProgress?.(++picturesRead, pictures.size);
-        if (bytes === PICTURE_TOO_LARGE) {
+        if (bytes !== TOO_LARGE && (budget.left -= bytes.length) < 0) throw new XmindReadError("too-large");
+        if (bytes === TOO_LARGE) {
           options.onPictureTooLarge?.(name);
           return null;
         }
@@ -156,7 +184,8 @@ export async function transformXmind(
   };
   const waits: Promise<void>[] = [];
 
-  const convert = (topic: Json): NodeRecord => {
+  const convert = (topic: Json, depth: number): NodeRecord => {
+    if (depth > MAX_TREE_DEPTH) throw new XmindReadError("too-deep");
     const node: NodeRecord = { data: { text: str(topic.title), generalization: [] }, children: [] };
     const note = noteOf(topic.notes);
     if (note !== undefined) node.data.note = note;
@@ -184,7 +213,7 @@ export async function transformXmind(
               node.data.image = url;
               node.data.imageSize = { width, height };
             } catch (e) {
-              if (e instanceof Error && e.message === ERROR_CANCELLED) throw e;
+              if (e instanceof XmindReadError) throw e;
               // A picture that cannot be read is skipped.
             }
           })(),
@@ -192,7 +221,7 @@ export async function transformXmind(
       }
     }
     const attached: Json[] = Array.isArray(topic.children?.attached) ? topic.children.attached : [];
-    node.children = attached.filter((t) => t && typeof t === "object").map(convert);
+    node.children = attached.filter((t) => t && typeof t === "object").map((t) => convert(t, depth + 1));
     const summaryTopics: Json[] = Array.isArray(topic.children?.summary) ? topic.children.summary : [];
     const entries = (Array.isArray(topic.summaries) ? (topic.summaries as Json[]) : [])
       .filter((s) => s && typeof s === "object")
@@ -204,7 +233,7 @@ export async function transformXmind(
     return node;
   };
 
-  const root = convert(sheet.rootTopic);
+  const root = convert(sheet.rootTopic, 0);
   await Promise.all(waits);
   return root;
 }
@@ -241,16 +270,18 @@ function findFirstTopic(list: XmlNode[]): XmlNode | null {
 
 export function transformOldXmind(tree: XmlNode[]): NodeRecord {
   const rootTopic = findFirstTopic(tree);
-  if (!rootTopic) throw new Error(ERROR_PARSE);
+  if (!rootTopic) throw new XmindReadError("damaged");
 
-  const convert = (topic: XmlNode): NodeRecord => {
+  const convert = (topic: XmlNode, depth: number): NodeRecord => {
+    if (depth > MAX_TREE_DEPTH) throw new XmindReadError("too-deep");
     const node: NodeRecord = { data: { text: "", generalization: [] }, children: [] };
     // Each piece on its own: one that cannot be read is skipped and the rest is kept.
     const tryPiece = (fn: () => void) => {
       try {
         fn();
-      } catch {
-        /* skipped */
+      } catch (e) {
+        // A refusal of the whole workbook (too deep) is no piece to skip.
+        if (e instanceof XmindReadError) throw e;
       }
     };
     tryPiece(() => (node.data.text = textOf(childNamed(topic, "title"))));
@@ -273,7 +304,7 @@ export function transformOldXmind(tree: XmlNode[]): NodeRecord {
     const groups = childrenNamed(childNamed(topic, "children"), "topics");
     tryPiece(() => {
       const attached = groups.find((g) => attr(g, "type") === "attached");
-      node.children = childrenNamed(attached, "topic").map(convert);
+      node.children = childrenNamed(attached, "topic").map((t) => convert(t, depth + 1));
     });
     tryPiece(() => {
       const summaryTopics = childrenNamed(
@@ -293,29 +324,78 @@ export function transformOldXmind(tree: XmlNode[]): NodeRecord {
     });
     return node;
   };
-  return convert(rootTopic);
+  return convert(rootTopic, 0);
 }
 
+/** Elements a workbook nests per topic level (children, topics, topic), with room for the sheet's own. */
+const MAX_XML_NESTING = 3 * (MAX_TREE_DEPTH + 1) + 16;
+
 export function xmlToTree(xml: string): XmlNode[] {
-  return new XMLParser({
+  const parser = new XMLParser({
     ignoreAttributes: false,
     attributeNamePrefix: "@_",
     preserveOrder: true,
     parseTagValue: false,
     parseAttributeValue: false,
     trimValues: false,
-  }).parse(xml) as XmlNode[];
+    maxNestedTags: MAX_XML_NESTING,
+  });
+  try {
+    return parser.parse(xml) as XmlNode[];
+  } catch (e) {
+    throw new XmindReadError(e instanceof Error && /nested tags/i.test(e.message) ? "too-deep" : "damaged");
+  }
 }
 
+const utf8 = new TextDecoder("utf-8");
+
+/** An entry's text, counted against the budget. */
+async function entryText(file: JSZip.JSZipObject, budget: Budget): Promise<string> {
+  const bytes = await entryBytes(file, budget.left);
+  if (bytes === TOO_LARGE) throw new XmindReadError("too-large");
+  budget.left -= bytes.length;
+  return utf8.decode(bytes);
+}
+
+/** Rejects with an XmindReadError that says why the workbook could not be read. */
 export async function parseXmindFile(
   file: Blob | ArrayBuffer | Uint8Array,
   options: XmindReadOptions | ChooseSheet = {},
 ): Promise<NodeRecord> {
   const opts = typeof options === "function" ? { chooseSheet: options } : options;
-  const zip = await JSZip.loadAsync(file);
+  try {
+    return await readWorkbook(file, opts);
+  } catch (e) {
+    if (e instanceof XmindReadError) throw e;
+    // The deepest workbooks overflow a parser's stack.
+    if (e instanceof RangeError) throw new XmindReadError("too-deep");
+    throw new XmindReadError("damaged");
+  }
+}
+
+async function readWorkbook(
+  file: Blob | ArrayBuffer | Uint8Array,
+  opts: XmindReadOptions,
+): Promise<NodeRecord> {
+  const budget: Budget = { left: opts.maxUnpackedBytes ?? Infinity };
+  let zip: JSZip;
+  try {
+    zip = await JSZip.loadAsync(file);
+  } catch {
+    throw new XmindReadError((await startsLikeZip(file)) ? "damaged" : "not-zip");
+  }
   const json = zip.file("content.json");
-  if (json) return transformXmind(await json.async("string"), zip.files, opts);
+  if (json) return transformXmind(await entryText(json, budget), zip.files, opts, budget);
   const xml = zip.file("content.xml") ?? zip.file("/content.xml");
-  if (xml) return transformOldXmind(xmlToTree(await xml.async("string")));
-  throw new Error(ERROR_PARSE);
+  if (xml) return transformOldXmind(xmlToTree(await entryText(xml, budget)));
+  throw new XmindReadError("damaged");
+}
+
+/** A zip archive begins with a local file header's "PK\x03\x04" (or an empty one's "PK\x05\x06"). */
+async function startsLikeZip(file: Blob | ArrayBuffer | Uint8Array): Promise<boolean> {
+  const head =
+    file instanceof Uint8Array
+      ? file.subarray(0, 4)
+      : new Uint8Array(file instanceof Blob ? await file.slice(0, 4).arrayBuffer() : file.slice(0, 4));
+  return head[0] === 0x50 && head[1] === 0x4b && (head[2] === 3 || head[2] === 5);
 }

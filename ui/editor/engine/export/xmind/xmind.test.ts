@@ -1,7 +1,7 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import type { NodeRecord } from "../../utils/types";
-import { ERROR_PARSE, parseXmindFile } from "./parse";
+import { parseXmindFile, XmindReadError, type XmindReadOptions } from "./parse";
 import { transformToXmind } from "./toXmind";
 
 // 1×1 transparent PNG.
@@ -151,16 +151,68 @@ describe("XMind workbook", () => {
     expect(shape(back)).toEqual({ text: "", note: "첫째", tag: ["하나"], children: [] });
   });
 
-  it.each([
-    ["an archive without either content entry", { "other.txt": "x" }, ERROR_PARSE],
-    ["a workbook without sheets", { "content.json": "[]" }, ERROR_PARSE],
-    ["damaged JSON", { "content.json": "[{" }, /JSON/],
-  ])("fails on %s", async (_, entries, error) => {
-    await expect(parseXmindFile(await zipOf(entries))).rejects.toThrow(error);
+  // A topic nested `levels` deep below the root, in the JSON form and in the XML form.
+  const deepJson = (levels: number) => {
+    let topic: Record<string, unknown> = { title: "끝" };
+    for (let i = 0; i < levels; i++) topic = { title: `${i}`, children: { attached: [topic] } };
+    return JSON.stringify([{ rootTopic: topic }]);
+  };
+  const deepXml = (levels: number) =>
+    "<xmap-content><sheet><topic><title>r</title>" +
+    '<children><topics type="attached"><topic><title>t</title>'.repeat(levels) +
+    "</topic></topics></children>".repeat(levels) +
+    "</topic></sheet></xmap-content>";
+  const zipBytes = async () => zipOf({ "content.json": deepJson(1) });
+
+  it.each<[string, () => Promise<Uint8Array>, string, XmindReadOptions?]>([
+    ["an archive without either content entry", () => zipOf({ "other.txt": "x" }), "damaged"],
+    ["a workbook without sheets", () => zipOf({ "content.json": "[]" }), "damaged"],
+    ["damaged JSON", () => zipOf({ "content.json": "[{" }), "damaged"],
+    ["bytes that are no archive", async () => new TextEncoder().encode("not a zip"), "not-zip"],
+    ["an archive cut short", async () => (await zipBytes()).subarray(0, 40), "damaged"],
+    ["a JSON workbook deeper than a map holds", () => zipOf({ "content.json": deepJson(1024) }), "too-deep"],
+    ["an XML workbook deeper than a map holds", () => zipOf({ "content.xml": deepXml(1024) }), "too-deep"],
+    [
+      "a content entry that unpacks past the limit",
+      () => zipOf({ "content.json": JSON.stringify([{ rootTopic: { title: "x".repeat(5000) } }]) }),
+      "too-large",
+      { maxUnpackedBytes: 4000 },
+    ],
+  ])("fails on %s, saying why", async (_, bytes, reason, options) => {
+    const error = await parseXmindFile(await bytes(), options).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(XmindReadError);
+    expect((error as XmindReadError).reason).toBe(reason);
   });
 
-  it("fails on a file that is not an archive", async () => {
-    await expect(parseXmindFile(new TextEncoder().encode("not a zip"))).rejects.toThrow();
+  it.each([
+    ["JSON", { "content.json": deepJson(1023) }, "끝"],
+    ["XML", { "content.xml": deepXml(1023) }, "t"],
+  ])("reads a %s workbook as deep as a map holds", async (_, entries, last) => {
+    let node = await parseXmindFile(await zipOf(entries));
+    let levels = 0;
+    while (node.children?.length) [node, levels] = [node.children[0], levels + 1];
+    expect([levels, node.data.text]).toEqual([1023, last]);
+  });
+
+  it("counts the pictures' bytes against the unpacked limit", async () => {
+    const image = (i: number) => ({ src: `xap:resources/p${i}.png`, width: 1, height: 1 });
+    const zip = new JSZip();
+    zip.file(
+      "content.json",
+      JSON.stringify([
+        {
+          rootTopic: {
+            title: "r",
+            children: { attached: [0, 1, 2].map((i) => ({ title: `${i}`, image: image(i) })) },
+          },
+        },
+      ]),
+    );
+    for (const i of [0, 1, 2]) zip.file(`resources/p${i}.png`, new Uint8Array(1000).fill(i));
+    const bytes = await zip.generateAsync({ type: "uint8array" });
+    await expect(parseXmindFile(bytes, { maxUnpackedBytes: 3500 })).resolves.toBeTruthy();
+    const error = await parseXmindFile(bytes, { maxUnpackedBytes: 2500 }).catch((e: unknown) => e);
+    expect((error as XmindReadError).reason).toBe("too-large");
   });
 
   it("reads an XMind 8 file with notes, labels, links and summaries, dropping its pictures", async () => {
