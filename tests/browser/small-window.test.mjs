@@ -184,6 +184,29 @@ for (const [name, storage] of [
   });
 }
 
+test("the export shortcut opens its drop-down beside its trigger, both in view", async () => {
+  // A narrow strip, whose export trigger lies past its edge.
+  const page = await start({ storage: { "bmap.navW": "440" } });
+  await page.keyboard.press("Control+Shift+E");
+  const panel = page.locator("[data-ribbon-menu=export]");
+  await panel.waitFor();
+  const trigger = page.locator(".rb-strip [data-menu-trigger] > button[aria-pressed=true]");
+  // The whole trigger shows: neither end of it lies past the strip or under its edge buttons.
+  const uncovered = await trigger.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const y = r.top + r.height / 2;
+    return [r.left + 2, r.right - 2].every((x) => el.contains(document.elementFromPoint(x, y)));
+  });
+  assert.ok(uncovered, "the trigger in view");
+  const [t, p] = [await trigger.boundingBox(), await panel.boundingBox()];
+  assert.ok(
+    p.x >= 0 && p.x + p.width <= W && p.y + p.height <= H,
+    `the drop-down inside: ${JSON.stringify(p)}`,
+  );
+  assert.ok(p.x <= t.x + t.width && p.x + p.width >= t.x, "the drop-down under its trigger");
+  await page.close();
+});
+
 /** The WCAG contrast ratio of two "rgb(...)" colours. */
 function contrast(a, b) {
   const lum = (c) => {

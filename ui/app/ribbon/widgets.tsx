@@ -1,5 +1,5 @@
 // The ribbon's building blocks: buttons, groups, drop-down menus and colour swatches.
-import { useRef, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { Icon, type IconKey } from "../ui/icons";
 import { MenuCloser, useFloatingPlace } from "../ui/Menu";
 import { ribbon, useRibbonState, type RibbonMenuId } from "./ribbonState";
@@ -90,6 +90,10 @@ export function RibbonMenu({
   const open = useRibbonState().menu === id;
   const anchor = useRef<HTMLSpanElement>(null);
   const panel = useRef<HTMLDivElement>(null);
+  // Opened by a shortcut or another menu in a narrow window, the trigger comes into view beside it.
+  useLayoutEffect(() => {
+    if (open) anchor.current?.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }, [open]);
   // Below the trigger, from the drop-down's drawn size: moved left at the window's right edge, at
   // most 70 % of the window high, scrolling.
   useFloatingPlace(
