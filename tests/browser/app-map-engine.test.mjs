@@ -207,7 +207,7 @@ test("every sticker of every group, from 삽입 › 스티커 and from the mini 
   };
   await page.click("[data-tab=insert]");
   await page.locator(".rb-strip .rb-menu button", { hasText: "스티커" }).click();
-  await pickAll(page.locator("[data-ribbon-menu=sticker] .rb-sticker"), true, "삽입 › 스티커");
+  await pickAll(page.locator("[data-ribbon-menu=sticker] .sticker-btn"), true, "삽입 › 스티커");
   await page.keyboard.press("Escape");
   await page.click("[data-mini=sticker]");
   await pickAll(page.locator("[data-testid=sticker-panel] .sticker-btn"), false, "mini toolbar");

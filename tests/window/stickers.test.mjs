@@ -84,7 +84,7 @@ test("every sticker picked from the ribbon menu and from the mini toolbar toggle
     await editor.waitFor(`return !!document.querySelector("[data-ribbon-menu=sticker]");`);
     await editor.waitFor(drawnWithStickers("b", 0), { message: "the sticker menu in place" });
     const perGroup = await editor.exec(
-      `return [...document.querySelectorAll("[data-ribbon-menu=sticker] .rb-stickers")].map((g) => g.children.length);`,
+      `return [...document.querySelectorAll("[data-ribbon-menu=sticker] .sticker-grid")].map((g) => g.children.length);`,
     );
     assert.deepEqual(perGroup, [15, 15, 15, 15]);
     let on = 0;
@@ -92,7 +92,7 @@ test("every sticker picked from the ribbon menu and from the mini toolbar toggle
       const base = on;
       await pickEach(
         editor,
-        `[data-ribbon-menu=sticker] .rb-sticker-group:nth-child(${g}) .rb-sticker`,
+        `[data-ribbon-menu=sticker] .sticker-group:nth-child(${g}) .sticker-btn`,
         perGroup[g - 1],
         (i) => base + i,
       );

@@ -1,6 +1,6 @@
 // The ribbon: its tabs (in the title bar), the command strip of the chosen tab, and the document
 // controls beside the window buttons.
-import { forwardRef, useEffect, useRef, useState, type MouseEvent } from "react";
+import { forwardRef, useEffect, useRef, type MouseEvent } from "react";
 import type { MindMap, Search } from "../../editor/engine";
 import { useKeyTipState } from "../actions/keyTips";
 import { isTextField } from "../frame/blockBrowserKeys";
@@ -14,6 +14,7 @@ import { useHostState } from "../useHostState";
 import { HomeTab } from "./HomeTab";
 import { InsertTab } from "./InsertTab";
 import { NO_MAP_TABS, ribbon, RIBBON_TABS, useRibbonState } from "./ribbonState";
+import { ScrollMore } from "./ScrollMore";
 import type { EditingSurfaces } from "./surfaces";
 import { ViewTab } from "./ViewTab";
 
@@ -28,72 +29,55 @@ export function RibbonTabs({
 }) {
   const { tab, expanded } = useRibbonState();
   const tips = useKeyTipState();
-  // In a narrow window the tabs scroll sideways: the chosen one is kept in view, and the edge where
-  // more tabs lie fades out.
+  // In a narrow window the tabs scroll sideways, with a button at the edge where more lie; the
+  // chosen one is kept in view.
   const row = useRef<HTMLDivElement>(null);
-  const [more, setMore] = useState<"" | "left" | "right" | "both">("");
   useEffect(() => {
-    const el = row.current;
-    if (!el) return;
-    const measure = () => {
-      const left = el.scrollLeft > 1;
-      const right = el.scrollLeft + el.clientWidth < el.scrollWidth - 1;
-      setMore(left && right ? "both" : left ? "left" : right ? "right" : "");
-    };
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    el.addEventListener("scroll", measure, { passive: true });
-    return () => {
-      observer.disconnect();
-      el.removeEventListener("scroll", measure);
-    };
-  }, []);
-  useEffect(() => {
-    const el = row.current;
-    const on = el?.querySelector(".rb-tab.on");
-    if (!el || !on) return;
-    const box = el.getBoundingClientRect();
-    const r = on.getBoundingClientRect();
-    if (r.left < box.left) el.scrollLeft -= box.left - r.left;
-    else if (r.right > box.right) el.scrollLeft += r.right - box.right;
+    row.current?.querySelector(".rb-tab.on")?.scrollIntoView({ block: "nearest", inline: "nearest" });
   }, [tab]);
   return (
-    <div
-      ref={row}
-      className="rb-tabs"
-      data-more={more || undefined}
-      role="tablist"
-      onContextMenu={onContextMenu}
-      onWheel={(e) => {
-        if (e.deltaX === 0) e.currentTarget.scrollLeft += e.deltaY;
-      }}
-    >
-      {RIBBON_TABS.map((t) => (
-        <button
-          key={t.id}
-          type="button"
-          role="tab"
-          className={`rb-tab${t.id === tab ? " on" : ""}`}
-          aria-selected={t.id === tab}
-          disabled={!hasMap && !NO_MAP_TABS.has(t.id)}
-          data-tab={t.id}
-          data-tab-tip={tips === 1 ? t.tip : undefined}
-          onClick={() => ribbon.pressTab(t.id)}
-          onDoubleClick={() => ribbon.toggleExpanded()}
-        >
-          {t.label}
-        </button>
-      ))}
-      <button
-        type="button"
-        className="icon-btn rb-collapse"
-        title={hover(s, expanded ? "리본 접기" : "리본 펼치기", "ribbon")}
-        aria-label={hover(s, expanded ? "리본 접기" : "리본 펼치기", "ribbon")}
-        onClick={() => ribbon.toggleExpanded()}
+    <div className="rb-tabs-frame">
+      <div
+        ref={row}
+        className="rb-tabs"
+        role="tablist"
+        onContextMenu={onContextMenu}
+        onWheel={(e) => {
+          if (e.deltaX === 0) e.currentTarget.scrollLeft += e.deltaY;
+        }}
       >
-        <Icon name={expanded ? "chevronUp" : "chevronDown"} size={16} />
-      </button>
+        {RIBBON_TABS.map((t) => (
+          <button
+            key={t.id}
+            type="button"
+            role="tab"
+            className={`rb-tab${t.id === tab ? " on" : ""}`}
+            aria-selected={t.id === tab}
+            disabled={!hasMap && !NO_MAP_TABS.has(t.id)}
+            data-tab={t.id}
+            data-tab-tip={tips === 1 ? t.tip : undefined}
+            onClick={() => ribbon.pressTab(t.id)}
+            onDoubleClick={() => ribbon.toggleExpanded()}
+          >
+            {t.label}
+            {tips === 1 && (
+              <span className="rb-tab-tip" aria-hidden="true">
+                {t.tip}
+              </span>
+            )}
+          </button>
+        ))}
+        <button
+          type="button"
+          className="icon-btn rb-collapse"
+          title={hover(s, expanded ? "리본 접기" : "리본 펼치기", "ribbon")}
+          aria-label={hover(s, expanded ? "리본 접기" : "리본 펼치기", "ribbon")}
+          onClick={() => ribbon.toggleExpanded()}
+        >
+          <Icon name={expanded ? "chevronUp" : "chevronDown"} size={16} />
+        </button>
+      </div>
+      <ScrollMore scroller={row} what="탭" />
     </div>
   );
 }
@@ -110,6 +94,8 @@ export function RibbonStrip({
   onContextMenu: (e: MouseEvent) => void;
 }) {
   const { tab, expanded, menu } = useRibbonState();
+  const scroller = useRef<HTMLDivElement>(null);
+  const groups = useRef<HTMLDivElement>(null);
   // A press outside the menus and their triggers closes the open drop-down.
   useEffect(() => {
     if (!menu) return;
@@ -142,14 +128,22 @@ export function RibbonStrip({
       onContextMenu={(e) => {
         if (!isTextField(e.target)) onContextMenu(e);
       }}
-      // In a narrow window the groups scroll sideways, and the wheel turns them (not over an open
-      // drop-down, which scrolls itself).
-      onWheel={(e) => {
-        if (e.deltaX === 0 && !(e.target as Element).closest?.(".flyout"))
-          e.currentTarget.scrollLeft += e.deltaY;
-      }}
     >
-      {content}
+      <div
+        ref={scroller}
+        className="rb-scroll"
+        // In a narrow window the groups scroll sideways, and the wheel turns them (not over an open
+        // drop-down, which scrolls itself).
+        onWheel={(e) => {
+          if (e.deltaX === 0 && !(e.target as Element).closest?.(".flyout"))
+            e.currentTarget.scrollLeft += e.deltaY;
+        }}
+      >
+        <div ref={groups} className="rb-groups">
+          {content}
+        </div>
+      </div>
+      <ScrollMore scroller={scroller} content={groups} what="명령" />
     </div>
   );
 }

@@ -1,6 +1,6 @@
-// The sticker drop-down: every sticker by group; a pick sticks it on the selection or takes it off,
-// and the menu stays open for the next.
-import { stickerGlyph, stickerGroups } from "../../editor/stickers/stickers";
+// The sticker drop-down: the sticker panel the mini toolbar shows; a pick sticks a sticker on the
+// selection or takes it off, and the menu stays open for the next.
+import { StickerPanel } from "../overlays/StickerPanel";
 import type { EditingSurfaces } from "./surfaces";
 import { onTopics } from "./bind";
 import { RibbonMenu } from "./widgets";
@@ -12,34 +12,10 @@ export function StickerMenu({ s, onPick }: { s: EditingSurfaces; onPick: (key: s
       icon="sticker"
       label="스티커"
       title="주제에 스티커 붙이기"
-      wide
       staysOpen
       {...onTopics(s)}
     >
-      {stickerGroups.map((g) => (
-        <div key={g.name} className="rb-sticker-group">
-          <div className="rb-menu-heading">{g.name}</div>
-          <div className="rb-stickers">
-            {g.items.map((item) => {
-              const glyph = stickerGlyph(item.key);
-              return (
-                <button
-                  key={item.key}
-                  type="button"
-                  className="rb-sticker"
-                  title={item.label}
-                  aria-label={item.label}
-                  onClick={() => onPick(item.key)}
-                >
-                  <svg width="20" height="20" viewBox="0 0 20 20" aria-hidden="true">
-                    <path d={glyph?.path} fill={glyph?.color ?? item.color} />
-                  </svg>
-                </button>
-              );
-            })}
-          </div>
-        </div>
-      ))}
+      <StickerPanel pick={onPick} className="rb-sticker-panel" />
     </RibbonMenu>
   );
 }

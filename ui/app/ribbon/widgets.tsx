@@ -1,7 +1,7 @@
 // The ribbon's building blocks: buttons, groups, drop-down menus and colour swatches.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { Icon, type IconKey } from "../ui/icons";
-import { MenuCloser } from "../ui/Menu";
+import { MenuCloser, useFloatingPlace } from "../ui/Menu";
 import { ribbon, useRibbonState, type RibbonMenuId } from "./ribbonState";
 
 export interface RibbonButtonProps {
@@ -94,13 +94,19 @@ export function RibbonMenu({
 }: RibbonMenuProps) {
   const open = useRibbonState().menu === id;
   const anchor = useRef<HTMLSpanElement>(null);
-  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  // Opened by a shortcut or another menu in a narrow window, the trigger comes into view beside it.
   useLayoutEffect(() => {
-    if (!open || !anchor.current) return setPlace(null);
-    const r = anchor.current.getBoundingClientRect();
-    const width = wide ? 360 : 210;
-    setPlace({ left: Math.max(8, Math.min(r.left, window.innerWidth - width - 8)), top: r.bottom + 4 });
-  }, [open, wide]);
+    if (open) anchor.current?.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }, [open]);
+  // Below the trigger, from the drop-down's drawn size: moved left at the window's right edge, at
+  // most 70 % of the window high, scrolling.
+  useFloatingPlace(
+    panel,
+    () => anchor.current?.getBoundingClientRect() ?? null,
+    () => ({ gap: 4, flip: true, maxHeight: window.innerHeight * 0.7 }),
+    [open],
+  );
   return (
     <span ref={anchor} className="rb-menu" data-menu-trigger="">
       <RibbonButton
@@ -114,13 +120,13 @@ export function RibbonMenu({
         chevron
         onClick={() => ribbon.toggleMenu(id)}
       />
-      {open && place && (
+      {open && (
         <MenuCloser value={staysOpen ? () => {} : () => ribbon.closeMenu()}>
           <div
+            ref={panel}
             className={`flyout rb-flyout${wide ? " wide" : ""}`}
             role="menu"
             data-ribbon-menu={id}
-            style={{ left: place.left, top: place.top }}
           >
             {children}
           </div>

@@ -1,6 +1,6 @@
 // Menu basics shared by the ribbon's menus and the context menus: a flyout placed inside the window
 // that closes on Escape, on a press outside it, or when an item is chosen (before the item acts).
-import { createContext, useContext, useLayoutEffect, useRef, type ReactNode } from "react";
+import { createContext, useContext, useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import { Icon, type IconKey } from "./icons";
 
 const MENU_MARGIN = 8;
@@ -13,6 +13,13 @@ interface Size {
   height: number;
 }
 
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
 /** The first placement at the pointer, before the menu is drawn. */
 export function initialMenuPlace(x: number, y: number, win: Size): { left: number; top: number } {
   return {
@@ -21,14 +28,80 @@ export function initialMenuPlace(x: number, y: number, win: Size): { left: numbe
   };
 }
 
-/** The placement once drawn: pulled back inside the window when it overflows at the bottom or right. */
-export function settleMenuPlace(place: { left: number; top: number }, menu: Size, win: Size) {
-  let { left, top } = place;
-  if (top + menu.height > win.height - MENU_MARGIN)
-    top = Math.max(MENU_MARGIN, win.height - MENU_MARGIN - menu.height);
-  if (left + menu.width > win.width - MENU_MARGIN)
-    left = Math.max(MENU_MARGIN, win.width - MENU_MARGIN - menu.width);
-  return { left, top };
+export interface FloatingOptions {
+  /** Room between the anchor and the panel. */
+  gap?: number;
+  /**
+   * A drop-down (true) opens below its trigger, or above it when only there is more room, and never
+   * covers it; a menu at the pointer (false) is pulled up as far as it must.
+   */
+  flip?: boolean;
+  /** The most the panel may be high, besides the window. */
+  maxHeight?: number;
+}
+
+/**
+ * Where a floating panel of natural `size` goes beside `anchor` (a trigger's box, or the pointer as
+ * an empty box), inside the window `win`: its left edge at the anchor's, moved left as far as its
+ * right edge needs; its height capped at the room it has, the rest scrolling.
+ */
+export function placeFloating(
+  anchor: Box,
+  size: Size,
+  win: Size,
+  { gap = 0, flip = false, maxHeight = Infinity }: FloatingOptions = {},
+): { left: number; top: number; maxHeight: number } {
+  const m = MENU_MARGIN;
+  const left = Math.max(m, Math.min(anchor.left, win.width - m - size.width));
+  if (!flip) {
+    const cap = Math.min(maxHeight, win.height - 2 * m);
+    const height = Math.min(size.height, cap);
+    const top = Math.max(m, Math.min(anchor.bottom, win.height - m - height));
+    return { left, top, maxHeight: cap };
+  }
+  const below = Math.min(maxHeight, win.height - m - (anchor.bottom + gap));
+  const above = Math.min(maxHeight, anchor.top - gap - m);
+  if (size.height <= below || below >= above)
+    return { left, top: anchor.bottom + gap, maxHeight: Math.max(0, below) };
+  return { left, top: anchor.top - gap - Math.min(size.height, above), maxHeight: above };
+}
+
+/**
+ * Keeps the floating panel `ref` placed by `anchor()` (read when placed) from its drawn size: before
+ * the first paint, and again when the window or the panel's content changes size.
+ */
+export function useFloatingPlace(
+  ref: RefObject<HTMLElement | null>,
+  anchor: () => Box | null,
+  options: () => FloatingOptions,
+  deps: readonly unknown[],
+): void {
+  const read = useRef({ anchor, options });
+  read.current = { anchor, options };
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const place = () => {
+      const at = read.current.anchor();
+      if (!at) return;
+      // The natural size, whatever height an earlier placement capped it at.
+      const border = el.offsetHeight - el.clientHeight;
+      const size = { width: el.offsetWidth, height: el.scrollHeight + border };
+      const win = { width: window.innerWidth, height: window.innerHeight };
+      const p = placeFloating(at, size, win, read.current.options());
+      el.style.left = `${p.left}px`;
+      el.style.top = `${p.top}px`;
+      el.style.maxHeight = `${p.maxHeight}px`;
+    };
+    place();
+    const observer = new ResizeObserver(place);
+    for (const child of el.children) observer.observe(child);
+    window.addEventListener("resize", place);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", place);
+    };
+  }, deps);
 }
 
 const CloseMenu = createContext<() => void>(() => {});
@@ -51,14 +124,14 @@ export function PopupMenu({
   const close = useRef(onClose);
   close.current = onClose;
 
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const win = { width: window.innerWidth, height: window.innerHeight };
-    const place = settleMenuPlace(initialMenuPlace(x, y, win), el.getBoundingClientRect(), win);
-    el.style.left = `${place.left}px`;
-    el.style.top = `${place.top}px`;
-  }, [x, y]);
+  const first = initialMenuPlace(x, y, { width: window.innerWidth, height: window.innerHeight });
+  // At the pointer: pulled back inside the window once drawn, and scrolling when taller than it.
+  useFloatingPlace(
+    ref,
+    () => ({ left: first.left, top: first.top, right: first.left, bottom: first.top }),
+    () => ({}),
+    [x, y],
+  );
 
   useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -78,7 +151,6 @@ export function PopupMenu({
     };
   }, []);
 
-  const first = initialMenuPlace(x, y, { width: window.innerWidth, height: window.innerHeight });
   return (
     <CloseMenu.Provider value={() => close.current()}>
       <div ref={ref} className="flyout menu" role="menu" style={{ left: first.left, top: first.top }}>

@@ -2,6 +2,7 @@
 import {
   Check,
   ChevronDown,
+  ChevronLeft,
   ChevronUp,
   ChevronRight,
   CircleCheck,
@@ -50,6 +51,7 @@ export const ICONS = {
   chevronDown: ChevronDown,
   chevronUp: ChevronUp,
   chevron: ChevronRight,
+  chevronLeft: ChevronLeft,
   close: X,
   command: Command,
   copy: Copy,
