@@ -7,6 +7,7 @@ import { chmodSync, mkdirSync, readFileSync, realpathSync, statSync, writeFileSy
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
+import { startOpenAiServer } from "./openaiServer.mjs";
 import { editorBinary, keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
 
 const settingsFile = (editor) => join(editor.dirs.appConfig, "settings.json");
@@ -25,6 +26,14 @@ const click = async (editor, css) => {
   await editor.waitFor(`return document.querySelector(${JSON.stringify(css)}) !== null;`);
   return editor.click(Object.values(await editor.find(css))[0]);
 };
+
+/** A real click on the button of a provider's row with this text. */
+async function clickRowButton(editor, provider, label) {
+  const button = await editor.waitFor(
+    `return [...document.querySelectorAll('[data-provider="${provider}"] button')].find((b) => b.textContent === ${JSON.stringify(label)}) ?? null;`,
+  );
+  return editor.click(Object.values(button)[0]);
+}
 
 /** Opens the settings page through the command palette, on the row with this label. */
 async function openSettings(editor, label) {
@@ -84,6 +93,59 @@ test("an OpenAI key typed into the providers tab lands in the settings file only
     );
   } finally {
     await editor.close();
+  }
+});
+
+// The field stores its text when it loses the focus; a button pressed at once must still use it.
+test("a typed address or model is what the row's next action uses, and a loaded list clears the error", async () => {
+  const server = await startOpenAiServer({ answers: {}, models: ["a-model", "b-model"] });
+  const sandbox = makeSandbox();
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    JSON.stringify({ prefs: { onboarded: true, ai: { bases: { lmstudio: `${server.url}/v1` } } } }),
+  );
+  const editor = await startEditor({ sandbox });
+  const result = (id) => textOf(editor, `[data-provider="${id}"] .ai-result`);
+  try {
+    await editor.settled();
+    await openSettings(editor, "설정");
+    await click(editor, '[data-section="ai"]');
+
+    await click(editor, '[data-provider="custom"] .ai-provider-head');
+    await click(editor, '[data-provider="custom"] input[aria-label="주소"]');
+    await editor.press("http://127.0.0.1:1/v1");
+    await clickRowButton(editor, "custom", "목록 불러오기");
+    await until(async () => (await result("custom")) !== null, "the failed load's message");
+    await click(editor, '[data-provider="custom"] input[aria-label="주소"]');
+    await editor.press([keys.control, "a"], `${server.url}/v1`);
+    await clickRowButton(editor, "custom", "목록 불러오기");
+    await until(() => server.requests.some((r) => r.method === "GET"), "the list request");
+    assert.deepEqual(
+      server.requests.map((r) => `${r.method} ${r.path}`),
+      ["GET /v1/models"],
+    );
+    await editor.waitFor(
+      `return document.querySelector('[data-provider="custom"] select[aria-label="모델"]')?.value === "a-model";`,
+    );
+    assert.equal(await result("custom"), null);
+    const ai = () => JSON.parse(readSettings(editor)).prefs.ai;
+    await until(() => ai().models?.custom === "a-model", "the first model stored");
+    assert.equal(ai().bases.custom, `${server.url}/v1`);
+
+    await click(editor, '[data-provider="lmstudio"] .ai-provider-head');
+    await click(editor, '[data-provider="lmstudio"] input[aria-label="모델"]');
+    await editor.press("typed-model");
+    await clickRowButton(editor, "lmstudio", "연결 시험");
+    await until(async () => (await result("lmstudio"))?.startsWith("응답 "), "the test's answer");
+    const asked = server.requests.filter((r) => r.method === "POST");
+    assert.deepEqual(
+      asked.map((r) => [r.path, r.body.model]),
+      [["/v1/chat/completions", "typed-model"]],
+    );
+    assert.equal(ai().models.lmstudio, "typed-model");
+  } finally {
+    await editor.close();
+    await server.close();
   }
 });
 
