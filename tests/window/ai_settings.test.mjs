@@ -3,7 +3,15 @@
 // applications show whether they are connected, a registration with an old path is repaired, and
 // the self-test starts the real MCP server. The about section asks a loopback update service.
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readFileSync, realpathSync, statSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  realpathSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -225,6 +233,49 @@ test("agent applications: connected, a stale path repaired, and the self-test", 
     const line = await until(() => textOf(editor, ".mcp-selftest"), "the self-test line", 20000);
     assert.match(line, /^정상 · 도구 11개 · \d+ms$/);
   } finally {
+    await editor.close();
+  }
+});
+
+// The agent application's registration command may take seconds; the window must answer meanwhile.
+test("connecting an agent application keeps the window answering and shows its progress", async () => {
+  const sandbox = makeSandbox();
+  const bin = join(sandbox.dirs.root, "bin");
+  mkdirSync(bin);
+  const started = join(sandbox.dirs.root, "started");
+  const release = join(sandbox.dirs.root, "release");
+  // "mcp add" waits until the test lets it go (at most 20 s, so a blocked window still ends the test).
+  writeFileSync(
+    join(bin, "claude"),
+    `#!/bin/sh
+if [ "$1 $2" = "mcp add" ]; then
+  : > '${started}'
+  i=0
+  while [ ! -e '${release}' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+exit 0
+`,
+  );
+  chmodSync(join(bin, "claude"), 0o755);
+  sandbox.env.PATH = `${bin}:/usr/bin:/bin`;
+  const editor = await startEditor({ sandbox });
+  const buttons = () =>
+    editor.exec(
+      `return [...document.querySelectorAll(".mcp-panel [data-target] button")].map((b) => b.textContent + (b.disabled ? " (off)" : ""));`,
+    );
+  try {
+    await editor.settled();
+    await openSettings(editor, "설정 · Claude Code 연결");
+    await click(editor, '[data-target="claude_code"] button');
+    await until(() => existsSync(started), "the registration command started");
+    // While it runs, the page answers scripts and has drawn the progress.
+    assert.deepEqual(await buttons(), ["연결 중… (off)", "연결 (off)", "연결 (off)", "연결 (off)"]);
+    assert.equal(existsSync(release), false);
+    writeFileSync(release, "");
+    await until(async () => (await buttons())[0] === "연결", "the buttons back");
+    await editor.waitFor(`return document.body.textContent.includes("Claude Code 에 연결했습니다.");`);
+  } finally {
+    writeFileSync(release, "");
     await editor.close();
   }
 });
