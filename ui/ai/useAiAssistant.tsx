@@ -190,12 +190,17 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
             .join(", ")
         }
         appGuide={appGuideNow}
-        runAppActions={(list) =>
-          runAppActions(
+        runAppActions={async (list) => {
+          const before = openMapId();
+          const done = await runAppActions(
             list,
             actionHost(() => engineRef.current),
-          )
-        }
+          );
+          // Another map is open now and the panel shows its conversation: the summary on the card
+          // would go unseen, so the status bar says it too.
+          if (openMapId() !== before) showToast(done);
+          return done;
+        }}
         addToMap={async (markdown, mapId) => {
           const n = await insertAiMarkdown(nodeHost, markdown, mapId ?? undefined);
           if (openMapId() !== mapId) throw new Error(NOT_OPEN);
