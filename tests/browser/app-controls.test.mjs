@@ -824,6 +824,8 @@ async function settle(seed, select, fresh = false) {
     if (now.side === "props") await page.keyboard.press("Control+e");
     if (now.side === "chat") await page.keyboard.press("Control+Shift+J");
     if (now.overlays.includes("outline")) await page.keyboard.press("Control+Shift+O");
+    // An error left by the row before: the same error raised again would change nothing to see.
+    if (now.error) await page.click(".error-bar button[aria-label=닫기]").catch(() => {});
     now = await state();
     if (now.tab !== pristine.tab || now.strip !== pristine.strip) {
       // A tab row hidden (a presentation still running) leaves this to the restart below.

@@ -3,10 +3,19 @@
 // applications show whether they are connected, a registration with an old path is repaired, and
 // the self-test starts the real MCP server. The about section asks a loopback update service.
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readFileSync, realpathSync, statSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  realpathSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { test } from "node:test";
+import { startOpenAiServer } from "./openaiServer.mjs";
 import { editorBinary, keys, makeSandbox, startEditor, until } from "./webdriver.mjs";
 
 const settingsFile = (editor) => join(editor.dirs.appConfig, "settings.json");
@@ -25,6 +34,14 @@ const click = async (editor, css) => {
   await editor.waitFor(`return document.querySelector(${JSON.stringify(css)}) !== null;`);
   return editor.click(Object.values(await editor.find(css))[0]);
 };
+
+/** A real click on the button of a provider's row with this text. */
+async function clickRowButton(editor, provider, label) {
+  const button = await editor.waitFor(
+    `return [...document.querySelectorAll('[data-provider="${provider}"] button')].find((b) => b.textContent === ${JSON.stringify(label)}) ?? null;`,
+  );
+  return editor.click(Object.values(button)[0]);
+}
 
 /** Opens the settings page through the command palette, on the row with this label. */
 async function openSettings(editor, label) {
@@ -84,6 +101,59 @@ test("an OpenAI key typed into the providers tab lands in the settings file only
     );
   } finally {
     await editor.close();
+  }
+});
+
+// The field stores its text when it loses the focus; a button pressed at once must still use it.
+test("a typed address or model is what the row's next action uses, and a loaded list clears the error", async () => {
+  const server = await startOpenAiServer({ answers: {}, models: ["a-model", "b-model"] });
+  const sandbox = makeSandbox();
+  writeFileSync(
+    join(sandbox.dirs.appConfig, "settings.json"),
+    JSON.stringify({ prefs: { onboarded: true, ai: { bases: { lmstudio: `${server.url}/v1` } } } }),
+  );
+  const editor = await startEditor({ sandbox });
+  const result = (id) => textOf(editor, `[data-provider="${id}"] .ai-result`);
+  try {
+    await editor.settled();
+    await openSettings(editor, "설정");
+    await click(editor, '[data-section="ai"]');
+
+    await click(editor, '[data-provider="custom"] .ai-provider-head');
+    await click(editor, '[data-provider="custom"] input[aria-label="주소"]');
+    await editor.press("http://127.0.0.1:1/v1");
+    await clickRowButton(editor, "custom", "목록 불러오기");
+    await until(async () => (await result("custom")) !== null, "the failed load's message");
+    await click(editor, '[data-provider="custom"] input[aria-label="주소"]');
+    await editor.press([keys.control, "a"], `${server.url}/v1`);
+    await clickRowButton(editor, "custom", "목록 불러오기");
+    await until(() => server.requests.some((r) => r.method === "GET"), "the list request");
+    assert.deepEqual(
+      server.requests.map((r) => `${r.method} ${r.path}`),
+      ["GET /v1/models"],
+    );
+    await editor.waitFor(
+      `return document.querySelector('[data-provider="custom"] select[aria-label="모델"]')?.value === "a-model";`,
+    );
+    assert.equal(await result("custom"), null);
+    const ai = () => JSON.parse(readSettings(editor)).prefs.ai;
+    await until(() => ai().models?.custom === "a-model", "the first model stored");
+    assert.equal(ai().bases.custom, `${server.url}/v1`);
+
+    await click(editor, '[data-provider="lmstudio"] .ai-provider-head');
+    await click(editor, '[data-provider="lmstudio"] input[aria-label="모델"]');
+    await editor.press("typed-model");
+    await clickRowButton(editor, "lmstudio", "연결 시험");
+    await until(async () => (await result("lmstudio"))?.startsWith("응답 "), "the test's answer");
+    const asked = server.requests.filter((r) => r.method === "POST");
+    assert.deepEqual(
+      asked.map((r) => [r.path, r.body.model]),
+      [["/v1/chat/completions", "typed-model"]],
+    );
+    assert.equal(ai().models.lmstudio, "typed-model");
+  } finally {
+    await editor.close();
+    await server.close();
   }
 });
 
@@ -163,6 +233,49 @@ test("agent applications: connected, a stale path repaired, and the self-test", 
     const line = await until(() => textOf(editor, ".mcp-selftest"), "the self-test line", 20000);
     assert.match(line, /^정상 · 도구 11개 · \d+ms$/);
   } finally {
+    await editor.close();
+  }
+});
+
+// The agent application's registration command may take seconds; the window must answer meanwhile.
+test("connecting an agent application keeps the window answering and shows its progress", async () => {
+  const sandbox = makeSandbox();
+  const bin = join(sandbox.dirs.root, "bin");
+  mkdirSync(bin);
+  const started = join(sandbox.dirs.root, "started");
+  const release = join(sandbox.dirs.root, "release");
+  // "mcp add" waits until the test lets it go (at most 20 s, so a blocked window still ends the test).
+  writeFileSync(
+    join(bin, "claude"),
+    `#!/bin/sh
+if [ "$1 $2" = "mcp add" ]; then
+  : > '${started}'
+  i=0
+  while [ ! -e '${release}' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+exit 0
+`,
+  );
+  chmodSync(join(bin, "claude"), 0o755);
+  sandbox.env.PATH = `${bin}:/usr/bin:/bin`;
+  const editor = await startEditor({ sandbox });
+  const buttons = () =>
+    editor.exec(
+      `return [...document.querySelectorAll(".mcp-panel [data-target] button")].map((b) => b.textContent + (b.disabled ? " (off)" : ""));`,
+    );
+  try {
+    await editor.settled();
+    await openSettings(editor, "설정 · Claude Code 연결");
+    await click(editor, '[data-target="claude_code"] button');
+    await until(() => existsSync(started), "the registration command started");
+    // While it runs, the page answers scripts and has drawn the progress.
+    assert.deepEqual(await buttons(), ["연결 중… (off)", "연결 (off)", "연결 (off)", "연결 (off)"]);
+    assert.equal(existsSync(release), false);
+    writeFileSync(release, "");
+    await until(async () => (await buttons())[0] === "연결", "the buttons back");
+    await editor.waitFor(`return document.body.textContent.includes("Claude Code 에 연결했습니다.");`);
+  } finally {
+    writeFileSync(release, "");
     await editor.close();
   }
 });

@@ -2,9 +2,10 @@
 // last line of the last user message picks the behaviour: "slow" sends one piece and holds the
 // stream open until the client goes; a line holding "reply:" and a text (with "\n" for line
 // feeds) answers that text; a message named in `answers` gets its answer; anything else is echoed.
+// GET …/models lists `models`.
 import { createServer } from "node:http";
 
-export async function startOpenAiServer({ answers = {} } = {}) {
+export async function startOpenAiServer({ answers = {}, models = ["stand-in-model"] } = {}) {
   const requests = [];
   const closed = [];
   const server = createServer((req, res) => {
@@ -13,6 +14,11 @@ export async function startOpenAiServer({ answers = {} } = {}) {
     req.on("end", () => {
       const body = raw ? JSON.parse(raw) : {};
       requests.push({ method: req.method, path: req.url, headers: req.headers, body });
+      if (req.method === "GET" && req.url.endsWith("/models")) {
+        res.writeHead(200, { "content-type": "application/json" });
+        res.end(JSON.stringify({ object: "list", data: models.map((id) => ({ id, object: "model" })) }));
+        return;
+      }
       if (req.method !== "POST" || !req.url.endsWith("/chat/completions")) {
         res.writeHead(404).end();
         return;

@@ -1,11 +1,11 @@
-// The side panel and the mini toolbar in the real window (WebKitGTK): the date field stores the due
-// date as YYYY-MM-DD, and pictures of the panel's sections, the toolbar and the sticker picker are
+// The side panel and the mini toolbar in the real window (WebKitGTK): the due date typed or picked is
+// stored as YYYY-MM-DD, and pictures of the panel's sections, the toolbar and the sticker picker are
 // kept, light and dark.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
 const root = node("출시 준비", "r", [
@@ -53,32 +53,101 @@ async function selectAndOpenPanel(editor, uid) {
   await editor.waitFor(`return !!document.querySelector("[data-testid=props-panel]");`);
 }
 
-test("the date field reads in Korean order in WebKitGTK and stores the due date as YYYY-MM-DD", async () => {
+const dueField = "input[data-field=due]";
+const valueOf = (editor, css) =>
+  editor.exec(`return document.querySelector(arguments[0])?.value ?? null;`, css);
+
+/** Replaces the due field's text by typing, and leaves the field with Tab. */
+async function typeDue(editor, text) {
+  await clickCss(editor, dueField);
+  await editor.press([keys.control, "a"], text, keys.tab);
+}
+
+// WebKitGTK's own date field has no calendar and keeps digits in its year part: typed dates were lost.
+test("a due date typed in the usual forms or picked from the month is stored as YYYY-MM-DD", async () => {
   const editor = await openEditor("light");
+  const stored = () => editor.exec(nodeKey("c", "bmapDue"));
   try {
     await selectAndOpenPanel(editor, "c");
-    assert.equal(await editor.exec(`return document.querySelector("input[data-field=due]").type;`), "date");
-    // The web view speaks Korean whatever the session's locale (the tests run in the C locale).
-    assert.match(await editor.exec(`return navigator.language;`), /^ko/);
-    const el = await editor.find("input[data-field=due]");
-    await editor.click(Object.values(el)[0]);
-    await shot(editor, "date-field-empty");
-    // The parts of the field in Korean order: year (up to six digits, so the right arrow moves on),
-    // then month and day.
-    await editor.press("2031\uE014" + "04\uE014" + "15");
-    await editor.press(keys.tab);
-    await shot(editor, "date-field-filled");
-    const stored = await editor.waitFor(nodeKey("c", "bmapDue"), {
-      message: "the due date to be stored",
-    });
-    assert.match(stored, /^\d{4}-\d{2}-\d{2}$/);
-    assert.equal(stored, "2031-04-15");
-    const tags = await editor.exec(nodeKey("c", "tag"));
-    assert.deepEqual(tags, [{ text: "마감 4/15", bmap: true, style: { fill: "#E2ECFD", color: "#1D4ED8" } }]);
+    await typeDue(editor, "20311225");
+    await until(async () => (await stored()) === "2031-12-25", "20311225 stored as 2031-12-25");
+    await until(
+      async () => (await valueOf(editor, dueField)) === "2031-12-25",
+      "the field showing 2031-12-25",
+    );
+    assert.deepEqual(await editor.exec(nodeKey("c", "tag")), [
+      { text: "마감 12/25", bmap: true, style: { fill: "#E2ECFD", color: "#1D4ED8" } },
+    ]);
+
+    // What cannot be read stays in the field with the reason; the stored date stands.
+    await typeDue(editor, "2031-13-45");
+    await editor.waitFor(
+      `return document.querySelector(".props-due-error")?.textContent.startsWith("날짜를 알아보지");`,
+    );
+    assert.equal(await valueOf(editor, dueField), "2031-13-45");
+    assert.equal(await stored(), "2031-12-25");
+
+    await typeDue(editor, "2031. 4. 15.");
+    await editor.waitFor(
+      `return document.querySelector(${JSON.stringify(dueField)}).value === "2031-04-15";`,
+    );
+    assert.equal(await stored(), "2031-04-15");
+    assert.equal(await editor.exec(`return !!document.querySelector(".props-due-error");`), false);
+
+    // The picker opens on the stored month; a day pressed is stored and closes it.
+    await clickCss(editor, "button[aria-label='달력에서 고르기']");
+    await editor.waitFor(
+      `return document.querySelector(".due-calendar-head b")?.textContent === "2031년 4월";`,
+    );
+    await clickCss(editor, ".due-calendar button[aria-label='다음 달']");
+    await editor.waitFor(
+      `return document.querySelector(".due-calendar-head b")?.textContent === "2031년 5월";`,
+    );
+    await clickCss(editor, ".due-calendar [data-date='2031-05-20']");
+    await editor.waitFor(`return !document.querySelector(".due-calendar");`);
+    await until(async () => (await stored()) === "2031-05-20", "the picked day stored");
+    await until(async () => (await valueOf(editor, dueField)) === "2031-05-20", "the field showing it");
   } finally {
     await editor.close();
   }
 });
+
+for (const uiTheme of ["light", "dark"]) {
+  test(`pictures of the due date's message and month picker inside the window, ${uiTheme}`, async () => {
+    const editor = await openEditor(uiTheme);
+    try {
+      await selectAndOpenPanel(editor, "b");
+      await typeDue(editor, "2099-02-30");
+      await editor.waitFor(`return !!document.querySelector(".props-due-error");`);
+      for (const [width, height] of [
+        [1280, 800],
+        [800, 520],
+      ]) {
+        await editor.setWindowSize(width, height);
+        await editor.waitFor(`return innerWidth === ${width} && innerHeight === ${height};`);
+        await editor.exec(
+          `document.querySelector(${JSON.stringify(dueField)}).scrollIntoView({ block: "center" });`,
+        );
+        await clickCss(editor, "button[aria-label='달력에서 고르기']");
+        await editor.waitFor(
+          `return document.querySelector(".due-calendar")?.style.visibility === "visible";`,
+        );
+        const box = await editor.exec(`
+          const r = document.querySelector(".due-calendar").getBoundingClientRect();
+          return [r.left, r.top, r.right, r.bottom];`);
+        assert.ok(
+          box[0] >= 0 && box[1] >= 0 && box[2] <= width && box[3] <= height,
+          `${box} in ${width}×${height}`,
+        );
+        await shot(editor, `due-date-${uiTheme}-${width}x${height}`);
+        await editor.press(keys.escape);
+        await editor.waitFor(`return !document.querySelector(".due-calendar");`);
+      }
+    } finally {
+      await editor.close();
+    }
+  });
+}
 
 /** Keeps a picture in test-results, and in BM_SHOTS_DIR when that is set. */
 async function shot(editor, name) {

@@ -15,7 +15,7 @@ import { useSettings } from "../app/settings/useSettings";
 import { host } from "../app/startup";
 import { useHostState } from "../app/useHostState";
 import { dialogs, useDialogOpen } from "../app/ui/dialogs";
-import { showToast } from "../app/ui/toast";
+import { endProgress, showProgress, showToast } from "../app/ui/toast";
 import { runAppActions, type AppActionHost, type OrganisingSettings } from "./appActions";
 import { buildAppGuide } from "./appGuide";
 import { chatHistories } from "./chat/histories";
@@ -126,8 +126,10 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
   useEffect(() => host.onMapRenamed((from, to) => chatHistories.rename(from, to)), []);
 
   const [aiBusy, setAiBusy] = useState(false);
-  const nodeHost = useMemo<NodeAiHost>(
-    () => ({
+  const nodeHost = useMemo<NodeAiHost>(() => {
+    // The working message stays until the answer or the failure, and only it is taken away then.
+    let working: number | null = null;
+    return {
       get engine() {
         return engineRef.current;
       },
@@ -135,13 +137,13 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
       notify: (m, o) => showToast(m, o?.error ? "error" : "info", o?.action),
       setAiBusy,
       setStatus: (text) => {
-        if (text) showToast(text);
+        if (working !== null) endProgress(working);
+        working = text ? showProgress(text) : null;
       },
       markdownToTree: (md, title) => api.markdownToTree(md, title),
       fitAfterRender: () => host.fitAfterNextRender(),
-    }),
-    [],
-  );
+    };
+  }, []);
 
   const getOutline = useCallback(() => outlineOf(engineRef.current), []);
 
@@ -188,12 +190,17 @@ export function useAiAssistant({ engine, openAiSettings }: AiAssistantOptions) {
             .join(", ")
         }
         appGuide={appGuideNow}
-        runAppActions={(list) =>
-          runAppActions(
+        runAppActions={async (list) => {
+          const before = openMapId();
+          const done = await runAppActions(
             list,
             actionHost(() => engineRef.current),
-          )
-        }
+          );
+          // Another map is open now and the panel shows its conversation: the summary on the card
+          // would go unseen, so the status bar says it too.
+          if (openMapId() !== before) showToast(done);
+          return done;
+        }}
         addToMap={async (markdown, mapId) => {
           const n = await insertAiMarkdown(nodeHost, markdown, mapId ?? undefined);
           if (openMapId() !== mapId) throw new Error(NOT_OPEN);

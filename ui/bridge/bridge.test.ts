@@ -175,6 +175,27 @@ describe("browser preview backend", () => {
     expect(await api.listTrash()).toEqual([]);
   });
 
+  it("lists the trash newest first, as the desktop does", async () => {
+    const { api } = bridge;
+    const now = vi.spyOn(Date, "now");
+    for (const [title, at] of [
+      ["가", 3000],
+      ["나", 1000],
+      ["다", 2000],
+    ] as const) {
+      await api.createMap(title);
+      now.mockReturnValue(at);
+      await api.deleteMap(title);
+    }
+    now.mockRestore();
+    const trash = (await api.listTrash()) as { title: string; deletedAt: number }[];
+    expect(trash.map((e) => [e.title, e.deletedAt])).toEqual([
+      ["가", 3000],
+      ["다", 2000],
+      ["나", 1000],
+    ]);
+  });
+
   it("treats ids named like object members as ordinary ids", async () => {
     const { api } = bridge;
     await expect(api.loadMap("toString")).rejects.toBe("문서를 찾을 수 없습니다");

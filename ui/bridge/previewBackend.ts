@@ -116,12 +116,15 @@ export async function mockBackend(name: string, args: Record<string, unknown>): 
       return null;
     }
     case "list_trash":
-      return Object.entries(readObject<PreviewDoc>(TRASH)).map(([key, d]) => ({
-        key,
-        title: d.title,
-        deletedAt: Number(key.slice(key.lastIndexOf("-") + 1)),
-        nodeCount: countNodes(d.mindMap?.root),
-      }));
+      // Newest first, as the desktop back end lists them.
+      return Object.entries(readObject<PreviewDoc>(TRASH))
+        .map(([key, d]) => ({
+          key,
+          title: d.title,
+          deletedAt: Number(key.slice(key.lastIndexOf("-") + 1)),
+          nodeCount: countNodes(d.mindMap?.root),
+        }))
+        .sort((a, b) => b.deletedAt - a.deletedAt);
     case "restore_trash": {
       const trash = readObject<PreviewDoc>(TRASH);
       const key = str("key");

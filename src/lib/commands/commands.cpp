@@ -58,7 +58,8 @@ constexpr std::array kCommands{
     CommandEntry{"llm_chat", CommandThread::main, &llm_chat_command},
     CommandEntry{"ai_cancel", CommandThread::main, &ai_cancel_command},
     CommandEntry{"e2e_mode", CommandThread::main, &e2e_mode_command},
-    CommandEntry{"install_mcp", CommandThread::main, &install_mcp_command},
+    // Runs the agent application's own registration command, which may take seconds.
+    CommandEntry{"install_mcp", CommandThread::task, &install_mcp_command},
 };
 
 CommandReply run(const CommandEntry& entry, AppHandle& app, const boost::json::value& args) {

@@ -3,6 +3,7 @@
 import {
   useCallback,
   useEffect,
+  useMemo,
   useRef,
   useState,
   useSyncExternalStore,
@@ -90,13 +91,18 @@ export default function ChatPanel(props: ChatPanelProps) {
   // The map whose answer is coming, and the answer so far.
   const [busyFor, setBusyFor] = useState<{ id: string; mark: number } | null>(null);
   const [live, setLive] = useState("");
-  const [applied, setApplied] = useState<ReadonlyMap<string, string>>(new Map());
-  // Blocks being applied or applied: a second press that comes before the card shows its
-  // confirmation must not apply the answer again.
+  // Cards that change the open map are applied once per visit of it, as its undo steps are; a card
+  // of app actions, which cannot be undone and may open another map, runs once for good: its result
+  // is kept with the conversation.
+  const kept = useSyncExternalStore(chatHistories.subscribe, () => chatHistories.applied(mapKey));
+  const [visit, setVisit] = useState<ReadonlyMap<string, string>>(new Map());
+  const applied = useMemo(() => (kept.size === 0 ? visit : new Map([...visit, ...kept])), [visit, kept]);
+  // Blocks being applied or applied on this visit: a second press that comes before the card shows
+  // its confirmation must not apply the answer again.
   const claimed = useRef(new Set<string>());
-  const clearApplied = () => {
+  const clearVisit = () => {
     claimed.current = new Set();
-    setApplied(new Map());
+    setVisit(new Map());
   };
   const [dropping, setDropping] = useState(false);
   const abort = useRef<AbortController | null>(null);
@@ -120,7 +126,6 @@ export default function ChatPanel(props: ChatPanelProps) {
     };
   }, [settings]);
 
-  useEffect(() => clearApplied(), [mapKey]);
   // Block bodies: newer engines answer scrolling with a promise, which must not become a clean-up.
   useEffect(() => {
     void endRef.current?.scrollIntoView({ block: "end" });
@@ -128,6 +133,8 @@ export default function ChatPanel(props: ChatPanelProps) {
   useEffect(() => {
     inputRef.current?.focus();
   }, []);
+
+  useEffect(() => clearVisit(), [mapKey]);
 
   const busy = busyFor !== null;
   const picked = pick.picked;
@@ -178,9 +185,11 @@ export default function ChatPanel(props: ChatPanelProps) {
   const apply = useCallback(
     async (key: string, kind: BlockKind, body: string) => {
       const p = latest.current;
+      const lasting = kind === "app-action";
       const claim = claimed.current;
-      if (claim.has(key)) return;
-      claim.add(key);
+      const mark = chatHistories.mark;
+      if (lasting ? !chatHistories.claim(mapKey, key) : claim.has(key)) return;
+      if (!lasting) claim.add(key);
       try {
         let done: string;
         if (kind === "app-action") done = await p.runAppActions(JSON.parse(body) as unknown[]);
@@ -191,13 +200,15 @@ export default function ChatPanel(props: ChatPanelProps) {
           const n = await p.addToMap(body, mapId);
           done = `주제 ${n}개를 넣었습니다 · Ctrl+Z 로 되돌리기`;
         }
-        setApplied((prev) => new Map(prev).set(key, done));
+        if (lasting) chatHistories.settle(mapKey, key, done, mark);
+        else setVisit((prev) => new Map(prev).set(key, done));
       } catch (e) {
-        claim.delete(key);
+        if (lasting) chatHistories.settle(mapKey, key, null, mark);
+        else claim.delete(key);
         setError(errorText(e));
       }
     },
-    [mapId],
+    [mapId, mapKey],
   );
 
   const attach = async (files: File[]) => {
@@ -276,7 +287,7 @@ export default function ChatPanel(props: ChatPanelProps) {
             aria-label="새 대화"
             onClick={() => {
               chatHistories.clear(mapKey);
-              clearApplied();
+              clearVisit();
             }}
           >
             <Plus size={16} aria-hidden="true" />

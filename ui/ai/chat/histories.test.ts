@@ -34,3 +34,22 @@ describe("chat conversations across a map's change of id", () => {
     expect(texts(h, "c")).toEqual(["질문", "답"]);
   });
 });
+
+describe("an applied card of a conversation", () => {
+  it("is taken once, freed by a failure, and kept with the conversation through a rename", () => {
+    const h = new ChatHistories();
+    h.append("a", say("질문"));
+    const mark = h.mark;
+    expect(h.claim("a", "1:0")).toBe(true);
+    expect(h.claim("a", "1:0")).toBe(false);
+    h.settle("a", "1:0", null, mark);
+    expect(h.claim("a", "1:0")).toBe(true);
+    h.rename("a", "b");
+    h.settle("a", "1:0", "완료: 새 맵 '여행'", mark);
+    expect(h.applied("b").get("1:0")).toBe("완료: 새 맵 '여행'");
+    expect(h.claim("b", "1:0")).toBe(false);
+    expect(h.applied("a").size).toBe(0);
+    h.clear("b");
+    expect(h.claim("b", "1:0")).toBe(true);
+  });
+});

@@ -15,6 +15,7 @@ import {
   cliAuthCached,
   cliGuidePages,
   cliStatusCached,
+  currentSettings,
   MODELS,
   pickProvider,
   providerBase,
@@ -34,7 +35,7 @@ import {
   type PickedProvider,
   type ProviderDef,
 } from "../providers";
-import { KeyInput, TextField } from "./fields";
+import { Drafts, DraftsContext, KeyInput, TextField } from "./fields";
 
 export interface AiSettingsProps {
   settings: AiSettingsView;
@@ -76,6 +77,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
   const [models, setModels] = useState<Record<string, string[]>>({});
   const [watched, setWatched] = useState<ReadonlySet<CliTool>>(new Set());
   const pick = useMemo(() => latestOnly((s: AiSettingsView) => pickProvider(s)), []);
+  const drafts = useMemo(() => new Drafts(), []);
 
   const repick = useCallback(
     (s: AiSettingsView) => {
@@ -111,6 +113,11 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
 
   const say = (id: string, text: string, good: boolean) =>
     setResults((r) => ({ ...r, [id]: { text, good } }));
+  const unsay = (id: string) =>
+    setResults((r) => {
+      const { [id]: _gone, ...rest } = r;
+      return rest;
+    });
   const run = async (id: string, what: string, job: () => Promise<void>) => {
     if (busy) return;
     setBusy(`${id}:${what}`);
@@ -147,13 +154,19 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
   const loadModels = (def: ProviderDef) =>
     run(def.id, "models", async () => {
       try {
-        const key = providerKey(settings, def.id);
-        const list = await api.llmModels(providerBase(settings, def.id), key === "" ? null : key);
+        // What the user typed into this row's fields, not the settings of the last render.
+        await drafts.flush();
+        const now = currentSettings();
+        const key = providerKey(now, def.id);
+        const list = await api.llmModels(providerBase(now, def.id), key === "" ? null : key);
         const names = Array.isArray(list) ? list.filter((m): m is string => typeof m === "string") : [];
         setModels((m) => ({ ...m, [def.id]: names }));
         if (names.length === 0) say(def.id, "모델이 없습니다", false);
-        else if (!providerModel(settings, def.id))
-          await update(withProviderModel(def.id, names[0]!) as SettingsChange);
+        else {
+          unsay(def.id);
+          if (!providerModel(currentSettings(), def.id))
+            await update(withProviderModel(def.id, names[0]!) as SettingsChange);
+        }
       } catch (e) {
         say(def.id, errorText(e), false);
       }
@@ -161,6 +174,7 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
   const test = (def: ProviderDef) =>
     run(def.id, "test", async () => {
       try {
+        await drafts.flush();
         const { text, ms } = await testProvider(def.id);
         say(def.id, `응답 “${text}” · ${(ms / 1000).toFixed(1)}초`, true);
       } catch (e) {
@@ -337,73 +351,75 @@ export function AiSettings({ settings, update }: AiSettingsProps) {
         : "연결된 AI가 없습니다 · 아래에서 하나를 설정하세요";
 
   return (
-    <div className="ai-settings">
-      <p className="settings-lead">
-        맵 만들기·넓히기·AI 대화에 쓸 AI를 고릅니다. 로그인된 앱은 API 키 없이 쓰고 있는 요금제로, 로컬 AI는
-        인터넷 없이 내 PC 안에서만 동작합니다. 키는 이 PC에만 저장돼요.
-      </p>
-      <div className="settings-row">
-        <div className="settings-row-text">
-          <b>쓸 AI</b>
-          <small data-testid="ai-pick">{pickText}</small>
+    <DraftsContext.Provider value={drafts}>
+      <div className="ai-settings">
+        <p className="settings-lead">
+          맵 만들기·넓히기·AI 대화에 쓸 AI를 고릅니다. 로그인된 앱은 API 키 없이 쓰고 있는 요금제로, 로컬 AI는
+          인터넷 없이 내 PC 안에서만 동작합니다. 키는 이 PC에만 저장돼요.
+        </p>
+        <div className="settings-row">
+          <div className="settings-row-text">
+            <b>쓸 AI</b>
+            <small data-testid="ai-pick">{pickText}</small>
+          </div>
+          <div className="settings-row-control">
+            <select
+              className="field"
+              aria-label="쓸 AI"
+              value={use}
+              onChange={(e) => void change(withProviderUse(e.target.value))}
+            >
+              <option value="auto">자동 (로그인된 앱 → API 키 → 로컬)</option>
+              {providerGroups.map((g) => (
+                <optgroup key={g} label={providerGroupLabels[g]}>
+                  {aiProviders
+                    .filter((p) => p.group === g)
+                    .map((p) => (
+                      <option key={p.id} value={p.id}>
+                        {p.label}
+                      </option>
+                    ))}
+                </optgroup>
+              ))}
+            </select>
+          </div>
         </div>
-        <div className="settings-row-control">
-          <select
-            className="field"
-            aria-label="쓸 AI"
-            value={use}
-            onChange={(e) => void change(withProviderUse(e.target.value))}
-          >
-            <option value="auto">자동 (로그인된 앱 → API 키 → 로컬)</option>
-            {providerGroups.map((g) => (
-              <optgroup key={g} label={providerGroupLabels[g]}>
-                {aiProviders
-                  .filter((p) => p.group === g)
-                  .map((p) => (
-                    <option key={p.id} value={p.id}>
-                      {p.label}
-                    </option>
-                  ))}
-              </optgroup>
-            ))}
-          </select>
-        </div>
-      </div>
-      {providerGroups.map((g) => (
-        <section key={g} className="ai-group">
-          <h3>{providerGroupLabels[g]}</h3>
-          {aiProviders
-            .filter((p) => p.group === g)
-            .map((def) => {
-              const chip = chipOf(def);
-              const isOpen = open === def.id;
-              return (
-                <div
-                  key={def.id}
-                  className={isOpen ? "ai-provider open" : "ai-provider"}
-                  data-provider={def.id}
-                >
-                  <button
-                    type="button"
-                    className="ai-provider-head"
-                    onClick={() => setOpen(isOpen ? null : def.id)}
+        {providerGroups.map((g) => (
+          <section key={g} className="ai-group">
+            <h3>{providerGroupLabels[g]}</h3>
+            {aiProviders
+              .filter((p) => p.group === g)
+              .map((def) => {
+                const chip = chipOf(def);
+                const isOpen = open === def.id;
+                return (
+                  <div
+                    key={def.id}
+                    className={isOpen ? "ai-provider open" : "ai-provider"}
+                    data-provider={def.id}
                   >
-                    <span className="settings-row-text">
-                      <span className="ai-provider-name">{def.label}</span>
-                      <span className="ai-provider-desc">{def.desc}</span>
-                    </span>
-                    {picked?.def.id === def.id && <span className="state-chip good">사용 중</span>}
-                    <span className={chip.warn ? "state-chip warn ai-status" : "state-chip ai-status"}>
-                      {chip.text}
-                    </span>
-                    <Icon name={isOpen ? "chevronUp" : "chevronDown"} size={16} />
-                  </button>
-                  {isOpen && <div className="ai-provider-body">{body(def)}</div>}
-                </div>
-              );
-            })}
-        </section>
-      ))}
-    </div>
+                    <button
+                      type="button"
+                      className="ai-provider-head"
+                      onClick={() => setOpen(isOpen ? null : def.id)}
+                    >
+                      <span className="settings-row-text">
+                        <span className="ai-provider-name">{def.label}</span>
+                        <span className="ai-provider-desc">{def.desc}</span>
+                      </span>
+                      {picked?.def.id === def.id && <span className="state-chip good">사용 중</span>}
+                      <span className={chip.warn ? "state-chip warn ai-status" : "state-chip ai-status"}>
+                        {chip.text}
+                      </span>
+                      <Icon name={isOpen ? "chevronUp" : "chevronDown"} size={16} />
+                    </button>
+                    {isOpen && <div className="ai-provider-body">{body(def)}</div>}
+                  </div>
+                );
+              })}
+          </section>
+        ))}
+      </div>
+    </DraftsContext.Provider>
   );
 }

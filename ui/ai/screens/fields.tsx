@@ -1,6 +1,6 @@
 // Fields of the AI settings that commit on leaving or Enter, and only when the trimmed text differs
 // from what is stored: the key field (hidden by default) and a plain text field.
-import { useEffect, useState } from "react";
+import { createContext, useContext, useEffect, useMemo, useRef, useState } from "react";
 import { Icon } from "../../app/ui/icons";
 import { committedText, isCommitEnter } from "../latest";
 
@@ -12,27 +12,70 @@ interface CommitProps {
   label: string;
 }
 
+/**
+ * The fields of one screen whose typed text may not be stored yet. A button pressed right after
+ * typing runs before the field's own commit has been stored (or, where the press takes no focus,
+ * before the field has left at all): its action first commits every field and waits for that.
+ */
+export class Drafts {
+  private commits = new Set<() => Promise<unknown>>();
+
+  register(commit: () => Promise<unknown>): () => void {
+    this.commits.add(commit);
+    return () => this.commits.delete(commit);
+  }
+
+  /** Commits what every field shows; settles once each commit has been stored or refused. */
+  async flush(): Promise<void> {
+    await Promise.allSettled([...this.commits].map((commit) => commit()));
+  }
+}
+
+export const DraftsContext = createContext<Drafts | null>(null);
+
 function useCommit({ value, onCommit }: CommitProps) {
   const [text, setText] = useState(value);
+  const latest = useRef({ text, value, onCommit });
+  latest.current = { text, value, onCommit };
+  // The commit under way and its text, so that leaving the field and a button's flush store it once.
+  const pending = useRef<{ text: string; done: Promise<unknown> } | null>(null);
   // A stored value changed elsewhere (another row's action, a reload) replaces what the field shows.
-  useEffect(() => setText(value), [value]);
-  const commit = () => {
-    const next = committedText(text, value);
-    if (next === null) return;
-    void Promise.resolve(onCommit(next)).then((stored) => {
-      if (stored === false) setText(value);
-    });
-  };
+  useEffect(() => {
+    pending.current = null;
+    setText(value);
+  }, [value]);
+  const commit = useMemo(
+    () => (): Promise<unknown> => {
+      const { text, value, onCommit } = latest.current;
+      const next = committedText(text, value);
+      if (next === null) return Promise.resolve();
+      if (pending.current?.text === next) return pending.current.done;
+      const done = Promise.resolve(onCommit(next)).then((stored) => {
+        if (stored === false) {
+          pending.current = null;
+          setText(latest.current.value);
+        }
+      });
+      pending.current = { text: next, done };
+      return done;
+    },
+    [],
+  );
+  const drafts = useContext(DraftsContext);
+  useEffect(() => drafts?.register(commit), [drafts, commit]);
   return {
     value: text,
-    onChange: (e: React.ChangeEvent<HTMLInputElement>) => setText(e.target.value),
-    onBlur: commit,
+    onChange: (e: React.ChangeEvent<HTMLInputElement>) => {
+      latest.current.text = e.target.value;
+      setText(e.target.value);
+    },
+    onBlur: () => void commit(),
     onKeyDown: (e: React.KeyboardEvent<HTMLInputElement>) => {
-      if (isCommitEnter({ key: e.key, isComposing: e.nativeEvent.isComposing, keyCode: e.keyCode })) commit();
+      if (isCommitEnter({ key: e.key, isComposing: e.nativeEvent.isComposing, keyCode: e.keyCode }))
+        void commit();
     },
   };
 }
-
 export function TextField(props: CommitProps) {
   const field = useCommit(props);
   return (

@@ -49,10 +49,13 @@ export function VersionOutline({
   );
 }
 
+/** What was read of one version: the document, or why it could not be read. */
+type Preview = { ts: number; doc: StoredDoc } | { ts: number; failed: string };
+
 export default function VersionsDialog({ mapId, onClose, onRestore, message }: VersionsDialogProps) {
   const [versions, setVersions] = useState<VersionEntry[] | null>(null);
   const [selected, setSelected] = useState<number | null>(null);
-  const [preview, setPreview] = useState<StoredDoc | null>(null);
+  const [read, setRead] = useState<Preview | null>(null);
   const latest = useRef({ message });
   latest.current = { message };
 
@@ -77,14 +80,22 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
     if (selected === null) return;
     let current = true;
     api.readVersion(mapId, selected).then(
-      (doc) => current && setPreview(doc as StoredDoc),
-      (e) => current && latest.current.message(errorText(e), "error"),
+      (doc) => current && setRead({ ts: selected, doc: doc as StoredDoc }),
+      (e) => {
+        if (!current) return;
+        setRead({ ts: selected, failed: errorText(e) });
+        latest.current.message(errorText(e), "error");
+      },
     );
     return () => {
       current = false;
     };
   }, [mapId, selected]);
 
+  // The preview and the restore follow the selected row only: what was read of another row (the
+  // one before, while this one is still being read) is neither shown nor restored.
+  const shown = read !== null && read.ts === selected ? read : null;
+  const preview = shown && "doc" in shown ? shown.doc : null;
   const root = preview?.mindMap?.root;
   return (
     <ModalShell title="버전 기록" icon="history" wide className="versions" onClose={onClose}>
@@ -119,6 +130,10 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
             <ul className="outline-tree">
               <VersionOutline node={root} budget={{ left: PREVIEW_BUDGET }} />
             </ul>
+          ) : shown && "failed" in shown ? (
+            <div className="list-empty">이 버전을 읽지 못했습니다</div>
+          ) : selected !== null && !shown ? (
+            <div className="list-empty">불러오는 중…</div>
           ) : (
             <div className="list-empty">왼쪽에서 버전을 고르면 내용을 보여 줍니다</div>
           )}

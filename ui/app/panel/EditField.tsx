@@ -22,8 +22,6 @@ export interface EditFieldProps {
   enterLeaves?: boolean;
   className?: string;
   label?: string;
-  /** A date field ("YYYY-MM-DD" values) instead of a text field. */
-  date?: boolean;
   id?: string;
 }
 
@@ -98,6 +96,6 @@ export function EditField(p: EditFieldProps) {
   return p.multiline ? (
     <textarea {...common} rows={p.rows ?? 1} onChange={(e) => setText(e.target.value)} />
   ) : (
-    <input {...common} id={p.id} type={p.date ? "date" : "text"} onChange={(e) => setText(e.target.value)} />
+    <input {...common} id={p.id} type="text" onChange={(e) => setText(e.target.value)} />
   );
 }

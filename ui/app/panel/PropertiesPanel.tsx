@@ -9,6 +9,7 @@ import { readStored, writeStored } from "../frame/layoutPrefs";
 import { StickerGlyph } from "../overlays/StickerPanel";
 import { Icon } from "../ui/icons";
 import { showToast } from "../ui/toast";
+import { DueDateField } from "./DueDateField";
 import { EditField } from "./EditField";
 import {
   iconLevel,
@@ -225,17 +226,12 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
         <div className="props-row">
           <label htmlFor="props-due">마감일</label>
           <div className="props-due">
-            {/* Written when left, like the other fields: WebKitGTK starts its year part over whenever
-                the value is set from outside, so writing on every key stored years such as 0001. */}
-            <EditField
+            {/* Written when left, like the other fields. */}
+            <DueDateField
               key={`due-${uid}`}
               id="props-due"
-              date
-              field="due"
-              label="마감일"
-              enterLeaves
-              shown={due}
-              onCommit={(text) =>
+              due={due}
+              write={(text) =>
                 on((n) => {
                   if (text !== str(n.getData("bmapDue")))
                     writeDueAndWho(p.run, n, text, str(n.getData("bmapWho")));

@@ -58,9 +58,15 @@ export function showToast(text: string, kind: ToastKind = "info", action?: Toast
  * A message that stays while a long operation runs, with an optional action (such as cancelling);
  * the next `showToast` replaces it, and null takes it away.
  */
-export function showProgress(text: string | null, action?: ToastAction): void {
+export function showProgress(text: string | null, action?: ToastAction): number {
   stopTimer();
   set({ message: text, action: text === null ? null : (action ?? null), messageSeq: ++raised });
+  return raised;
+}
+
+/** Takes away the message `showProgress` answered `seq` for, unless another has replaced it. */
+export function endProgress(seq: number): void {
+  if (state.messageSeq === seq) showProgress(null);
 }
 
 /** Runs the message's action and removes the message at once. */
