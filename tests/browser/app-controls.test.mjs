@@ -80,8 +80,11 @@ const PREP = {
     await PREP.edit(page);
     const count = () => page.evaluate(() => document.querySelectorAll(".mm-node").length);
     const added = await count();
-    // The keys reach the map again only once the closed editor has given back the focus.
-    await page.waitForFunction(() => !document.activeElement?.closest("[contenteditable=true]"));
+    // The keys reach the map again only once the closed editor has given back the focus (to the
+    // page, or to the editor standing by for the selection).
+    await page.waitForFunction(
+      () => !document.activeElement?.closest("[contenteditable=true]:not([data-key-sink])"),
+    );
     await page.keyboard.press("Control+z");
     await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length < n, added);
   },

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
 import { makeContainer, renderEnd, settle, tree } from "./engine/testing/engineFixture";
@@ -142,6 +142,48 @@ describe("createMindMapEngine", () => {
     expect(engine.textEdit.isShowTextEdit()).toBe(true);
     expect(engine.textEdit.getEditText()).toBe("");
     document.body.removeEventListener("keydown", count);
+  });
+
+  it("a selected topic's keys wait in the editor standing by: text opens it in place, other keys never type there", async () => {
+    const engine = await make();
+    const r = engine.renderer;
+    r.addNodeToActiveList(r.root!);
+    r.emitNodeActiveEvent(r.root!);
+    await vi.waitFor(() => expect(engine.textEdit.isStandingBy()).toBe(true));
+    const sink = document.querySelector<HTMLElement>("[data-key-sink]")!;
+    for (const [key, keyCode] of [
+      [" ", 32],
+      ["Backspace", 8],
+      ["Home", 36],
+      ["ArrowLeft", 37],
+    ] as const) {
+      const e = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+      Object.defineProperty(e, "keyCode", { value: keyCode });
+      sink.dispatchEvent(e);
+      expect(e.defaultPrevented, key).toBe(true);
+      expect(engine.textEdit.isShowTextEdit(), key).toBe(false);
+    }
+    // An input method's first syllable, already in the element when its key press arrives, stays.
+    sink.textContent = "ㅎ";
+    press(229, { key: "Process", isComposing: true }, sink);
+    await vi.waitFor(() => expect(engine.textEdit.isShowTextEdit()).toBe(true));
+    expect(engine.textEdit.getEditText()).toBe("ㅎ");
+    expect(sink.hasAttribute("data-key-sink")).toBe(false);
+    await closeEditorAndSettle(engine);
+    expect(r.root!.getData("text")).toBe("ㅎ");
+    // Once the edit is over the keys wait there again, and a Latin letter opens it just the same.
+    await vi.waitFor(() => expect(engine.textEdit.isStandingBy()).toBe(true));
+    expect(sink.textContent).toBe("");
+    const a = new KeyboardEvent("keydown", { key: "a", bubbles: true, cancelable: true });
+    Object.defineProperty(a, "keyCode", { value: 65 });
+    sink.dispatchEvent(a);
+    expect(a.defaultPrevented).toBe(false);
+    await vi.waitFor(() => expect(engine.textEdit.isShowTextEdit()).toBe(true));
+    // With the selection gone the keys go back to the page.
+    await closeEditorAndSettle(engine);
+    r.clearActiveNodeList();
+    r.emitNodeActiveEvent(null);
+    await vi.waitFor(() => expect(engine.textEdit.isStandingBy()).toBe(false));
   });
 
   it("made without drawing, it draws nothing until a map comes, then draws it as one made drawn", async () => {

@@ -6,6 +6,7 @@ import {
   Drag,
   Export,
   isComposingKey,
+  isKeySink,
   KeyboardNavigation,
   MindMap,
   RainbowLines,
@@ -39,6 +40,7 @@ export function isTextInput(el: EventTarget | null): boolean {
   const e = el as HTMLElement;
   const tag = e.tagName.toLowerCase();
   if (tag === "input" || tag === "textarea" || tag === "select") return true;
+  if (isKeySink(e)) return false;
   // Some DOMs lack isContentEditable; the attribute on the element or an ancestor says the same.
   return e.isContentEditable === true || !!e.closest?.('[contenteditable]:not([contenteditable="false"])');
 }
@@ -162,9 +164,14 @@ export function applyMapPalette(
 
 /**
  * Typing on the page with one node selected starts editing that node with the typed character;
- * keys that finish an input-method composition never reach the engine or the application.
+ * keys that finish an input-method composition never reach the engine or the application. While
+ * topics are selected and no text field has the focus, the keys go to the node editor standing by,
+ * so that an input method serves the first key too: a Korean syllable typed on a selected topic
+ * opens its editor with the composition going on in place.
  */
 export function installTypeToEdit(engine: MindMap): () => void {
+  const textEdit = engine.textEdit;
+  const opening = (e: KeyboardEvent) => [...(e.key ?? "")].length === 1 && e.key !== " " && e.key !== "/";
   const onKeydown = (e: KeyboardEvent) => {
     const composing = isComposingKey(e);
     if (composing && ["Enter", "Tab", "Escape", "NumpadEnter"].some((k) => e.key === k || e.code === k)) {
@@ -172,15 +179,55 @@ export function installTypeToEdit(engine: MindMap): () => void {
       e.stopPropagation();
       return;
     }
-    if (e.target !== document.body || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
+    const onPage = e.target === document.body || isKeySink(e.target);
+    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
     if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
-    const single = [...(e.key ?? "")].length === 1 && e.key !== " " && e.key !== "/";
-    if (!composing && !single) return;
+    if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
-    if (list.length !== 1 || engine.textEdit.isShowTextEdit()) return;
+    if (list.length !== 1 || textEdit.isShowTextEdit()) return;
     e.stopPropagation();
-    void engine.textEdit.show({ node: list[0], isFromKeyDown: true });
+    void textEdit.show({ node: list[0], isFromKeyDown: true });
+  };
+  // A key that no shortcut took and that opened nothing never types into the standing-by editor:
+  // Space, Enter or Backspace there would otherwise be text, or a caret move, nobody sees.
+  const afterKeydown = (e: KeyboardEvent) => {
+    if (!isKeySink(e.target) || isComposingKey(e) || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (!(opening(e) && engine.renderer.activeNodeList.length === 1)) e.preventDefault();
+  };
+  const mayHoldKeys = () => {
+    const active = document.activeElement;
+    const free = !active || active === document.body || isKeySink(active);
+    return (
+      free &&
+      engine.renderer.activeNodeList.length > 0 &&
+      !textEdit.isShowTextEdit() &&
+      !engine.demonstrating &&
+      !keysResting(engine) &&
+      !document.querySelector(".modal-backdrop")
+    );
+  };
+  // Looked at once the event that may have moved the focus or the selection is over.
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const holdKeys = () => {
+    if (timer !== undefined) return;
+    timer = setTimeout(() => {
+      timer = undefined;
+      if (mayHoldKeys()) textEdit.standBy();
+      else if (textEdit.isStandingBy()) textEdit.leaveStandBy();
+    });
   };
   window.addEventListener("keydown", onKeydown, true);
-  return () => window.removeEventListener("keydown", onKeydown, true);
+  window.addEventListener("keydown", afterKeydown);
+  for (const type of ["focusout", "keyup", "mouseup"]) window.addEventListener(type, holdKeys, true);
+  engine.on("node_active", holdKeys);
+  engine.on("hide_text_edit", holdKeys);
+  return () => {
+    clearTimeout(timer);
+    window.removeEventListener("keydown", onKeydown, true);
+    window.removeEventListener("keydown", afterKeydown);
+    for (const type of ["focusout", "keyup", "mouseup"]) window.removeEventListener(type, holdKeys, true);
+    engine.off("node_active", holdKeys);
+    engine.off("hide_text_edit", holdKeys);
+    textEdit.leaveStandBy();
+  };
 }

@@ -1,12 +1,17 @@
 // Keeps the web view's own browser behaviour out of the program: reload, print, find, view source,
 // developer tools, page zoom, its context menu, and files dropped onto the window replacing the page.
+import { isKeySink } from "../../editor/engine";
 
-/** An input, a text area, a drop-down or an editable element. */
+/**
+ * An input, a text area, a drop-down or an editable element; not the node editor standing by for
+ * the selection, whose keys are the map's.
+ */
 export function isTextField(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
   if (!el || typeof el.tagName !== "string") return false;
   const tag = el.tagName.toLowerCase();
   if (tag === "input" || tag === "textarea" || tag === "select") return true;
+  if (isKeySink(el)) return false;
   return el.isContentEditable === true || !!el.closest?.('[contenteditable]:not([contenteditable="false"])');
 }
 

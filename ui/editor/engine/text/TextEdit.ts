@@ -10,6 +10,14 @@ import { getVisibleColorFromTheme, isTransparent, isWhite } from "../utils/value
 
 export const EDIT_CLASS = "mm-node-edit-wrap";
 
+/** Marks the editor element while it only holds the keys for the selection (see `standBy`). */
+const KEY_SINK_ATTR = "data-key-sink";
+
+/** Whether a key's target is the empty editor holding the keys for the selection, not a text field. */
+export function isKeySink(target: EventTarget | null): boolean {
+  return !!(target as Element | null)?.hasAttribute?.(KEY_SINK_ATTR);
+}
+
 /** Letters, digits and input-method keys open the editor when typed on the page. */
 export function isOpeningKey(e: KeyboardEvent): boolean {
   const c = e.keyCode;
@@ -127,7 +135,7 @@ export class TextEdit {
   private onWindowKeydown(e: KeyboardEvent): void {
     const mm = this.mindMap;
     if (!mm.opt.enableAutoEnterTextEditWhenKeydown || mm.opt.readonly) return;
-    if (e.target !== mm.el.ownerDocument.body) return;
+    if (e.target !== mm.el.ownerDocument.body && !isKeySink(e.target)) return;
     if (e.ctrlKey || e.metaKey || e.altKey || e.shiftKey || !isOpeningKey(e)) return;
     // Typing is one of the map's keys: it rests whenever its shortcuts do.
     const check = mm.opt.customCheckEnableShortcut;
@@ -142,6 +150,74 @@ export class TextEdit {
 
   isShowTextEdit(): boolean {
     return this.showTextEdit;
+  }
+
+  /** Whether the editor element stands by, empty and unseen, holding the keys for the selection. */
+  isStandingBy(): boolean {
+    return !!this.textEditNode && isKeySink(this.textEditNode);
+  }
+
+  /**
+   * Gives the keys to the editor element, empty and unseen, over the selected node's text. An input
+   * method serves only an editable element: with the keys on the page body, the first key of a
+   * composition would arrive as a plain letter. Typing there opens the editor in place, so the
+   * composition started in it goes on unbroken.
+   */
+  standBy(): void {
+    if (this.showTextEdit || this.mindMap.opt.readonly) return;
+    const el = (this.textEditNode ??= this.createEditor());
+    const node = this.renderer.activeNodeList[0];
+    const rect = node ? this.textRect(node) : { left: 0, top: 0, width: 0, height: 0 };
+    if (!isKeySink(el)) el.replaceChildren();
+    el.setAttribute(KEY_SINK_ATTR, "");
+    // Unseen and of no size, it hides nothing and takes no pointer.
+    Object.assign(el.style, {
+      display: "block",
+      opacity: "0",
+      pointerEvents: "none",
+      overflow: "hidden",
+      width: "0",
+      height: "0",
+      minWidth: "0",
+      minHeight: "0",
+      padding: "0",
+      left: `${Math.floor(rect.left)}px`,
+      top: `${Math.floor(rect.top)}px`,
+    });
+    if (el.ownerDocument.activeElement === el) return;
+    el.focus({ preventScroll: true });
+    // Focus alone leaves no caret in an empty editable element, and without one the web view does
+    // not turn the input method on for it.
+    const sel = el.ownerDocument.getSelection();
+    if (sel) {
+      const range = el.ownerDocument.createRange();
+      range.selectNodeContents(el);
+      sel.removeAllRanges();
+      sel.addRange(range);
+    }
+  }
+
+  /** Hands the keys back to the page: the standing-by editor is emptied, hidden and left. */
+  leaveStandBy(): void {
+    const el = this.textEditNode;
+    if (!el || !isKeySink(el)) return;
+    this.endStandBy(el);
+    el.replaceChildren();
+    el.style.display = "none";
+    if (el.ownerDocument.activeElement === el) el.blur();
+  }
+
+  /** The element stops standing by and can be seen again; its text and focus stay as they are. */
+  private endStandBy(el: HTMLElement): void {
+    el.removeAttribute(KEY_SINK_ATTR);
+    Object.assign(el.style, {
+      opacity: "",
+      pointerEvents: "",
+      overflow: "",
+      width: "",
+      height: "",
+      padding: `${this.textNodePaddingY}px ${this.textNodePaddingX}px`,
+    });
   }
 
   getCurrentEditNode(): MindMapNode | null {
@@ -234,10 +310,23 @@ export class TextEdit {
     for (const type of ["keyup", "mousedown", "mouseup", "click", "dblclick"])
       el.addEventListener(type, (e) => e.stopPropagation());
     el.addEventListener("keydown", (e) => {
-      // Typing stays in the box; combinations such as Control+z still reach the shortcuts.
+      // Typing stays in the box; combinations such as Control+z still reach the shortcuts. While
+      // standing by, every key is the page's.
+      if (isKeySink(el)) return;
       if (isOpeningKey(e) && !(e.ctrlKey || e.metaKey || e.altKey)) e.stopPropagation();
     });
-    el.addEventListener("input", () => this.emitChange());
+    el.addEventListener("input", (e) => {
+      // Text that reached the standing-by element without opening the editor (nothing it could
+      // open on) is dropped: it would show up in the next edit.
+      if (isKeySink(el)) {
+        if (!(e as InputEvent).isComposing) el.replaceChildren();
+        return;
+      }
+      this.emitChange();
+    });
+    el.addEventListener("compositionend", () => {
+      if (isKeySink(el)) el.replaceChildren();
+    });
     el.addEventListener("paste", (e) => this.onPaste(e));
     (mm.opt.customInnerElsAppendTo ?? mm.el.ownerDocument.body).appendChild(el);
     return el;
@@ -260,6 +349,8 @@ export class TextEdit {
 
   private onPaste(e: ClipboardEvent): void {
     e.preventDefault();
+    // A paste while standing by is the map's (pasted topics), never text in the hidden element.
+    if (isKeySink(this.textEditNode)) return;
     const raw = e.clipboardData?.getData("text/plain") ?? "";
     const text = copiedNodeText(raw) ?? raw;
     this.insertPlainText(text);
@@ -295,6 +386,10 @@ export class TextEdit {
     const mm = this.mindMap;
     const opt = mm.opt;
     const el = (this.textEditNode ??= this.createEditor());
+    // Opened by typing into the standing-by element: what was typed there, a composition under way
+    // included, is the start of the text, and the element keeps its focus and caret.
+    const inPlace = isFromKeyDown && isKeySink(el) && el.ownerDocument.activeElement === el;
+    if (isKeySink(el)) this.endStandBy(el);
     const live = opt.openRealtimeRenderOnNodeTextEdit;
     if (live) this.setNodeTextVisible(node, true);
     const rect = this.textRect(node);
@@ -317,8 +412,8 @@ export class TextEdit {
       zIndex: String(opt.nodeTextEditZIndex),
     });
     if (!live) el.style.background = this.editorBackground(node);
-    el.replaceChildren();
-    if (!(isFromKeyDown && opt.autoEmptyTextWhenKeydownEnterEdit)) {
+    if (!inPlace) el.replaceChildren();
+    if (!inPlace && !(isFromKeyDown && opt.autoEmptyTextWhenKeydownEnterEdit)) {
       lines.forEach((line, i) => {
         if (i) el.appendChild(el.ownerDocument.createElement("br"));
         el.appendChild(el.ownerDocument.createTextNode(line));
@@ -331,6 +426,8 @@ export class TextEdit {
     el.style.lineHeight = multi ? "1.2" : "normal";
     el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
     this.showTextEdit = true;
+    this.cacheEditingText = "";
+    if (inPlace) return;
     el.focus();
     // Reopened at a new scale, the box goes on with the text typed so far: selected, the next key
     // would replace it.
@@ -343,7 +440,6 @@ export class TextEdit {
       sel.removeAllRanges();
       sel.addRange(range);
     }
-    this.cacheEditingText = "";
   }
 
   private place(
