@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
-import { settleMenuPlace } from "../ui/Menu";
+import { placeFloating } from "../ui/Menu";
 import { EditField } from "./EditField";
 import { dueText, monthWeeks, parseDueDate } from "./dueDate";
 import { dueDateParts } from "../../editor/filter/nodeFilter";
@@ -111,12 +111,12 @@ function DueCalendar({ anchor, due, onPick, onClose }: DueCalendarProps) {
     const a = anchor.getBoundingClientRect();
     const box = el.getBoundingClientRect();
     const win = { width: window.innerWidth, height: window.innerHeight };
-    const below = { left: a.right - box.width, top: a.bottom + 4 };
-    // Above the button when there is no room below it.
-    const place = below.top + box.height > win.height - 8 ? { ...below, top: a.top - 4 - box.height } : below;
-    const settled = settleMenuPlace({ left: Math.max(8, place.left), top: Math.max(8, place.top) }, box, win);
-    el.style.left = `${settled.left}px`;
-    el.style.top = `${settled.top}px`;
+    // Its right edge at the button's, below it or above it when there is more room there.
+    const at = { left: a.right - box.width, top: a.top, right: a.right, bottom: a.bottom };
+    const place = placeFloating(at, box, win, { gap: 4, flip: true });
+    el.style.left = `${place.left}px`;
+    el.style.top = `${place.top}px`;
+    el.style.maxHeight = `${place.maxHeight}px`;
     el.style.visibility = "visible";
   }, [anchor]);
 
