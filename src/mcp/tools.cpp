@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "mcp/doc_cache.hpp"
@@ -12,6 +14,7 @@
 #include "mcp/reply_buffer.hpp"
 #include "mcp/tool_args.hpp"
 #include "mcp/tool_handlers.hpp"
+#include "mcp/tool_limits.hpp"
 #include "mcp/tool_registry.hpp"
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
@@ -83,6 +86,10 @@ Reply create_map(const bj::object& args, const MapLauncher& launch) {
   const std::optional<std::string> markdown = optional_text_arg(args, "markdown");
   const std::optional<std::string> title_arg = optional_text_arg(args, "title");
   std::string title = title_arg ? std::string(utf8::trim(*title_arg)) : std::string();
+  // The outline's topics and a root above them.
+  const MapSize made = outline_size_at_most(markdown ? std::string_view(*markdown) : std::string_view()) +
+                       MapSize{title.size() + kTopicBytes, 1};
+  if (bm::Status s = check_map_size(made); !s) return make_error(s.error());
   const bool has_markdown = markdown && !utf8::is_blank(*markdown);
   bj::value root;
   if (!title.empty()) {
@@ -147,16 +154,23 @@ Reply add_nodes(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
+  const std::optional<std::string> markdown = optional_text_arg(args, "markdown");
+  const bj::value* texts = args.if_contains("texts");
+  const MapSize adding = outline_size_at_most(markdown ? std::string_view(*markdown) : std::string_view()) +
+                         texts_size_at_most(texts);
+  if (bm::Status s = check_map_size(adding); !s) return make_error(s.error());
   // Held until the save: a change made by another process meanwhile would be lost.
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
+  if (bm::Status s = check_map_size(MapSize{map_file_bytes(map_id), count_nodes(root_of(*doc))} + adding); !s)
+    return make_error(s.error());
 
   bj::array added;
-  if (auto markdown = optional_text_arg(args, "markdown"); markdown && !utf8::is_blank(*markdown)) {
+  if (markdown && !utf8::is_blank(*markdown)) {
     for (bj::value& n : parse_outline(*markdown)) added.push_back(std::move(n));
   }
-  if (const bj::value* texts = args.if_contains("texts"); texts != nullptr && texts->is_array()) {
+  if (texts != nullptr && texts->is_array()) {
     for (const bj::value& t : texts->get_array()) {
       if (t.is_string() && !utf8::is_blank(t.get_string()))
         added.push_back(new_node(utf8::trim(t.get_string())));
@@ -185,6 +199,15 @@ Reply update_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  // The texts the node is given, and those they replace.
+  const bj::value* text_arg = args.if_contains("text");
+  const bj::value* note_arg = args.if_contains("note");
+  const bj::value* tags_arg = args.if_contains("tags");
+  const bj::value* link_arg = args.if_contains("hyperlink");
+  const bool gives_tags = tags_arg != nullptr && tags_arg->is_array();
+  const std::size_t giving = text_bytes(text_arg) + text_bytes(note_arg) + text_bytes(link_arg) +
+                             (gives_tags ? text_bytes(tags_arg) : 0);
+  if (bm::Status s = check_map_size(MapSize{giving, 0}); !s) return make_error(s.error());
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
@@ -193,6 +216,21 @@ Reply update_node(const bj::object& args) {
   bj::value& data_value = node->as_object()["data"];
   if (!data_value.is_object()) data_value = bj::object();
   bj::object& data = data_value.get_object();
+  {
+    const auto replaced = [&](const bj::value* given, std::initializer_list<std::string_view> keys) {
+      std::size_t bytes = 0;
+      if (given != nullptr && given->is_string()) {
+        for (std::string_view key : keys) bytes += text_bytes(data.if_contains(key));
+      }
+      return bytes;
+    };
+    const std::size_t before = map_file_bytes(map_id);
+    const std::size_t freed =
+        std::min(before, replaced(text_arg, {"text", "richText"}) + replaced(note_arg, {"note"}) +
+                             replaced(link_arg, {"hyperlink", "hyperlinkTitle"}) +
+                             (gives_tags ? text_bytes(data.if_contains("tag")) : 0));
+    if (bm::Status s = check_map_size(MapSize{before - freed + giving, 0}); !s) return make_error(s.error());
+  }
 
   if (auto text = optional_text_arg(args, "text")) {
     data["text"] = *text;
@@ -269,6 +307,9 @@ Reply replace_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "markdown"});
   if (!required) return make_error(required.error());
   const auto& [map_id, markdown] = *required;
+  // The map becomes the outline's topics under one root.
+  if (bm::Status s = check_map_size(outline_size_at_most(markdown) + MapSize{kTopicBytes, 1}); !s)
+    return make_error(s.error());
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
