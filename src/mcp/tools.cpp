@@ -110,8 +110,11 @@ Reply create_map(const bj::object& args, const MapLauncher& launch) {
 
   std::string suffix;
   const bj::value* open = args.if_contains("open");
-  if (!(open != nullptr && open->is_bool() && !open->get_bool()) && launch(*id).ok())
-    suffix = ", 앱에서 열었습니다.";
+  if (!(open != nullptr && open->is_bool() && !open->get_bool())) {
+    // The map is made either way; the agent is told when it did not open.
+    const bm::Status launched = launch(*id);
+    suffix = launched ? ", 앱에서 열었습니다." : ", 앱에서 열지 못했습니다: " + launched.error();
+  }
   const bj::value& saved_root = root_of(doc);
   return "맵을 만들었습니다. map_id: " + *id + "\n노드 " + std::to_string(count_nodes(saved_root)) + "개" +
          suffix + "\n\n" + outline_with_ids(saved_root);
