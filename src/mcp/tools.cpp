@@ -207,9 +207,11 @@ Reply update_node(const bj::object& args) {
   const bj::value* note_arg = args.if_contains("note");
   const bj::value* tags_arg = args.if_contains("tags");
   const bj::value* link_arg = args.if_contains("hyperlink");
+  const auto given = [](const bj::value* v) { return v != nullptr && v->is_string(); };
   const bool gives_tags = tags_arg != nullptr && tags_arg->is_array();
-  const std::size_t giving = text_bytes(text_arg) + text_bytes(note_arg) + text_bytes(link_arg) +
-                             (gives_tags ? text_bytes(tags_arg) : 0);
+  const std::size_t giving =
+      (given(text_arg) ? text_bytes(text_arg) : 0) + (given(note_arg) ? text_bytes(note_arg) : 0) +
+      (given(link_arg) ? text_bytes(link_arg) : 0) + (gives_tags ? text_bytes(tags_arg) : 0);
   if (bm::Status s = check_map_size(MapSize{giving, 0}); !s) return make_error(s.error());
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
@@ -220,18 +222,20 @@ Reply update_node(const bj::object& args) {
   if (!data_value.is_object()) data_value = bj::object();
   bj::object& data = data_value.get_object();
   {
-    const auto replaced = [&](const bj::value* given, std::initializer_list<std::string_view> keys) {
+    const auto held = [&](std::initializer_list<std::string_view> keys) {
       std::size_t bytes = 0;
-      if (given != nullptr && given->is_string()) {
-        for (std::string_view key : keys) bytes += text_bytes(data.if_contains(key));
-      }
+      for (std::string_view key : keys) bytes += text_bytes(data.if_contains(key));
       return bytes;
     };
     const std::size_t before = map_file_bytes(map_id);
-    const std::size_t freed =
-        std::min(before, replaced(text_arg, {"text", "richText"}) + replaced(note_arg, {"note"}) +
-                             replaced(link_arg, {"hyperlink", "hyperlinkTitle"}) +
-                             (gives_tags ? text_bytes(data.if_contains("tag")) : 0));
+    std::size_t freed = 0;
+    if (given(text_arg)) freed += held({"text", "richText"});
+    if (given(note_arg)) freed += held({"note"});
+    // An empty link takes its title with it.
+    if (given(link_arg))
+      freed += held({"hyperlink"}) + (link_arg->get_string().empty() ? held({"hyperlinkTitle"}) : 0);
+    if (gives_tags) freed += held({"tag"});
+    freed = std::min(freed, before);
     if (bm::Status s = check_map_size(MapSize{before - freed + giving, 0}); !s) return make_error(s.error());
   }
 
