@@ -82,17 +82,27 @@ bj::value call_tool(const bj::object& message) {
   return result;
 }
 
+// Why an id cannot be answered under, or nothing when it can. JSON-RPC ids are texts, numbers or
+// null; a number beyond the double range (1e999) reads as infinity and could only be echoed as
+// null, which names no request. Such a request is refused instead of answered under another id.
+std::optional<std::string> id_fault(const bj::value& id) {
+  if (id.is_double() && !std::isfinite(id.get_double())) return "the id is not a finite number";
+  if (id.is_bool() || id.is_object() || id.is_array()) return "the id is not a string, number or null";
+  return std::nullopt;
+}
+
 }  // namespace
+
+boost::json::value invalid_request_reply(std::string_view fault) {
+  return failure(nullptr, -32600, "Invalid Request: " + std::string(fault));
+}
 
 std::optional<boost::json::value> handle_mcp_message(const boost::json::value& message) {
   const bj::object* request = message.if_object();
   if (request == nullptr) return std::nullopt;
   const bj::value* id = request->if_contains("id");
   if (id == nullptr) return std::nullopt;
-  // A number beyond the double range (1e999) reads as infinity and could only be echoed as null,
-  // which names no request: the request is refused instead of answered under another id.
-  if (id->is_double() && !std::isfinite(id->get_double()))
-    return failure(nullptr, -32600, "Invalid Request: the id is not a finite number");
+  if (auto fault = id_fault(*id)) return invalid_request_reply(*fault);
 
   const bj::value* method_value = request->if_contains("method");
   const std::string_view method = method_value != nullptr && method_value->is_string()
@@ -112,8 +122,8 @@ bool append_mcp_reply(const boost::json::value& message, std::string& out) {
   const bj::object* request = message.if_object();
   const bj::value* id = request != nullptr ? request->if_contains("id") : nullptr;
   const bj::value* method = id != nullptr ? request->if_contains("method") : nullptr;
-  const bool tool_call = method != nullptr && method->is_string() && method->get_string() == "tools/call" &&
-                         !(id->is_double() && !std::isfinite(id->get_double()));
+  const bool tool_call =
+      method != nullptr && method->is_string() && method->get_string() == "tools/call" && !id_fault(*id);
   if (!tool_call) {
     const std::optional<bj::value> reply = handle_mcp_message(message);
     if (!reply) return false;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bm::mcp {
 
@@ -12,13 +13,17 @@ namespace bm::mcp {
 inline constexpr const char* kDefaultProtocolVersion = "2025-06-18";
 
 // Answers one message. No value means nothing is written: the message has no `id` (a
-// notification, or not an object at all). Every request gets a reply; the only protocol error is
-// -32601 for an unknown method, and tool failures are successful replies marked `isError`.
+// notification, or not an object at all). Every request gets a reply: -32601 for an unknown
+// method, -32600 (with `id` null) for an id that is not a text, a finite number or null, and tool
+// failures are successful replies marked `isError`.
 std::optional<boost::json::value> handle_mcp_message(const boost::json::value& message);
 
 // Appends the compact form of the reply to `out` (the bytes `json::compact` gives for
 // `handle_mcp_message`); false when there is no reply. A tool's reply text, megabytes for a large
 // map, is escaped once straight into `out` instead of being copied into a JSON value first.
 bool append_mcp_reply(const boost::json::value& message, std::string& out);
+
+// The Invalid Request error (-32600) with `id` null; the message is "Invalid Request: " and the fault.
+boost::json::value invalid_request_reply(std::string_view fault);
 
 }  // namespace bm::mcp

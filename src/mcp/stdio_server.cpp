@@ -40,6 +40,11 @@ bool answer_line(std::string_view text, std::string& line) {
     return true;
   }
   if (!message->is_array()) return append_mcp_reply(*message, line);
+  // JSON-RPC answers an empty batch with one error object, not with an empty array.
+  if (message->get_array().empty()) {
+    line += bm::json::compact(invalid_request_reply("empty batch"));
+    return true;
+  }
 
   bool any = false;
   for (const bj::value& element : message->get_array()) {

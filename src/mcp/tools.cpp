@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "mcp/doc_cache.hpp"
@@ -12,6 +14,7 @@
 #include "mcp/reply_buffer.hpp"
 #include "mcp/tool_args.hpp"
 #include "mcp/tool_handlers.hpp"
+#include "mcp/tool_limits.hpp"
 #include "mcp/tool_registry.hpp"
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
@@ -83,6 +86,10 @@ Reply create_map(const bj::object& args, const MapLauncher& launch) {
   const std::optional<std::string> markdown = optional_text_arg(args, "markdown");
   const std::optional<std::string> title_arg = optional_text_arg(args, "title");
   std::string title = title_arg ? std::string(utf8::trim(*title_arg)) : std::string();
+  // The outline's topics and a root above them.
+  const MapSize made = outline_size_at_most(markdown ? std::string_view(*markdown) : std::string_view()) +
+                       MapSize{title.size() + kTopicBytes, 1};
+  if (bm::Status s = check_map_size(made); !s) return make_error(s.error());
   const bool has_markdown = markdown && !utf8::is_blank(*markdown);
   bj::value root;
   if (!title.empty()) {
@@ -103,8 +110,11 @@ Reply create_map(const bj::object& args, const MapLauncher& launch) {
 
   std::string suffix;
   const bj::value* open = args.if_contains("open");
-  if (!(open != nullptr && open->is_bool() && !open->get_bool()) && launch(*id).ok())
-    suffix = ", 앱에서 열었습니다.";
+  if (!(open != nullptr && open->is_bool() && !open->get_bool())) {
+    // The map is made either way; the agent is told when it did not open.
+    const bm::Status launched = launch(*id);
+    suffix = launched ? ", 앱에서 열었습니다." : ", 앱에서 열지 못했습니다: " + launched.error();
+  }
   const bj::value& saved_root = root_of(doc);
   return "맵을 만들었습니다. map_id: " + *id + "\n노드 " + std::to_string(count_nodes(saved_root)) + "개" +
          suffix + "\n\n" + outline_with_ids(saved_root);
@@ -147,16 +157,23 @@ Reply add_nodes(const bj::object& args) {
   auto required = required_texts(args, {"map_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id] = *required;
+  const std::optional<std::string> markdown = optional_text_arg(args, "markdown");
+  const bj::value* texts = args.if_contains("texts");
+  const MapSize adding = outline_size_at_most(markdown ? std::string_view(*markdown) : std::string_view()) +
+                         texts_size_at_most(texts);
+  if (bm::Status s = check_map_size(adding); !s) return make_error(s.error());
   // Held until the save: a change made by another process meanwhile would be lost.
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
+  if (bm::Status s = check_map_size(MapSize{map_file_bytes(map_id), count_nodes(root_of(*doc))} + adding); !s)
+    return make_error(s.error());
 
   bj::array added;
-  if (auto markdown = optional_text_arg(args, "markdown"); markdown && !utf8::is_blank(*markdown)) {
+  if (markdown && !utf8::is_blank(*markdown)) {
     for (bj::value& n : parse_outline(*markdown)) added.push_back(std::move(n));
   }
-  if (const bj::value* texts = args.if_contains("texts"); texts != nullptr && texts->is_array()) {
+  if (texts != nullptr && texts->is_array()) {
     for (const bj::value& t : texts->get_array()) {
       if (t.is_string() && !utf8::is_blank(t.get_string()))
         added.push_back(new_node(utf8::trim(t.get_string())));
@@ -185,6 +202,17 @@ Reply update_node(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "node_id"});
   if (!required) return make_error(required.error());
   const auto& [map_id, node_id] = *required;
+  // The texts the node is given, and those they replace.
+  const bj::value* text_arg = args.if_contains("text");
+  const bj::value* note_arg = args.if_contains("note");
+  const bj::value* tags_arg = args.if_contains("tags");
+  const bj::value* link_arg = args.if_contains("hyperlink");
+  const auto given = [](const bj::value* v) { return v != nullptr && v->is_string(); };
+  const bool gives_tags = tags_arg != nullptr && tags_arg->is_array();
+  const std::size_t giving =
+      (given(text_arg) ? text_bytes(text_arg) : 0) + (given(note_arg) ? text_bytes(note_arg) : 0) +
+      (given(link_arg) ? text_bytes(link_arg) : 0) + (gives_tags ? text_bytes(tags_arg) : 0);
+  if (bm::Status s = check_map_size(MapSize{giving, 0}); !s) return make_error(s.error());
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
@@ -193,6 +221,23 @@ Reply update_node(const bj::object& args) {
   bj::value& data_value = node->as_object()["data"];
   if (!data_value.is_object()) data_value = bj::object();
   bj::object& data = data_value.get_object();
+  {
+    const auto held = [&](std::initializer_list<std::string_view> keys) {
+      std::size_t bytes = 0;
+      for (std::string_view key : keys) bytes += text_bytes(data.if_contains(key));
+      return bytes;
+    };
+    const std::size_t before = map_file_bytes(map_id);
+    std::size_t freed = 0;
+    if (given(text_arg)) freed += held({"text", "richText"});
+    if (given(note_arg)) freed += held({"note"});
+    // An empty link takes its title with it.
+    if (given(link_arg))
+      freed += held({"hyperlink"}) + (link_arg->get_string().empty() ? held({"hyperlinkTitle"}) : 0);
+    if (gives_tags) freed += held({"tag"});
+    freed = std::min(freed, before);
+    if (bm::Status s = check_map_size(MapSize{before - freed + giving, 0}); !s) return make_error(s.error());
+  }
 
   if (auto text = optional_text_arg(args, "text")) {
     data["text"] = *text;
@@ -269,6 +314,9 @@ Reply replace_map(const bj::object& args) {
   auto required = required_texts(args, {"map_id", "markdown"});
   if (!required) return make_error(required.error());
   const auto& [map_id, markdown] = *required;
+  // The map becomes the outline's topics under one root.
+  if (bm::Status s = check_map_size(outline_size_at_most(markdown) + MapSize{kTopicBytes, 1}); !s)
+    return make_error(s.error());
   const MapLock lock = lock_map(map_id);
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());

@@ -442,6 +442,16 @@ Result<bj::value> parse(std::string_view text) {
   return make_error(ec.message() + " at line " + std::to_string(line) + " column " + std::to_string(column));
 }
 
+Result<Leading> parse_leading(std::string_view text) {
+  auto [value, ec, used] = detail::read_value(text, reader_options());
+  if (ec) {
+    auto [line, column] = line_column(text, used);
+    return make_error(ec.message() + " at line " + std::to_string(line) + " column " +
+                      std::to_string(column));
+  }
+  return Leading{std::move(value), used};
+}
+
 Result<bj::value> parse_strict(std::string_view text) {
   auto v = parse(text);
   if (!v) return v;

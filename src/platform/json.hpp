@@ -40,6 +40,14 @@ Status pretty_checked_into(const bj::object& o, std::string& out);
 // description followed by " at line L column C" (both 1-based; the column counts bytes).
 Result<bj::value> parse(std::string_view text);
 
+// The one JSON value at the start of the text (white space before it allowed), and the bytes it
+// took; what follows is left to the caller. For reading what is whole out of a damaged file.
+struct Leading {
+  bj::value value;
+  std::size_t used = 0;
+};
+Result<Leading> parse_leading(std::string_view text);
+
 // Like parse, but also refuses an object that names one key twice (the reader would keep only one).
 Result<bj::value> parse_strict(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 
 #include "platform/clock.hpp"
@@ -226,6 +227,39 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     return err;
   }
   return 0;
+}
+
+namespace {
+
+// `settings.json.damaged-20261213-144132` in UTC, with "-2", "-3"... when that name is taken.
+fs::path damaged_name(const fs::path& file, std::int64_t ms, int attempt) {
+  const std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  fs::path out = file;
+  out += ".damaged-";
+  out += stamp;
+  if (attempt > 1) out += "-" + std::to_string(attempt);
+  return out;
+}
+
+}  // namespace
+
+// The file never goes missing meanwhile: the MCP server reads the settings at any time.
+Result<fs::path> keep_damaged(const fs::path& file) {
+  const std::int64_t now = now_ms();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const fs::path kept = damaged_name(file, now, attempt);
+    int err = ::link(file.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (err != 0 && err != EEXIST) err = rename_no_replace(file, kept);  // no hard links here: move it
+    if (err == EEXIST) continue;
+    if (err != 0) return make_error(os_error_text(err));
+    if (::chmod(kept.c_str(), 0600) != 0) return make_error(last_os_error());
+    return kept;
+  }
+  return make_error(os_error_text(EEXIST));
 }
 
 }  // namespace bm

@@ -99,4 +99,9 @@ Status create_folders(const std::filesystem::path& path, mode_t mode = 0777);
 // the target exists).
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives a damaged file a second name beside it, `<name>.damaged-<UTC time>` (with "-2", "-3"...
+// when that name is taken), readable by the user alone, before a write replaces the first: what
+// could not be read is not lost. Returns the second name.
+Result<std::filesystem::path> keep_damaged(const std::filesystem::path& file);
+
 }  // namespace bm

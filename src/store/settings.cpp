@@ -1,17 +1,10 @@
 #include "store/settings.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <system_error>
 
-#include "platform/clock.hpp"
 #include "platform/folders.hpp"
 #include "platform/json.hpp"
-#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "store/file_io.hpp"
 
@@ -118,36 +111,6 @@ SettingsRead read_settings_at(const fs::path& path) {
   return r;
 }
 
-// `settings.json.damaged-20261213-144132` in UTC, with "-2", "-3"... when that name is taken.
-fs::path damaged_name(const fs::path& file, std::int64_t ms, int attempt) {
-  const std::time_t t = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  ::gmtime_r(&t, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  fs::path out = file;
-  out += ".damaged-";
-  out += stamp;
-  if (attempt > 1) out += "-" + std::to_string(attempt);
-  return out;
-}
-
-// Gives the damaged file a second name, readable by the user alone, before the write replaces the
-// first: settings.json never goes missing meanwhile, for the MCP server reads it at any time.
-Status keep_damaged(const fs::path& file) {
-  const std::int64_t now = now_ms();
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const fs::path kept = damaged_name(file, now, attempt);
-    int err = ::link(file.c_str(), kept.c_str()) == 0 ? 0 : errno;
-    if (err != 0 && err != EEXIST) err = rename_no_replace(file, kept);  // no hard links here: move it
-    if (err == EEXIST) continue;
-    if (err != 0) return make_error(os_error_text(err));
-    if (::chmod(kept.c_str(), 0600) != 0) return make_error(last_os_error());
-    return {};
-  }
-  return make_error(os_error_text(EEXIST));
-}
-
 }  // namespace
 
 fs::path resolve_docs_dir() {
@@ -239,7 +202,7 @@ Status set_settings(const Settings& s) {
   // What the page could not read must not be lost by writing over it: the user's keys, favourites
   // and folders may still be in there.
   if (read_settings_at(file).damaged) {
-    if (Status st = keep_damaged(file); !st) return make_error("저장 실패: " + st.error());
+    if (auto kept = keep_damaged(file); !kept) return make_error("저장 실패: " + kept.error());
   }
   return atomic_write(file, *text, FileMode::private_);
 }

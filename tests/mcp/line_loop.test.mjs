@@ -43,12 +43,39 @@ test("white space around a request and CRLF line ends are accepted", async () =>
 
 test("batches answer as one array in request order; empty answers write nothing", async () => {
   const input = [
-    "[]",
     `[${initialized},${initialized}]`,
     `[${ping(1)},${initialized},${ping(2)}]`,
     `[7,${ping(3)}]`,
   ].join("\n");
   assert.deepEqual(await exchange(input + "\n"), [`[${pong(1)},${pong(2)}]`, `[${pong(3)}]`]);
+});
+
+// JSON-RPC 2.0: an empty batch is one Invalid Request, and an id must be a text, a number or null.
+test("an empty batch and an id that is an object, an array or a boolean are Invalid Requests", async () => {
+  const invalid = (fault) =>
+    `{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: ${fault}"}}`;
+  const notAnId = invalid("the id is not a string, number or null");
+  const call = (id) =>
+    JSON.stringify({
+      jsonrpc: "2.0",
+      id,
+      method: "tools/call",
+      params: { name: "list_maps", arguments: {} },
+    });
+  const replies = await exchange(
+    ["[]", " [ ] ", ping({ a: 1 }), ping([1]), ping(true), call({ a: 1 }), `[${ping({ a: 1 })},${ping(1)}]`]
+      .map((l) => l + "\n")
+      .join(""),
+  );
+  assert.deepEqual(replies, [
+    invalid("empty batch"),
+    invalid("empty batch"),
+    notAnId,
+    notAnId,
+    notAnId,
+    notAnId,
+    `[${notAnId},${pong(1)}]`,
+  ]);
 });
 
 test("a line that is not one JSON value gets one parse-error reply and the loop goes on", async () => {

@@ -366,11 +366,13 @@ describe("opening a map in the editor", () => {
   before(() => (sandbox = makeSandbox()));
   after(() => sandbox?.cleanup());
 
-  // Without a display the started editor gives up at once, which is all this needs: it must have
-  // been started with exactly --open and the id, in its own session, and not as the server's child.
-  test("open_map starts the executable detached, with the id as the value of --open", async () => {
+  // Without a display the started editor gives up at once: the map is made but not opened, and the
+  // replies say so. While the server waits for that end, the started editor must be seen with exactly
+  // --open and the id, in its own session, and not as the server's child.
+  test("without a display the editor does not open: create_map and open_map say so", async () => {
     const server = startRawServer(sandbox.env);
     let id = 0;
+    const seen = [];
     const call = async (name, args) => {
       server.send(
         JSON.stringify({
@@ -380,32 +382,44 @@ describe("opening a map in the editor", () => {
           params: { name, arguments: args },
         }) + "\n",
       );
-      return JSON.parse(await server.nextLine()).result.content[0].text;
+      let line;
+      const reply = server.nextLine(60000).then((l) => (line = l));
+      while (line === undefined) {
+        seen.push(...processes().filter((p) => p.args[0] === serverPath && p.args[1] === "--open"));
+        await Promise.race([reply, new Promise((resolve) => setTimeout(resolve, 5))]);
+      }
+      return JSON.parse(line).result.content[0].text;
     };
-    const created = await call("create_map", { title: "-x 회의 준비" });
-    assert.match(created, /^맵을 만들었습니다\. map_id: -x 회의 준비\n노드 1개, 앱에서 열었습니다\.\n\n/);
+    try {
+      const NOT_OPENED = /앱 실행 실패: 앱이 창을 열지 못하고 끝났습니다 \(종료 코드 [1-9]\d*\)$/;
+      const created = await call("create_map", { title: "-x 회의 준비" });
+      const made = created.match(
+        /^맵을 만들었습니다\. map_id: -x 회의 준비\n노드 1개, 앱에서 열지 못했습니다: (.*)\n\n/,
+      );
+      assert.ok(made, created);
+      assert.match(made[1], NOT_OPENED);
+      assert.ok(readFileSync(path.join(sandbox.env.BRELLOWMARSH_DOCS_DIR, "-x 회의 준비.bmap")));
 
-    const seen = [];
-    for (let i = 0; i < 10; i++) {
-      assert.equal(
-        await call("open_map", { map_id: "-x 회의 준비" }),
-        "앱에서 '-x 회의 준비' 를 열었습니다.",
-      );
-      const all = processes();
-      seen.push(...all.filter((p) => p.args[0] === serverPath && p.args[1] === "--open"));
-      // Nothing started is left as the server's child, running or a zombie.
-      assert.deepEqual(
-        all.filter((p) => p.ppid === server.child.pid),
-        [],
-      );
+      for (let i = 0; i < 10; i++) {
+        const reply = await call("open_map", { map_id: "-x 회의 준비" });
+        assert.match(reply, /^오류: /);
+        assert.match(reply, NOT_OPENED);
+        // Nothing started is left as the server's child, running or a zombie.
+        assert.deepEqual(
+          processes().filter((p) => p.ppid === server.child.pid),
+          [],
+        );
+      }
+      assert.ok(seen.length > 0, "no started editor was seen");
+      for (const p of seen) {
+        assert.deepEqual(p.args, [serverPath, "--open", "-x 회의 준비"]);
+        assert.equal(p.sid, p.pid);
+        assert.notEqual(p.ppid, server.child.pid);
+      }
+    } finally {
+      // A failed step must not leave the server waiting for input.
+      assert.equal((await server.finish()).code, 0);
     }
-    assert.ok(seen.length > 0, "no started editor was seen");
-    for (const p of seen) {
-      assert.deepEqual(p.args, [serverPath, "--open", "-x 회의 준비"]);
-      assert.equal(p.sid, p.pid);
-      assert.notEqual(p.ppid, server.child.pid);
-    }
-    assert.equal((await server.finish()).code, 0);
     // The started editors end by themselves; wait for them before the sandbox goes.
     const deadline = Date.now() + 10000;
     while (

@@ -3,7 +3,15 @@
 // new maps say.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { keys, makeSandbox, startEditor } from "./webdriver.mjs";
 
@@ -75,6 +83,66 @@ test("saving the open map as a template writes its record first, keys in order, 
     );
     assert.equal(record.id, "u" + record.createdAt.toString(36));
     assert.match(record.markdown, /^# 주간 회의\n[^]*안건/);
+  } finally {
+    await editor.close();
+  }
+});
+
+// The file cut short or with one bad byte used to read as no templates, and the save wrote the new
+// one alone over it.
+test("saving over a damaged templates.json keeps its readable templates and the file, and says so once", async () => {
+  const sandbox = makeSandbox();
+  const dir = sandbox.dirs.appConfig;
+  const file = join(dir, "templates.json");
+  const old = [
+    { id: "u3", name: "셋째", cat: "mine", markdown: "# 셋째" },
+    { id: "u2", name: "둘째", cat: "mine", markdown: "# 둘째" },
+    { id: "u1", name: "첫째", cat: "mine", markdown: "# 첫째" },
+  ];
+  // One bad byte in the middle record's name.
+  const damaged = Buffer.from(JSON.stringify(old, null, 2));
+  damaged[damaged.indexOf(Buffer.from("둘째"))] = 0xff;
+  writeFileSync(file, damaged);
+  const kept = () => readdirSync(dir).filter((n) => n.startsWith("templates.json.damaged-"));
+  const editor = await startEditor({ sandbox });
+  const save = async (name) => {
+    await editor.exec(`window.__bmOpenDialog("saveTpl");`);
+    await editor.waitFor(`return document.querySelector(".save-tpl input") === document.activeElement;`);
+    await editor.exec(
+      `const input = document.querySelector(".save-tpl input");
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(name)});
+       input.dispatchEvent(new Event("input", { bubbles: true }));`,
+    );
+    await clickOn(editor, ".save-tpl .btn.primary");
+    await editor.waitFor(`return !document.querySelector(".save-tpl");`, { message: "the dialog to close" });
+    await editor.waitFor(
+      `return document.querySelector(".status-text")?.textContent === ${JSON.stringify(`'${name}' 템플릿을 저장했습니다 · 새 맵 › 내 템플릿`)};`,
+    );
+  };
+  try {
+    await editor.settled();
+    await editor.exec(
+      `return window.__bmDocs.createNewMap("주간 회의", "# 주간 회의\\n- 안건", null, null);`,
+    );
+    await editor.settled();
+    await save("새 템플릿");
+    const names = () => JSON.parse(readFileSync(file, "utf8")).map((t) => t.name);
+    assert.deepEqual(names(), ["새 템플릿", "셋째", "첫째"]);
+    assert.equal(kept().length, 1);
+    const keptFile = join(dir, kept()[0]);
+    assert.deepEqual(readFileSync(keptFile), damaged);
+    assert.equal(statSync(keptFile).mode & 0o777, 0o600);
+    assert.equal(
+      await editor.exec(`return document.querySelector(".error-bar")?.textContent;`),
+      `템플릿 파일을 다 읽지 못해 읽은 템플릿만 남겼습니다. 원래 파일은 같은 폴더에 ${kept()[0]} 이름으로 보관했습니다`,
+    );
+
+    // Told once: the file is whole now, and the next save keeps nothing and says nothing of it.
+    await clickOn(editor, ".error-bar .icon-btn");
+    await save("또 하나");
+    assert.deepEqual(names(), ["또 하나", "새 템플릿", "셋째", "첫째"]);
+    assert.equal(kept().length, 1);
+    assert.equal(await editor.exec(`return !!document.querySelector(".error-bar");`), false);
   } finally {
     await editor.close();
   }

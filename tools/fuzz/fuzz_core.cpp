@@ -577,8 +577,12 @@ void one_store(const TempHome& home) {
     if (back.api_key != s.api_key || back.pinned != s.pinned || written(back.prefs) != written(s.prefs))
       fail("settings did not survive a write and a read", settings);
   }
-  write_bytes(home.config() / "templates.json", chance(50) ? mutate("[{\"a\":1}]") : random_text(20));
+  write_bytes(home.config() / "templates.json",
+              chance(50)
+                  ? mutate(R"([{"id":"u2","name":"가","markdown":"# 가\n- {b}"},{"id":"u1","name":"b"}])")
+                  : random_text(20));
   bj::value t = bm::get_user_templates();
+  if (!t.is_array()) fail("templates read as no array", bm::json::compact(t));
   if (bm::set_user_templates(t) && bm::get_user_templates() != t && is_finite_everywhere(t))
     fail("templates changed on a round trip", bm::json::compact(t));
   bm::docs_dir();

@@ -93,7 +93,8 @@ export const api = {
   restoreTrash: (key: string) => call<string>("restore_trash", { key }),
   purgeTrash: (key?: string | null) => call<null>("purge_trash", { key }),
   getUserTemplates: () => call<Json>("get_user_templates"),
-  setUserTemplates: (templates: Json) => call<null>("set_user_templates", { templates }),
+  /** Null, or the name of the damaged file the back end kept beside the new one. */
+  setUserTemplates: (templates: Json) => call<string | null>("set_user_templates", { templates }),
   mcpPathStatus: () => call<Record<string, Json>>("mcp_path_status"),
   repairMcp: () => call<string>("repair_mcp"),
   mcpSelftest: () => call<{ ok: boolean; tools: number; ms: number }>("mcp_selftest"),

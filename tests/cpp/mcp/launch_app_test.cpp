@@ -1,9 +1,11 @@
 // The detached start of the editor, with this test binary standing in for it: started with
-// BM_LAUNCH_PROBE_DIR set, the binary records how it was started and ends before main.
+// BM_LAUNCH_PROBE_DIR set, the binary records how it was started and ends before main, with the
+// code BM_LAUNCH_PROBE_EXIT names (0 when unset), or runs on while it is "stay".
 #include "mcp/launch_app.hpp"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/detached_spawn.hpp"
@@ -27,6 +30,7 @@ namespace bj = boost::json;
 namespace fs = std::filesystem;
 
 constexpr const char* kProbeVar = "BM_LAUNCH_PROBE_DIR";
+constexpr const char* kProbeExitVar = "BM_LAUNCH_PROBE_EXIT";
 
 std::string link_target(const std::string& path) {
   char buf[4096];
@@ -64,7 +68,11 @@ const bool probe_ran = [] {
                     {"stdout", link_target("/proc/self/fd/1")},
                     {"stderr", link_target("/proc/self/fd/2")}};
   (void)replace_file(fs::path(dir) / (std::to_string(::getpid()) + ".json"), json::compact(report));
-  ::_exit(0);
+  const char* exit_code = std::getenv(kProbeExitVar);
+  if (exit_code != nullptr && std::string_view(exit_code) == "stay") {
+    while (true) ::pause();  // until the test kills it
+  }
+  ::_exit(exit_code != nullptr ? std::atoi(exit_code) : 0);
 }();
 
 // The reports of `count` probes, waiting up to ten seconds for them.
@@ -140,6 +148,41 @@ TEST_F(LaunchApp, ManyStartsLeaveNoZombie) {
   const std::string self = own_executable_path().value();
   for (std::size_t i = 0; i < kStarts; ++i) ASSERT_TRUE(launch_program_with_map(self, "m").ok());
   ASSERT_EQ(wait_for_reports(probe_dir_, kStarts).size(), kStarts);
+  EXPECT_EQ(own_children(), std::vector<std::string>{});
+}
+
+// Ending with 0 is a hand-over to a running editor and running on is an editor that started: both
+// opened the map. Ending at once with another code (an editor without a display) opened nothing.
+TEST_F(LaunchApp, AQuickFailingExitIsNoOpening) {
+  const std::string self = own_executable_path().value();
+  struct Case {
+    const char* probe;
+    std::chrono::milliseconds watch;
+    const char* error;  // null: opened
+  };
+  // The exits are watched for a minute (the call returns at the exit), the stay for a moment: no
+  // case depends on how fast the probe starts.
+  const Case cases[] = {
+      {"1", std::chrono::minutes(1), "앱 실행 실패: 앱이 창을 열지 못하고 끝났습니다 (종료 코드 1)"},
+      {"101", std::chrono::minutes(1), "앱 실행 실패: 앱이 창을 열지 못하고 끝났습니다 (종료 코드 101)"},
+      {"0", std::chrono::minutes(1), nullptr},
+      {"stay", std::chrono::milliseconds(200), nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(probe_dir_);
+    fs::create_directories(probe_dir_);
+    env_.set(kProbeExitVar, c.probe);
+    const Status launched = launch_program_with_map(self, "m", c.watch);
+    EXPECT_EQ(launched.ok() ? std::string("opened") : launched.error(), c.error ? c.error : "opened")
+        << c.probe;
+    const std::vector<bj::object> reports = wait_for_reports(probe_dir_, 1);
+    ASSERT_EQ(reports.size(), 1u) << c.probe;
+    if (std::string_view(c.probe) == "stay") {
+      const auto pid = static_cast<pid_t>(reports[0].at("pid").as_int64());
+      EXPECT_EQ(::kill(pid, 0), 0) << "the probe that stays should still run";
+      ::kill(pid, SIGKILL);
+    }
+  }
   EXPECT_EQ(own_children(), std::vector<std::string>{});
 }
 

@@ -24,10 +24,8 @@ std::string reply_to(std::string_view message) {
   return reply ? bm::json::compact(*reply) : "(none)";
 }
 
-TEST(McpHandler, EchoesIdsOfEveryTypeUnchanged) {
-  const char* ids[] = {"1",        "0",     "-7",   "1.5",  "18446744073709551615",
-                       R"("abc")", R"("")", "null", "true", R"({"a":[1]})",
-                       "[1,\"x\"]"};
+TEST(McpHandler, EchoesTextNumberAndNullIdsUnchanged) {
+  const char* ids[] = {"1", "0", "-7", "1.5", "18446744073709551615", R"("abc")", R"("")", "null"};
   for (const char* id : ids) {
     EXPECT_EQ(reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
               std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"result":{}})")
@@ -35,13 +33,30 @@ TEST(McpHandler, EchoesIdsOfEveryTypeUnchanged) {
   }
 }
 
-// Beyond the double range the id could only be written back as null, answering no request.
-TEST(McpHandler, IdsOutOfTheNumberRangeAreRefusedAsInvalid) {
-  for (const char* id : {"1e999", "-1e999"}) {
-    EXPECT_EQ(
-        reply_to(std::string(R"({"jsonrpc":"2.0","method":"ping","id":)") + id + "}"),
-        R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: the id is not a finite number"}})")
-        << id;
+// JSON-RPC ids are texts, numbers or null. Beyond the double range a number could only be written
+// back as null, answering no request; other types are not ids at all. A tool call is refused too,
+// before it runs.
+TEST(McpHandler, IdsThatAreNotTextsFiniteNumbersOrNullAreRefusedAsInvalid) {
+  bm::testing::TempEnv env;
+  const std::pair<const char*, const char*> cases[] = {
+      {"1e999", "the id is not a finite number"},
+      {"-1e999", "the id is not a finite number"},
+      {"true", "the id is not a string, number or null"},
+      {R"({"a":[1]})", "the id is not a string, number or null"},
+      {R"([1,"x"])", "the id is not a string, number or null"},
+  };
+  for (const auto& [id, fault] : cases) {
+    const std::string expected =
+        std::string(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: )") +
+        fault + R"("}})";
+    for (const char* method : {"ping", "tools/call"}) {
+      const std::string message = std::string(R"({"jsonrpc":"2.0","method":")") + method +
+                                  R"(","params":{"name":"list_maps"},"id":)" + id + "}";
+      EXPECT_EQ(reply_to(message), expected) << message;
+      std::string written;
+      ASSERT_TRUE(append_mcp_reply(bm::json::parse(message).value(), written));
+      EXPECT_EQ(written, expected) << message;
+    }
   }
 }
 

@@ -63,7 +63,10 @@ TEST(McpLineLoop, AnswersLineByLine) {
 
 TEST(McpLineLoop, BatchesAnswerAsOneArray) {
   const std::pair<std::string, std::string> cases[] = {
-      {"[]\n", ""},
+      // JSON-RPC answers an empty batch with one error object.
+      {"[]\n",
+       R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request: empty batch"}})"
+       "\n"},
       {"[" + kInitialized + "," + kInitialized + "]\n", ""},
       {"[1,\"x\",null]\n", ""},
       {"[" + kPing1 + "," + kInitialized + "," + kPing2 + "]\n", "[" + kPong1 + "," + kPong2 + "]\n"},

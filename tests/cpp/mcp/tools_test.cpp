@@ -334,14 +334,16 @@ TEST_F(McpTools, CreateMapTitlesLayoutsAndLaunch) {
     EXPECT_EQ(launched, c.launched ? std::vector<std::string>{c.id} : std::vector<std::string>{});
     EXPECT_EQ(reply.find(", 앱에서 열었습니다.") != std::string::npos, c.launched) << reply;
   }
-  // The reply's count and outline are those of the saved tree; a failed launch only drops the suffix.
+  // The reply's count and outline are those of the saved tree; a failed launch is told in place of
+  // the suffix: the map was made but not opened.
   launch_fails = true;
   const std::string reply = call("create_map", R"({"title":"T","markdown":"- 하나\n- 둘"})");
   const bj::value r = root("T");
   std::string outline = "- T  [id:" + std::string(r.at("data").at("uid").as_string()) + "]\n";
   for (const bj::value& c : r.at("children").as_array())
     outline += "  - " + node_text(c) + "  [id:" + std::string(c.at("data").at("uid").as_string()) + "]\n";
-  EXPECT_EQ(reply, "맵을 만들었습니다. map_id: T\n노드 3개\n\n" + outline);
+  EXPECT_EQ(reply, "맵을 만들었습니다. map_id: T\n노드 3개, 앱에서 열지 못했습니다: 앱 실행 실패: test\n\n" +
+                       outline);
   EXPECT_EQ(launched, std::vector<std::string>{"T"});
 }
 

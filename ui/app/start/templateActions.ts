@@ -3,6 +3,7 @@ import { api } from "../../bridge";
 import type { DocumentHost } from "../../documents/DocumentHost";
 import type { TemplateRecord } from "../../documents/templates/builtinTemplates";
 import { makeUserTemplate, newMapArgs, readUserTemplates } from "../../documents/templates/userTemplates";
+import { writeUserTemplates } from "../../documents/templates/writeUserTemplates";
 import type { MindMap } from "../../editor/engine";
 import { showToast } from "../ui/toast";
 
@@ -40,6 +41,6 @@ export async function saveAsTemplate(
     markdown: typeof markdown === "string" ? markdown : "",
     now: Date.now(),
   });
-  await api.setUserTemplates([record, ...stored]);
+  await writeUserTemplates([record, ...stored]);
   showToast(`'${name}' 템플릿을 저장했습니다 · 새 맵 › 내 템플릿`);
 }

@@ -7,6 +7,7 @@ import { ModalShell } from "../../app/ui/ModalShell";
 import type { TemplateRecord } from "./builtinTemplates";
 import { TemplateGrid } from "./TemplateGrid";
 import { readUserTemplates, withoutTemplate, type UserTemplates } from "./userTemplates";
+import { writeUserTemplates } from "./writeUserTemplates";
 
 export interface TemplatesDialogProps {
   onPick: (tpl: TemplateRecord) => void;
@@ -34,7 +35,7 @@ export default function TemplatesDialog({ onPick, onClose, onAi }: TemplatesDial
     const next = readUserTemplates(withoutTemplate(latest.current.stored, tpl.id));
     setUser(next);
     // The card stays gone until the dialog opens again, even when the write fails.
-    api.setUserTemplates(next.stored).catch(() => undefined);
+    writeUserTemplates(next.stored).catch(() => undefined);
   };
 
   return (
