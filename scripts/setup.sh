@@ -52,7 +52,7 @@ fi
 # build and npm from the npm registry, checked against the integrity hashes of tools/node's lock,
 # into tools/node; the system's Node.js stays as it is, and the scripts put the one in tools/node
 # first on PATH (scripts/node-env.sh).
-export PATH=${PATH//"$PWD/tools/node/node_modules/.bin:"/}
+export PATH=${PATH//"$PWD/tools/node/bin:"/}
 wanted=
 if ! wanted=$(node scripts/node-ok.cjs); then
   tools_hash=$(sha256sum tools/node/package-lock.json | cut -d' ' -f1)
@@ -62,6 +62,14 @@ if ! wanted=$(node scripts/node-ok.cjs); then
     (cd tools/node && npm ci --no-audit --no-fund --loglevel=error)
     echo "$tools_hash" > tools/node/node_modules/.bm-lock-hash
   fi
+  # npm links no program named "node", so the folder put on PATH is ours. Of the Node.js packages
+  # only the one for this machine's processor is installed.
+  mkdir -p tools/node/bin
+  for node_bin in tools/node/node_modules/node-linux-*/bin/node; do
+    if [ -x "$node_bin" ]; then ln -sfn "../${node_bin#tools/node/}" tools/node/bin/node; fi
+  done
+  ln -sfn ../node_modules/npm/bin/npm-cli.js tools/node/bin/npm
+  ln -sfn ../node_modules/npm/bin/npx-cli.js tools/node/bin/npx
 fi
 . scripts/node-env.sh
 if ! node scripts/node-ok.cjs >/dev/null; then

@@ -36,9 +36,17 @@ function entryKeys() {
 test("an install gives the program, a valid launcher entry, its icon and AppStream metainfo", () => {
   assert.ok(statSync(join(prefix, "bin", "brellowmarsh")).mode & 0o111);
   execFileSync("desktop-file-validate", [entryPath()], { stdio: "pipe" });
-  execFileSync("appstreamcli", ["validate", "--no-net", share("metainfo", `${appId}.metainfo.xml`)], {
-    stdio: "pipe",
+  const metainfo = share("metainfo", `${appId}.metainfo.xml`);
+  const validation = spawnSync("appstreamcli", ["validate", "--no-net", "--pedantic", metainfo], {
+    encoding: "utf8",
   });
+  assert.equal(validation.status, 0, validation.stdout);
+  assert.doesNotMatch(validation.stdout, /releases-info-missing/);
+  const { releaseDate } = JSON.parse(readFileSync(join(repoRoot, "package.json"), "utf8"));
+  assert.match(
+    readFileSync(metainfo, "utf8"),
+    new RegExp(`<releases>\\s*<release version="${version}" date="${releaseDate}"/>\\s*</releases>`),
+  );
   const keys = entryKeys();
   assert.equal(keys.Name, "브렐로마시");
   assert.equal(keys.Terminal, "false");
@@ -48,8 +56,12 @@ test("an install gives the program, a valid launcher entry, its icon and AppStre
   assert.equal(keys.Exec, `"${join(prefix, "bin", "brellowmarsh")}" %U`);
 });
 
+// The install itself refreshes the desktop's caches: no command by hand between it and the query.
 test("a .bmap file is of the entry's type through the shared MIME database", () => {
-  execFileSync("update-mime-database", [share("mime")], { stdio: "pipe" });
+  assert.match(
+    readFileSync(share("applications", "mimeinfo.cache"), "utf8"),
+    new RegExp(`^application/x-brellowmarsh=${appId.replaceAll(".", "\\.")}\\.desktop;$`, "m"),
+  );
   const sandbox = makeSandbox();
   try {
     const map = writeMapFile(sandbox.dirs.docs, "회의 준비", {
@@ -62,6 +74,23 @@ test("a .bmap file is of the entry's type through the shared MIME database", () 
     assert.equal(type, "application/x-brellowmarsh");
   } finally {
     sandbox.dispose();
+  }
+});
+
+test("a staged install (DESTDIR) leaves the caches to the package", () => {
+  const stage = mkdtempSync(join(tmpdir(), "bm-stage-"));
+  try {
+    execFileSync("cmake", ["--install", join(repoRoot, "build"), "--prefix", "/usr"], {
+      env: { ...process.env, DESTDIR: stage },
+      stdio: "pipe",
+    });
+    const staged = (...p) => join(stage, "usr", "share", ...p);
+    assert.ok(existsSync(staged("mime", "packages", `${appId}.xml`)));
+    assert.ok(existsSync(staged("applications", `${appId}.desktop`)));
+    assert.ok(!existsSync(staged("mime", "mime.cache")));
+    assert.ok(!existsSync(staged("applications", "mimeinfo.cache")));
+  } finally {
+    rmSync(stage, { recursive: true, force: true });
   }
 });
 
