@@ -141,3 +141,26 @@ test("--version and --help answer without a display; an unknown option opens no 
   assert.equal(bad.status, 2);
   assert.match(bad.stderr, /알 수 없는 옵션입니다: --frobnicate/);
 });
+
+// Without a display the editor cannot start; it says so, and that the MCP server needs none.
+for (const [display, said] of [
+  [undefined, /디스플레이를 찾을 수 없습니다/],
+  [":4093", /디스플레이를 열 수 없습니다 \(DISPLAY=:4093\)/],
+]) {
+  test(`the editor started with DISPLAY=${display ?? "(none)"} says why it cannot open and exits with 101`, () => {
+    const sandbox = makeSandbox();
+    try {
+      const env = { ...sandbox.env };
+      delete env.WAYLAND_DISPLAY;
+      if (display === undefined) delete env.DISPLAY;
+      else env.DISPLAY = display;
+      const run = spawnSync(editorBinary, [], { env, encoding: "utf8", timeout: 60_000 });
+      assert.equal(run.status, 101, run.stderr);
+      assert.match(run.stderr, said);
+      assert.match(run.stderr, /MCP 서버\(brellowmarsh mcp\)는 디스플레이 없이 실행됩니다/);
+      assert.doesNotMatch(run.stderr, /cannot open the display/);
+    } finally {
+      sandbox.dispose();
+    }
+  });
+}
