@@ -20,5 +20,10 @@ export default defineConfig({
     root: ".",
     include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
     environment: "node",
+    setupFiles: ["ui/testSetup.ts"],
+    // The engine's tests drive real renders and timers: on a loaded machine one may take many times
+    // its usual second, which is no fault.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

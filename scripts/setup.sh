@@ -50,6 +50,36 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The locked build and test tools need a newer Node.js than some systems bring (Debian 12's own is
+# 18; package.json's "engines" says which). Then the system's npm installs the official Node.js
+# build and npm from the npm registry, checked against the integrity hashes of tools/node's lock,
+# into tools/node; the system's Node.js stays as it is, and the scripts put the one in tools/node
+# first on PATH (scripts/node-env.sh).
+export PATH=${PATH//"$PWD/tools/node/bin:"/}
+wanted=
+if ! wanted=$(node scripts/node-ok.cjs); then
+  tools_hash=$(sha256sum tools/node/package-lock.json | cut -d' ' -f1)
+  if [ "$(cat tools/node/node_modules/.bm-lock-hash 2>/dev/null)" != "$tools_hash" ]; then
+    echo "setup: Node.js $(node --version) is older than the build tools accept ($wanted);" \
+      "installing Node.js into tools/node"
+    (cd tools/node && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$tools_hash" > tools/node/node_modules/.bm-lock-hash
+  fi
+  # npm links no program named "node", so the folder put on PATH is ours. Of the Node.js packages
+  # only the one for this machine's processor is installed.
+  mkdir -p tools/node/bin
+  for node_bin in tools/node/node_modules/node-linux-*/bin/node; do
+    if [ -x "$node_bin" ]; then ln -sfn "../${node_bin#tools/node/}" tools/node/bin/node; fi
+  done
+  ln -sfn ../node_modules/npm/bin/npm-cli.js tools/node/bin/npm
+  ln -sfn ../node_modules/npm/bin/npx-cli.js tools/node/bin/npx
+fi
+. scripts/node-env.sh
+if ! node scripts/node-ok.cjs >/dev/null; then
+  echo "setup: found no Node.js $wanted for this machine ($(uname -m)); install one and run again" >&2
+  exit 1
+fi
+
 # npm packages: reinstall only when the lock changed since the last install.
 lock_hash=$(sha256sum package-lock.json | cut -d' ' -f1)
 if [ "$(cat node_modules/.bm-lock-hash 2>/dev/null)" != "$lock_hash" ]; then

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
 
 scripts/setup.sh || exit 1
+. scripts/node-env.sh
 JOBS=$(nproc)
 failed=()
 passed=0

@@ -9,6 +9,11 @@ std::optional<std::string> AppState::take_pending_open() {
   return taken;
 }
 
+void AppState::set_pending_open(std::optional<std::string> id) {
+  std::lock_guard lock(pending_mutex_);
+  pending_open_ = std::move(id);
+}
+
 void AppState::record_own_save(const std::string& id, const SeenFile& written) {
   std::lock_guard lock(saves_mutex_);
   own_saves_[id] = written;

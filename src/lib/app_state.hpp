@@ -20,6 +20,7 @@ class AppState {
 
   // Takes the pending map id out; every later call gives nothing.
   std::optional<std::string> take_pending_open();
+  void set_pending_open(std::optional<std::string> id);
 
   // Records this process's last write of a map file (insert or overwrite); it is also the last
   // content seen.

@@ -68,9 +68,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   }
   if (open_value) {
     line.open = map_id_from_argument(*open_value);
+    if (*line.open != *open_value) line.open_path = *open_value;
     line.unopened = std::move(files);
   } else if (!files.empty()) {
     line.open = id_of_file(files.front());
+    if (*line.open != files.front()) line.open_path = files.front();
     line.unopened.assign(files.begin() + 1, files.end());
   }
   return line;
@@ -81,7 +83,8 @@ std::string version_text() { return std::string("브렐로마시 ") + BM_VERSION
 std::string usage_text() {
   return "사용법:\n"
          "  brellowmarsh [파일...]           편집기를 엽니다. .bmap 파일(경로나 file:// 주소)을 주면\n"
-         "                                  문서 폴더에서 같은 이름의 맵을 엽니다.\n"
+         "                                  그 맵을 엽니다. 문서 폴더 밖의 파일은 문서 폴더에\n"
+         "                                  복사해 엽니다.\n"
          "  brellowmarsh --open <맵 ID|경로>  그 맵을 엽니다. 편집기가 이미 떠 있으면 그 창에서 엽니다.\n"
          "  brellowmarsh mcp                 MCP 서버를 표준 입출력으로 실행합니다.\n"
          "  brellowmarsh --version           버전을 보여 줍니다.\n"

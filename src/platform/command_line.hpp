@@ -13,6 +13,9 @@ struct CommandLine {
   Mode mode = Mode::editor;
   // The map to open: the value of the first "--open", else the first file argument.
   std::optional<std::string> open;
+  // The file `open` was read from, when it names a ".bmap" file (a local path; relative to the
+  // folder the program was started in).
+  std::optional<std::string> open_path;
   // File arguments that are not opened: one map opens at a time.
   std::vector<std::string> unopened;
   // For usage_error: what was wrong.

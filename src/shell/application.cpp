@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -225,6 +226,22 @@ class ShellImpl final : public Shell, public AppHandle {
   std::unique_ptr<MainWindow> window_;
 };
 
+// Said when the toolkit opens no display, with the variables it looked at: the editor needs a
+// graphical session, while the MCP server, which agents start from anywhere, needs none.
+std::string no_display_message() {
+  std::string looked;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    looked += (looked.empty() ? "" : ", ") + std::string(name) + "=" + value;
+  }
+  const std::string what =
+      looked.empty() ? "디스플레이를 찾을 수 없습니다 (DISPLAY와 WAYLAND_DISPLAY가 설정되어 있지 않습니다)."
+                     : "디스플레이를 열 수 없습니다 (" + looked + ").";
+  return what +
+         "\n편집기 창은 그래픽 세션에서만 열립니다. MCP 서버(brellowmarsh mcp)는 디스플레이 없이 실행됩니다.";
+}
+
 }  // namespace
 
 AppBuilder& AppBuilder::add_on(std::unique_ptr<AddOn> add_on) {
@@ -260,7 +277,7 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(app::kMainWindowTitle).c_str());
   gdk_set_program_class(identifier.c_str());
-  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr)) return make_error(no_display_message());
   if (auto s = shell->build_window(); !s) return make_error(s.error());
   start_env.reset();
   if (setup_)

@@ -21,9 +21,12 @@ int run(int argc, char** argv) {
       .add_on(dialog_add_on())
       .add_on(opener_add_on())
       .add_on(color_scheme_add_on())
-      .manage(std::make_unique<AppState>(find_open_argument(args)))
+      .manage(std::make_unique<AppState>())
       .command_handler(&dispatch_command)
-      .setup([](AppHandle& app) { return setup_app(app, &watched_docs_folder); });
+      .setup([args](AppHandle& app) {
+        take_start_open_request(app, args);
+        return setup_app(app, &watched_docs_folder);
+      });
   auto status = builder.run(std::move(args));
   if (!status) {
     std::fprintf(stderr, "브렐로마시 실행 중 오류: %s\n", status.error().c_str());

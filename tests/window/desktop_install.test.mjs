@@ -36,9 +36,17 @@ function entryKeys() {
 test("an install gives the program, a valid launcher entry, its icon and AppStream metainfo", () => {
   assert.ok(statSync(join(prefix, "bin", "brellowmarsh")).mode & 0o111);
   execFileSync("desktop-file-validate", [entryPath()], { stdio: "pipe" });
-  execFileSync("appstreamcli", ["validate", "--no-net", share("metainfo", `${appId}.metainfo.xml`)], {
-    stdio: "pipe",
+  const metainfo = share("metainfo", `${appId}.metainfo.xml`);
+  const validation = spawnSync("appstreamcli", ["validate", "--no-net", "--pedantic", metainfo], {
+    encoding: "utf8",
   });
+  assert.equal(validation.status, 0, validation.stdout);
+  assert.doesNotMatch(validation.stdout, /releases-info-missing/);
+  const { releaseDate } = JSON.parse(readFileSync(join(repoRoot, "package.json"), "utf8"));
+  assert.match(
+    readFileSync(metainfo, "utf8"),
+    new RegExp(`<releases>\\s*<release version="${version}" date="${releaseDate}"/>\\s*</releases>`),
+  );
   const keys = entryKeys();
   assert.equal(keys.Name, "브렐로마시");
   assert.equal(keys.Terminal, "false");
@@ -48,8 +56,12 @@ test("an install gives the program, a valid launcher entry, its icon and AppStre
   assert.equal(keys.Exec, `"${join(prefix, "bin", "brellowmarsh")}" %U`);
 });
 
+// The install itself refreshes the desktop's caches: no command by hand between it and the query.
 test("a .bmap file is of the entry's type through the shared MIME database", () => {
-  execFileSync("update-mime-database", [share("mime")], { stdio: "pipe" });
+  assert.match(
+    readFileSync(share("applications", "mimeinfo.cache"), "utf8"),
+    new RegExp(`^application/x-brellowmarsh=${appId.replaceAll(".", "\\.")}\\.desktop;$`, "m"),
+  );
   const sandbox = makeSandbox();
   try {
     const map = writeMapFile(sandbox.dirs.docs, "회의 준비", {
@@ -62,6 +74,23 @@ test("a .bmap file is of the entry's type through the shared MIME database", () 
     assert.equal(type, "application/x-brellowmarsh");
   } finally {
     sandbox.dispose();
+  }
+});
+
+test("a staged install (DESTDIR) leaves the caches to the package", () => {
+  const stage = mkdtempSync(join(tmpdir(), "bm-stage-"));
+  try {
+    execFileSync("cmake", ["--install", join(repoRoot, "build"), "--prefix", "/usr"], {
+      env: { ...process.env, DESTDIR: stage },
+      stdio: "pipe",
+    });
+    const staged = (...p) => join(stage, "usr", "share", ...p);
+    assert.ok(existsSync(staged("mime", "packages", `${appId}.xml`)));
+    assert.ok(existsSync(staged("applications", `${appId}.desktop`)));
+    assert.ok(!existsSync(staged("mime", "mime.cache")));
+    assert.ok(!existsSync(staged("applications", "mimeinfo.cache")));
+  } finally {
+    rmSync(stage, { recursive: true, force: true });
   }
 });
 
@@ -112,3 +141,26 @@ test("--version and --help answer without a display; an unknown option opens no 
   assert.equal(bad.status, 2);
   assert.match(bad.stderr, /알 수 없는 옵션입니다: --frobnicate/);
 });
+
+// Without a display the editor cannot start; it says so, and that the MCP server needs none.
+for (const [display, said] of [
+  [undefined, /디스플레이를 찾을 수 없습니다/],
+  [":4093", /디스플레이를 열 수 없습니다 \(DISPLAY=:4093\)/],
+]) {
+  test(`the editor started with DISPLAY=${display ?? "(none)"} says why it cannot open and exits with 101`, () => {
+    const sandbox = makeSandbox();
+    try {
+      const env = { ...sandbox.env };
+      delete env.WAYLAND_DISPLAY;
+      if (display === undefined) delete env.DISPLAY;
+      else env.DISPLAY = display;
+      const run = spawnSync(editorBinary, [], { env, encoding: "utf8", timeout: 60_000 });
+      assert.equal(run.status, 101, run.stderr);
+      assert.match(run.stderr, said);
+      assert.match(run.stderr, /MCP 서버\(brellowmarsh mcp\)는 디스플레이 없이 실행됩니다/);
+      assert.doesNotMatch(run.stderr, /cannot open the display/);
+    } finally {
+      sandbox.dispose();
+    }
+  });
+}

@@ -156,8 +156,9 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
       execFileSync("import", ["-silent", "-window", window, `png:${path}`]);
       return path;
     },
-    // Waits until `script` returns a truthy value (or throws after the timeout).
-    waitFor: async (script, { timeout = 5000, message = script } = {}) => {
+    // Waits until `script` returns a truthy value (or throws after the timeout). The deadlines are
+    // generous: on a loaded machine a state may take many times its usual time to come.
+    waitFor: async (script, { timeout = 30_000, message = script } = {}) => {
       const end = Date.now() + timeout;
       for (;;) {
         const v = await editor.exec(script).catch(() => undefined);
@@ -168,7 +169,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
     },
     // Waits until the editor (and its web processes) have ended by themselves, e.g. after the page
     // closed the window: only the driver is left in its process group.
-    waitForEditorExit: async ({ timeout = 5000 } = {}) => {
+    waitForEditorExit: async ({ timeout = 30_000 } = {}) => {
       const end = Date.now() + timeout;
       for (;;) {
         let pids = [];
@@ -260,7 +261,7 @@ function editorWindow(driverPid) {
   }
 }
 
-export async function until(check, what = String(check), timeout = 10000) {
+export async function until(check, what = String(check), timeout = 30_000) {
   const end = Date.now() + timeout;
   for (;;) {
     const v = await check();

@@ -465,9 +465,11 @@ void one_mcp(const TempHome& home, std::size_t iteration) {
                                 "update_node", "move_node",    "delete_node", "replace_map",
                                 "set_layout",  "search_nodes", "open_map",    "bogus"};
   // Now and then a fresh map "m" with colliding uids, and a damaged "n".
-  // A map at the depth limit is slow to write and read: it stays for five calls only.
-  if (iteration % 50 == 0 || (iteration % 500 == 5)) {
-    bj::value root = iteration % 500 == 0 ? deep_chain(1010 + pick(20)) : random_json(5);
+  // A map at the depth limit is slow to write and read (seconds each call under the sanitizers): it
+  // comes late in each round of 1000, so that a short run makes random calls first, and stays for
+  // five calls only.
+  if (iteration % 50 == 0 || iteration % 1000 == 955) {
+    bj::value root = iteration % 1000 == 950 ? deep_chain(1010 + pick(20)) : random_json(5);
     bj::object doc{{"title", "m"}, {"mindMap", bj::object{{"root", root}}}};
     write_bytes(home.docs() / "m.bmap", bm::json::pretty(doc));
     write_bytes(home.docs() / "n.bmap", mutate(bm::json::pretty(doc)));

@@ -99,6 +99,11 @@ const subscriptions: Array<Promise<Unlisten>> = [
     if (p && typeof p.id === "string") void host.reloadChangedMap(p.id);
   }),
   listen<null>("maps-list-changed", () => void host.refreshMapList()),
+  // What the back end tells of an open request, e.g. where a map from outside the documents folder
+  // was copied to.
+  listen<{ text?: unknown; kind?: unknown }>("notice", (n) => {
+    if (n && typeof n.text === "string") showToast(n.text, n.kind === "error" ? "error" : undefined);
+  }),
 ];
 for (const s of subscriptions) s.catch(() => undefined);
 

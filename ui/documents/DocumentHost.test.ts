@@ -55,7 +55,9 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       calls.push(["load_map", id]);
       await gate("load_map");
       if (!files[id]) throw `문서를 찾을 수 없습니다: ${id}`;
-      return structuredClone(files[id]);
+      // As JSON text, as the bridge brings it (Node 22's structuredClone runs out of stack on the
+      // deep maps below in a test worker).
+      return JSON.parse(JSON.stringify(files[id]));
     },
     async saveMap(id, title, mindMap, baseMtime) {
       calls.push(["save_map", id, title]);

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { applyMapPalette, createMindMapEngine, installTypeToEdit } from "./createMindMapEngine";
 import type { MindMap } from "./engine/facade/MindMap";
 import { makeContainer, renderEnd, settle, tree } from "./engine/testing/engineFixture";
@@ -135,13 +135,13 @@ describe("createMindMapEngine", () => {
     let reached = 0;
     const count = () => reached++;
     document.body.addEventListener("keydown", count);
+    onTestFinished(() => document.body.removeEventListener("keydown", count));
     press(229, { key: "Enter", isComposing: true });
     expect(reached).toBe(0);
     expect(engine.textEdit.isShowTextEdit()).toBe(false);
     press(229, { key: "Process", isComposing: true });
     expect(engine.textEdit.isShowTextEdit()).toBe(true);
     expect(engine.textEdit.getEditText()).toBe("");
-    document.body.removeEventListener("keydown", count);
   });
 
   it("a selected topic's keys wait in the editor standing by: text opens it in place, other keys never type there", async () => {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "lib/fake_app.hpp"
+#include "store/temp_env.hpp"
 
 namespace bm {
 namespace {
@@ -60,6 +64,90 @@ TEST(SecondInstance, WithoutMainWindowStillEmits) {
   app.window = nullptr;
   on_second_instance(app, {"bm", "--open", "a"}, "/tmp");
   EXPECT_EQ(app.events, (std::vector<std::string>{"open-map \"a\""}));
+}
+
+std::string read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t docs_count(const std::filesystem::path& docs) {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(docs)) n += e.path().extension() == ".bmap";
+  return n;
+}
+
+constexpr const char* kMap =
+    R"({"format":"brellowmarsh","version":1,"title":"받은 맵",)"
+    R"("mindMap":{"layout":"mindMap","root":{"data":{"text":"밖에서 온 맵"},"children":[]}}})";
+
+// A downloaded map, as a launcher passes it (a file:// address with %20), while a map of its name
+// is already in the documents folder: a copy under the next free name opens, the user is told where
+// it went, and the original stays as it was.
+TEST(OpenRequest, AMapFromOutsideTheDocumentsFolderOpensAsACopyUnderAFreeName) {
+  testing::TempEnv env;
+  std::ofstream(env.docs() / "받은 맵.bmap")
+      << R"({"title":"받은 맵","mindMap":{"root":{"data":{"text":"먼저 있던 맵"}}}})";
+  const auto downloads = env.root() / "다운로드";
+  std::filesystem::create_directories(downloads);
+  std::ofstream(downloads / "받은 맵.bmap") << kMap;
+
+  const std::string uri = "file://" + (downloads / "받은%20맵.bmap").string();
+  auto request = resolve_open_request({"bm", uri}, "/");
+  ASSERT_EQ(request.id, "받은 맵 (2)");
+  EXPECT_FALSE(request.failed);
+  ASSERT_TRUE(request.notice);
+  EXPECT_NE(request.notice->find((env.docs() / "받은 맵 (2).bmap").string()), std::string::npos)
+      << *request.notice;
+  EXPECT_NE(read_all(env.docs() / "받은 맵 (2).bmap").find("밖에서 온 맵"), std::string::npos);
+  EXPECT_NE(read_all(env.docs() / "받은 맵.bmap").find("먼저 있던 맵"), std::string::npos);
+  EXPECT_EQ(read_all(downloads / "받은 맵.bmap"), kMap);
+}
+
+TEST(OpenRequest, AMapInTheDocumentsFolderOrMissingOpensByNameWithoutACopy) {
+  testing::TempEnv env;
+  std::ofstream(env.docs() / "회의.bmap") << kMap;
+  const struct {
+    std::vector<std::string> args;
+    std::filesystem::path cwd;
+    std::string id;
+  } cases[] = {
+      {{"bm", (env.docs() / "회의.bmap").string()}, "/", "회의"},
+      {{"bm", "회의.bmap"}, env.docs(), "회의"},
+      {{"bm", "../docs/./회의.bmap"}, env.docs(), "회의"},
+      {{"bm", "--open", (env.docs() / "회의.bmap").string()}, "/", "회의"},
+      {{"bm", (env.root() / "없는 맵.bmap").string()}, "/", "없는 맵"},
+      {{"bm", "--open", "회의"}, env.root(), "회의"},
+  };
+  for (const auto& c : cases) {
+    auto request = resolve_open_request(c.args, c.cwd);
+    EXPECT_EQ(request.id, c.id) << c.args.back();
+    EXPECT_FALSE(request.notice) << c.args.back();
+  }
+  EXPECT_EQ(docs_count(env.docs()), 1u);
+}
+
+TEST(OpenRequest, ADamagedMapFromOutsideIsNotTakenInAndSaysWhy) {
+  testing::TempEnv env;
+  std::ofstream(env.root() / "깨진 맵.bmap") << "{ not json";
+  auto request = resolve_open_request({"bm", (env.root() / "깨진 맵.bmap").string()}, "/");
+  EXPECT_FALSE(request.id);
+  EXPECT_TRUE(request.failed);
+  ASSERT_TRUE(request.notice);
+  EXPECT_EQ(request.notice->rfind("가져오기 실패: ", 0), 0u) << *request.notice;
+  EXPECT_EQ(docs_count(env.docs()), 0u);
+}
+
+TEST(SecondInstance, AMapFromOutsideIsToldOfThenOpened) {
+  testing::TempEnv env;
+  std::ofstream(env.root() / "plan.bmap") << kMap;
+  testing::FakeApp app;
+  on_second_instance(app, {"bm", "plan.bmap"}, env.root());
+  ASSERT_EQ(app.events.size(), 2u);
+  EXPECT_EQ(app.events[0].rfind("notice ", 0), 0u) << app.events[0];
+  EXPECT_NE(app.events[0].find("\"kind\":\"info\""), std::string::npos) << app.events[0];
+  EXPECT_EQ(app.events[1], "open-map \"plan\"");
+  EXPECT_TRUE(std::filesystem::exists(env.docs() / "plan.bmap"));
 }
 
 }  // namespace

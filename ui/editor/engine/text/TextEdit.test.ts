@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished } from "vitest";
 import type { MindMap } from "../facade/MindMap";
 import { createEngine, renderEnd, tree, settle } from "../testing/engineFixture";
 import type { NodeRecord } from "../utils/types";
@@ -267,9 +267,9 @@ describe("text editor", () => {
     const seen: string[] = [];
     const spy = (e: KeyboardEvent) => seen.push(`${e.ctrlKey ? "C+" : ""}${e.keyCode}`);
     window.addEventListener("keydown", spy);
+    onTestFinished(() => window.removeEventListener("keydown", spy));
     press(90, ed);
     press(90, ed, { ctrlKey: true });
     expect(seen).toEqual(["C+90"]);
-    window.removeEventListener("keydown", spy);
   });
 });
