@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { shapeList } from "../utils/constants";
 import { createShapeOutline, type ShapeName } from "./shape";
 
 type Pt = [number, number];
@@ -55,17 +56,7 @@ function outlinePoints(outline: { path?: string; polygon?: string }): Pt[] {
   return pts;
 }
 
-const shapes: ShapeName[] = [
-  "rectangle",
-  "diamond",
-  "parallelogram",
-  "roundedRectangle",
-  "octagonalRectangle",
-  "outerTriangularRectangle",
-  "innerTriangularRectangle",
-  "ellipse",
-  "circle",
-];
+const shapes: readonly ShapeName[] = shapeList;
 
 describe("createShapeOutline", () => {
   // Boxes wide, tall, square and tiny, each with a corner radius past half of it (999 is a
