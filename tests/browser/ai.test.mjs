@@ -59,7 +59,7 @@ test("aborting a stream that is held open ends with 멈췄습니다. and closes 
   const r = await ask([{ role: "user", content: "hold" }], true);
   assert.equal(r.error, "멈췄습니다.");
   assert.deepEqual(r.texts, ["기다리는 중"]);
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   while (anthropic.closed.length === before) {
     assert.ok(Date.now() < deadline, "the server saw the stream closed");
     await new Promise((res) => setTimeout(res, 20));

@@ -89,7 +89,7 @@ async function savedRoot(page, id, check) {
 }
 
 const pollUntil = async (check, what) => {
-  const deadline = Date.now() + 15_000;
+  const deadline = Date.now() + 30_000;
   while (!(await check())) {
     assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 20));

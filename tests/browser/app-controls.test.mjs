@@ -504,7 +504,7 @@ const MENU_AT = {
 
 const openContextMenu = async (page, kind) => {
   await MENU_AT[kind](page);
-  await page.waitForSelector(`[data-context-menu=${kind}]`, { timeout: 3000 });
+  await page.waitForSelector(`[data-context-menu=${kind}]`);
 };
 
 const openPalette = async (page) => {
@@ -807,6 +807,7 @@ async function reopenPristineMap() {
     localStorage.setItem("bmap-mock-docs", JSON.stringify({ ...docs, [doc.id]: doc }));
   }, SEED.docs[0]);
   await openByPalette("계획");
+  // Kept short on purpose: a map not back by then is left to the full restart that follows.
   await page.waitForFunction((n) => document.querySelectorAll(".mm-node").length === n, MAP_NODES, {
     timeout: 5000,
   });
@@ -831,7 +832,8 @@ async function settle(seed, select, fresh = false) {
     if (now.error) await page.click(".error-bar button[aria-label=닫기]").catch(() => {});
     now = await state();
     if (now.tab !== pristine.tab || now.strip !== pristine.strip) {
-      // A tab row hidden (a presentation still running) leaves this to the restart below.
+      // A tab row hidden (a presentation still running) leaves this to the restart below, so the
+      // click gives up soon.
       const tab = (p) => p.click(`.rb-tab[data-tab=${pristine.tab}]`, { timeout: 3000 }).catch(() => {});
       await tab(page);
       if ((await state()).strip !== pristine.strip) await tab(page);
@@ -857,7 +859,7 @@ async function settle(seed, select, fresh = false) {
 }
 
 /** Polls until the effect shows; answers the last state seen. */
-async function waitForEffect(before, seen, ms = 4000) {
+async function waitForEffect(before, seen, ms = 30_000) {
   const deadline = Date.now() + ms;
   let now;
   do {

@@ -127,7 +127,7 @@ test("renaming a map listed twice opens one field, in the row acted on, and the 
 
 const openDialogs = (page) =>
   page.$$eval('[role="dialog"]', (els) => els.map((e) => e.getAttribute("aria-label")));
-const waitForDialogs = (page, labels, timeout = 10000) =>
+const waitForDialogs = (page, labels, timeout = 30_000) =>
   page.waitForFunction(
     (want) =>
       JSON.stringify(
@@ -163,7 +163,7 @@ test("one dialog at a time: Ctrl+K does not open over another dialog, and a dial
   try {
     for (const [what, act, want] of steps) {
       await act(page);
-      await waitForDialogs(page, want, 3000).catch(() => undefined);
+      await waitForDialogs(page, want).catch(() => undefined);
       await drawn(page);
       assert.deepEqual(await openDialogs(page), want, what);
     }

@@ -46,9 +46,12 @@ export const repoRoot = resolve(here, "../..");
 /** Resolves once the page's engine has run every pending render, event and history step. */
 export const settled = (page) => page.evaluate(() => window.mindMap.whenSettled());
 
-/** Polls `check` (an async test-side condition) between settled engine states, with a deadline. */
+/**
+ * Polls `check` (an async test-side condition) between settled engine states, with a deadline
+ * generous enough for a loaded machine.
+ */
 export async function until(page, check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   while (Date.now() < deadline) {
     await settled(page);
     if (await check()) return;

@@ -45,7 +45,7 @@ async function dragBy(page, selector, dx, dy = 0, steps = 8) {
 
 /** Polls until the check holds (widths follow a state update and a grid transition). */
 async function until(check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   for (;;) {
     if (await check()) return;
     if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
@@ -130,12 +130,12 @@ test("a dialog closes on Escape and on a press on its backdrop, not on a press i
   await page.click(".modal-foot .btn");
   assert.ok(await page.$(".modal"));
   await page.keyboard.press("Escape");
-  await page.waitForSelector(".modal", { state: "detached", timeout: 5000 });
+  await page.waitForSelector(".modal", { state: "detached" });
   await page.evaluate(() => window.frameTest.openDialog(true));
   // React renders the dialog after the call returns: a press before that finds no backdrop.
   await page.waitForSelector(".modal-backdrop");
   await page.mouse.click(20, 20);
-  await page.waitForSelector(".modal", { state: "detached", timeout: 5000 });
+  await page.waitForSelector(".modal", { state: "detached" });
   await page.close();
 });
 

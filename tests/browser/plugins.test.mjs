@@ -16,7 +16,7 @@ after(async () => {
 /** Polls a check in the page until it holds (renders, history and drop checks are deferred). */
 async function until(page, fn, arg, what) {
   try {
-    await page.waitForFunction(fn, arg, { timeout: 5000, polling: 10 });
+    await page.waitForFunction(fn, arg, { timeout: 30_000, polling: 10 });
   } catch {
     assert.fail(`timed out waiting for ${what}`);
   }

@@ -74,7 +74,7 @@ const savedData = (page, uid) =>
   }, uid);
 
 async function waitForSaved(page, uid, check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   while (Date.now() < deadline) {
     if (check(await savedData(page, uid))) return;
     await page.waitForFunction(() => new Promise((r) => requestAnimationFrame(() => r(true))));

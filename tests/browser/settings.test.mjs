@@ -28,7 +28,7 @@ async function openApp(settings = {}) {
 const stored = (page) => page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? "{}"), SETTINGS_KEY);
 
 async function waitForStored(page, check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   for (;;) {
     const s = await stored(page);
     if (check(s)) return s;

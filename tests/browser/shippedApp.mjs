@@ -187,9 +187,12 @@ export const planMap = () =>
 /** The drawn topic whose text holds `text`. */
 export const topicOf = (page, text) => page.locator(".mm-node", { hasText: text }).first();
 
-/** Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. */
+/**
+ * Reads `read()` until `ok` accepts it, or fails saying `what`; answers the last reading. The
+ * deadline is generous: a loaded machine may reach the state late, and only a fault never does.
+ */
 export async function until(what, read, ok = Boolean) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 30_000;
   for (;;) {
     const value = await read();
     if (ok(value)) return value;

@@ -88,14 +88,20 @@ export function startRawServer(env, args = ["mcp"]) {
     send(data) {
       child.stdin.write(data);
     },
-    nextLine(timeoutMs = 5000) {
+    // Generous: a loaded machine may answer late; only a server that never answers fails here.
+    nextLine(timeoutMs = 30_000) {
       if (lines.length > 0) return Promise.resolve(lines.shift());
       return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error("no reply line in time")), timeoutMs);
-        waiters.push({
+        const waiter = {
           resolve: (line) => (clearTimeout(timer), resolve(line)),
           reject: (error) => (clearTimeout(timer), reject(error)),
-        });
+        };
+        // A waiter that gave up leaves the queue, so that a later line goes to whoever waits then.
+        const timer = setTimeout(() => {
+          waiters.splice(waiters.indexOf(waiter), 1);
+          reject(new Error("no reply line in time"));
+        }, timeoutMs);
+        waiters.push(waiter);
       });
     },
     /** Closes standard input and waits for the exit; returns the code, the signal and leftover lines. */

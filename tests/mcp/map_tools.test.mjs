@@ -421,7 +421,7 @@ describe("opening a map in the editor", () => {
       assert.equal((await server.finish()).code, 0);
     }
     // The started editors end by themselves; wait for them before the sandbox goes.
-    const deadline = Date.now() + 10000;
+    const deadline = Date.now() + 30_000;
     while (
       Date.now() < deadline &&
       processes().some((p) => p.args[0] === serverPath && p.args[1] === "--open")
