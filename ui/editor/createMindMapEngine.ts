@@ -22,6 +22,7 @@ import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
 import { showToast } from "../app/ui/toast";
+import { isTextField } from "../app/frame/blockBrowserKeys";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
@@ -33,17 +34,6 @@ MindMap.usePlugin(Drag)
   .usePlugin(RainbowLines)
   .usePlugin(AssociativeLine)
   .usePlugin(Demonstrate);
-
-/** An input, text area or select element, or any editable element. */
-export function isTextInput(el: EventTarget | null): boolean {
-  if (!el || !(el as Element).tagName) return false;
-  const e = el as HTMLElement;
-  const tag = e.tagName.toLowerCase();
-  if (tag === "input" || tag === "textarea" || tag === "select") return true;
-  if (isKeySink(e)) return false;
-  // Some DOMs lack isContentEditable; the attribute on the element or an ancestor says the same.
-  return e.isContentEditable === true || !!e.closest?.('[contenteditable]:not([contenteditable="false"])');
-}
 
 const restingKeys = new WeakMap<MindMap, () => boolean>();
 
@@ -64,7 +54,7 @@ export function makeShortcutCheck(engine: () => MindMap | null) {
     const classes = engine()?.editNodeClassList ?? [];
     if (target?.classList && classes.some((c) => target.classList.contains(c))) return true;
     if (document.querySelector(".modal-backdrop")) return false;
-    return !isTextInput(target);
+    return !isTextField(target);
   };
 }
 

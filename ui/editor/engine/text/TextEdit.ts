@@ -65,6 +65,8 @@ export class TextEdit {
   private liveText = "";
   /** The typed text was taken out of the node's record; the next drawing shows it in the node again. */
   private typedAside = false;
+  /** The node the editor last stood by over. */
+  private standingOver: MindMapNode | undefined;
 
   constructor(private renderer: Renderer) {
     this.mindMap = renderer.mindMap;
@@ -167,6 +169,9 @@ export class TextEdit {
     if (this.showTextEdit || this.mindMap.opt.readonly) return;
     const el = (this.textEditNode ??= this.createEditor());
     const node = this.renderer.activeNodeList[0];
+    // Already holding the keys over this node: nothing to measure again after every key.
+    if (isKeySink(el) && el.ownerDocument.activeElement === el && this.standingOver === node) return;
+    this.standingOver = node;
     const rect = node ? this.textRect(node) : { left: 0, top: 0, width: 0, height: 0 };
     if (!isKeySink(el)) el.replaceChildren();
     el.setAttribute(KEY_SINK_ATTR, "");
