@@ -45,9 +45,10 @@ ScanTable scan_docs_folder(const fs::path& folder) {
     if (name.extension() != ".bmap") continue;
     const std::string stem = name.stem().string();
     if (!g_utf8_validate(stem.data(), static_cast<gssize>(stem.size()), nullptr)) continue;
+    // One stat gives both the time and the identity; an unreadable entry is listed with neither.
     struct stat st {};
-    const bool known = ::stat(it->path().c_str(), &st) == 0;
-    table[stem] = ScanEntry(file_mtime_ms(it->path()), known ? file_identity_of(st) : FileIdentity{});
+    table[stem] =
+        ::stat(it->path().c_str(), &st) == 0 ? ScanEntry(mtime_ms_of(st), file_identity_of(st)) : ScanEntry();
   }
   return table;
 }

@@ -18,6 +18,10 @@ std::int64_t now_ms() {
 std::int64_t file_mtime_ms(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
+  return mtime_ms_of(st);
+}
+
+std::int64_t mtime_ms_of(const struct stat& st) {
   if (st.st_mtim.tv_sec < 0) return 0;  // before 1970: not expressible, as for an unreadable time
   // Some file systems keep 64-bit seconds; a time beyond this unit's range is held at its end.
   constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 1;

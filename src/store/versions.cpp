@@ -25,6 +25,16 @@ namespace {
 
 fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std::to_string(ts) + ".bmap"); }
 
+// Writes the version stamped `ts`, then drops the oldest beyond the limit. `stamps` (newest first)
+// were listed before the write, so the new version is never pruned.
+Status keep_version(const fs::path& dir, const std::vector<std::int64_t>& stamps, std::int64_t ts,
+                    std::string_view bytes) {
+  if (Status s = replace_file(version_file(dir, ts), bytes); !s) return s;
+  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
+    ::unlink(version_file(dir, stamps[i]).c_str());
+  return {};
+}
+
 // Signed on purpose: a newest stamp in the future also counts as too recent. Stamps come from any
 // name in the folder, so the difference can leave the 64-bit range; its sign is then that of the
 // stamp's opposite (far past: due, far future: too recent).
@@ -70,10 +80,7 @@ Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) 
   if (Status s = create_folders(*dir); !s) return make_error(s.error());
   auto bytes = read_file(*doc);
   if (!bytes) return make_error(bytes.error());
-  if (Status s = replace_file(version_file(*dir, now), *bytes); !s) return make_error(s.error());
-  // The list was read before the copy, so the new version is never pruned.
-  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
-    ::unlink(version_file(*dir, stamps[i]).c_str());
+  if (Status s = keep_version(*dir, stamps, now, *bytes); !s) return make_error(s.error());
   return true;
 }
 
@@ -96,9 +103,7 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
   const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
-  if (Status s = replace_file(version_file(*dir, ts), bytes); !s) return make_error(s.error());
-  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
-    ::unlink(version_file(*dir, stamps[i]).c_str());
+  if (Status s = keep_version(*dir, stamps, ts, bytes); !s) return make_error(s.error());
   return true;
 }
 
