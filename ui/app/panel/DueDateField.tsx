@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { CalendarDays, ChevronLeft, ChevronRight } from "lucide-react";
-import { placeFloating } from "../ui/Menu";
+import { useFloatingPlace } from "../ui/Menu";
 import { EditField } from "./EditField";
 import { dueText, monthWeeks, parseDueDate } from "./dueDate";
 import { dueDateParts } from "../../editor/filter/nodeFilter";
@@ -105,20 +105,21 @@ function DueCalendar({ anchor, due, onPick, onClose }: DueCalendarProps) {
   const close = useRef(onClose);
   close.current = onClose;
 
+  // Its right edge at the button's, below it or above it when there is more room there; placed
+  // again when a month of more or fewer weeks changes its height, or the window its size.
+  useFloatingPlace(
+    ref,
+    () => {
+      const a = anchor.getBoundingClientRect();
+      const width = ref.current?.offsetWidth ?? 0;
+      return { left: a.right - width, top: a.top, right: a.right, bottom: a.bottom };
+    },
+    () => ({ gap: 4, flip: true }),
+    [anchor],
+  );
   useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const a = anchor.getBoundingClientRect();
-    const box = el.getBoundingClientRect();
-    const win = { width: window.innerWidth, height: window.innerHeight };
-    // Its right edge at the button's, below it or above it when there is more room there.
-    const at = { left: a.right - box.width, top: a.top, right: a.right, bottom: a.bottom };
-    const place = placeFloating(at, box, win, { gap: 4, flip: true });
-    el.style.left = `${place.left}px`;
-    el.style.top = `${place.top}px`;
-    el.style.maxHeight = `${place.maxHeight}px`;
-    el.style.visibility = "visible";
-  }, [anchor]);
+    if (ref.current) ref.current.style.visibility = "visible";
+  }, []);
 
   useLayoutEffect(() => {
     const first =
