@@ -120,6 +120,12 @@ interface MapFields {
   choice: MapThemeChoice;
 }
 
+/** The map's own fields as a file's map holds them. */
+const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
+  layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
+  choice: readThemeChoice(mindMap.bmapTheme),
+});
+
 interface LoadedDoc {
   id?: string;
   title?: string;
@@ -653,7 +659,7 @@ export class DocumentHost {
 
   /** What the fingerprint of the engine's map is made of; `root` is a copy of its tree already taken. */
   private fingerprintSource(root: NodeRecord | null): FingerprintSource {
-    return { root, layout: this.engine!.getLayout(), choice: this.currentChoice() };
+    return { root, ...this.mapFields() };
   }
 
   /** The saved fingerprint's text, made now when it is not yet. */
@@ -962,8 +968,7 @@ export class DocumentHost {
     const performance = nodeCount > PERFORMANCE_NODE_COUNT;
     if (performance !== !!engine.getConfig("openPerformance"))
       engine.updateConfig({ openPerformance: performance });
-    const choice = readThemeChoice(mindMap.bmapTheme);
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap";
+    const { choice, layout } = fieldsOfFile(mindMap);
     this.applyMapTheme(engine, choice, layout);
     engine.setLayout(layout, true);
     engine.view.reset();
@@ -1132,9 +1137,9 @@ export class DocumentHost {
     const root = mindMap.root as NodeRecord | undefined;
     const engine = this.engine;
     if (!root || !isObject(root.data) || !engine || !this.diskTree) return false;
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap";
     return (
-      layout === engine.getLayout() && drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
+      fieldsOfFile(mindMap).layout === engine.getLayout() &&
+      drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
     );
   }
 
@@ -1173,10 +1178,7 @@ export class DocumentHost {
         ? mergeTrees(this.diskTree, mine, outside, editing)
         : { tree: outside, conflicts: 0 };
     // The layout and the theme choice merge as a node's fields do.
-    const theirFields: MapFields = {
-      layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
-      choice: readThemeChoice(mindMap.bmapTheme),
-    };
+    const theirFields = fieldsOfFile(mindMap);
     const baseFields = this.diskFields ?? theirFields;
     const layout = mergeFields(
       { layout: baseFields.layout },
