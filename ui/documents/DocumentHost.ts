@@ -120,6 +120,18 @@ interface MapFields {
   choice: MapThemeChoice;
 }
 
+/** The map's own fields as a file's map holds them. */
+const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
+  layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
+  choice: readThemeChoice(mindMap.bmapTheme),
+});
+
+/** What a save refused over an outside write would have written. */
+interface RefusedSave {
+  title: string;
+  mindMap: JsonText;
+}
+
 interface LoadedDoc {
   id?: string;
   title?: string;
@@ -239,8 +251,6 @@ export class DocumentHost {
   private retries: { id: string; count: number; kept: number } | null = null;
   /** Changes the user made: a held-back save keeps a version again only after another one. */
   private editCount = 0;
-  /** What the last save refused over an outside write would have written. */
-  private refusedContent: { title: string; mindMap: JsonText } | null = null;
 
   constructor(private readonly deps: HostDeps) {
     this.state = {
@@ -653,7 +663,7 @@ export class DocumentHost {
 
   /** What the fingerprint of the engine's map is made of; `root` is a copy of its tree already taken. */
   private fingerprintSource(root: NodeRecord | null): FingerprintSource {
-    return { root, layout: this.engine!.getLayout(), choice: this.currentChoice() };
+    return { root, ...this.mapFields() };
   }
 
   /** The saved fingerprint's text, made now when it is not yet. */
@@ -719,9 +729,9 @@ export class DocumentHost {
     try {
       for (let refused = 0; ; refused++) {
         const saved = await this.writeOnce();
-        if (saved !== "refused") return saved;
+        if (typeof saved === "boolean") return saved;
         if (refused + 1 >= MAX_REFUSED_SAVES) {
-          if (await this.holdBack()) notice = HELD_BACK_TEXT;
+          if (await this.holdBack(saved)) notice = HELD_BACK_TEXT;
           return false;
         }
         const open = this.state.openMap;
@@ -740,14 +750,12 @@ export class DocumentHost {
    * the outside file last taken in) is kept as a version, unless one was kept since the user's last
    * change, and the save is tried again after a pause. True when a version was kept now.
    */
-  private async holdBack(): Promise<boolean> {
+  private async holdBack(content: RefusedSave): Promise<boolean> {
     const open = this.state.openMap;
-    const content = this.refusedContent;
-    this.refusedContent = null;
     if (!open) return false;
     const retries = this.retries?.id === open.id ? this.retries : null;
     let kept = false;
-    if (content && (!retries || retries.kept !== this.editCount)) {
+    if (!retries || retries.kept !== this.editCount) {
       kept =
         (await this.deps.backend.snapshotMap(open.id, content.title, content.mindMap).catch(() => false)) ===
         true;
@@ -793,10 +801,11 @@ export class DocumentHost {
   }
 
   /**
-   * One save of what the engine holds, over the file last read or written only: "refused" when it
-   * changed since. (Without a base only when no file could be read: there is nothing to take in.)
+   * One save of what the engine holds, over the file last read or written only: what it would have
+   * written when the file changed since. (Without a base only when no file could be read: there is
+   * nothing to take in.)
    */
-  private async writeOnce(): Promise<boolean | "refused"> {
+  private async writeOnce(): Promise<boolean | RefusedSave> {
     const engine = this.engine;
     const open = this.state.openMap;
     if (!engine || !open) return false;
@@ -839,8 +848,7 @@ export class DocumentHost {
     } catch (e) {
       if (isSaveRefused(e)) {
         this.savedFingerprint = "";
-        this.refusedContent = { title, mindMap: content };
-        return "refused";
+        return { title, mindMap: content };
       }
       // Told once; the save is tried again on its own until it succeeds (a disk with room again).
       const first = this.retries?.id !== open.id;
@@ -962,8 +970,7 @@ export class DocumentHost {
     const performance = nodeCount > PERFORMANCE_NODE_COUNT;
     if (performance !== !!engine.getConfig("openPerformance"))
       engine.updateConfig({ openPerformance: performance });
-    const choice = readThemeChoice(mindMap.bmapTheme);
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap";
+    const { choice, layout } = fieldsOfFile(mindMap);
     this.applyMapTheme(engine, choice, layout);
     engine.setLayout(layout, true);
     engine.view.reset();
@@ -1132,9 +1139,9 @@ export class DocumentHost {
     const root = mindMap.root as NodeRecord | undefined;
     const engine = this.engine;
     if (!root || !isObject(root.data) || !engine || !this.diskTree) return false;
-    const layout = typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap";
     return (
-      layout === engine.getLayout() && drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
+      fieldsOfFile(mindMap).layout === engine.getLayout() &&
+      drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
     );
   }
 
@@ -1173,10 +1180,7 @@ export class DocumentHost {
         ? mergeTrees(this.diskTree, mine, outside, editing)
         : { tree: outside, conflicts: 0 };
     // The layout and the theme choice merge as a node's fields do.
-    const theirFields: MapFields = {
-      layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
-      choice: readThemeChoice(mindMap.bmapTheme),
-    };
+    const theirFields = fieldsOfFile(mindMap);
     const baseFields = this.diskFields ?? theirFields;
     const layout = mergeFields(
       { layout: baseFields.layout },
