@@ -1206,6 +1206,17 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.calls.filter((c) => c[0] === "save_map")).toEqual([]);
   });
 
+  it("a file of the same time whose theme alone another program changed is taken in", async () => {
+    const t = makeHost({ a: { ...withKids("맵", [["x", "가"]]), mtime: 77 } });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    const mindMap = { ...t.files.a.mindMap, bmapTheme: { id: "bamhaneul" } };
+    t.files.a = { ...t.files.a, mindMap } as typeof t.files.a;
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    expect(t.toasts).toEqual([OUTSIDE_CHANGE_TEXT]);
+  });
+
   it("continuous editing is saved at least every 2 s", async () => {
     const t = await opened();
     const start = Date.now();

@@ -126,6 +126,11 @@ const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
   choice: readThemeChoice(mindMap.bmapTheme),
 });
 
+/** Whether two sets of the map's own fields are the same, however a file wrote them. */
+const sameFields = (a: MapFields, b: MapFields): boolean =>
+  a.layout === b.layout &&
+  JSON.stringify(readThemeChoice(a.choice)) === JSON.stringify(readThemeChoice(b.choice));
+
 /** What a save refused over an outside write would have written. */
 interface RefusedSave {
   title: string;
@@ -1131,16 +1136,16 @@ export class DocumentHost {
   }
 
   /**
-   * Whether a file read holds the tree the page last read from or wrote to it (and the layout it
-   * shows). Compared without what the engine adds to a tree as it draws it.
+   * Whether a file read holds the tree and the map's own fields the page last read from or wrote to
+   * it. Compared without what the engine adds to a tree as it draws it.
    */
   private holdsFile(doc: LoadedDoc): boolean {
     const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
     const root = mindMap.root as NodeRecord | undefined;
     const engine = this.engine;
-    if (!root || !isObject(root.data) || !engine || !this.diskTree) return false;
+    if (!root || !isObject(root.data) || !engine || !this.diskTree || !this.diskFields) return false;
     return (
-      fieldsOfFile(mindMap).layout === engine.getLayout() &&
+      sameFields(fieldsOfFile(mindMap), this.diskFields) &&
       drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
     );
   }
