@@ -19,8 +19,9 @@ DEBIAN_PACKAGES=(
   # Korean typed through a real input method in the window tests: ibus with its Hangul engine and
   # its GTK 3 module, and the settings store the engine reads its start mode from
   ibus ibus-gtk3 ibus-hangul dconf-gsettings-backend
-  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
-  pandoc poppler-utils
+  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo); a Word
+  # export laid out in pages by LibreOffice's writer, headless (the GUI-free build: no toolkit)
+  pandoc poppler-utils libreoffice-writer-nogui
   # checks of the installed desktop files: the launcher entry, the AppStream description, and the
   # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
