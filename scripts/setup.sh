@@ -25,8 +25,9 @@ DEBIAN_PACKAGES=(
   # checks of the installed desktop files: the launcher entry, the AppStream description, and the
   # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-  # interface fonts: Korean fallback behind the bundled Pretendard
-  fonts-noto-cjk
+  # fonts: Noto CJK, the Korean fallback behind the bundled Pretendard, whose Noto Serif CJK KR and
+  # Noto Sans CJK KR stand in for the font menu's Windows faces; Nanum, the menu's 나눔고딕 and 나눔명조
+  fonts-noto-cjk fonts-nanum
   # bench
   hyperfine
 )
