@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, resultsDir, startEditor, writeMapFile } from "./webdriver.mjs";
+import { makeSandbox, pointAt, resultsDir, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
 const root = node("신제품 출시", "r", [
@@ -49,21 +49,10 @@ async function clickTopic(editor, uid) {
   const at = await editor.exec(
     `const n = window.__mm.renderer.findNodeByUid(arguments[0]);
      const r = n.group.node.querySelector(".mm-node-shape").getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
     uid,
   );
-  await editor.actions([
-    {
-      type: "pointer",
-      id: "mouse",
-      parameters: { pointerType: "mouse" },
-      actions: [
-        { type: "pointerMove", x: at.x, y: at.y, origin: "viewport" },
-        { type: "pointerDown", button: 0 },
-        { type: "pointerUp", button: 0 },
-      ],
-    },
-  ]);
+  await pointAt(editor, at);
   await editor.waitFor(
     `const n = window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)});
      return n.nodeData.data.isActive && n.isMouseover && n.group.node.matches(".active:hover");`,
