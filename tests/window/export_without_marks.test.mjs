@@ -91,6 +91,9 @@ test("the SVG and PNG exports are the same whichever topic is selected and hover
       );
       const svg = (await exportKind(editor, "svg")).toString("utf8");
       assert.equal(svg, plainSvg, `${uid}: the SVG export differs from the one with nothing selected`);
+      // The HTML page carries the SVG export as its picture.
+      const html = (await exportKind(editor, "html")).toString("utf8");
+      assert.deepEqual(markCount(html), markCount(plainSvg), `${uid}: the HTML page's picture`);
       const png = await exportKind(editor, "png");
       assert.ok(png.equals(plainPng), `${uid}: the PNG export differs from the one with nothing selected`);
       // The selection on screen is the user's and stays.
