@@ -19,13 +19,15 @@ DEBIAN_PACKAGES=(
   # Korean typed through a real input method in the window tests: ibus with its Hangul engine and
   # its GTK 3 module, and the settings store the engine reads its start mode from
   ibus ibus-gtk3 ibus-hangul dconf-gsettings-backend
-  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
-  pandoc poppler-utils
+  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo); a Word
+  # export laid out in pages by LibreOffice's writer, headless (the GUI-free build: no toolkit)
+  pandoc poppler-utils libreoffice-writer-nogui
   # checks of the installed desktop files: the launcher entry, the AppStream description, and the
   # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-  # interface fonts: Korean fallback behind the bundled Pretendard
-  fonts-noto-cjk
+  # fonts: Noto CJK, the Korean fallback behind the bundled Pretendard, whose Noto Serif CJK KR and
+  # Noto Sans CJK KR stand in for the font menu's Windows faces; Nanum, the menu's 나눔고딕 and 나눔명조
+  fonts-noto-cjk fonts-nanum
   # bench
   hyperfine
 )
