@@ -125,6 +125,36 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
       "R(A(A1) B C(N))",
       1,
     ],
+    // Mine removed a topic into which theirs moved topics the user's side still has or added: those
+    // stay where mine has them, and the move is overruled.
+    [
+      "mine removed a node, theirs moved another under it: the moved one stays, counted",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B", n("C"))),
+      "R(A(A1) C)",
+      1,
+    ],
+    [
+      "mine removed a node, theirs renamed another and moved it under it",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B", n("C=theirs"))),
+      "R(A(A1) C=theirs)",
+      1,
+    ],
+    [
+      "mine removed a node and added under another, theirs moved that one under it",
+      n("R", n("A", n("A1"), n("M")), n("C")),
+      n("R", n("B", n("A", n("A1"))), n("C")),
+      "R(A(A1 M) C)",
+      1,
+    ],
+    [
+      "mine removed a node, theirs moved two levels under it, one beside a topic of theirs",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("B", n("T", n("A1")), n("C")), n("A")),
+      "R(A(A1) C)",
+      1,
+    ],
   ])("%s", (_name, mine, theirs, expected, conflicts) => {
     const before = JSON.stringify(theirs);
     const result = mergeTrees(base(), mine, theirs);

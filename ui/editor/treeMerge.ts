@@ -207,21 +207,38 @@ export function mergeTrees(
   }
 
   // Removed by mine: gone from the result too; what their side changed or added inside is overruled.
+  // A topic mine still has (their side moved it in, or a topic of mine with it) is no part of what
+  // mine removed: it goes back where mine has it, and their move is overruled.
   for (const [uid, was] of b) {
     if (m.has(uid)) continue;
     const target = live.get(uid);
     if (!target || target === tree) continue;
-    const stack: NodeRecord[] = [target];
     let theirWork = dataChanged(was.node, target);
-    while (stack.length && !theirWork) {
+    const kept: [NodeRecord, Entry][] = [];
+    const stack: NodeRecord[] = [target];
+    while (stack.length) {
       const node = stack.pop()!;
       for (const c of node.children ?? []) {
         const cu = uidOf(c);
-        if (cu === undefined || !b.has(cu)) theirWork = true;
-        stack.push(c);
+        const mineEntry = cu === undefined ? undefined : m.get(cu);
+        if (mineEntry) kept.push([c, mineEntry]);
+        else {
+          if (cu === undefined || !b.has(cu)) theirWork = true;
+          stack.push(c);
+        }
       }
     }
-    if (theirWork) conflicts++;
+    if (theirWork || kept.length) conflicts++;
+    for (const [node, e] of kept) {
+      detach(node);
+      // Under mine's parent; should their side have removed that, under its nearest ancestor left.
+      let parent = e.parent;
+      while (parent !== null && !live.has(parent)) parent = m.get(parent)?.parent ?? null;
+      if (!place(node, parent === e.parent ? e : { ...e, parent: parent ?? mineRoot ?? null })) {
+        (tree.children ??= []).push(node);
+        parentOf.set(node, tree);
+      }
+    }
     detach(target);
     live.delete(uid);
   }
