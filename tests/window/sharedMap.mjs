@@ -39,10 +39,12 @@ export const node = (text, uid, children = []) => ({ data: { text, uid }, childr
 
 /**
  * The editor opened on the map (its root's children `children`, "처음" unless given), with an agent
- * connected through the real MCP server; `add` has the agent add a topic under the root.
+ * connected through the real MCP server; `add` has the agent add a topic under the root. `prepare`
+ * may change the sandbox before the editor starts.
  */
-export async function openShared(children = [node("처음", "c0")]) {
+export async function openShared(children = [node("처음", "c0")], { prepare } = {}) {
   const sandbox = makeSandbox();
+  prepare?.(sandbox);
   const root = { data: { text: ID, uid: "root" }, children };
   writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
   const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });

@@ -7,6 +7,7 @@ import { isObject } from "../app/settings/settings";
 import { readThemeChoice, type MapThemeChoice } from "../editor/themes/mapThemes";
 import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDepth } from "../editor/engine";
 import type { MindMap, NodeRecord } from "../editor/engine";
+import { tellTookIn, typedFieldsAside } from "../editor/pendingEdits";
 import { endPresentation } from "../editor/presentation";
 import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import type { HostBackend } from "./DocumentHost";
@@ -181,18 +182,16 @@ export class OutsideChanges {
     // Uids given once, so that the tree merged now and the base of the next merge agree.
     const outside = prepareData(stored);
     if (!outside) return null;
-    // A node's text editor stays open: the typed text is no part of the map merged now (it stays in
-    // the editor and is committed into the merged map), and the node it edits stays in the map.
-    const text = engine.textEdit;
-    const editing = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
-    if (editing !== undefined) text.setTypedTextAside();
+    // Text being typed (in a topic's text box, the outline's row, a panel field) stays where it is
+    // typed: it is no part of the map merged now, and is written into the merged map when finished.
+    const typing = typedFieldsAside(engine);
     const mine = engine.getData();
     const mineFields = host.mapFields();
     const disk = host.disk();
     const unsaved = !!mine && !!disk.tree && host.unsaved(mine, mineFields);
     const merged =
-      mine && disk.tree && (unsaved || editing !== undefined)
-        ? mergeTrees(disk.tree, mine, outside, editing)
+      mine && disk.tree && (unsaved || typing.length > 0)
+        ? mergeTrees(disk.tree, mine, outside, typing)
         : { tree: outside, conflicts: 0 };
     // The layout and the theme choice merge as a node's fields do.
     const theirFields = fieldsOfFile(mindMap);
@@ -213,6 +212,7 @@ export class OutsideChanges {
       mtime,
       save,
     });
+    tellTookIn();
     return { unsaved: save, conflicts };
   }
 }
