@@ -69,6 +69,7 @@ test("the outline's row being typed in keeps the user's text over the agent's, w
     assert.equal(fileNode(editor, "b1").data.text, "에이전트1");
     assert.ok(versionTexts(editor).includes("에이전트글"), "the agent's text is in a version");
     await editor.waitFor(told(CONFLICT));
+    await editor.screenshot("typing-outline-row-kept.png");
   } finally {
     await agent.close();
     await editor.close();
@@ -89,10 +90,10 @@ test("a row the user clears and removes in the outline leaves the child an agent
     await until(() => !fileTexts(editor).includes("가지3"), "the removal saved");
     await editor.settled();
     assert.ok(fileTexts(editor).includes("에이전트자식"), `in the file: ${fileTexts(editor)}`);
-    assert.equal(
-      await editor.exec(`return !!document.querySelector('.outline-view input[value="에이전트자식"]');`),
-      true,
+    const rows = await editor.exec(
+      `return [...document.querySelectorAll(".outline-view input")].map((f) => f.value);`,
     );
+    assert.ok(rows.includes("에이전트자식"), `rows: ${rows}`);
   } finally {
     await agent.close();
     await editor.close();
@@ -121,6 +122,7 @@ test("the panel's note being typed in wins over the agent's note, which goes to 
       "the agent's note is in a version",
     );
     await editor.waitFor(told(CONFLICT));
+    await editor.screenshot("typing-panel-note-kept.png");
   } finally {
     await agent.close();
     await editor.close();
