@@ -28,9 +28,8 @@ export interface PendingEdit {
 
 const holders = new Set<PendingEdit>();
 
-/** Registers an edit held (or the way to write it now); answers the way to stop holding it. */
-export function holdPendingEdit(edit: PendingEdit | (() => void)): () => void {
-  const held = typeof edit === "function" ? { write: edit } : edit;
+/** Registers an edit held; answers the way to stop holding it. */
+export function holdPendingEdit(held: PendingEdit): () => void {
   holders.add(held);
   return () => holders.delete(held);
 }
