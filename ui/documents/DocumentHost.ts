@@ -11,21 +11,24 @@ import type { ToastAction, ToastKind } from "../app/ui/toast";
 import type { Settings, SettingsStore } from "../app/settings/settings";
 import { isObject } from "../app/settings/settings";
 import { applyMapPalette } from "../editor/createMindMapEngine";
-import {
-  findMapTheme,
-  readThemeChoice,
-  defaultThemeChoice,
-  type MapThemeChoice,
-} from "../editor/themes/mapThemes";
+import { findMapTheme, defaultThemeChoice, type MapThemeChoice } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
-import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDepth } from "../editor/engine";
+import { MAX_TREE_DEPTH, TreeTooDeepError, prepareRecords, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { setOutlineShown } from "../editor/outline/outlineToggle";
 import { flushPendingEdits } from "../editor/pendingEdits";
-import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
+import {
+  OUTSIDE_CHANGE_TEXT,
+  OUTSIDE_CONFLICT_TEXT,
+  OutsideChanges,
+  fieldsOfFile,
+  type LoadedDoc,
+  type MapFields,
+  type TakenIn,
+} from "./takeIn";
 import { treeJsonInParts } from "./treeJson";
 import { isSaveRefused } from "../bridge/commands";
 import { JsonText, objectJsonText } from "../bridge/jsonText";
@@ -77,12 +80,11 @@ const MAX_REFUSED_SAVES = 8;
 export const SAVE_RETRY_MS = 1000;
 export const SAVE_RETRY_MAX_MS = 30_000;
 
-export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
-export const OUTSIDE_CONFLICT_TEXT =
-  "외부(Claude)에서 바뀐 내용을 반영했습니다 · 같은 곳을 고친 외부 내용은 버전에 남겼습니다";
 export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
 export const HELD_BACK_TEXT =
   "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다 · 내 편집은 버전에 남겼고 곧 다시 저장합니다";
+
+export { OUTSIDE_CHANGE_TEXT, OUTSIDE_CONFLICT_TEXT } from "./takeIn";
 
 export type SaveState = "saved" | "saving" | "error";
 
@@ -114,34 +116,10 @@ interface FingerprintSource {
   choice: MapThemeChoice;
 }
 
-/** The map's own fields that the user changes and that merge with an outside change. */
-interface MapFields {
-  layout: string;
-  choice: MapThemeChoice;
-}
-
-/** The map's own fields as a file's map holds them. */
-const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
-  layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
-  choice: readThemeChoice(mindMap.bmapTheme),
-});
-
-/** Whether two sets of the map's own fields are the same, however a file wrote them. */
-const sameFields = (a: MapFields, b: MapFields): boolean =>
-  a.layout === b.layout &&
-  JSON.stringify(readThemeChoice(a.choice)) === JSON.stringify(readThemeChoice(b.choice));
-
 /** What a save refused over an outside write would have written. */
 interface RefusedSave {
   title: string;
   mindMap: JsonText;
-}
-
-interface LoadedDoc {
-  id?: string;
-  title?: string;
-  mtime?: number;
-  mindMap?: Record<string, unknown>;
 }
 
 /** The back-end commands the host uses. */
@@ -182,12 +160,6 @@ function readRecent(storage: HostDeps["storage"]): string[] {
     return [];
   }
 }
-
-/** A tree's JSON text without the marks the engine adds as it draws (selection, expansion, version). */
-const drawnTreeText = (root: unknown): string =>
-  JSON.stringify(root, (key, value: unknown) =>
-    key === "isActive" || key === "engineVersion" || (key === "expand" && value === true) ? undefined : value,
-  );
 
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
@@ -256,6 +228,21 @@ export class DocumentHost {
   private retries: { id: string; count: number; kept: number } | null = null;
   /** Changes the user made: a held-back save keeps a version again only after another one. */
   private editCount = 0;
+  /** Takes in what other programs write to the open map. */
+  private readonly outside = new OutsideChanges({
+    engine: () => this.engine,
+    openId: () => this.state.openMap?.id ?? null,
+    backend: () => this.deps.backend,
+    toast: (text, kind) => this.deps.toast(text, kind),
+    disk: () => ({ tree: this.diskTree, mtime: this.diskMtime, fields: this.diskFields }),
+    forgetDiskTime: () => (this.diskMtime = null),
+    catchUp: () => this.catchUpWithEngine(),
+    mapFields: () => this.mapFields(),
+    unsaved: (mine, fields) =>
+      mapFingerprint(mine, fields.layout, fields.choice) !== this.savedFingerprintNow(),
+    put: (taken) => this.putTakenIn(this.engine!, taken),
+    saveNow: () => this.saveNow(),
+  });
 
   constructor(private readonly deps: HostDeps) {
     this.state = {
@@ -780,29 +767,9 @@ export class DocumentHost {
     this.armSave(wait);
   }
 
-  /**
-   * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version first), "unreadable" when no map
-   * can be taken from the file (the next save writes over it; the back end keeps it as a version)
-   * and "gone" when the map closed.
-   */
-  private async takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
-    const engine = this.engine;
-    let doc: LoadedDoc;
-    try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
-    } catch {
-      this.diskMtime = null;
-      return "unreadable";
-    }
-    if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
-    const took = this.takeIn(engine, doc);
-    if (took === null) {
-      this.diskMtime = null;
-      return "unreadable";
-    }
-    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
-    return took.conflicts;
+  /** Takes in the file a save was refused over (see the take-in). */
+  private takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
+    return this.outside.takeInRefused(id);
   }
 
   /**
@@ -1111,107 +1078,26 @@ export class DocumentHost {
    */
   reloadChangedMap(id: string): Promise<void> {
     if (!this.engine || this.state.openMap?.id !== id) return Promise.resolve();
-    return this.lane.run(() => this.reloadNow(id));
+    return this.lane.run(() => this.outside.reload(id));
   }
 
-  private async reloadNow(id: string): Promise<void> {
-    const engine = this.engine;
-    if (!engine || this.state.openMap?.id !== id) return;
-    let doc: LoadedDoc;
-    try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
-    } catch {
-      return;
-    }
-    if (this.state.openMap?.id !== id || this.engine !== engine) return;
-    // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
-    // The time alone does not tell: another write in the same timestamp tick keeps it.
-    if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime && this.holdsFile(doc)) return;
-    const took = this.takeIn(engine, doc);
-    if (!took) return;
-    this.deps.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
-    if (!took.unsaved) return;
-    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
-    await this.saveNow();
-  }
-
-  /**
-   * Whether a file read holds the tree and the map's own fields the page last read from or wrote to
-   * it. Compared without what the engine adds to a tree as it draws it.
-   */
-  private holdsFile(doc: LoadedDoc): boolean {
-    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-    const root = mindMap.root as NodeRecord | undefined;
-    const engine = this.engine;
-    if (!root || !isObject(root.data) || !engine || !this.diskTree || !this.diskFields) return false;
-    return (
-      sameFields(fieldsOfFile(mindMap), this.diskFields) &&
-      drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
-    );
-  }
-
-  /**
-   * Puts a file read from disk into the engine as one undoable step, with the user's edits not yet
-   * saved laid on top by node uid. Null when the file holds no map the engine can take.
-   */
-  private takeIn(engine: MindMap, doc: LoadedDoc): { unsaved: boolean; conflicts: number } | null {
-    const mtime = typeof doc.mtime === "number" ? doc.mtime : null;
-    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-    const stored = mindMap.root as NodeRecord | undefined;
-    if (!stored) return null;
-    if (treeDepth(stored) > MAX_TREE_DEPTH) {
-      this.deps.toast(new TreeTooDeepError().message, "error");
-      return null;
-    }
-    // A presentation ends first: it would otherwise put its expansion back over the new tree.
-    endPresentation(engine);
-    this.catchUpWithEngine();
-    // Uids given once, so that the tree merged now and the base of the next merge agree.
-    const outside = prepareData(stored);
-    if (!outside) return null;
-    // A node's text editor stays open: the typed text is no part of the map merged now (it stays in
-    // the editor and is committed into the merged map), and the node it edits stays in the map.
-    const text = engine.textEdit;
-    const editing = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
-    if (editing !== undefined) text.setTypedTextAside();
-    const mine = engine.getData();
-    const mineFields = this.mapFields();
-    const unsaved =
-      !!mine &&
-      !!this.diskTree &&
-      mapFingerprint(mine, mineFields.layout, mineFields.choice) !== this.savedFingerprintNow();
-    const merged =
-      mine && this.diskTree && (unsaved || editing !== undefined)
-        ? mergeTrees(this.diskTree, mine, outside, editing)
-        : { tree: outside, conflicts: 0 };
-    // The layout and the theme choice merge as a node's fields do.
-    const theirFields = fieldsOfFile(mindMap);
-    const baseFields = this.diskFields ?? theirFields;
-    const layout = mergeFields(
-      { layout: baseFields.layout },
-      { layout: mineFields.layout },
-      { layout: theirFields.layout },
-    );
-    const choice = mergeFields(baseFields.choice, mineFields.choice, theirFields.choice);
-    const conflicts = merged.conflicts + layout.conflicts + choice.conflicts;
-    const tree = merged.tree;
+  /** Puts a merged map into the engine as one undoable step taking in an outside change. */
+  private putTakenIn(engine: MindMap, taken: TakenIn): void {
     this.clearSaveTimer();
-    const layoutChanged = layout.fields.layout !== engine.getLayout();
-    const newChoice = readThemeChoice(choice.fields);
-    const choiceChanged = !sameChoice(newChoice, mineFields.choice);
+    const { layout, choice } = taken.fields;
+    const layoutChanged = layout !== engine.getLayout();
+    const choiceChanged = !sameChoice(choice, this.currentChoice());
     if (layoutChanged || choiceChanged) {
-      this.applyMapTheme(engine, newChoice, layout.fields.layout);
-      if (layoutChanged) engine.setLayout(layout.fields.layout, true);
-      this.set({ layout: engine.getLayout(), themeChoice: newChoice });
+      this.applyMapTheme(engine, choice, layout);
+      if (layoutChanged) engine.setLayout(layout, true);
+      this.set({ layout: engine.getLayout(), themeChoice: choice });
     }
-    const save = unsaved || conflicts > 0;
-    this.putTree((e) => e.updateData(tree), save, true);
-    this.tookFromDisk(engine, mtime);
-    this.diskTree = outside;
-    this.diskFields = theirFields;
-    if (save) this.savedFingerprint = "";
-    this.set({ nodeCount: countNodes(tree), saveState: save ? "saving" : "saved" });
-    return { unsaved: save, conflicts };
+    this.putTree((e) => e.updateData(taken.tree), taken.save, true);
+    this.tookFromDisk(engine, taken.mtime);
+    this.diskTree = taken.outside;
+    this.diskFields = taken.theirFields;
+    if (taken.save) this.savedFingerprint = "";
+    this.set({ nodeCount: countNodes(taken.tree), saveState: taken.save ? "saving" : "saved" });
   }
 
   // The map list and creating -----------------------------------------------------------------------
