@@ -576,8 +576,9 @@ test("a paste refused at a limit says why, and leaves the map as it was", async 
       says: "붙여 넣지 않았습니다: 100단계보다 깊은 가지는 붙여 넣을 수 없습니다",
     },
     {
-      what: "text over 32 MB",
-      clip: () => "가".repeat(32 * 1024 * 1024 + 1),
+      // Over 32 MB in UTF-8 with a third as many characters: the limit counts bytes.
+      what: "Korean text over 32 MB",
+      clip: () => "가".repeat(Math.floor((32 * 1024 * 1024) / 3) + 1),
       says: "붙여 넣지 않았습니다: 붙여 넣을 내용이 32MB를 넘습니다",
     },
   ];
