@@ -149,6 +149,7 @@ export class NodeClipboard {
   async paste(): Promise<void> {
     const mm = this.mm;
     const opt = mm.opt;
+    mm.emit("paste_start");
     if (opt.disabledClipboard || !navigator.clipboard?.read) {
       if (this.buffer.length) this.pasteRecords(this.buffer);
       return;
