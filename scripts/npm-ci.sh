@@ -33,7 +33,7 @@ bm_npm_ci_report() {
     if [ -n "$log" ]; then
       echo "setup: what npm's log ($log) says of the failure:"
       { grep -E ' (error|warn|verbose stack|verbose cause) |fail|ERR|E[A-Z]{4,}' "$log" || true; } |
-        grep -v -E '^[0-9]+ (timing|silly) ' | sed -E 's#(://)[^/@ ]*@#\1#g' | tail -n 12 | sed 's/^/  /'
+        grep -v -E '^[0-9]+ (timing |silly |verbose stack +at )' | sed -E 's#(://)[^/@ ]*@#\1#g' | tail -n 12 | sed 's/^/  /'
       if grep -q -E 'CERT|SELF_SIGNED|UNABLE_TO_VERIFY|certificate' "$log"; then
         echo "setup: the certificate was not trusted. Behind a proxy that inspects HTTPS, add its" \
           "certificate to the system's (update-ca-certificates) or name it as cafile in ${c[globalconfig]}."
