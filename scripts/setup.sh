@@ -17,13 +17,13 @@ DEBIAN_PACKAGES=(
   # the window tests ask the window to close as a window manager would (python3 with libX11) and
   # start a private session bus (dbus-daemon)
   python3 libx11-6 dbus-daemon
+  # the set-up test's proxy makes its own certificate authority
+  openssl
   # Korean typed through a real input method in the window tests: ibus with its Hangul engine and
   # its GTK 3 module, and the settings store the engine reads its start mode from
   ibus ibus-gtk3 ibus-hangul dconf-gsettings-backend
   # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
   pandoc poppler-utils
-  # the set-up test's proxy makes its own certificate authority
-  openssl
   # checks of the installed desktop files: the launcher entry, the AppStream description, and the
   # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
