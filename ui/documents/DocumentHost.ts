@@ -1120,15 +1120,16 @@ export class DocumentHost {
   }
 
   /**
-   * Creates a map and opens it; answers the new id, or nothing after showing the failure. The file
-   * is made as a map operation of its own, so the host is never idle between the new file and its
-   * opening.
+   * Creates a map and opens it; answers the new id, or nothing after showing the failure (after
+   * `failurePrefix`, which names what the user was doing). The file is made as a map operation of
+   * its own, so the host is never idle between the new file and its opening.
    */
   async createNewMap(
     title = "중심 주제",
     markdown?: string | null,
     layout?: string | null,
     themeId?: string | null,
+    failurePrefix = "",
   ): Promise<string | undefined> {
     try {
       const id = await this.lane.run(async () => {
@@ -1154,7 +1155,7 @@ export class DocumentHost {
       }
       return id;
     } catch (e) {
-      this.deps.toast(errorText(e), "error");
+      this.deps.toast(failurePrefix + errorText(e), "error");
       return undefined;
     }
   }

@@ -21,7 +21,7 @@ import { findMapTheme, type Palette } from "./themes/mapThemes";
 import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
-import { showToast } from "../app/ui/toast";
+import { raisedCount, showToast, withdrawMessage } from "../app/ui/toast";
 import { isTextField } from "../app/frame/blockBrowserKeys";
 
 installEnginePatches();
@@ -77,6 +77,8 @@ export function createMindMapEngine(
   extras: EngineExtras = {},
 ): MindMap {
   let engine: MindMap | null = null;
+  // The message of the last refused paste, which the next paste's outcome replaces.
+  let refusalMessage = 0;
   const data: NodeRecord = { data: { text: "중심 주제" }, children: [] };
   engine = new MindMap({
     el: container,
@@ -109,7 +111,10 @@ export function createMindMapEngine(
     errorHandler: (type: string, error: unknown) => {
       // A paste refused at a limit says why, or the user sees only that nothing came.
       const why = error instanceof PasteDataError ? PASTE_REFUSED[error.reason] : undefined;
-      if (why) showToast(`붙여 넣지 않았습니다: ${why}`);
+      if (why) {
+        showToast(`붙여 넣지 않았습니다: ${why}`);
+        refusalMessage = raisedCount();
+      }
       console.warn("[mindmap]", type, error);
     },
     iconList: [stickerIconList()],
@@ -121,6 +126,9 @@ export function createMindMapEngine(
   });
   // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.
   for (const key of ["Control+l", "Control+i", "Control+g"]) engine.keyCommand.removeShortcut(key);
+  engine.on("paste_start", () => {
+    if (refusalMessage) withdrawMessage(refusalMessage);
+  });
   applyMapPalette(engine, themeConfig, findMapTheme("dancheong").palette, engine.opt.renderOnInit !== false);
   return engine;
 }
