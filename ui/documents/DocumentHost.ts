@@ -1,7 +1,7 @@
 // The document host: the only writer of the open map and its file. It opens a map into the engine,
-// saves it 500 ms after the last change (and at least every 2 s while changes keep coming), lets a
-// default id follow the title, takes in outside changes as one undoable step with the user's unsaved
-// edits laid on top, and creates, duplicates, renames, deletes and closes maps.
+// saves it when its save schedule (`saveSchedule.ts`) says, lets a default id follow the title,
+// takes in outside changes as one undoable step with the user's unsaved edits laid on top, and
+// creates, duplicates, renames, deletes and closes maps.
 //
 // Every operation that touches a map file runs on one lane, one after another, so a save is never in
 // flight while another map is opened or while the same map is deleted or renamed (a late save would
@@ -31,6 +31,7 @@ import { isSaveRefused } from "../bridge/commands";
 import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
+import { SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -45,22 +46,17 @@ import {
   withRecent,
 } from "./rules";
 
-export const AUTOSAVE_MS = 500;
-/**
- * The longest an edit waits for its save while further edits keep restarting the wait: with the
- * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
- */
-export const AUTOSAVE_MAX_WAIT_MS = 1500;
-/**
- * A save due while the view moves (a pan or a zoom under way) waits until the view has been still
- * this long, so that copying a large map never takes a frame of the gesture.
- */
-export const VIEW_STILL_MS = 150;
-/**
- * ... but never longer than this after the oldest change not yet saved: a large map's save then
- * takes several frames, and must still end within the 2 s an edit may take to reach the disk.
- */
-export const VIEW_WAIT_LIMIT_MS = 1000;
+export {
+  AUTOSAVE_MS,
+  AUTOSAVE_MAX_WAIT_MS,
+  HELD_BACK_TEXT,
+  SAVE_RETRY_MAX_MS,
+  SAVE_RETRY_MS,
+  VIEW_STILL_MS,
+  VIEW_WAIT_LIMIT_MS,
+  type SaveState,
+} from "./saveSchedule";
+
 /** The longest wait for the page's next frame (a hidden window draws none). */
 const FRAME_WAIT_MS = 50;
 /** The longest the page waits to hear of a change for the engine's drawing to end. */
@@ -68,23 +64,10 @@ const DRAWING_WAIT_MS = 1000;
 /** The longest the page waits to hear of a change while the engine keeps drawing. */
 const NOTIFY_WAIT_LIMIT_MS = 250;
 
-/** Saves refused over an outside program's writes, in a row, before the save pauses and tries again. */
-const MAX_REFUSED_SAVES = 8;
-/**
- * The pause before a save that failed (a full disk) or was refused throughout is tried again on its
- * own; it doubles with each further try, up to the longest.
- */
-export const SAVE_RETRY_MS = 1000;
-export const SAVE_RETRY_MAX_MS = 30_000;
-
 export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
 export const OUTSIDE_CONFLICT_TEXT =
   "외부(Claude)에서 바뀐 내용을 반영했습니다 · 같은 곳을 고친 외부 내용은 버전에 남겼습니다";
 export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
-export const HELD_BACK_TEXT =
-  "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다 · 내 편집은 버전에 남겼고 곧 다시 저장합니다";
-
-export type SaveState = "saved" | "saving" | "error";
 
 export interface OpenMap {
   id: string;
@@ -130,12 +113,6 @@ const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
 const sameFields = (a: MapFields, b: MapFields): boolean =>
   a.layout === b.layout &&
   JSON.stringify(readThemeChoice(a.choice)) === JSON.stringify(readThemeChoice(b.choice));
-
-/** What a save refused over an outside write would have written. */
-interface RefusedSave {
-  title: string;
-  mindMap: JsonText;
-}
 
 interface LoadedDoc {
   id?: string;
@@ -209,7 +186,17 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private readonly webPictureNotice = createWebPictureNotice();
-  private saveTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly saves = new SaveSchedule({
+    startSave: () => void this.saveCurrentMap(),
+    writeOnce: () => this.writeOnce(),
+    takeInRefused: (id) => this.takeInRefused(id),
+    keepEdits: async (id, content) =>
+      (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
+    openId: () => this.state.openMap?.id ?? null,
+    report: (saveState) => this.set({ saveState }),
+    tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
+    toast: (text) => this.deps.toast(text),
+  });
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
   /** The engine's drawings ended so far. */
@@ -225,10 +212,6 @@ export class DocumentHost {
   private diskMtime: number | null = null;
   /** The open map's own fields as that file holds them. */
   private diskFields: MapFields | null = null;
-  /** When the oldest change not yet saved was made (for the longest wait). */
-  private unsavedSince: number | null = null;
-  /** When the view last moved. */
-  private viewMovedAt = 0;
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
   /**
@@ -252,10 +235,6 @@ export class DocumentHost {
   private unloading = false;
   /** Ends the wait of a save paused between its parts. */
   private resumeSave: (() => void) | null = null;
-  /** Saves of this map that failed or were refused throughout, in a row: they set the next pause. */
-  private retries: { id: string; count: number; kept: number } | null = null;
-  /** Changes the user made: a held-back save keeps a version again only after another one. */
-  private editCount = 0;
 
   constructor(private readonly deps: HostDeps) {
     this.state = {
@@ -392,7 +371,7 @@ export class DocumentHost {
    */
   get idle(): boolean {
     return (
-      !this.saveTimer &&
+      !this.saves.armed &&
       !this.cancelNotify &&
       !this.lane.busy &&
       !this.loading &&
@@ -417,7 +396,7 @@ export class DocumentHost {
     const onActive = (_node: MindMapNode | null, list: MindMapNode[]) => this.onNodeActive(list);
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
-    const onView = () => (this.viewMovedAt = Date.now());
+    const onView = () => this.saves.viewMoved();
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
     const onCommand = (name: string) => {
@@ -552,8 +531,7 @@ export class DocumentHost {
   // Saving ------------------------------------------------------------------------------------------
 
   private clearSaveTimer(): void {
-    if (this.saveTimer) clearTimeout(this.saveTimer);
-    this.saveTimer = null;
+    this.saves.clear();
   }
 
   /**
@@ -581,30 +559,10 @@ export class DocumentHost {
    */
   scheduleSave(edited = true): void {
     if (this.loading || !this.state.openMap) return;
-    if (edited) this.editCount++;
     // A change that is no engine command (a layout, a map theme) made before the put tree's step is
     // recorded: that step must not take the changed map for what the file holds.
     if (this.putStep) this.putStep.unsaved = true;
-    const now = Date.now();
-    this.unsavedSince ??= now;
-    this.set({ saveState: "saving" });
-    this.armSave(Math.min(AUTOSAVE_MS, this.unsavedSince + AUTOSAVE_MAX_WAIT_MS - now));
-  }
-
-  /** Starts the save after `wait`, or once the view is still when it is moving then. */
-  private armSave(wait: number): void {
-    this.clearSaveTimer();
-    this.saveTimer = setTimeout(
-      () => {
-        this.saveTimer = null;
-        const now = Date.now();
-        const still = this.viewMovedAt + VIEW_STILL_MS;
-        const latest = (this.unsavedSince ?? now) + VIEW_WAIT_LIMIT_MS;
-        if (still > now && latest > now) this.armSave(Math.min(still, latest) - now);
-        else void this.saveCurrentMap();
-      },
-      Math.max(0, wait),
-    );
+    this.saves.changed(edited);
   }
 
   /**
@@ -618,7 +576,7 @@ export class DocumentHost {
   /** Starts a waiting save (if any) and resolves once every save so far is done. */
   async flush(): Promise<void> {
     this.catchUpWithEngine(true);
-    if (this.saveTimer) await this.saveCurrentMap();
+    if (this.saves.armed) await this.saveCurrentMap();
     await this.lane.idle();
   }
 
@@ -628,7 +586,7 @@ export class DocumentHost {
     // Should the unload be called off, saves are made in parts again.
     void this.nextTask().then(() => (this.unloading = false));
     this.resumeSave?.();
-    if (this.saveTimer) void this.saveCurrentMap();
+    if (this.saves.armed) void this.saveCurrentMap();
   }
 
   /** Resolves in a later task of the event loop, after the page has had its chance to paint a frame. */
@@ -719,65 +677,12 @@ export class DocumentHost {
 
   /** A change made while a save was on its way has armed the next one (or is about to). */
   private changedSince(engine: MindMap): boolean {
-    return !!this.saveTimer || engine.command.hasPendingHistory;
+    return this.saves.armed || engine.command.hasPendingHistory;
   }
 
-  /**
-   * Saves the open map over the file its content is based on. When an outside program wrote the file
-   * since, nothing is written: the file is taken in with the user's edits laid on top (as a change
-   * notice does) and the save is tried again; the user is told once. It never writes over a file it
-   * has not taken in: should the program keep writing through every try, the user's edits are kept
-   * as a version (and the user told), and the save is tried again after a growing pause.
-   */
-  private async saveNow(): Promise<boolean> {
-    let notice: string | null = null;
-    try {
-      for (let refused = 0; ; refused++) {
-        const saved = await this.writeOnce();
-        if (typeof saved === "boolean") return saved;
-        if (refused + 1 >= MAX_REFUSED_SAVES) {
-          if (await this.holdBack(saved)) notice = HELD_BACK_TEXT;
-          return false;
-        }
-        const open = this.state.openMap;
-        const took = open ? await this.takeInRefused(open.id) : "gone";
-        if (took === "gone") return false;
-        if (typeof took === "number")
-          notice = took > 0 || notice === OUTSIDE_CONFLICT_TEXT ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT;
-      }
-    } finally {
-      if (notice) this.deps.toast(notice);
-    }
-  }
-
-  /**
-   * After every try of a save was refused: the content it would have written (the user's edits on
-   * the outside file last taken in) is kept as a version, unless one was kept since the user's last
-   * change, and the save is tried again after a pause. True when a version was kept now.
-   */
-  private async holdBack(content: RefusedSave): Promise<boolean> {
-    const open = this.state.openMap;
-    if (!open) return false;
-    const retries = this.retries?.id === open.id ? this.retries : null;
-    let kept = false;
-    if (!retries || retries.kept !== this.editCount) {
-      kept =
-        (await this.deps.backend.snapshotMap(open.id, content.title, content.mindMap).catch(() => false)) ===
-        true;
-    }
-    this.retryLater(open.id, kept);
-    this.set({ saveState: "saving" });
-    return kept;
-  }
-
-  /** Arms the next try of a save that failed or was held back, after a pause growing with each. */
-  private retryLater(id: string, kept = false): void {
-    const retries = this.retries?.id === id ? this.retries : { id, count: 0, kept: -1 };
-    if (kept) retries.kept = this.editCount;
-    const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** retries.count);
-    retries.count++;
-    this.retries = retries;
-    this.armSave(wait);
+  /** Saves the open map now, holding back over another program's writes (see `SaveSchedule.save`). */
+  private saveNow(): Promise<boolean> {
+    return this.saves.save();
   }
 
   /**
@@ -824,7 +729,7 @@ export class DocumentHost {
       unknown
     >;
     mindMap.bmapTheme = this.currentChoice();
-    this.unsavedSince = null;
+    this.saves.taken();
     const root = mindMap.root as NodeRecord | null;
     const title = titleFromRootText(root?.data?.text, open.title);
     await this.pauseSave();
@@ -832,7 +737,7 @@ export class DocumentHost {
     const treeText = await treeJsonInParts(root, () => this.pauseSave());
     const fingerprint = fingerprintOfTreeText(treeText, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === (await this.savedFingerprintInParts())) {
-      this.retries = null;
+      this.saves.succeeded();
       this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
     }
@@ -856,8 +761,7 @@ export class DocumentHost {
         return { title, mindMap: content };
       }
       // Told once; the save is tried again on its own until it succeeds (a disk with room again).
-      const first = this.retries?.id !== open.id;
-      this.retryLater(open.id);
+      const first = this.saves.failed(open.id);
       this.set({ saveState: "error" });
       if (first)
         this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
@@ -866,7 +770,7 @@ export class DocumentHost {
         });
       return false;
     }
-    this.retries = null;
+    this.saves.succeeded();
     this.savedFingerprint = fingerprint;
     if (this.state.openMap?.id === open.id && this.engine === engine) {
       this.diskTree = root;
@@ -936,7 +840,7 @@ export class DocumentHost {
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saveTimer) await this.saveNow();
+    if (this.state.openMap && this.saves.armed) await this.saveNow();
     const ahead = this.readAhead;
     this.readAhead = null;
     let doc: LoadedDoc;
@@ -951,7 +855,7 @@ export class DocumentHost {
     if (!engine || ticket !== this.openTicket) return;
     // An edit made to the previous map while this one was loading is saved under its own id first.
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saveTimer) await this.saveNow();
+    if (this.state.openMap && this.saves.armed) await this.saveNow();
     if (this.engine !== engine || ticket !== this.openTicket) return;
     if (engine.textEdit.isShowTextEdit()) {
       try {
@@ -1018,7 +922,7 @@ export class DocumentHost {
     this.diskMtime = mtime;
     // A whole map's copy is costly: the one just taken is read for the fingerprint too.
     this.savedFingerprint = this.fingerprintSource(this.diskTree);
-    this.unsavedSince = null;
+    this.saves.taken();
   }
 
   /** Saves a waiting change, then closes the map; the engine keeps its content behind the welcome screen. */
@@ -1027,7 +931,7 @@ export class DocumentHost {
     return this.lane.run(async () => {
       if (!this.state.openMap) return;
       this.catchUpWithEngine(true);
-      if (this.saveTimer) await this.saveNow();
+      if (this.saves.armed) await this.saveNow();
       this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
     });
@@ -1044,7 +948,7 @@ export class DocumentHost {
     return this.lane.run(async () => {
       if (this.state.openMap) {
         this.catchUpWithEngine(true);
-        if (this.saveTimer) await this.saveNow();
+        if (this.saves.armed) await this.saveNow();
         this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
@@ -1060,7 +964,7 @@ export class DocumentHost {
   deleteMap(id: string): Promise<void> {
     return this.lane.run(async () => {
       const isOpen = this.state.openMap?.id === id;
-      const armed = isOpen && !!this.saveTimer;
+      const armed = isOpen && this.saves.armed;
       if (isOpen) this.clearSaveTimer();
       try {
         await this.deps.backend.deleteMap(id);
@@ -1081,7 +985,7 @@ export class DocumentHost {
   whileIdle<T>(job: () => Promise<T>): Promise<T> {
     return this.lane.run(async () => {
       this.catchUpWithEngine(true);
-      if (this.saveTimer) await this.saveNow();
+      if (this.saves.armed) await this.saveNow();
       return job();
     });
   }
