@@ -795,7 +795,10 @@ export class DocumentHost {
         // The id stays; the save is done.
       }
       if (newId !== open.id) {
-        if (this.state.openMap?.id === open.id) this.set({ openMap: { id: newId, title } });
+        if (this.state.openMap?.id === open.id) {
+          this.set({ openMap: { id: newId, title } });
+          await this.learnRenamedFile(newId);
+        }
         await this.propagateRenamedIdNow(open.id, newId);
         return true;
       }
@@ -1228,16 +1231,29 @@ export class DocumentHost {
           await this.deps.backend.saveMap(map.id, title, mindMap);
         }
         const newId = await this.deps.backend.renameMap(id, title);
-        if (newId === id) await this.refreshMapList();
-        else {
-          if (this.state.openMap?.id === id) this.set({ openMap: { id: newId, title } });
-          await this.propagateRenamedIdNow(id, newId);
+        if (this.state.openMap?.id === id) {
+          if (newId !== id) this.set({ openMap: { id: newId, title } });
+          await this.learnRenamedFile(newId);
         }
+        if (newId === id) await this.refreshMapList();
+        else await this.propagateRenamedIdNow(id, newId);
         this.deps.toast("이름을 '" + title + "'(으)로 바꿨습니다");
       } catch (e) {
         this.deps.toast("이름을 바꾸지 못했습니다: " + errorText(e), "error");
       }
     });
+  }
+
+  /**
+   * A rename writes the open map's file anew: its new time is learnt, so that the next save does not
+   * take the page's own write for another program's. A file holding anything but what the page last
+   * wrote keeps the old time, and the next save takes it in.
+   */
+  private async learnRenamedFile(id: string): Promise<void> {
+    const engine = this.engine;
+    const doc = (await this.deps.backend.loadMap(id).catch(() => null)) as LoadedDoc | null;
+    if (!doc || this.engine !== engine || this.state.openMap?.id !== id) return;
+    if (typeof doc.mtime === "number" && this.holdsFile(doc)) this.diskMtime = doc.mtime;
   }
 
   /** Tells the listener of every map whose id changed with its title; answers the way to stop. */
