@@ -1123,19 +1123,41 @@ describe("edits made while an outside program edits the map", () => {
         );
         if (notice) await finish(t.host.reloadChangedMap("a"));
         await settle(t.host);
-        // The committed edit is saved with the agent's; the typed text is not committed yet.
+        // The committed edit is saved with the agent's; the typed text is not committed yet, and
+        // not claimed saved.
         expect(fileKids(t)).toEqual(["가", "내 것", "에이전트"]);
-        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(t.host.snapshot.saveState).toBe("saving");
         expect(engine.textEdit.isShowTextEdit()).toBe(true);
         expect(box.textContent).toBe("치는 중");
         engine.textEdit.hideEditTextBox();
         await settle(t.host);
         expect(fileKids(t)).toEqual(["치는 중", "내 것", "에이전트"]);
+        expect(t.host.snapshot.saveState).toBe("saved");
         expect(t.versions).toEqual([]);
         // Undo takes back the typed text, then the agent's write.
         engine.execCommand("BACK");
         await settle(t.host);
         expect(shownKids()).toEqual(["가", "내 것", "에이전트"]);
+      },
+    );
+
+    it.each([
+      ["a new text", "새 글"],
+      ["the text it had", "가"],
+    ])(
+      "text typed in an open text box is not claimed saved until the box closes with %s",
+      async (_what, typed) => {
+        const t = await openedAt(500);
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+        box.textContent = typed;
+        box.dispatchEvent(new Event("input"));
+        await settle(t.host);
+        expect(t.host.snapshot.saveState).toBe("saving");
+        engine.textEdit.hideEditTextBox();
+        await settle(t.host);
+        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(fileKids(t)).toEqual([typed]);
       },
     );
 

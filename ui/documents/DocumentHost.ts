@@ -221,6 +221,8 @@ export class DocumentHost {
    */
   private putStep: { unsaved: boolean; outside: boolean } | null = null;
   private loading = false;
+  /** Text was typed into a topic's text box that is still open. */
+  private typing = false;
   private fitPending = false;
   /** The opened map to remember as `lastMap` once it has drawn. */
   private lastMapPending: string | null = null;
@@ -265,6 +267,9 @@ export class DocumentHost {
   };
 
   private set(patch: Partial<HostState>): void {
+    // Text typed into a topic's open text box joins the map only when the box closes: until then
+    // nothing claims it saved.
+    if (patch.saveState === "saved" && this.typing) patch = { ...patch, saveState: "saving" };
     this.state = { ...this.state, ...patch };
     if (patch.recentIds) {
       try {
@@ -403,6 +408,20 @@ export class DocumentHost {
       if (this.putStep && name !== "SET_NODE_ACTIVE" && name !== "CLEAR_ACTIVE_NODE")
         this.putStep.unsaved = true;
     };
+    const onTyped = () => {
+      this.typing = true;
+      if (this.state.saveState === "saved") this.set({ saveState: "saving" });
+    };
+    // The closed box's text is an edit when it changed the topic, which arms the save; else the
+    // status, held at "saving" while it was typed, comes back through a save that finds nothing new.
+    const onEditEnd = () => {
+      if (!this.typing || engine.textEdit.isShowTextEdit()) return;
+      this.typing = false;
+      if (this.state.saveState === "saving" && !this.saves.armed && !this.lane.busy)
+        this.saves.changed(false);
+    };
+    engine.on("node_text_edit_change", onTyped);
+    engine.on("hide_text_edit", onEditEnd);
     engine.on("afterExecCommand", onCommand);
     engine.on("data_change", onData);
     engine.on("node_active", onActive);
@@ -410,6 +429,8 @@ export class DocumentHost {
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("view_data_change", onView);
     const detach = () => {
+      engine.off("node_text_edit_change", onTyped);
+      engine.off("hide_text_edit", onEditEnd);
       engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
       engine.off("node_active", onActive);
