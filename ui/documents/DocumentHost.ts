@@ -49,6 +49,7 @@ import {
 export {
   AUTOSAVE_MS,
   AUTOSAVE_MAX_WAIT_MS,
+  HELD_AT_CLOSE_TEXT,
   HELD_BACK_TEXT,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
@@ -599,6 +600,12 @@ export class DocumentHost {
     this.catchUpWithEngine(true);
     if (this.saves.armed) await this.saveCurrentMap();
     await this.lane.idle();
+  }
+
+  /** Whether the open map's latest edits are in a version only: another program keeps its file changing. */
+  get editsHeldInVersion(): boolean {
+    const id = this.state.openMap?.id;
+    return id !== undefined && this.saves.heldInVersion(id);
   }
 
   /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */

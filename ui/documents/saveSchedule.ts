@@ -33,6 +33,10 @@ export const SAVE_RETRY_MAX_MS = 30_000;
 export const HELD_BACK_TEXT =
   "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다 · 내 편집은 버전에 남겼고 곧 다시 저장합니다";
 
+/** Said as the window closes with the user's edits in a version only. */
+export const HELD_AT_CLOSE_TEXT =
+  "에이전트가 이 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+
 export type SaveState = "saved" | "saving" | "error";
 
 /** What a save refused over an outside write would have written. */
@@ -109,6 +113,11 @@ export class SaveSchedule {
   /** What the engine held is on disk: the next failure starts with the shortest pause again. */
   succeeded(): void {
     this.retries = null;
+  }
+
+  /** Whether the map's latest edits are held back: kept as a version, not yet in its file. */
+  heldInVersion(id: string): boolean {
+    return this.retries?.id === id && this.retries.kept === this.editCount;
   }
 
   /** A save failed (not refused): tried again after a pause. True for the first failure in a row. */
