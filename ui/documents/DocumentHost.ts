@@ -418,8 +418,8 @@ export class DocumentHost {
     const onEditEnd = () => {
       if (!this.typing || engine.textEdit.isShowTextEdit()) return;
       this.typing = false;
-      if (this.state.saveState === "saving" && !this.saves.armed && !this.lane.busy)
-        this.saves.changed(false);
+      const waiting = this.saves.armed || this.lane.busy || this.loading;
+      if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
     engine.on("node_text_edit_change", onTyped);
     engine.on("hide_text_edit", onEditEnd);
