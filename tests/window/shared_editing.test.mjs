@@ -93,7 +93,9 @@ test("an edit is saved while another topic's text is being typed, though an agen
     // The editor stayed open with what was typed; nothing typed is saved before it is committed.
     assert.equal(await editor.exec(editing), typed);
     assert.ok(fileTexts(editor).includes("처음"));
-    await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "saved";`, { timeout: 8000 });
+    // At rest, yet not claimed saved while the typed text waits in the box.
+    await editor.waitFor(`return window.__bmDocs.idle;`, { timeout: 8000 });
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saving");
     await editor.press("d", keys.enter);
     await until(() => fileTexts(editor).includes(`${typed}d`), "the typed text saved once committed");
     assert.deepEqual(fileTexts(editor).sort(), [ID, "먼저", "에이전트", `${typed}d`].sort());

@@ -151,7 +151,7 @@ export class OutsideChanges {
    * Whether a file read holds the tree and the map's own fields the page last read from or wrote to
    * it. Compared without what the engine adds to a tree as it draws it.
    */
-  private holdsFile(doc: LoadedDoc): boolean {
+  holdsFile(doc: LoadedDoc): boolean {
     const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
     const root = mindMap.root as NodeRecord | undefined;
     const disk = this.host.disk();
