@@ -92,6 +92,26 @@ export async function imeEditor(root = node("회의", "r", [node("안건", "a")]
 /** X key names, typed one at a time with a person's pause between them. */
 export const type = (...names) => run("xdotool", ["key", "--delay", "120", ...names]);
 
+/**
+ * Types keys (chords such as "shift+Tab" too) quickly and waits until the page has seen each one's
+ * release, so that a check after it sees what they did. Not for keys the input method keeps for
+ * itself (the Hangul key).
+ */
+export async function typeAll(editor, ...names) {
+  const count = `return window.__keysSeen ?? 0;`;
+  await editor.exec(`if (window.__keysSeen === undefined) {
+    window.__keysSeen = 0;
+    addEventListener("keyup", (e) => {
+      if (!["Shift", "Control", "Alt", "Meta"].includes(e.key)) window.__keysSeen++;
+    }, true);
+  }`);
+  const seen = await editor.exec(count);
+  run("xdotool", ["key", "--delay", "40", ...names]);
+  await editor.waitFor(`return (() => { ${count} })() >= ${seen + names.length};`, {
+    message: `the page to see ${names.join(" ")}`,
+  });
+}
+
 /** A real click, through the X server, at the middle of the element `expr` (a script expression) gives. */
 async function clickElement(editor, win, expr, what) {
   const at = await editor.waitFor(
@@ -104,9 +124,14 @@ async function clickElement(editor, win, expr, what) {
   run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
 }
 
-/** A real click on the first element `css` finds. */
+/** A real click on the first element `css` finds that is shown. */
 export const clickOn = (editor, win, css) =>
-  clickElement(editor, win, `document.querySelector(${JSON.stringify(css)})`, css);
+  clickElement(
+    editor,
+    win,
+    `[...document.querySelectorAll(${JSON.stringify(css)})].find((e) => e.getClientRects().length)`,
+    css,
+  );
 
 /** A real click on the topic `uid`. */
 export const clickTopic = (editor, win, uid) =>

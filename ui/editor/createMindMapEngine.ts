@@ -184,17 +184,25 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (!isKeySink(e.target) || isComposingKey(e) || e.ctrlKey || e.metaKey || e.altKey) return;
     if (!(opening(e) && engine.renderer.activeNodeList.length === 1)) e.preventDefault();
   };
+  // Topics are selected and nothing else (an edit, a presentation, the outline, a dialog) has the map.
+  const mapWantsKeys = () =>
+    engine.renderer.activeNodeList.length > 0 &&
+    !textEdit.isShowTextEdit() &&
+    !engine.demonstrating &&
+    !keysResting(engine) &&
+    !document.querySelector(".modal-backdrop");
   const mayHoldKeys = () => {
     const active = document.activeElement;
-    const free = !active || active === document.body || isKeySink(active);
-    return (
-      free &&
-      engine.renderer.activeNodeList.length > 0 &&
-      !textEdit.isShowTextEdit() &&
-      !engine.demonstrating &&
-      !keysResting(engine) &&
-      !document.querySelector(".modal-backdrop")
-    );
+    return (!active || active === document.body || isKeySink(active)) && mapWantsKeys();
+  };
+  // A press on a topic or a new selection means the map's keys are next: a button that kept the
+  // focus after its click (a ribbon command, the settings gear) gives it up. Text fields, dialogs and
+  // menus keep theirs.
+  let takeKeys = false;
+  const releaseControl = () => {
+    const active = document.activeElement as HTMLElement | null;
+    if (!active || active === document.body || isKeySink(active) || isTextField(active)) return;
+    if (!active.closest('[role="menu"]') && mapWantsKeys()) active.blur();
   };
   // Looked at once the event that may have moved the focus or the selection is over.
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -202,6 +210,8 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (timer !== undefined) return;
     timer = setTimeout(() => {
       timer = undefined;
+      if (takeKeys) releaseControl();
+      takeKeys = false;
       if (mayHoldKeys()) textEdit.standBy();
       else if (textEdit.isStandingBy()) textEdit.leaveStandBy();
     });
@@ -209,14 +219,20 @@ export function installTypeToEdit(engine: MindMap): () => void {
   window.addEventListener("keydown", onKeydown, true);
   window.addEventListener("keydown", afterKeydown);
   for (const type of ["focusout", "keyup", "mouseup"]) window.addEventListener(type, holdKeys, true);
-  engine.on("node_active", holdKeys);
+  const toMap = () => {
+    takeKeys = true;
+    holdKeys();
+  };
+  engine.on("node_active", toMap);
+  engine.on("node_mousedown", toMap);
   engine.on("hide_text_edit", holdKeys);
   return () => {
     clearTimeout(timer);
     window.removeEventListener("keydown", onKeydown, true);
     window.removeEventListener("keydown", afterKeydown);
     for (const type of ["focusout", "keyup", "mouseup"]) window.removeEventListener(type, holdKeys, true);
-    engine.off("node_active", holdKeys);
+    engine.off("node_active", toMap);
+    engine.off("node_mousedown", toMap);
     engine.off("hide_text_edit", holdKeys);
     textEdit.leaveStandBy();
   };

@@ -210,6 +210,16 @@ export class TextEdit {
     el.replaceChildren();
     el.style.display = "none";
     if (el.ownerDocument.activeElement === el) el.blur();
+    this.dropCaret(el);
+  }
+
+  /**
+   * Takes the page's caret out of the hidden editor: the web view types into the caret's editable
+   * element even while a button has the focus, and the letters would collect there unseen.
+   */
+  private dropCaret(el: HTMLElement): void {
+    const sel = el.ownerDocument.getSelection();
+    if (sel?.anchorNode && el.contains(sel.anchorNode)) sel.removeAllRanges();
   }
 
   /** The element stops standing by and can be seen again; its text and focus stay as they are. */
@@ -539,6 +549,7 @@ export class TextEdit {
     this.liveTimer = null;
     // The next keys go to the page, where the map's shortcuts listen.
     if (el.ownerDocument.activeElement === el) el.blur();
+    this.dropCaret(el);
     el.replaceChildren();
     Object.assign(el.style, {
       display: "none",
