@@ -170,7 +170,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
       return;
     }
     const onPage = e.target === document.body || isKeySink(e.target);
-    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
+    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine) || engine.demonstrating) return;
     if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
     if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
