@@ -195,6 +195,16 @@ export function installTypeToEdit(engine: MindMap): () => void {
     const active = document.activeElement;
     return (!active || active === document.body || isKeySink(active)) && mapWantsKeys();
   };
+  // A field that took the keys during an edit (the find box) and let them go to nothing gives them
+  // back to the edit, so that what is typed next is not lost.
+  const editLeftForNothing = () => {
+    const active = document.activeElement;
+    return (
+      textEdit.isShowTextEdit() &&
+      (!active || active === document.body) &&
+      !document.querySelector(".modal-backdrop")
+    );
+  };
   // A press on a topic or a new selection means the map's keys are next: a button that kept the
   // focus after its click (a ribbon command, the settings gear) gives it up. Text fields, dialogs and
   // menus keep theirs.
@@ -214,6 +224,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
       takeKeys = false;
       if (mayHoldKeys()) textEdit.standBy();
       else if (textEdit.isStandingBy()) textEdit.leaveStandBy();
+      else if (editLeftForNothing()) textEdit.takeKeysBack();
     });
   };
   window.addEventListener("keydown", onKeydown, true);

@@ -67,6 +67,8 @@ export class TextEdit {
   private typedAside = false;
   /** The node the editor last stood by over. */
   private standingOver: MindMapNode | undefined;
+  /** The open editor's caret, last seen: where it goes back when a field (the find box) lets the keys go. */
+  private caretLeft: Range | null = null;
 
   constructor(private renderer: Renderer) {
     this.mindMap = renderer.mindMap;
@@ -235,6 +237,13 @@ export class TextEdit {
     });
   }
 
+  /** Gives the keys back to the open editor, whose caret goes back where it was. */
+  takeKeysBack(): void {
+    const el = this.textEditNode;
+    if (!this.showTextEdit || !el || el.ownerDocument.activeElement === el) return;
+    el.focus({ preventScroll: true });
+  }
+
   getCurrentEditNode(): MindMapNode | null {
     return this.currentNode;
   }
@@ -343,6 +352,26 @@ export class TextEdit {
       if (isKeySink(el)) el.replaceChildren();
     });
     el.addEventListener("paste", (e) => this.onPaste(e));
+    // The caret of an edit left for another field comes back with the focus. The web view puts it at
+    // the start once the focus is given, so it is set again after that.
+    const doc = el.ownerDocument;
+    const onSelection = () => {
+      const sel = doc.getSelection();
+      if (this.showTextEdit && sel?.rangeCount && el.contains(sel.anchorNode))
+        this.caretLeft = sel.getRangeAt(0).cloneRange();
+    };
+    doc.addEventListener("selectionchange", onSelection);
+    this.unbind.push(() => doc.removeEventListener("selectionchange", onSelection));
+    el.addEventListener("focus", () => {
+      const range = this.caretLeft;
+      if (!range) return;
+      queueMicrotask(() => {
+        const sel = el.ownerDocument.getSelection();
+        if (!sel || !this.showTextEdit || el.ownerDocument.activeElement !== el) return;
+        sel.removeAllRanges();
+        sel.addRange(range);
+      });
+    });
     (mm.opt.customInnerElsAppendTo ?? mm.el.ownerDocument.body).appendChild(el);
     return el;
   }
@@ -442,6 +471,7 @@ export class TextEdit {
     el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
     this.showTextEdit = true;
     this.cacheEditingText = "";
+    this.caretLeft = null;
     if (inPlace) return;
     el.focus();
     // Reopened at a new scale, the box goes on with the text typed so far: selected, the next key
@@ -550,6 +580,7 @@ export class TextEdit {
     // The next keys go to the page, where the map's shortcuts listen.
     if (el.ownerDocument.activeElement === el) el.blur();
     this.dropCaret(el);
+    this.caretLeft = null;
     el.replaceChildren();
     Object.assign(el.style, {
       display: "none",
