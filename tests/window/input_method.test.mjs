@@ -4,35 +4,12 @@
 // input method, so the keys go to the X server through xdotool.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
-import { useInputMethod } from "./inputMethod.mjs";
-import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { keys } from "./webdriver.mjs";
+import { clickOn, imeEditor, keysHeld, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
 
-const ime = useInputMethod();
-const { run, type } = ime;
+useInputMethod();
 
-const node = (text, uid, children = []) => ({ data: { text, uid }, children });
-
-// The editor, in the foreground of the display, with the input method serving its window.
-async function imeEditor() {
-  const sandbox = makeSandbox();
-  ime.prepare(sandbox);
-  writeMapFile(sandbox.dirs.docs, "회의", {
-    layout: "mindMap",
-    root: node("회의", "r", [node("안건", "a")]),
-  });
-  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, "회의.bmap")], sandbox });
-  return { editor, win: await ime.focusWindow(editor) };
-}
-
-const select = (uid) =>
-  `const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(uid)});
-   r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`;
-const textOf = (uid) => `return window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.getData("text");`;
 const childTexts = `return window.__mm.renderer.root.children.map((c) => c.getData("text"));`;
-// The keys are held for the selection (the editor standing by has them), and nothing is edited.
-const keysHeld = `return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
-  && document.activeElement?.hasAttribute("data-key-sink");`;
 
 test("Korean and Latin typed through the input method keep every letter, wherever they are typed", async () => {
   const { editor, win } = await imeEditor();
@@ -118,10 +95,7 @@ test("Korean and Latin typed through the input method keep every letter, whereve
       {
         what: "the find box takes a composed word",
         async act() {
-          const [x, y] =
-            await editor.exec(`const r = document.querySelector(".find-input").getBoundingClientRect();
-            return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-          run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
+          await clickOn(editor, win, ".find-input");
           await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
             message: "the find box",
           });

@@ -178,7 +178,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
       return;
     }
     const onPage = e.target === document.body || isKeySink(e.target);
-    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
+    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine) || engine.demonstrating) return;
     if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
     if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
@@ -192,17 +192,35 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (!isKeySink(e.target) || isComposingKey(e) || e.ctrlKey || e.metaKey || e.altKey) return;
     if (!(opening(e) && engine.renderer.activeNodeList.length === 1)) e.preventDefault();
   };
+  // Topics are selected and nothing else (an edit, a presentation, the outline, a dialog) has the map.
+  const mapWantsKeys = () =>
+    engine.renderer.activeNodeList.length > 0 &&
+    !textEdit.isShowTextEdit() &&
+    !engine.demonstrating &&
+    !keysResting(engine) &&
+    !document.querySelector(".modal-backdrop");
   const mayHoldKeys = () => {
     const active = document.activeElement;
-    const free = !active || active === document.body || isKeySink(active);
+    return (!active || active === document.body || isKeySink(active)) && mapWantsKeys();
+  };
+  // A field that took the keys during an edit (the find box) and let them go to nothing gives them
+  // back to the edit, so that what is typed next is not lost.
+  const editLeftForNothing = () => {
+    const active = document.activeElement;
     return (
-      free &&
-      engine.renderer.activeNodeList.length > 0 &&
-      !textEdit.isShowTextEdit() &&
-      !engine.demonstrating &&
-      !keysResting(engine) &&
+      textEdit.isShowTextEdit() &&
+      (!active || active === document.body) &&
       !document.querySelector(".modal-backdrop")
     );
+  };
+  // A press on a topic or a new selection means the map's keys are next: a button that kept the
+  // focus after its click (a ribbon command, the settings gear) gives it up. Text fields, dialogs and
+  // menus keep theirs.
+  let takeKeys = false;
+  const releaseControl = () => {
+    const active = document.activeElement as HTMLElement | null;
+    if (!active || active === document.body || isKeySink(active) || isTextField(active)) return;
+    if (!active.closest('[role="menu"]') && mapWantsKeys()) active.blur();
   };
   // Looked at once the event that may have moved the focus or the selection is over.
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -210,21 +228,30 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (timer !== undefined) return;
     timer = setTimeout(() => {
       timer = undefined;
+      if (takeKeys) releaseControl();
+      takeKeys = false;
       if (mayHoldKeys()) textEdit.standBy();
       else if (textEdit.isStandingBy()) textEdit.leaveStandBy();
+      else if (editLeftForNothing()) textEdit.takeKeysBack();
     });
   };
   window.addEventListener("keydown", onKeydown, true);
   window.addEventListener("keydown", afterKeydown);
   for (const type of ["focusout", "keyup", "mouseup"]) window.addEventListener(type, holdKeys, true);
-  engine.on("node_active", holdKeys);
+  const toMap = () => {
+    takeKeys = true;
+    holdKeys();
+  };
+  engine.on("node_active", toMap);
+  engine.on("node_mousedown", toMap);
   engine.on("hide_text_edit", holdKeys);
   return () => {
     clearTimeout(timer);
     window.removeEventListener("keydown", onKeydown, true);
     window.removeEventListener("keydown", afterKeydown);
     for (const type of ["focusout", "keyup", "mouseup"]) window.removeEventListener(type, holdKeys, true);
-    engine.off("node_active", holdKeys);
+    engine.off("node_active", toMap);
+    engine.off("node_mousedown", toMap);
     engine.off("hide_text_edit", holdKeys);
     textEdit.leaveStandBy();
   };
