@@ -298,7 +298,10 @@ for (const uiTheme of ["light", "dark"]) {
         ]);
       }
     } finally {
+      // Its folders go once it has ended: until then it may still be writing to them.
+      const ended = new Promise((done) => (app.exitCode !== null ? done() : app.once("exit", done)));
       app.kill();
+      await ended;
       sandbox.dispose();
     }
   });

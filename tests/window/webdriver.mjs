@@ -56,7 +56,9 @@ export function makeSandbox({ firstRun = false } = {}) {
     // No session bus of the user's may be reached from a test.
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
   };
-  return { dirs, env, dispose: () => rmSync(root, { recursive: true, force: true }) };
+  // A helper process of the editor's (the web view's) may still write a file as the folders go.
+  const dispose = () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  return { dirs, env, dispose };
 }
 
 async function request(base, method, path, body) {
