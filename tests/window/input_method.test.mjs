@@ -2,105 +2,14 @@
 // key as a person types, on the ways a user edits a map: on a selected topic, in a new topic, in a
 // topic's editor, in the outline and in the find box. Synthetic key events never pass through an
 // input method, so the keys go to the X server through xdotool.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { keys } from "./webdriver.mjs";
+import { imeEditor, keysHeld, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
 
-// One D-Bus session and one ibus daemon for the file, in a home of their own.
-const imeHome = mkdtempSync(join(tmpdir(), "bm-ime-"));
-const daemons = [];
-let imeEnv;
+useInputMethod();
 
-const run = (cmd, args, env = imeEnv) =>
-  execFileSync(cmd, args.map(String), { env, encoding: "utf8" }).trim();
-const attempt = (fn) => {
-  try {
-    return fn();
-  } catch {
-    return null;
-  }
-};
-
-before(async () => {
-  const base = { ...process.env, HOME: imeHome, XDG_CONFIG_HOME: join(imeHome, ".config") };
-  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
-    env: base,
-    stdio: ["ignore", "pipe", "ignore"],
-  });
-  daemons.push(bus);
-  const address = await new Promise((resolve, reject) => {
-    let out = "";
-    bus.stdout.on("data", (d) => {
-      out += d;
-      if (out.includes("\n")) resolve(out.trim());
-    });
-    bus.once("exit", () => reject(new Error("dbus-daemon ended")));
-  });
-  imeEnv = { ...base, DBUS_SESSION_BUS_ADDRESS: address };
-  // The Hangul engine starts in Hangul mode, as a Korean user's does.
-  run("gsettings", ["set", "org.freedesktop.ibus.engine.hangul", "initial-input-mode", "hangul"]);
-  daemons.push(
-    spawn("ibus-daemon", ["--replace", "--xim", "--panel", "disable"], { env: imeEnv, stdio: "ignore" }),
-  );
-  const ibusAddress = await until(
-    () => attempt(() => run("ibus", ["address"])).match?.(/^unix:/) && run("ibus", ["address"]),
-    "the ibus daemon",
-    30000,
-  );
-  await until(
-    () => (
-      attempt(() => run("ibus", ["engine", "hangul"])),
-      attempt(() => run("ibus", ["engine"])) === "hangul"
-    ),
-    "the Hangul engine",
-    30000,
-  );
-  imeEnv.IBUS_ADDRESS = ibusAddress;
-});
-
-after(() => {
-  for (const d of daemons.toReversed()) d.kill();
-  rmSync(imeHome, { recursive: true, force: true });
-});
-
-const node = (text, uid, children = []) => ({ data: { text, uid }, children });
-
-// The editor, in the foreground of the display, with the input method serving its window.
-async function imeEditor() {
-  const sandbox = makeSandbox();
-  // The editor's own HOME hides the daemon's address file: the address is given outright.
-  Object.assign(sandbox.env, { IBUS_ADDRESS: imeEnv.IBUS_ADDRESS, GTK_IM_MODULE: "ibus" });
-  writeMapFile(sandbox.dirs.docs, "회의", {
-    layout: "mindMap",
-    root: node("회의", "r", [node("안건", "a")]),
-  });
-  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, "회의.bmap")], sandbox });
-  await editor.setWindowSize(1280, 800);
-  await editor.settled();
-  const win = await until(
-    () =>
-      attempt(() => run("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"]).split(/\s+/).at(-1)),
-    "the editor's window",
-  );
-  run("xdotool", ["windowfocus", "--sync", win]);
-  return { editor, win };
-}
-
-// X key names, typed one at a time with a person's pause between them.
-const type = (...names) => run("xdotool", ["key", "--delay", "120", ...names]);
-
-const select = (uid) =>
-  `const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(uid)});
-   r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`;
-const textOf = (uid) => `return window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.getData("text");`;
 const childTexts = `return window.__mm.renderer.root.children.map((c) => c.getData("text"));`;
-// The keys are held for the selection (the editor standing by has them), and nothing is edited.
-const keysHeld = `return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
-  && document.activeElement?.hasAttribute("data-key-sink");`;
 
 test("Korean and Latin typed through the input method keep every letter, wherever they are typed", async () => {
   const { editor, win } = await imeEditor();
