@@ -23,6 +23,7 @@ import { makeOutlinePasteHandler } from "./outlinePaste";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
 import { showToast } from "../app/ui/toast";
 import { isTextField } from "../app/frame/blockBrowserKeys";
+import { getKeyTipState } from "../app/actions/keyTips";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
@@ -171,7 +172,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
     }
     const onPage = e.target === document.body || isKeySink(e.target);
     if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
-    if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
+    if (getKeyTipState() !== 0 || document.querySelector(".modal-backdrop")) return;
     if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
     if (list.length !== 1 || textEdit.isShowTextEdit()) return;
@@ -189,7 +190,12 @@ export function installTypeToEdit(engine: MindMap): () => void {
     const free = !active || active === document.body || isKeySink(active);
     return (
       free &&
-      engine.renderer.activeNodeList.length > 0 &&
+      // Only a topic a letter can open holds the keys: with several selected, a letter composed
+      // there would stay unseen and take the next Backspace.
+      engine.renderer.activeNodeList.length === 1 &&
+      // Key tips read plain letters: with the keys on an editable element the input method would
+      // turn them into jamo.
+      getKeyTipState() === 0 &&
       !textEdit.isShowTextEdit() &&
       !engine.demonstrating &&
       !keysResting(engine) &&

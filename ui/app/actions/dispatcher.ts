@@ -87,11 +87,12 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
   const tipsOff = () => setKeyTipState(0, opts.root());
 
   const onKeyDown = (e: KeyboardEvent) => {
-    if (isComposing(e)) return;
     if (opts.paused?.()) return;
     // A key-map editor waiting for a new key takes the press itself.
     if ((e.target as Element | null)?.closest?.("[data-key-capture]")) return;
     const tips = getKeyTipState();
+    // While key tips show, every key is theirs, one an input method took as well (in Hangul mode a
+    // letter comes as a jamo being composed): the key is read from the physical key.
     if (tips !== 0) {
       e.preventDefault();
       e.stopImmediatePropagation();
@@ -114,6 +115,7 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
       button?.click();
       return;
     }
+    if (isComposing(e)) return;
     // Only the left Alt's own key name starts key tips: Right Alt is often the Hangul key.
     lastAltAlone = e.key === "Alt" && !e.ctrlKey && !e.shiftKey;
     const keyText = keyTextOf(e);
