@@ -1,10 +1,10 @@
 // Keys on the map that are not text, typed in Hangul mode through the real input method: the key
-// tips and a letter with several topics selected. Where the map holds the keys in an unseen
+// tips, Escape, and a letter with several topics selected. Where the map holds the keys in an unseen
 // editable element, the input method sees these keys too; none of them may leave text behind or
 // change the input mode.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { imeEditor, keysHeld, node, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
+import { imeEditor, keysHeld, node, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -81,6 +81,48 @@ test("key tips in Hangul mode: the letters choose tabs and commands, and no key 
     await editor.close();
   }
 });
+
+// Each case in an editor of its own: a case that turned Hangul mode off does not pass it on.
+const ESCAPES = [
+  {
+    what: "Escape on a selected topic",
+    async act(editor) {
+      await holdKeysOn(editor, "j");
+      type("Escape");
+    },
+  },
+  {
+    what: "Escape closing a topic's context menu",
+    async act(editor, win) {
+      await holdKeysOn(editor, "j");
+      const [x, y] = await editor.exec(`
+        const r = window.__mm.renderer.findNodeByUid("j").group.node.getBoundingClientRect();
+        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+      run("xdotool", ["mousemove", "--window", win, x, y, "click", "3"]);
+      await editor.waitFor(`return !!document.querySelector("[data-context-menu='node']");`, {
+        message: "the topic's menu",
+      });
+      type("Escape");
+      await editor.waitFor(`return !document.querySelector("[data-context-menu]");`, {
+        message: "the menu closed by Escape",
+      });
+    },
+  },
+];
+
+for (const c of ESCAPES) {
+  test(`${c.what} leaves Hangul mode on`, async () => {
+    const { editor, win } = await imeEditor({ root: ROOT });
+    try {
+      await c.act(editor, win);
+      await holdKeysOn(editor, "j");
+      type("g", "k", "s", "Return");
+      await expectState(editor, textOf("j"), "한", `${c.what}, then g k s`);
+    } finally {
+      await editor.close();
+    }
+  });
+}
 
 test("a letter typed with several topics selected leaves nothing behind: Backspace deletes them", async () => {
   const { editor } = await imeEditor({ root: ROOT });
