@@ -7,7 +7,7 @@ import { showToast } from "../ui/toast";
 import type { ActionContext } from "./actions";
 import { actionById } from "./actions";
 import { keysOf, keyTextOf, normalizeKeys, type Keymap } from "./keys";
-import { KEYTIP_TABS, getKeyTipState, keyTipButton, setKeyTipState } from "./keyTips";
+import { KEYTIP_TABS, getKeyTipState, keyTipButton, setKeyTipState, turnKeyTipRow } from "./keyTips";
 import { GLOBAL_SHORTCUTS, SHORTCUTS } from "./shortcuts";
 
 export interface DispatcherOptions {
@@ -102,6 +102,8 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
         return;
       }
       const key = keyTextOf(e).replace(/^Shift\+/, "");
+      // The arrows turn a row too wide for the window to the tabs or commands past its edge.
+      if (turnKeyTipRow(key)) return;
       if (tips === 1) {
         const tab = KEYTIP_TABS[key];
         if (tab) {
