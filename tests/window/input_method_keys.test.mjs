@@ -34,46 +34,97 @@ async function expectState(editor, script, want, what) {
     });
 }
 
-test("key tips in Hangul mode: the letters choose tabs and commands, and no key reaches the topic", async () => {
+const findBox = `return document.querySelector(".find-input").value;`;
+
+// Where the keys are when Alt is pressed; each case in an editor of its own (a case that turned
+// Hangul mode off does not pass it on).
+const KEY_TIP_PLACES = [
+  {
+    what: "a selected topic",
+    async enter(editor) {
+      await holdKeysOn(editor, "m");
+    },
+    text: textOf("m"),
+    before: "민수",
+    after: "한",
+  },
+  {
+    what: "the topic's open editor",
+    async enter(editor) {
+      await holdKeysOn(editor, "m");
+      type("F2");
+      await editor.waitFor(editing, { message: "the editor by F2" });
+    },
+    text: `return window.__mm.textEdit.isShowTextEdit() ? window.__mm.textEdit.getEditText() : null;`,
+    before: "민수",
+    // F2 selects the whole text: the syllable takes its place.
+    after: "한",
+  },
+  {
+    what: "the find box",
+    async enter(editor, win) {
+      const [x, y] =
+        await editor.exec(`const r = document.querySelector(".find-input").getBoundingClientRect();
+        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+      run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
+      await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
+        message: "the find box",
+      });
+    },
+    text: findBox,
+    before: "",
+    after: "한",
+  },
+];
+
+for (const place of KEY_TIP_PLACES) {
+  test(`key tips in Hangul mode from ${place.what}: W chooses the tab, nothing is typed, and the keys come back`, async () => {
+    const { editor, win } = await imeEditor({ root: ROOT });
+    try {
+      await place.enter(editor, win);
+      type("Alt_L");
+      await editor.waitFor(`return !!document.querySelector("#root.keytips-1");`, {
+        message: "the tab letters",
+      });
+      // The input method would make the letter ㅈ: the tab is read from the physical key.
+      type("w");
+      await editor.waitFor(
+        `return !!document.querySelector("#root.keytips-2 .rb-strip[data-shown-tab='view'] [data-keytip]");`,
+        { message: "the view tab's command keys after W" },
+      );
+      await expectState(editor, place.text, place.before, "the text while the key tips show");
+      type("Escape");
+      await editor.waitFor(`return !document.querySelector("#root.keytips-1, #root.keytips-2");`);
+      // The keys are back where they were, in Hangul mode still.
+      type("g", "k", "s");
+      await expectState(editor, place.text, place.after, "g k s after the key tips");
+    } finally {
+      await editor.close();
+    }
+  });
+}
+
+test("key tips in Hangul mode: a command's letter presses its button, and nothing reaches the topic", async () => {
   const { editor } = await imeEditor({ root: ROOT });
   try {
-    // Alt, W: the view tab, read from the physical key though the input method makes it ㅈ.
     await holdKeysOn(editor, "m");
     type("Alt_L");
     await editor.waitFor(`return !!document.querySelector("#root.keytips-1");`, {
       message: "the tab letters",
     });
     type("w");
-    await editor.waitFor(
-      `return !!document.querySelector("#root.keytips-2 .rb-strip[data-shown-tab='view'] [data-keytip]");`,
-      { message: "the view tab's command keys after W" },
-    );
-    assert.equal(await editor.exec(editing), false, "no editor opened by W");
-    type("Escape");
-    await editor.waitFor(`return !document.querySelector("#root.keytips-1, #root.keytips-2");`);
-
-    // Alt, O and the bold button's key (a letter, where the format tab has that many commands).
-    await holdKeysOn(editor, "m");
-    type("Alt_L");
-    await editor.waitFor(`return !!document.querySelector("#root.keytips-1");`, {
-      message: "the tab letters",
+    const panel = ".rb-strip button[aria-label^='속성 패널']";
+    await editor.waitFor(`return !!document.querySelector("${panel}[data-keytip]");`, {
+      message: "the view tab's command keys",
     });
-    type("o");
+    const key = await editor.exec(`return document.querySelector("${panel}").getAttribute("data-keytip");`);
+    assert.match(key, /^[A-Z]$/, "the properties panel's key is a letter");
+    type(key.toLowerCase());
     await editor.waitFor(
-      `return !!document.querySelector(".rb-strip[data-shown-tab='format'] [data-keytip]");`,
+      `return document.querySelector("${panel}")?.getAttribute("aria-pressed") === "true";`,
       {
-        message: "the format tab's command keys after O",
+        message: `the properties panel shown by ${key}`,
       },
-    );
-    const bold = await editor.exec(
-      `return document.querySelector(".rb-strip button[aria-label^='굵게']").getAttribute("data-keytip");`,
-    );
-    type(bold.toLowerCase());
-    await expectState(
-      editor,
-      `return window.__mm.renderer.findNodeByUid("m").getData("fontWeight");`,
-      "bold",
-      `the bold button's key ${bold}`,
     );
     assert.equal(await editor.exec(editing), false, "no editor opened by the keys");
     await expectState(editor, textOf("m"), "민수", "the topic's text");

@@ -1,6 +1,7 @@
 // Ribbon key tips: Alt shows a letter on each ribbon tab, the letter opens that tab and numbers its
 // command buttons, the number (or letter) clicks one. The state lives here; the ribbon reads it.
 import { useSyncExternalStore } from "react";
+import { isKeySink } from "../../editor/engine";
 import { edgesOf, sightOf } from "../ribbon/rowSight";
 
 /** 0 off, 1 tab letters showing, 2 command keys showing. */
@@ -129,9 +130,47 @@ export function turnKeyTipRow(key: string, doc: Document = document): boolean {
   return true;
 }
 
+/** Gives the focus back to the text set aside when the key tips began; null while none is. */
+let setAside: (() => void) | null = null;
+
+/**
+ * Sets the text that has the keys aside while key tips show: an input method serves an editable
+ * element (a read-only field too), and in Hangul mode it would turn a tip's letter into a jamo typed
+ * into the text, into a topic in its editor, and take the Escape that ends the tips as its key to
+ * leave Hangul mode. The text lets the focus go and takes it back afterwards with its caret, unless
+ * something else has taken the focus since. The map's standing-by editor is the map's own to leave.
+ */
+function setTypingAside(doc: Document): void {
+  const el = doc.activeElement;
+  let caret: () => void;
+  if (
+    (el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement) &&
+    typeof el.selectionStart === "number"
+  ) {
+    const [start, end, direction] = [el.selectionStart, el.selectionEnd, el.selectionDirection ?? undefined];
+    caret = () => el.setSelectionRange(start, end, direction);
+  } else if (el instanceof HTMLElement && el.isContentEditable && !isKeySink(el)) {
+    const sel = doc.getSelection();
+    const range = sel?.rangeCount ? sel.getRangeAt(0).cloneRange() : null;
+    caret = () => {
+      if (!range || !sel) return;
+      sel.removeAllRanges();
+      sel.addRange(range);
+    };
+  } else return;
+  el.blur();
+  setAside = () => {
+    const now = doc.activeElement;
+    if (!el.isConnected || (now && now !== doc.body)) return;
+    el.focus({ preventScroll: true });
+    if (doc.activeElement === el) caret();
+  };
+}
+
 /** Moves to a state: the root's class follows it, and command badges only live in state 2. */
 export function setKeyTipState(next: KeyTipState, root: HTMLElement | null, doc: Document = document): void {
   if (next === state) return;
+  if (state === 0) setTypingAside(doc);
   state = next;
   clearBadges(doc);
   if (root) {
@@ -151,6 +190,9 @@ export function setKeyTipState(next: KeyTipState, root: HTMLElement | null, doc:
   else {
     following?.();
     following = null;
+    const back = setAside;
+    setAside = null;
+    back?.();
   }
 }
 
