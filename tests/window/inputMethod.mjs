@@ -3,6 +3,7 @@
 // own; the editor started with the input method serving its window; keys typed through the X server
 // with xdotool, as a person types (synthetic key events never pass through an input method).
 import { after, before } from "node:test";
+import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -123,3 +124,26 @@ export const textOf = (uid) =>
 /** The keys are held for the selection (the editor standing by has them), and nothing is edited. */
 export const keysHeld = `return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
   && document.activeElement?.hasAttribute("data-key-sink");`;
+
+/** A real click into the field `css`, waiting until it has the keys. */
+export async function clickInto(editor, win, css) {
+  const [x, y] =
+    await editor.exec(`const r = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+  run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
+  await editor.waitFor(`return document.activeElement?.matches(${JSON.stringify(css)});`, { message: css });
+}
+
+/** Waits until `script` answers `want`, failing with what it answered last. */
+export async function expectState(editor, script, want, what) {
+  const wantText = JSON.stringify(want);
+  await editor
+    .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
+      timeout: 15000,
+      message: what,
+    })
+    .catch(async (e) => {
+      const got = await editor.exec(script);
+      assert.fail(`${what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
+    });
+}

@@ -3,9 +3,18 @@
 // topic's editor, in the outline and in the find box. Synthetic key events never pass through an
 // input method, so the keys go to the X server through xdotool.
 import { test } from "node:test";
-import assert from "node:assert/strict";
 import { keys } from "./webdriver.mjs";
-import { imeEditor, keysHeld, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
+import {
+  clickInto,
+  expectState,
+  imeEditor,
+  keysHeld,
+  run,
+  select,
+  textOf,
+  type,
+  useInputMethod,
+} from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -95,13 +104,7 @@ test("Korean and Latin typed through the input method keep every letter, whereve
       {
         what: "the find box takes a composed word",
         async act() {
-          const [x, y] =
-            await editor.exec(`const r = document.querySelector(".find-input").getBoundingClientRect();
-            return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-          run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
-          await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
-            message: "the find box",
-          });
+          await clickInto(editor, win, ".find-input");
           type("q", "h", "r", "h");
         },
         check: [`return document.querySelector(".find-input")?.value;`, "보고"],
@@ -109,17 +112,7 @@ test("Korean and Latin typed through the input method keep every letter, whereve
     ];
     for (const c of cases) {
       await c.act();
-      const [script, want] = c.check;
-      const wantText = JSON.stringify(want);
-      await editor
-        .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
-          timeout: 15000,
-          message: c.what,
-        })
-        .catch(async (e) => {
-          const got = await editor.exec(script);
-          assert.fail(`${c.what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
-        });
+      await expectState(editor, ...c.check, c.what);
       await c.then?.();
     }
   } finally {

@@ -4,7 +4,18 @@
 // change the input mode.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { imeEditor, keysHeld, node, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
+import {
+  clickInto,
+  expectState,
+  imeEditor,
+  keysHeld,
+  node,
+  run,
+  select,
+  textOf,
+  type,
+  useInputMethod,
+} from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -18,20 +29,6 @@ async function holdKeysOn(editor, uid) {
   await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
   // A round trip through the bridge: the shell has taken every message the page sent before it.
   await editor.exec(`await window.__BM_INTERNALS__.window.isVisible();`);
-}
-
-/** Waits until `script` answers `want`, failing with what it answered last. */
-async function expectState(editor, script, want, what) {
-  const wantText = JSON.stringify(want);
-  await editor
-    .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
-      timeout: 15000,
-      message: what,
-    })
-    .catch(async (e) => {
-      const got = await editor.exec(script);
-      assert.fail(`${what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
-    });
 }
 
 const findBox = `return document.querySelector(".find-input").value;`;
@@ -63,13 +60,7 @@ const KEY_TIP_PLACES = [
   {
     what: "the find box",
     async enter(editor, win) {
-      const [x, y] =
-        await editor.exec(`const r = document.querySelector(".find-input").getBoundingClientRect();
-        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-      run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
-      await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
-        message: "the find box",
-      });
+      await clickInto(editor, win, ".find-input");
     },
     text: findBox,
     before: "",
