@@ -1,9 +1,7 @@
-// A real input method for the window tests: one D-Bus session and one ibus daemon with its Hangul
-// engine (the 2-set keyboard, starting in Hangul mode, as a Korean user's does), in a home of their
-// own; the editor started with the input method serving its window; keys typed through the X server
-// with xdotool, as a person types (synthetic key events never pass through an input method).
+// A real input method for the window tests: ibus with its Hangul engine (the 2-set keyboard), in a
+// D-Bus session and a home of its own, and the editor started with it serving its window. Synthetic
+// key events never pass through an input method, so keys go to the X server through xdotool.
 import { after, before } from "node:test";
-import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,8 +9,6 @@ import { join } from "node:path";
 import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 let imeEnv;
-let ibus;
-let ibusAddress;
 
 export const run = (cmd, args, env = imeEnv) =>
   execFileSync(cmd, args.map(String), { env, encoding: "utf8" }).trim();
@@ -24,42 +20,7 @@ const attempt = (fn) => {
   }
 };
 
-/** Ends the ibus daemon, if one runs, and waits until it has. */
-async function stopIbus() {
-  if (!ibus || ibus.exitCode !== null) return;
-  const ended = new Promise((resolve) => ibus.once("exit", resolve));
-  ibus.kill();
-  await ended;
-}
-
-/**
- * A new ibus daemon with the Hangul engine. Its input mode outlives the editor it served: a daemon
- * of its own for each editor starts it in Hangul mode whatever the editor before it left.
- */
-async function startIbus() {
-  await stopIbus();
-  const old = attempt(() => run("ibus", ["address"]));
-  ibus = spawn("ibus-daemon", ["--replace", "--xim", "--panel", "disable"], { env: imeEnv, stdio: "ignore" });
-  const address = await until(
-    () => {
-      const a = attempt(() => run("ibus", ["address"]));
-      return a?.startsWith("unix:") && a !== old && a;
-    },
-    "the ibus daemon",
-    30000,
-  );
-  await until(
-    () => (
-      attempt(() => run("ibus", ["engine", "hangul"])),
-      attempt(() => run("ibus", ["engine"])) === "hangul"
-    ),
-    "the Hangul engine",
-    30000,
-  );
-  ibusAddress = address;
-}
-
-/** Starts the session bus before the file's tests and ends it, and the input method, after. */
+/** Starts the daemons before the file's tests and ends them after: one input method per file. */
 export function useInputMethod() {
   const imeHome = mkdtempSync(join(tmpdir(), "bm-ime-"));
   const daemons = [];
@@ -79,28 +40,62 @@ export function useInputMethod() {
       bus.once("exit", () => reject(new Error("dbus-daemon ended")));
     });
     imeEnv = { ...base, DBUS_SESSION_BUS_ADDRESS: address };
+    // The Hangul engine starts in Hangul mode, as a Korean user's does.
     run("gsettings", ["set", "org.freedesktop.ibus.engine.hangul", "initial-input-mode", "hangul"]);
+    daemons.push(
+      spawn("ibus-daemon", ["--replace", "--xim", "--panel", "disable"], { env: imeEnv, stdio: "ignore" }),
+    );
+    const ibusAddress = await until(
+      () => attempt(() => run("ibus", ["address"])).match?.(/^unix:/) && run("ibus", ["address"]),
+      "the ibus daemon",
+      30000,
+    );
+    await until(
+      () => (
+        attempt(() => run("ibus", ["engine", "hangul"])),
+        attempt(() => run("ibus", ["engine"])) === "hangul"
+      ),
+      "the Hangul engine",
+      30000,
+    );
+    imeEnv.IBUS_ADDRESS = ibusAddress;
   });
-  after(async () => {
-    await stopIbus();
+  after(() => {
     for (const d of daemons.toReversed()) d.kill();
     rmSync(imeHome, { recursive: true, force: true });
   });
+  return {
+    run,
+    /** Has an editor started in `sandbox` use the input method. */
+    prepare(sandbox) {
+      // The editor's own HOME hides the daemon's address file: the address is given outright.
+      Object.assign(sandbox.env, { IBUS_ADDRESS: imeEnv.IBUS_ADDRESS, GTK_IM_MODULE: "ibus" });
+    },
+    /** Brings the started editor's window to the foreground, at 1280×800; answers its X id. */
+    focusWindow: (editor) => foreground(editor, [1280, 800]),
+    type,
+    /** A click at a point of the page, as a user's. */
+    click: (win, x, y) => run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]),
+  };
 }
 
 export const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 
 /**
- * The editor on the map `root` (by default 회의 with one child 안건), at `size`, in the foreground of
- * the display, with a new input method, in Hangul mode, serving its window.
+ * The editor with `root` as its open map "회의", in the foreground of the display, with the input
+ * method serving its window; answers the editor and its X window.
  */
-export async function imeEditor({ root = node("회의", "r", [node("안건", "a")]), size = [1280, 800] } = {}) {
-  await startIbus();
+export async function imeEditor(root = node("회의", "r", [node("안건", "a")]), { size = [1280, 800] } = {}) {
   const sandbox = makeSandbox();
   // The editor's own HOME hides the daemon's address file: the address is given outright.
-  Object.assign(sandbox.env, { IBUS_ADDRESS: ibusAddress, GTK_IM_MODULE: "ibus" });
+  Object.assign(sandbox.env, { IBUS_ADDRESS: imeEnv.IBUS_ADDRESS, GTK_IM_MODULE: "ibus" });
   writeMapFile(sandbox.dirs.docs, "회의", { layout: "mindMap", root });
   const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, "회의.bmap")], sandbox });
+  return { editor, win: await foreground(editor, size) };
+}
+
+/** Brings the started editor's window to the foreground at `size`; answers its X id. */
+async function foreground(editor, size) {
   await editor.setWindowSize(...size);
   await editor.settled();
   const win = await until(
@@ -109,13 +104,63 @@ export async function imeEditor({ root = node("회의", "r", [node("안건", "a"
     "the editor's window",
   );
   run("xdotool", ["windowfocus", "--sync", win]);
-  return { editor, win };
+  return win;
 }
 
 /** X key names, typed one at a time with a person's pause between them. */
 export const type = (...names) => run("xdotool", ["key", "--delay", "120", ...names]);
 
-/** A script selecting the topic `uid` alone. */
+/**
+ * Types keys (chords such as "shift+Tab" too) quickly and waits until the page has seen each one's
+ * release, so that a check after it sees what they did. Not for keys the input method keeps for
+ * itself (the Hangul key).
+ */
+export async function typeAll(editor, ...names) {
+  const count = `return window.__keysSeen ?? 0;`;
+  await editor.exec(`if (window.__keysSeen === undefined) {
+    window.__keysSeen = 0;
+    addEventListener("keyup", (e) => {
+      if (!["Shift", "Control", "Alt", "Meta"].includes(e.key)) window.__keysSeen++;
+    }, true);
+  }`);
+  const seen = await editor.exec(count);
+  run("xdotool", ["key", "--delay", "40", ...names]);
+  await editor.waitFor(`return (() => { ${count} })() >= ${seen + names.length};`, {
+    message: `the page to see ${names.join(" ")}`,
+  });
+}
+
+/** A real click, through the X server, at the middle of the element `expr` (a script expression) gives. */
+async function clickElement(editor, win, expr, what) {
+  const at = await editor.waitFor(
+    `const el = ${expr};
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+    { message: `${what} to click on` },
+  );
+  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+}
+
+/** A real click on the first element `css` finds that is shown. */
+export const clickOn = (editor, win, css) =>
+  clickElement(
+    editor,
+    win,
+    `[...document.querySelectorAll(${JSON.stringify(css)})].find((e) => e.getClientRects().length)`,
+    css,
+  );
+
+/** A real click on the topic `uid`. */
+export const clickTopic = (editor, win, uid) =>
+  clickElement(
+    editor,
+    win,
+    `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.group?.node`,
+    `the topic ${uid}`,
+  );
+
+/** Selects the topic `uid` as a click would. */
 export const select = (uid) =>
   `const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(uid)});
    r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`;
@@ -124,26 +169,3 @@ export const textOf = (uid) =>
 /** The keys are held for the selection (the editor standing by has them), and nothing is edited. */
 export const keysHeld = `return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
   && document.activeElement?.hasAttribute("data-key-sink");`;
-
-/** A real click into the field `css`, waiting until it has the keys. */
-export async function clickInto(editor, win, css) {
-  const [x, y] =
-    await editor.exec(`const r = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
-  run("xdotool", ["mousemove", "--window", win, x, y, "click", "1"]);
-  await editor.waitFor(`return document.activeElement?.matches(${JSON.stringify(css)});`, { message: css });
-}
-
-/** Waits until `script` answers `want`, failing with what it answered last. */
-export async function expectState(editor, script, want, what) {
-  const wantText = JSON.stringify(want);
-  await editor
-    .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
-      timeout: 15000,
-      message: what,
-    })
-    .catch(async (e) => {
-      const got = await editor.exec(script);
-      assert.fail(`${what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
-    });
-}

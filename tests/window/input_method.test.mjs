@@ -3,18 +3,9 @@
 // topic's editor, in the outline and in the find box. Synthetic key events never pass through an
 // input method, so the keys go to the X server through xdotool.
 import { test } from "node:test";
+import assert from "node:assert/strict";
 import { keys } from "./webdriver.mjs";
-import {
-  clickInto,
-  expectState,
-  imeEditor,
-  keysHeld,
-  run,
-  select,
-  textOf,
-  type,
-  useInputMethod,
-} from "./inputMethod.mjs";
+import { clickOn, imeEditor, keysHeld, run, select, textOf, type, useInputMethod } from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -104,7 +95,10 @@ test("Korean and Latin typed through the input method keep every letter, whereve
       {
         what: "the find box takes a composed word",
         async act() {
-          await clickInto(editor, win, ".find-input");
+          await clickOn(editor, win, ".find-input");
+          await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
+            message: "the find box",
+          });
           type("q", "h", "r", "h");
         },
         check: [`return document.querySelector(".find-input")?.value;`, "보고"],
@@ -112,7 +106,17 @@ test("Korean and Latin typed through the input method keep every letter, whereve
     ];
     for (const c of cases) {
       await c.act();
-      await expectState(editor, ...c.check, c.what);
+      const [script, want] = c.check;
+      const wantText = JSON.stringify(want);
+      await editor
+        .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
+          timeout: 15000,
+          message: c.what,
+        })
+        .catch(async (e) => {
+          const got = await editor.exec(script);
+          assert.fail(`${c.what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
+        });
       await c.then?.();
     }
   } finally {

@@ -5,8 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  clickInto,
-  expectState,
+  clickOn,
   imeEditor,
   keysHeld,
   node,
@@ -17,6 +16,9 @@ import {
   useInputMethod,
 } from "./inputMethod.mjs";
 
+// One input method serves the file, and its mode outlives each editor. A fault that turns Hangul
+// mode off fails the tests after it (their syllables do not come), so the test whose check would
+// hold in Latin mode too, the one with several topics, runs first.
 useInputMethod();
 
 const ROOT = node("회의", "r", [node("민수", "m"), node("지영", "j"), node("예산", "b")]);
@@ -31,10 +33,47 @@ async function holdKeysOn(editor, uid) {
   await editor.exec(`await window.__BM_INTERNALS__.window.isVisible();`);
 }
 
+/** Waits until `script` answers `want`, failing with what it answered last. */
+async function expectState(editor, script, want, what) {
+  const wantText = JSON.stringify(want);
+  await editor
+    .waitFor(`return JSON.stringify((() => { ${script} })()) === ${JSON.stringify(wantText)};`, {
+      timeout: 15000,
+      message: what,
+    })
+    .catch(async (e) => {
+      const got = await editor.exec(script);
+      assert.fail(`${what}: got ${JSON.stringify(got)}, wanted ${wantText} (${e.message})`);
+    });
+}
+
+test("a letter typed with several topics selected leaves nothing behind: Backspace deletes them", async () => {
+  const { editor } = await imeEditor(ROOT);
+  try {
+    await holdKeysOn(editor, "m");
+    await editor.exec(`const r = window.__mm.renderer;
+      const j = r.findNodeByUid("j"); r.addNodeToActiveList(j); r.emitNodeActiveEvent(j);`);
+    await editor.waitFor(`return window.__mm.renderer.activeNodeList.length === 2;`);
+    type("r");
+    await editor.exec(`await window.__mm.whenSettled?.();`);
+    assert.equal(await editor.exec(editing), false, "no editor opened by the letter");
+    type("BackSpace");
+    await expectState(editor, childTexts, ["예산"], "the first Backspace");
+    assert.equal(
+      await editor.exec(
+        `return [...document.querySelectorAll("[contenteditable]")].map((e) => e.textContent).join("");`,
+      ),
+      "",
+      "no text left in an editable element",
+    );
+  } finally {
+    await editor.close();
+  }
+});
+
 const findBox = `return document.querySelector(".find-input").value;`;
 
-// Where the keys are when Alt is pressed; each case in an editor of its own (a case that turned
-// Hangul mode off does not pass it on).
+// Where the keys are when Alt is pressed.
 const KEY_TIP_PLACES = [
   {
     what: "a selected topic",
@@ -60,7 +99,10 @@ const KEY_TIP_PLACES = [
   {
     what: "the find box",
     async enter(editor, win) {
-      await clickInto(editor, win, ".find-input");
+      await clickOn(editor, win, ".find-input");
+      await editor.waitFor(`return document.activeElement?.classList.contains("find-input");`, {
+        message: "the find box",
+      });
     },
     text: findBox,
     before: "",
@@ -70,7 +112,7 @@ const KEY_TIP_PLACES = [
 
 for (const place of KEY_TIP_PLACES) {
   test(`key tips in Hangul mode from ${place.what}: W chooses the tab, nothing is typed, and the keys come back`, async () => {
-    const { editor, win } = await imeEditor({ root: ROOT });
+    const { editor, win } = await imeEditor(ROOT);
     try {
       await place.enter(editor, win);
       type("Alt_L");
@@ -96,7 +138,7 @@ for (const place of KEY_TIP_PLACES) {
 }
 
 test("key tips in Hangul mode: a command's letter presses its button, and nothing reaches the topic", async () => {
-  const { editor } = await imeEditor({ root: ROOT });
+  const { editor } = await imeEditor(ROOT);
   try {
     await holdKeysOn(editor, "m");
     type("Alt_L");
@@ -124,7 +166,6 @@ test("key tips in Hangul mode: a command's letter presses its button, and nothin
   }
 });
 
-// Each case in an editor of its own: a case that turned Hangul mode off does not pass it on.
 const ESCAPES = [
   {
     what: "Escape on a selected topic",
@@ -154,7 +195,7 @@ const ESCAPES = [
 
 for (const c of ESCAPES) {
   test(`${c.what} leaves Hangul mode on`, async () => {
-    const { editor, win } = await imeEditor({ root: ROOT });
+    const { editor, win } = await imeEditor(ROOT);
     try {
       await c.act(editor, win);
       await holdKeysOn(editor, "j");
@@ -165,27 +206,3 @@ for (const c of ESCAPES) {
     }
   });
 }
-
-test("a letter typed with several topics selected leaves nothing behind: Backspace deletes them", async () => {
-  const { editor } = await imeEditor({ root: ROOT });
-  try {
-    await holdKeysOn(editor, "m");
-    await editor.exec(`const r = window.__mm.renderer;
-      const j = r.findNodeByUid("j"); r.addNodeToActiveList(j); r.emitNodeActiveEvent(j);`);
-    await editor.waitFor(`return window.__mm.renderer.activeNodeList.length === 2;`);
-    type("r");
-    await editor.exec(`await window.__mm.whenSettled?.();`);
-    assert.equal(await editor.exec(editing), false, "no editor opened by the letter");
-    type("BackSpace");
-    await expectState(editor, childTexts, ["예산"], "the first Backspace");
-    assert.equal(
-      await editor.exec(
-        `return [...document.querySelectorAll("[contenteditable]")].map((e) => e.textContent).join("");`,
-      ),
-      "",
-      "no text left in an editable element",
-    );
-  } finally {
-    await editor.close();
-  }
-});
