@@ -3,6 +3,7 @@
 # (only when one is missing) and the npm packages from the committed lock. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/npm-ci.sh
 
 DEBIAN_PACKAGES=(
   # build
@@ -16,16 +17,20 @@ DEBIAN_PACKAGES=(
   # the window tests ask the window to close as a window manager would (python3 with libX11) and
   # start a private session bus (dbus-daemon)
   python3 libx11-6 dbus-daemon
+  # the set-up test's proxy makes its own certificate authority
+  openssl
   # Korean typed through a real input method in the window tests: ibus with its Hangul engine and
   # its GTK 3 module, and the settings store the engine reads its start mode from
   ibus ibus-gtk3 ibus-hangul dconf-gsettings-backend
-  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo)
-  pandoc poppler-utils
+  # real readers for exported files (Word through pandoc, PDF page size through pdfinfo); a Word
+  # export laid out in pages by LibreOffice's writer, headless (the GUI-free build: no toolkit)
+  pandoc poppler-utils libreoffice-writer-nogui
   # checks of the installed desktop files: the launcher entry, the AppStream description, and the
   # map file type through the shared MIME database (xdg-mime reads it through File::MimeInfo)
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
-  # interface fonts: Korean fallback behind the bundled Pretendard
-  fonts-noto-cjk
+  # fonts: Noto CJK, the Korean fallback behind the bundled Pretendard, whose Noto Serif CJK KR and
+  # Noto Sans CJK KR stand in for the font menu's Windows faces; Nanum, the menu's 나눔고딕 and 나눔명조
+  fonts-noto-cjk fonts-nanum
   # bench
   hyperfine
 )
@@ -62,7 +67,7 @@ if ! wanted=$(node scripts/node-ok.cjs); then
   if [ "$(cat tools/node/node_modules/.bm-lock-hash 2>/dev/null)" != "$tools_hash" ]; then
     echo "setup: Node.js $(node --version) is older than the build tools accept ($wanted);" \
       "installing Node.js into tools/node"
-    (cd tools/node && npm ci --no-audit --no-fund --loglevel=error)
+    bm_npm_ci tools/node "Node.js and npm into tools/node"
     echo "$tools_hash" > tools/node/node_modules/.bm-lock-hash
   fi
   # npm links no program named "node", so the folder put on PATH is ours. Of the Node.js packages
@@ -83,6 +88,6 @@ fi
 # npm packages: reinstall only when the lock changed since the last install.
 lock_hash=$(sha256sum package-lock.json | cut -d' ' -f1)
 if [ "$(cat node_modules/.bm-lock-hash 2>/dev/null)" != "$lock_hash" ]; then
-  npm ci --no-audit --no-fund --loglevel=error
+  bm_npm_ci . "the npm packages"
   echo "$lock_hash" > node_modules/.bm-lock-hash
 fi

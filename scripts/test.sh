@@ -67,6 +67,7 @@ app_build() {
 step "format" format_check
 step "typecheck" npx tsc --noEmit -p tsconfig.json
 step "page unit tests" npx vitest run
+step "set-up scripts" node_tests tests/setup
 # The application first: the core tests' MCP self-test starts the real executable.
 step "application build" app_build
 step "core unit tests (sanitizers)" core_tests

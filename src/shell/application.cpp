@@ -1,8 +1,10 @@
 #include "shell/application.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -282,6 +284,19 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   gdk_set_program_class(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error(no_display_message());
   if (auto s = shell->build_window(); !s) return make_error(s.error());
+  // A logout or a shutdown ends the editor with SIGTERM (a lost terminal with SIGHUP): the window
+  // closes as by its close button, so the page saves what it holds before the editor exits.
+  for (const int signal : {SIGTERM, SIGHUP})
+    g_unix_signal_add(
+        signal,
+        +[](gpointer shell_ptr) -> gboolean {
+          if (MainWindow* w = static_cast<Shell*>(shell_ptr)->main_window())
+            w->close_after_page();
+          else
+            gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        static_cast<Shell*>(shell));
   start_env.reset();
   if (setup_)
     if (auto s = setup_(*shell); !s) return make_error(s.error());

@@ -415,13 +415,15 @@ gboolean MainWindow::on_script_message(WebKitUserContentManager*, JSCValue* valu
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
-  auto* self = static_cast<MainWindow*>(self_ptr);
-  // The page may still hold an edit it has not saved: it is asked first, for a bounded time.
-  if (!self->closing_) {
-    self->closing_ = true;
-    self->ask_page_before_close();
-  }
+  static_cast<MainWindow*>(self_ptr)->close_after_page();
   return TRUE;
+}
+
+void MainWindow::close_after_page() {
+  // The page may still hold an edit it has not saved: it is asked first, for a bounded time.
+  if (window_ == nullptr || closing_) return;
+  closing_ = true;
+  ask_page_before_close();
 }
 
 void MainWindow::ask_page_before_close() {

@@ -49,6 +49,9 @@ class MainWindow {
   void toggle_maximize();
   // Closes the window at once (the page has finished its own work before asking).
   void close();
+  // Closes the window once the page has saved what it holds (text still in a topic's text box
+  // included), or after a few seconds at the latest; as the window's close button does.
+  void close_after_page();
   void set_title(const std::string& title);
   void set_theme(const std::string& theme);  // "dark", "light" or "" for the system's
   // While on, a plain Escape never reaches the input method: it goes to the page as an event. The

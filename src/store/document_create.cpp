@@ -43,7 +43,7 @@ constexpr int kMaxSuffix = 100000;
 
 }  // namespace
 
-Result<std::string> create_doc(std::string_view title, boost::json::object& doc) {
+Result<std::string> create_doc(std::string_view title, boost::json::object& doc, SuffixedTitle suffixed) {
   const fs::path dir = resolve_docs_dir();
   const std::string stem = title_to_file_stem(title);
   if (Status s = validate_doc_id(stem); !s) return make_error(s.error());
@@ -59,13 +59,18 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
       (created->is_int64() || (created->is_uint64() && created->get_uint64() <= INT64_MAX));
   if (!has_created) doc["createdAt"] = now;
   doc.erase("id");
-  auto text = json::pretty_checked(doc);
-  if (!text) return make_error("저장 실패: " + text.error());
 
-  // Written once to a temporary file, then moved to the first free name without replacing: a
-  // reader never sees a partial file, and a name taken in the meantime only moves us on.
+  // Written to a temporary file, then moved to the first free name without replacing: a reader
+  // never sees a partial file, and a name taken in the meantime only moves us on.
   const fs::path temp = temp_path_for(dir / (stem + ".bmap"));
-  if (int err = write_new_file(temp, *text); err != 0) return make_error("저장 실패: " + os_error_text(err));
+  const auto write_temp = [&]() -> Status {
+    auto text = json::pretty_checked(doc);
+    if (!text) return make_error("저장 실패: " + text.error());
+    if (int err = write_new_file(temp, *text); err != 0)
+      return make_error("저장 실패: " + os_error_text(err));
+    return {};
+  };
+  if (Status s = write_temp(); !s) return make_error(s.error());
   std::string candidate = stem;
   for (int n = 2; n <= kMaxSuffix; ++n) {
     // A suffix can push a stem that fits past the length limit: such a name is refused, not made.
@@ -75,6 +80,14 @@ Result<std::string> create_doc(std::string_view title, boost::json::object& doc)
     }
     struct stat st {};
     if (::lstat((dir / (candidate + ".bmap")).c_str(), &st) != 0) {
+      if (suffixed == SuffixedTitle::follows_name && candidate != stem) {
+        const boost::json::value* had = doc.if_contains("title");
+        if (had == nullptr || !had->is_string() || had->get_string() != candidate) {
+          doc["title"] = candidate;
+          ::unlink(temp.c_str());
+          if (Status s = write_temp(); !s) return make_error(s.error());
+        }
+      }
       const int err = rename_no_replace(temp, dir / (candidate + ".bmap"));
       if (err == 0) return candidate;
       if (err != EEXIST) {

@@ -91,6 +91,7 @@ Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::v
   auto mtime = save_doc(id, doc, &written, &bytes);
   if (!mtime) return mtime;
   if (record) record(std::string(id), SeenFile{*mtime, written.digest});
+  release_held_version(id);
   return mtime;
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "model/node.hpp"
@@ -25,13 +28,25 @@ namespace {
 
 fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std::to_string(ts) + ".bmap"); }
 
-// Writes the version stamped `ts`, then drops the oldest beyond the limit. `stamps` (newest first)
-// were listed before the write, so the new version is never pruned.
+// The version of each map that holds edits no save could write yet: by folder, its stamp.
+std::mutex held_mutex;
+std::map<fs::path, std::int64_t> held_versions;
+
+std::optional<std::int64_t> held_stamp(const fs::path& dir) {
+  std::lock_guard lock(held_mutex);
+  const auto it = held_versions.find(dir);
+  if (it == held_versions.end()) return std::nullopt;
+  return it->second;
+}
+
+// Writes the version stamped `ts`, then drops the oldest beyond the limit, never the held one.
+// `stamps` (newest first) were listed before the write, so the new version is never pruned.
 Status keep_version(const fs::path& dir, const std::vector<std::int64_t>& stamps, std::int64_t ts,
                     std::string_view bytes) {
   if (Status s = replace_file(version_file(dir, ts), bytes); !s) return s;
+  const std::optional<std::int64_t> held = held_stamp(dir);
   for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
-    ::unlink(version_file(dir, stamps[i]).c_str());
+    if (stamps[i] != held) ::unlink(version_file(dir, stamps[i]).c_str());
   return {};
 }
 
@@ -104,7 +119,16 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
   const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
   if (Status s = keep_version(*dir, stamps, ts, bytes); !s) return make_error(s.error());
+  std::lock_guard lock(held_mutex);
+  held_versions[*dir] = ts;
   return true;
+}
+
+void release_held_version(std::string_view id) {
+  auto dir = versions_dir(id);
+  if (!dir) return;
+  std::lock_guard lock(held_mutex);
+  held_versions.erase(*dir);
 }
 
 Result<bj::array> list_versions(std::string_view id) {

@@ -576,8 +576,9 @@ test("a paste refused at a limit says why, and leaves the map as it was", async 
       says: "붙여 넣지 않았습니다: 100단계보다 깊은 가지는 붙여 넣을 수 없습니다",
     },
     {
-      what: "text over 32 MB",
-      clip: () => "가".repeat(32 * 1024 * 1024 + 1),
+      // Over 32 MB in UTF-8 with a third as many characters: the limit counts bytes.
+      what: "Korean text over 32 MB",
+      clip: () => "가".repeat(Math.floor((32 * 1024 * 1024) / 3) + 1),
       says: "붙여 넣지 않았습니다: 붙여 넣을 내용이 32MB를 넘습니다",
     },
   ];
@@ -595,4 +596,36 @@ test("a paste refused at a limit says why, and leaves the map as it was", async 
     assert.equal(await page.locator(".mm-node").count(), 6, what);
     assert.deepEqual((await storedDocs(page)).plan.mindMap.root, before, what);
   }
+});
+
+test("a new paste's outcome replaces the message of a refused one", async () => {
+  await startWith(page, { docs: [plan()] });
+  const paste = async (text) => {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.keyboard.press("Control+v");
+  };
+  await topic("가지 B").click();
+  await paste(Array.from({ length: 10001 }, (_, i) => `- 줄 ${i}`).join("\n"));
+  const refusal = "붙여 넣지 않았습니다: 한 번에 붙여 넣을 수 있는 주제는 10,000개까지입니다";
+  await until(
+    "the refusal is told",
+    async () => (await visibleState(page)).statusLeft,
+    (s) => s.includes(refusal),
+  );
+  const told = Date.now();
+  await paste("- 첫째\n- 둘째");
+  await until(
+    "the two lines are pasted as two topics",
+    () => page.locator(".mm-node").count(),
+    (n) => n === 8,
+  );
+  const shown = (await visibleState(page)).statusLeft;
+  // A message stays 5 seconds of its own: only a check before then tells the paste took it away.
+  assert.ok(Date.now() - told < 4500, "the second paste came too late to tell");
+  assert.ok(!shown.includes("붙여 넣지 않았습니다"), shown);
+  assert.deepEqual(
+    (await page.locator(".mm-node").allTextContents()).filter((t) => ["첫째", "둘째"].includes(t.trim()))
+      .length,
+    2,
+  );
 });

@@ -39,6 +39,17 @@ test("Hangul texts are drawn into the PNG with the page's font embedded", async 
   await page.close();
 });
 
+test("a map in a Windows face is drawn into the PNG in the installed face that stands for it", async () => {
+  const page = await openEngine(env);
+  const serif = node("바탕 Brellow", [node("궁서 Map")]);
+  const png = (family) => page.evaluate(([m, f]) => window.exportApi.pngIn(m, f), [serif, family]);
+  const standIn = await png("'Noto Serif CJK KR'");
+  assert.notEqual(await png("serif"), standIn, "the generic serif draws as the stand-in does");
+  for (const family of ["'Batang', '바탕', serif", "'Gungsuh', '궁서', serif"])
+    assert.ok((await png(family)) === standIn, `${family} is not drawn in the stand-in face`);
+  await page.close();
+});
+
 test("a canvas past the browser's limit fails with the export error instead of an empty file", async () => {
   const page = await openEngine(env);
   const r = await page.evaluate(

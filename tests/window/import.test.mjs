@@ -87,7 +87,7 @@ test("each refused import says in Korean what is wrong with the file, and no map
         Buffer.from(
           "# deep\n" + Array.from({ length: 5000 }, (_, i) => " ".repeat(2 * i) + "- " + i).join("\n"),
         ),
-        "개요가 너무 깊어 맵을 만들 수 없습니다 (최대 1022단계)",
+        "가져오기 실패: 개요가 너무 깊어 맵을 만들 수 없습니다 (최대 1022단계)",
       ],
       ["big.md", Buffer.alloc(50 * MB + 100, "a"), "가져오기 실패: 파일이 너무 큽니다 (최대 50 MB)"],
     ];

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, pointAt, startEditor, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
 const root = node("주간 계획", "r", [
@@ -15,21 +15,6 @@ const root = node("주간 계획", "r", [
   node("운동", "c", [node("달리기 5 km", "c1")]),
 ]);
 const TABS = ["home", "insert", "format", "view", "ai", "file"];
-
-/** A real click (or right click) of the pointer at a point of the page. */
-const pointAt = (editor, { x, y }, button = 0) =>
-  editor.actions([
-    {
-      type: "pointer",
-      id: "mouse",
-      parameters: { pointerType: "mouse" },
-      actions: [
-        { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" },
-        { type: "pointerDown", button },
-        { type: "pointerUp", button },
-      ],
-    },
-  ]);
 
 /**
  * The centre of the control `css` once a click there reaches it, inside the window; where its row

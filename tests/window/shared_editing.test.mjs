@@ -3,62 +3,21 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
-
-const ID = "공동";
-const mapPath = (editor) => join(editor.dirs.docs, `${ID}.bmap`);
-
-/** Every node of a stored document. */
-function nodesOf(text) {
-  const out = [];
-  const stack = [JSON.parse(text).mindMap.root];
-  while (stack.length) {
-    const n = stack.pop();
-    out.push(n);
-    stack.push(...(n.children ?? []));
-  }
-  return out;
-}
-/** Every node text of a stored document. */
-const textsOf = (text) => nodesOf(text).map((n) => n.data.text);
-const fileTexts = (editor) => textsOf(readFileSync(mapPath(editor), "utf8"));
-/** The texts of every kept version of the map. */
-function versionTexts(editor) {
-  const dir = join(editor.dirs.docs, ".버전", ID);
-  if (!existsSync(dir)) return [];
-  return readdirSync(dir).flatMap((f) => textsOf(readFileSync(join(dir, f), "utf8")));
-}
-
-async function openShared() {
-  const sandbox = makeSandbox();
-  const root = {
-    data: { text: ID, uid: "root" },
-    children: [{ data: { text: "처음", uid: "c0" }, children: [] }],
-  };
-  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root }, { title: ID });
-  const editor = await startEditor({ args: ["--open", join(sandbox.dirs.docs, `${ID}.bmap`)], sandbox });
-  await editor.settled();
-  // The watcher's first pass only learns the folder: outside writes come after it.
-  await until(() => Date.now() - statSync(mapPath(editor)).mtimeMs > 1500, "a quiet folder");
-  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
-  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
-  await agent.connect(transport);
-  const add = async (text) => {
-    const reply = await agent.callTool({ name: "add_nodes", arguments: { map_id: ID, texts: [text] } });
-    assert.ok(!reply.isError, JSON.stringify(reply));
-  };
-  return { editor, agent, add };
-}
-
-// The page's edit, as the keyboard's Tab does it: a child of the root.
-const pageAdd = (text) =>
-  `window.__mm.execCommand("INSERT_CHILD_NODE", false, [window.__mm.renderer.root], { text: ${JSON.stringify(text)} });`;
-const shownHas = (text) =>
-  `return JSON.stringify(window.__mm.getData()).includes(${JSON.stringify(JSON.stringify(text))});`;
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import {
+  ID,
+  fileMap,
+  fileTexts,
+  holdSaves,
+  mapPath,
+  nodesOf,
+  openShared,
+  pageAdd,
+  shownHas,
+  versionTexts,
+} from "./sharedMap.mjs";
 
 test("an edit made 50 ms after an agent's change was taken in reaches the file on close", async () => {
   const { editor, agent, add } = await openShared();
@@ -109,21 +68,6 @@ test("Ctrl+Z over an agent's node keeps the node in a version and says so", asyn
   }
 });
 
-/**
- * Holds the page's map operations (its autosave among them) until the answered release: what the
- * test does meanwhile happens "before the autosave", however slow the machine.
- */
-async function holdSaves(editor) {
-  await editor.exec(`return new Promise((started) => {
-      void window.__bmDocs.whileIdle(() => new Promise((release) => {
-        window.__releaseSaves = release;
-        started();
-      }));
-    });`);
-  return () => editor.exec(`window.__releaseSaves();`);
-}
-const fileMap = (editor) => JSON.parse(readFileSync(mapPath(editor), "utf8")).mindMap;
-
 test("an edit is saved while another topic's text is being typed, though an agent wrote the map meanwhile", async () => {
   const { editor, agent, add } = await openShared();
   try {
@@ -149,7 +93,9 @@ test("an edit is saved while another topic's text is being typed, though an agen
     // The editor stayed open with what was typed; nothing typed is saved before it is committed.
     assert.equal(await editor.exec(editing), typed);
     assert.ok(fileTexts(editor).includes("처음"));
-    await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "saved";`, { timeout: 8000 });
+    // At rest, yet not claimed saved while the typed text waits in the box.
+    await editor.waitFor(`return window.__bmDocs.idle;`, { timeout: 8000 });
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saving");
     await editor.press("d", keys.enter);
     await until(() => fileTexts(editor).includes(`${typed}d`), "the typed text saved once committed");
     assert.deepEqual(fileTexts(editor).sort(), [ID, "먼저", "에이전트", `${typed}d`].sort());

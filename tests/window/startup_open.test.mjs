@@ -64,6 +64,14 @@ test("a map file from outside the documents folder opens as a copy, and the user
     );
     assert.match(said, /문서 폴더 밖의 맵을 복사해 열었습니다/);
     assert.deepEqual(await editor.waitFor(opened("받은 맵 (3)"), patient), ["받은 맵 (3)", "내려받은 맵"]);
+    // The list shows each map by its title: each copy under its own name, beside the first map.
+    const titles = await editor.waitFor(
+      `const rows = [...document.querySelectorAll('[data-section="recent"] .map-row')];
+      const titles = rows.map((r) => r.querySelector(".map-title")?.textContent).sort();
+      return titles.length === 3 ? titles : null;`,
+      patient,
+    );
+    assert.deepEqual(titles, ["받은 맵", "받은 맵 (2)", "받은 맵 (3)"]);
     assert.equal(readFileSync(original, "utf8"), originalBytes);
     assert.match(readFileSync(join(sandbox.dirs.docs, "받은 맵.bmap"), "utf8"), /먼저 있던 맵/);
     assert.ok(existsSync(join(sandbox.dirs.docs, "받은 맵 (2).bmap")));

@@ -51,6 +51,17 @@ async function exportKind(editor, kind, ext) {
 
 const pngSize = (b) => ({ width: b.readUInt32BE(16), height: b.readUInt32BE(20) });
 
+/** The first page of a PDF as pixels at 30 dpi: its size, and the [r, g, b] at a point. */
+function pdfPixels(pdf) {
+  const ppm = execFileSync("pdftoppm", ["-r", "30", "-singlefile", pdf]);
+  // A binary PPM: "P6", width, height, 255, each after one whitespace, then the pixels.
+  const [, width, height] = ppm.toString("latin1", 0, 40).split(/\s+/).map(Number);
+  let at = 0;
+  for (let fields = 0; fields < 4; at++) if (/\s/.test(String.fromCharCode(ppm[at]))) fields++;
+  const pixels = ppm.subarray(at);
+  return { width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)] };
+}
+
 test("every export kind lands in the documents folder and opens in a real reader", async () => {
   const editor = await openEditor("light");
   try {
@@ -229,54 +240,66 @@ for (const uiTheme of ["light", "dark"]) {
   });
 }
 
-test("Ctrl+P, then Print in the dialog, prints the map's picture on the page: the printed PDF holds it", async () => {
-  // A window driven by automation never prints, so this one is driven as a user drives it: by keys
-  // sent to the X display. The dialog starts on the file printer and this file.
-  const sandbox = sandboxWithMap("light");
-  const pdf = join(sandbox.dirs.root, "printed.pdf");
-  const env = { ...sandbox.env, BRELLOWMARSH_E2E_PRINT_TO: pdf };
-  delete env.BRELLOWMARSH_E2E;
-  const app = spawn(editorBinary, [], { env, stdio: "ignore" });
-  const xdo = (...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
-  const windows = () => {
+for (const uiTheme of ["light", "dark"]) {
+  test(`Ctrl+P, then Print in the dialog, prints the map's picture on a white page (${uiTheme} interface)`, async () => {
+    // A window driven by automation never prints, so this one is driven as a user drives it: by keys
+    // sent to the X display. The dialog starts on the file printer and this file.
+    const sandbox = sandboxWithMap(uiTheme);
+    const pdf = join(sandbox.dirs.root, "printed.pdf");
+    const env = { ...sandbox.env, BRELLOWMARSH_E2E_PRINT_TO: pdf };
+    delete env.BRELLOWMARSH_E2E;
+    const app = spawn(editorBinary, [], { env, stdio: "ignore" });
+    const xdo = (...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
+    const windows = () => {
+      try {
+        return xdo("search", "--onlyvisible", "--name", ".").split("\n").filter(Boolean);
+      } catch {
+        return []; // none shown yet
+      }
+    };
     try {
-      return xdo("search", "--onlyvisible", "--name", ".").split("\n").filter(Boolean);
-    } catch {
-      return []; // none shown yet
+      // The window shows once the map has been drawn.
+      const main = await until(() => windows()[0], "the window shows", 30_000);
+      xdo("mousemove", "640", "400", "click", "1");
+      xdo("key", "ctrl+p");
+      const dialog = await until(() => windows().find((w) => w !== main), "the print dialog opens", 30_000);
+      xdo("windowfocus", "--sync", dialog);
+      xdo("key", "Return");
+      // The file is whole once its trailer is written.
+      await until(() => existsSync(pdf) && readFileSync(pdf).includes("%%EOF"), "the PDF is written", 30_000);
+      const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+      assert.match(info, /^Pages:\s+1$/m);
+      // The picture itself is on the page, at a real size (the fault printed an empty page).
+      const images = execFileSync("pdfimages", ["-list", pdf], { encoding: "utf8" }).split("\n").slice(2);
+      const sizes = images.filter(Boolean).map((l) => l.trim().split(/\s+/).slice(3, 5).map(Number));
+      assert.ok(
+        sizes.some(([w, h]) => w > 300 && h > 150),
+        `no picture of the map on the printed page: ${JSON.stringify(sizes)}`,
+      );
+      // The paper around the picture is white whatever the interface's theme: the page's corners
+      // and the band below the picture (the map's picture is wider than tall).
+      const page = pdfPixels(pdf);
+      const below = Math.round(page.height * 0.9);
+      for (const [x, y] of [
+        [2, 2],
+        [page.width - 3, page.height - 3],
+        [Math.round(page.width / 2), below],
+      ])
+        assert.deepEqual(page.at(x, y), [255, 255, 255], `the paper at ${x},${y}`);
+      if (process.env.BM_SHOTS_DIR) {
+        mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
+        execFileSync("pdftoppm", [
+          "-png",
+          "-r",
+          "50",
+          "-singlefile",
+          pdf,
+          join(process.env.BM_SHOTS_DIR, `printed-page-${uiTheme}`),
+        ]);
+      }
+    } finally {
+      app.kill();
+      sandbox.dispose();
     }
-  };
-  try {
-    // The window shows once the map has been drawn.
-    const main = await until(() => windows()[0], "the window shows", 30_000);
-    xdo("mousemove", "640", "400", "click", "1");
-    xdo("key", "ctrl+p");
-    const dialog = await until(() => windows().find((w) => w !== main), "the print dialog opens", 30_000);
-    xdo("windowfocus", "--sync", dialog);
-    xdo("key", "Return");
-    // The file is whole once its trailer is written.
-    await until(() => existsSync(pdf) && readFileSync(pdf).includes("%%EOF"), "the PDF is written", 30_000);
-    const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
-    assert.match(info, /^Pages:\s+1$/m);
-    // The picture itself is on the page, at a real size (the fault printed an empty page).
-    const images = execFileSync("pdfimages", ["-list", pdf], { encoding: "utf8" }).split("\n").slice(2);
-    const sizes = images.filter(Boolean).map((l) => l.trim().split(/\s+/).slice(3, 5).map(Number));
-    assert.ok(
-      sizes.some(([w, h]) => w > 300 && h > 150),
-      `no picture of the map on the printed page: ${JSON.stringify(sizes)}`,
-    );
-    if (process.env.BM_SHOTS_DIR) {
-      mkdirSync(process.env.BM_SHOTS_DIR, { recursive: true });
-      execFileSync("pdftoppm", [
-        "-png",
-        "-r",
-        "50",
-        "-singlefile",
-        pdf,
-        join(process.env.BM_SHOTS_DIR, "printed-page"),
-      ]);
-    }
-  } finally {
-    app.kill();
-    sandbox.dispose();
-  }
-});
+  });
+}

@@ -278,3 +278,18 @@ export function writeMapFile(dir, id, mindMap, { title = id, updatedAt = 1 } = {
   writeFileSync(path, JSON.stringify(doc, null, 2));
   return path;
 }
+
+/** A real click (or right click) of the pointer at a point of the page; the pointer stays there. */
+export const pointAt = (editor, { x, y }, button = 0) =>
+  editor.actions([
+    {
+      type: "pointer",
+      id: "mouse",
+      parameters: { pointerType: "mouse" },
+      actions: [
+        { type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" },
+        { type: "pointerDown", button },
+        { type: "pointerUp", button },
+      ],
+    },
+  ]);

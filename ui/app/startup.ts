@@ -1,7 +1,7 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
-import { DocumentHost } from "../documents/DocumentHost";
+import { DocumentHost, HELD_AT_CLOSE_TEXT } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -13,6 +13,8 @@ import { runStartupChain, startStartupReads, type StartupReads } from "./startup
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
 export const CLOSE_WAIT_MS = 3000;
+/** How long the window stays to say that the edits are in a version only. */
+const HELD_NOTICE_MS = 1500;
 
 export function openUrl(url: string): Promise<unknown> | void {
   if (isDesktop) return opener().openUrl(url);
@@ -62,11 +64,22 @@ export const session = {
   },
 };
 
-/** Resolves once any waiting or running save is done, or after about three seconds. */
+/**
+ * Resolves once any waiting or running save is done, or after about three seconds. Edits that
+ * another program's writes kept out of the file are in a version, which the window says before it goes.
+ */
 export function beforeClose(timeoutMs = CLOSE_WAIT_MS): Promise<void> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<void>((r) => (timer = setTimeout(r, timeoutMs)));
-  return Promise.race([host.flush().catch(() => undefined), limit]).finally(() => clearTimeout(timer));
+  const flushed = host
+    .flush()
+    .catch(() => undefined)
+    .then(async () => {
+      if (!host.editsHeldInVersion) return;
+      showToast(HELD_AT_CLOSE_TEXT, "error");
+      await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));
+    });
+  return Promise.race([flushed, limit]).finally(() => clearTimeout(timer));
 }
 
 /** The close button: the waiting edit is saved before the window goes. */

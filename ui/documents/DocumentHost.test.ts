@@ -17,6 +17,7 @@ import {
   OUTSIDE_CONFLICT_TEXT,
   OUTSIDE_KEPT_TEXT,
   HELD_BACK_TEXT,
+  SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
   VIEW_WAIT_LIMIT_MS,
@@ -1123,19 +1124,41 @@ describe("edits made while an outside program edits the map", () => {
         );
         if (notice) await finish(t.host.reloadChangedMap("a"));
         await settle(t.host);
-        // The committed edit is saved with the agent's; the typed text is not committed yet.
+        // The committed edit is saved with the agent's; the typed text is not committed yet, and
+        // not claimed saved.
         expect(fileKids(t)).toEqual(["가", "내 것", "에이전트"]);
-        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(t.host.snapshot.saveState).toBe("saving");
         expect(engine.textEdit.isShowTextEdit()).toBe(true);
         expect(box.textContent).toBe("치는 중");
         engine.textEdit.hideEditTextBox();
         await settle(t.host);
         expect(fileKids(t)).toEqual(["치는 중", "내 것", "에이전트"]);
+        expect(t.host.snapshot.saveState).toBe("saved");
         expect(t.versions).toEqual([]);
         // Undo takes back the typed text, then the agent's write.
         engine.execCommand("BACK");
         await settle(t.host);
         expect(shownKids()).toEqual(["가", "내 것", "에이전트"]);
+      },
+    );
+
+    it.each([
+      ["a new text", "새 글"],
+      ["the text it had", "가"],
+    ])(
+      "text typed in an open text box is not claimed saved until the box closes with %s",
+      async (_what, typed) => {
+        const t = await openedAt(500);
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+        box.textContent = typed;
+        box.dispatchEvent(new Event("input"));
+        await settle(t.host);
+        expect(t.host.snapshot.saveState).toBe("saving");
+        engine.textEdit.hideEditTextBox();
+        await settle(t.host);
+        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(fileKids(t)).toEqual([typed]);
       },
     );
 
@@ -1193,6 +1216,37 @@ describe("edits made while an outside program edits the map", () => {
       expect(fileKids(t)).toEqual(expect.arrayContaining([...agentTexts(), "내 것"]));
       expect(t.host.snapshot.saveState).toBe("saved");
       expect(bases.every((b) => typeof b === "number")).toBe(true);
+    });
+
+    it("against an agent that keeps writing the same text over the user's: its file is kept as a version once, the user's edit once", async () => {
+      const t = await openedAt(500);
+      let writes = 0;
+      let busy = true;
+      const load = t.backend.loadMap;
+      t.backend.loadMap = async (id) => {
+        const read = await load(id);
+        // The agent writes again, the same text, before every try of the page's.
+        if (busy) agentWrites(t, [["x", "에이전트 글"]], 900 + ++writes);
+        return read;
+      };
+      setText("x", "내 글");
+      agentWrites(t, [["x", "에이전트 글"]], 900);
+      for (let i = 0; i < 100 && !t.toasts.includes(HELD_BACK_TEXT); i++)
+        await vi.advanceTimersByTimeAsync(20);
+      // Change notices come between the tries too.
+      for (let round = 0; round < 3; round++) {
+        await finish(t.host.reloadChangedMap("a"));
+        await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MS);
+      }
+      expect(writes).toBeGreaterThan(20);
+      const texts = t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text);
+      expect(texts.sort()).toEqual(["내 글", "에이전트 글"]);
+      expect(t.host.editsHeldInVersion).toBe(true);
+      busy = false;
+      await vi.advanceTimersByTimeAsync(SAVE_RETRY_MAX_MS);
+      await settle(t.host);
+      expect(fileKids(t)).toEqual(["내 글"]);
+      expect(t.host.editsHeldInVersion).toBe(false);
     });
   });
 

@@ -1,7 +1,7 @@
 // The document host: the only writer of the open map and its file. It opens a map into the engine,
-// saves it 500 ms after the last change (and at least every 2 s while changes keep coming), lets a
-// default id follow the title, takes in outside changes as one undoable step with the user's unsaved
-// edits laid on top, and creates, duplicates, renames, deletes and closes maps.
+// saves it when its save schedule (`saveSchedule.ts`) says, lets a default id follow the title,
+// takes in outside changes as one undoable step with the user's unsaved edits laid on top, and
+// creates, duplicates, renames, deletes and closes maps.
 //
 // Every operation that touches a map file runs on one lane, one after another, so a save is never in
 // flight while another map is opened or while the same map is deleted or renamed (a late save would
@@ -11,26 +11,30 @@ import type { ToastAction, ToastKind } from "../app/ui/toast";
 import type { Settings, SettingsStore } from "../app/settings/settings";
 import { isObject } from "../app/settings/settings";
 import { applyMapPalette } from "../editor/createMindMapEngine";
-import {
-  findMapTheme,
-  readThemeChoice,
-  defaultThemeChoice,
-  type MapThemeChoice,
-} from "../editor/themes/mapThemes";
+import { findMapTheme, defaultThemeChoice, type MapThemeChoice } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
-import { MAX_TREE_DEPTH, TreeTooDeepError, prepareData, prepareRecords, treeDepth } from "../editor/engine";
+import { MAX_TREE_DEPTH, TreeTooDeepError, prepareRecords, treeDepth } from "../editor/engine";
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { setOutlineShown } from "../editor/outline/outlineToggle";
 import { flushPendingEdits } from "../editor/pendingEdits";
-import { mergeFields, mergeTrees } from "../editor/treeMerge";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
+import {
+  OUTSIDE_CHANGE_TEXT,
+  OUTSIDE_CONFLICT_TEXT,
+  OutsideChanges,
+  fieldsOfFile,
+  type LoadedDoc,
+  type MapFields,
+  type TakenIn,
+} from "./takeIn";
 import { treeJsonInParts } from "./treeJson";
 import { isSaveRefused } from "../bridge/commands";
 import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
+import { SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -45,22 +49,18 @@ import {
   withRecent,
 } from "./rules";
 
-export const AUTOSAVE_MS = 500;
-/**
- * The longest an edit waits for its save while further edits keep restarting the wait: with the
- * engine's recording of the edit before and the write after it, an edit is on disk within 2 s.
- */
-export const AUTOSAVE_MAX_WAIT_MS = 1500;
-/**
- * A save due while the view moves (a pan or a zoom under way) waits until the view has been still
- * this long, so that copying a large map never takes a frame of the gesture.
- */
-export const VIEW_STILL_MS = 150;
-/**
- * ... but never longer than this after the oldest change not yet saved: a large map's save then
- * takes several frames, and must still end within the 2 s an edit may take to reach the disk.
- */
-export const VIEW_WAIT_LIMIT_MS = 1000;
+export {
+  AUTOSAVE_MS,
+  AUTOSAVE_MAX_WAIT_MS,
+  HELD_AT_CLOSE_TEXT,
+  HELD_BACK_TEXT,
+  SAVE_RETRY_MAX_MS,
+  SAVE_RETRY_MS,
+  VIEW_STILL_MS,
+  VIEW_WAIT_LIMIT_MS,
+  type SaveState,
+} from "./saveSchedule";
+
 /** The longest wait for the page's next frame (a hidden window draws none). */
 const FRAME_WAIT_MS = 50;
 /** The longest the page waits to hear of a change for the engine's drawing to end. */
@@ -68,23 +68,8 @@ const DRAWING_WAIT_MS = 1000;
 /** The longest the page waits to hear of a change while the engine keeps drawing. */
 const NOTIFY_WAIT_LIMIT_MS = 250;
 
-/** Saves refused over an outside program's writes, in a row, before the save pauses and tries again. */
-const MAX_REFUSED_SAVES = 8;
-/**
- * The pause before a save that failed (a full disk) or was refused throughout is tried again on its
- * own; it doubles with each further try, up to the longest.
- */
-export const SAVE_RETRY_MS = 1000;
-export const SAVE_RETRY_MAX_MS = 30_000;
-
-export const OUTSIDE_CHANGE_TEXT = "외부(Claude)에서 바뀐 내용을 반영했습니다 · Ctrl+Z 로 되돌리기";
-export const OUTSIDE_CONFLICT_TEXT =
-  "외부(Claude)에서 바뀐 내용을 반영했습니다 · 같은 곳을 고친 외부 내용은 버전에 남겼습니다";
+export { OUTSIDE_CHANGE_TEXT, OUTSIDE_CONFLICT_TEXT } from "./takeIn";
 export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
-export const HELD_BACK_TEXT =
-  "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다 · 내 편집은 버전에 남겼고 곧 다시 저장합니다";
-
-export type SaveState = "saved" | "saving" | "error";
 
 export interface OpenMap {
   id: string;
@@ -112,36 +97,6 @@ interface FingerprintSource {
   root: NodeRecord | null;
   layout: string;
   choice: MapThemeChoice;
-}
-
-/** The map's own fields that the user changes and that merge with an outside change. */
-interface MapFields {
-  layout: string;
-  choice: MapThemeChoice;
-}
-
-/** The map's own fields as a file's map holds them. */
-const fieldsOfFile = (mindMap: Record<string, unknown>): MapFields => ({
-  layout: typeof mindMap.layout === "string" && mindMap.layout ? mindMap.layout : "mindMap",
-  choice: readThemeChoice(mindMap.bmapTheme),
-});
-
-/** Whether two sets of the map's own fields are the same, however a file wrote them. */
-const sameFields = (a: MapFields, b: MapFields): boolean =>
-  a.layout === b.layout &&
-  JSON.stringify(readThemeChoice(a.choice)) === JSON.stringify(readThemeChoice(b.choice));
-
-/** What a save refused over an outside write would have written. */
-interface RefusedSave {
-  title: string;
-  mindMap: JsonText;
-}
-
-interface LoadedDoc {
-  id?: string;
-  title?: string;
-  mtime?: number;
-  mindMap?: Record<string, unknown>;
 }
 
 /** The back-end commands the host uses. */
@@ -183,12 +138,6 @@ function readRecent(storage: HostDeps["storage"]): string[] {
   }
 }
 
-/** A tree's JSON text without the marks the engine adds as it draws (selection, expansion, version). */
-const drawnTreeText = (root: unknown): string =>
-  JSON.stringify(root, (key, value: unknown) =>
-    key === "isActive" || key === "engineVersion" || (key === "expand" && value === true) ? undefined : value,
-  );
-
 const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 const delay = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
@@ -209,7 +158,17 @@ export class DocumentHost {
   private renameListeners = new Set<(oldId: string, newId: string) => void>();
   private readonly lane = new Lane();
   private readonly webPictureNotice = createWebPictureNotice();
-  private saveTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly saves = new SaveSchedule({
+    startSave: () => void this.saveCurrentMap(),
+    writeOnce: () => this.writeOnce(),
+    takeInRefused: (id) => this.takeInRefused(id),
+    keepEdits: async (id, content) =>
+      (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
+    openId: () => this.state.openMap?.id ?? null,
+    report: (saveState) => this.set({ saveState }),
+    tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
+    toast: (text) => this.deps.toast(text),
+  });
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
   /** The engine's drawings ended so far. */
@@ -225,10 +184,6 @@ export class DocumentHost {
   private diskMtime: number | null = null;
   /** The open map's own fields as that file holds them. */
   private diskFields: MapFields | null = null;
-  /** When the oldest change not yet saved was made (for the longest wait). */
-  private unsavedSince: number | null = null;
-  /** When the view last moved. */
-  private viewMovedAt = 0;
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
   /**
@@ -238,6 +193,8 @@ export class DocumentHost {
    */
   private putStep: { unsaved: boolean; outside: boolean } | null = null;
   private loading = false;
+  /** Text was typed into a topic's text box that is still open. */
+  private typing = false;
   private fitPending = false;
   /** The opened map to remember as `lastMap` once it has drawn. */
   private lastMapPending: string | null = null;
@@ -252,11 +209,21 @@ export class DocumentHost {
   private unloading = false;
   /** Ends the wait of a save paused between its parts. */
   private resumeSave: (() => void) | null = null;
-  /** Saves of this map that failed or were refused throughout, in a row: they set the next pause. */
-  private retries: { id: string; count: number; kept: number } | null = null;
-  /** Changes the user made: a held-back save keeps a version again only after another one. */
-  private editCount = 0;
-
+  /** Takes in what other programs write to the open map. */
+  private readonly outside = new OutsideChanges({
+    engine: () => this.engine,
+    openId: () => this.state.openMap?.id ?? null,
+    backend: () => this.deps.backend,
+    toast: (text, kind) => this.deps.toast(text, kind),
+    disk: () => ({ tree: this.diskTree, mtime: this.diskMtime, fields: this.diskFields }),
+    forgetDiskTime: () => (this.diskMtime = null),
+    catchUp: () => this.catchUpWithEngine(),
+    mapFields: () => this.mapFields(),
+    unsaved: (mine, fields) =>
+      mapFingerprint(mine, fields.layout, fields.choice) !== this.savedFingerprintNow(),
+    put: (taken) => this.putTakenIn(this.engine!, taken),
+    saveNow: () => this.saveNow(),
+  });
   constructor(private readonly deps: HostDeps) {
     this.state = {
       openMap: null,
@@ -286,6 +253,9 @@ export class DocumentHost {
   };
 
   private set(patch: Partial<HostState>): void {
+    // Text typed into a topic's open text box joins the map only when the box closes: until then
+    // nothing claims it saved.
+    if (patch.saveState === "saved" && this.typing) patch = { ...patch, saveState: "saving" };
     this.state = { ...this.state, ...patch };
     if (patch.recentIds) {
       try {
@@ -392,7 +362,7 @@ export class DocumentHost {
    */
   get idle(): boolean {
     return (
-      !this.saveTimer &&
+      !this.saves.armed &&
       !this.cancelNotify &&
       !this.lane.busy &&
       !this.loading &&
@@ -417,13 +387,27 @@ export class DocumentHost {
     const onActive = (_node: MindMapNode | null, list: MindMapNode[]) => this.onNodeActive(list);
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
-    const onView = () => (this.viewMovedAt = Date.now());
+    const onView = () => this.saves.viewMoved();
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
     const onCommand = (name: string) => {
       if (this.putStep && name !== "SET_NODE_ACTIVE" && name !== "CLEAR_ACTIVE_NODE")
         this.putStep.unsaved = true;
     };
+    const onTyped = () => {
+      this.typing = true;
+      if (this.state.saveState === "saved") this.set({ saveState: "saving" });
+    };
+    // The closed box's text is an edit when it changed the topic, which arms the save; else the
+    // status, held at "saving" while it was typed, comes back through a save that finds nothing new.
+    const onEditEnd = () => {
+      if (!this.typing || engine.textEdit.isShowTextEdit()) return;
+      this.typing = false;
+      const waiting = this.saves.armed || this.lane.busy || this.loading;
+      if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
+    };
+    engine.on("node_text_edit_change", onTyped);
+    engine.on("hide_text_edit", onEditEnd);
     engine.on("afterExecCommand", onCommand);
     engine.on("data_change", onData);
     engine.on("node_active", onActive);
@@ -431,6 +415,8 @@ export class DocumentHost {
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("view_data_change", onView);
     const detach = () => {
+      engine.off("node_text_edit_change", onTyped);
+      engine.off("hide_text_edit", onEditEnd);
       engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
       engine.off("node_active", onActive);
@@ -552,8 +538,7 @@ export class DocumentHost {
   // Saving ------------------------------------------------------------------------------------------
 
   private clearSaveTimer(): void {
-    if (this.saveTimer) clearTimeout(this.saveTimer);
-    this.saveTimer = null;
+    this.saves.clear();
   }
 
   /**
@@ -581,30 +566,10 @@ export class DocumentHost {
    */
   scheduleSave(edited = true): void {
     if (this.loading || !this.state.openMap) return;
-    if (edited) this.editCount++;
     // A change that is no engine command (a layout, a map theme) made before the put tree's step is
     // recorded: that step must not take the changed map for what the file holds.
     if (this.putStep) this.putStep.unsaved = true;
-    const now = Date.now();
-    this.unsavedSince ??= now;
-    this.set({ saveState: "saving" });
-    this.armSave(Math.min(AUTOSAVE_MS, this.unsavedSince + AUTOSAVE_MAX_WAIT_MS - now));
-  }
-
-  /** Starts the save after `wait`, or once the view is still when it is moving then. */
-  private armSave(wait: number): void {
-    this.clearSaveTimer();
-    this.saveTimer = setTimeout(
-      () => {
-        this.saveTimer = null;
-        const now = Date.now();
-        const still = this.viewMovedAt + VIEW_STILL_MS;
-        const latest = (this.unsavedSince ?? now) + VIEW_WAIT_LIMIT_MS;
-        if (still > now && latest > now) this.armSave(Math.min(still, latest) - now);
-        else void this.saveCurrentMap();
-      },
-      Math.max(0, wait),
-    );
+    this.saves.changed(edited);
   }
 
   /**
@@ -618,8 +583,14 @@ export class DocumentHost {
   /** Starts a waiting save (if any) and resolves once every save so far is done. */
   async flush(): Promise<void> {
     this.catchUpWithEngine(true);
-    if (this.saveTimer) await this.saveCurrentMap();
+    if (this.saves.armed) await this.saveCurrentMap();
     await this.lane.idle();
+  }
+
+  /** Whether the open map's latest edits are in a version only: another program keeps its file changing. */
+  get editsHeldInVersion(): boolean {
+    const id = this.state.openMap?.id;
+    return id !== undefined && this.saves.heldInVersion(id);
   }
 
   /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */
@@ -628,7 +599,7 @@ export class DocumentHost {
     // Should the unload be called off, saves are made in parts again.
     void this.nextTask().then(() => (this.unloading = false));
     this.resumeSave?.();
-    if (this.saveTimer) void this.saveCurrentMap();
+    if (this.saves.armed) void this.saveCurrentMap();
   }
 
   /** Resolves in a later task of the event loop, after the page has had its chance to paint a frame. */
@@ -719,90 +690,17 @@ export class DocumentHost {
 
   /** A change made while a save was on its way has armed the next one (or is about to). */
   private changedSince(engine: MindMap): boolean {
-    return !!this.saveTimer || engine.command.hasPendingHistory;
+    return this.saves.armed || engine.command.hasPendingHistory;
   }
 
-  /**
-   * Saves the open map over the file its content is based on. When an outside program wrote the file
-   * since, nothing is written: the file is taken in with the user's edits laid on top (as a change
-   * notice does) and the save is tried again; the user is told once. It never writes over a file it
-   * has not taken in: should the program keep writing through every try, the user's edits are kept
-   * as a version (and the user told), and the save is tried again after a growing pause.
-   */
-  private async saveNow(): Promise<boolean> {
-    let notice: string | null = null;
-    try {
-      for (let refused = 0; ; refused++) {
-        const saved = await this.writeOnce();
-        if (typeof saved === "boolean") return saved;
-        if (refused + 1 >= MAX_REFUSED_SAVES) {
-          if (await this.holdBack(saved)) notice = HELD_BACK_TEXT;
-          return false;
-        }
-        const open = this.state.openMap;
-        const took = open ? await this.takeInRefused(open.id) : "gone";
-        if (took === "gone") return false;
-        if (typeof took === "number")
-          notice = took > 0 || notice === OUTSIDE_CONFLICT_TEXT ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT;
-      }
-    } finally {
-      if (notice) this.deps.toast(notice);
-    }
+  /** Saves the open map now, holding back over another program's writes (see `SaveSchedule.save`). */
+  private saveNow(): Promise<boolean> {
+    return this.saves.save();
   }
 
-  /**
-   * After every try of a save was refused: the content it would have written (the user's edits on
-   * the outside file last taken in) is kept as a version, unless one was kept since the user's last
-   * change, and the save is tried again after a pause. True when a version was kept now.
-   */
-  private async holdBack(content: RefusedSave): Promise<boolean> {
-    const open = this.state.openMap;
-    if (!open) return false;
-    const retries = this.retries?.id === open.id ? this.retries : null;
-    let kept = false;
-    if (!retries || retries.kept !== this.editCount) {
-      kept =
-        (await this.deps.backend.snapshotMap(open.id, content.title, content.mindMap).catch(() => false)) ===
-        true;
-    }
-    this.retryLater(open.id, kept);
-    this.set({ saveState: "saving" });
-    return kept;
-  }
-
-  /** Arms the next try of a save that failed or was held back, after a pause growing with each. */
-  private retryLater(id: string, kept = false): void {
-    const retries = this.retries?.id === id ? this.retries : { id, count: 0, kept: -1 };
-    if (kept) retries.kept = this.editCount;
-    const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** retries.count);
-    retries.count++;
-    this.retries = retries;
-    this.armSave(wait);
-  }
-
-  /**
-   * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version first), "unreadable" when no map
-   * can be taken from the file (the next save writes over it; the back end keeps it as a version)
-   * and "gone" when the map closed.
-   */
-  private async takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
-    const engine = this.engine;
-    let doc: LoadedDoc;
-    try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
-    } catch {
-      this.diskMtime = null;
-      return "unreadable";
-    }
-    if (!engine || this.state.openMap?.id !== id || this.engine !== engine) return "gone";
-    const took = this.takeIn(engine, doc);
-    if (took === null) {
-      this.diskMtime = null;
-      return "unreadable";
-    }
-    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
-    return took.conflicts;
+  /** Takes in the file a save was refused over (see the take-in). */
+  private takeInRefused(id: string): Promise<number | "unreadable" | "gone"> {
+    return this.outside.takeInRefused(id);
   }
 
   /**
@@ -824,7 +722,7 @@ export class DocumentHost {
       unknown
     >;
     mindMap.bmapTheme = this.currentChoice();
-    this.unsavedSince = null;
+    this.saves.taken();
     const root = mindMap.root as NodeRecord | null;
     const title = titleFromRootText(root?.data?.text, open.title);
     await this.pauseSave();
@@ -832,7 +730,7 @@ export class DocumentHost {
     const treeText = await treeJsonInParts(root, () => this.pauseSave());
     const fingerprint = fingerprintOfTreeText(treeText, mindMap.layout, mindMap.bmapTheme);
     if (fingerprint === (await this.savedFingerprintInParts())) {
-      this.retries = null;
+      this.saves.succeeded();
       this.set({ saveState: this.changedSince(engine) ? "saving" : "saved" });
       return true;
     }
@@ -856,8 +754,7 @@ export class DocumentHost {
         return { title, mindMap: content };
       }
       // Told once; the save is tried again on its own until it succeeds (a disk with room again).
-      const first = this.retries?.id !== open.id;
-      this.retryLater(open.id);
+      const first = this.saves.failed(open.id);
       this.set({ saveState: "error" });
       if (first)
         this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
@@ -866,7 +763,7 @@ export class DocumentHost {
         });
       return false;
     }
-    this.retries = null;
+    this.saves.succeeded();
     this.savedFingerprint = fingerprint;
     if (this.state.openMap?.id === open.id && this.engine === engine) {
       this.diskTree = root;
@@ -891,7 +788,10 @@ export class DocumentHost {
         // The id stays; the save is done.
       }
       if (newId !== open.id) {
-        if (this.state.openMap?.id === open.id) this.set({ openMap: { id: newId, title } });
+        if (this.state.openMap?.id === open.id) {
+          this.set({ openMap: { id: newId, title } });
+          await this.learnRenamedFile(newId);
+        }
         await this.propagateRenamedIdNow(open.id, newId);
         return true;
       }
@@ -936,7 +836,7 @@ export class DocumentHost {
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saveTimer) await this.saveNow();
+    if (this.state.openMap && this.saves.armed) await this.saveNow();
     const ahead = this.readAhead;
     this.readAhead = null;
     let doc: LoadedDoc;
@@ -951,7 +851,7 @@ export class DocumentHost {
     if (!engine || ticket !== this.openTicket) return;
     // An edit made to the previous map while this one was loading is saved under its own id first.
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saveTimer) await this.saveNow();
+    if (this.state.openMap && this.saves.armed) await this.saveNow();
     if (this.engine !== engine || ticket !== this.openTicket) return;
     if (engine.textEdit.isShowTextEdit()) {
       try {
@@ -1018,7 +918,7 @@ export class DocumentHost {
     this.diskMtime = mtime;
     // A whole map's copy is costly: the one just taken is read for the fingerprint too.
     this.savedFingerprint = this.fingerprintSource(this.diskTree);
-    this.unsavedSince = null;
+    this.saves.taken();
   }
 
   /** Saves a waiting change, then closes the map; the engine keeps its content behind the welcome screen. */
@@ -1027,7 +927,7 @@ export class DocumentHost {
     return this.lane.run(async () => {
       if (!this.state.openMap) return;
       this.catchUpWithEngine(true);
-      if (this.saveTimer) await this.saveNow();
+      if (this.saves.armed) await this.saveNow();
       this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
     });
@@ -1044,7 +944,7 @@ export class DocumentHost {
     return this.lane.run(async () => {
       if (this.state.openMap) {
         this.catchUpWithEngine(true);
-        if (this.saveTimer) await this.saveNow();
+        if (this.saves.armed) await this.saveNow();
         this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
@@ -1060,7 +960,7 @@ export class DocumentHost {
   deleteMap(id: string): Promise<void> {
     return this.lane.run(async () => {
       const isOpen = this.state.openMap?.id === id;
-      const armed = isOpen && !!this.saveTimer;
+      const armed = isOpen && this.saves.armed;
       if (isOpen) this.clearSaveTimer();
       try {
         await this.deps.backend.deleteMap(id);
@@ -1081,7 +981,7 @@ export class DocumentHost {
   whileIdle<T>(job: () => Promise<T>): Promise<T> {
     return this.lane.run(async () => {
       this.catchUpWithEngine(true);
-      if (this.saveTimer) await this.saveNow();
+      if (this.saves.armed) await this.saveNow();
       return job();
     });
   }
@@ -1111,107 +1011,26 @@ export class DocumentHost {
    */
   reloadChangedMap(id: string): Promise<void> {
     if (!this.engine || this.state.openMap?.id !== id) return Promise.resolve();
-    return this.lane.run(() => this.reloadNow(id));
+    return this.lane.run(() => this.outside.reload(id));
   }
 
-  private async reloadNow(id: string): Promise<void> {
-    const engine = this.engine;
-    if (!engine || this.state.openMap?.id !== id) return;
-    let doc: LoadedDoc;
-    try {
-      doc = (await this.deps.backend.loadMap(id)) as LoadedDoc;
-    } catch {
-      return;
-    }
-    if (this.state.openMap?.id !== id || this.engine !== engine) return;
-    // The file this page last read or wrote: nothing new (a map the page itself restored and opened).
-    // The time alone does not tell: another write in the same timestamp tick keeps it.
-    if (typeof doc.mtime === "number" && doc.mtime === this.diskMtime && this.holdsFile(doc)) return;
-    const took = this.takeIn(engine, doc);
-    if (!took) return;
-    this.deps.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
-    if (!took.unsaved) return;
-    if (took.conflicts > 0) await this.deps.backend.snapshotMap(id).catch(() => false);
-    await this.saveNow();
-  }
-
-  /**
-   * Whether a file read holds the tree and the map's own fields the page last read from or wrote to
-   * it. Compared without what the engine adds to a tree as it draws it.
-   */
-  private holdsFile(doc: LoadedDoc): boolean {
-    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-    const root = mindMap.root as NodeRecord | undefined;
-    const engine = this.engine;
-    if (!root || !isObject(root.data) || !engine || !this.diskTree || !this.diskFields) return false;
-    return (
-      sameFields(fieldsOfFile(mindMap), this.diskFields) &&
-      drawnTreeText(prepareRecords(root)) === drawnTreeText(this.diskTree)
-    );
-  }
-
-  /**
-   * Puts a file read from disk into the engine as one undoable step, with the user's edits not yet
-   * saved laid on top by node uid. Null when the file holds no map the engine can take.
-   */
-  private takeIn(engine: MindMap, doc: LoadedDoc): { unsaved: boolean; conflicts: number } | null {
-    const mtime = typeof doc.mtime === "number" ? doc.mtime : null;
-    const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-    const stored = mindMap.root as NodeRecord | undefined;
-    if (!stored) return null;
-    if (treeDepth(stored) > MAX_TREE_DEPTH) {
-      this.deps.toast(new TreeTooDeepError().message, "error");
-      return null;
-    }
-    // A presentation ends first: it would otherwise put its expansion back over the new tree.
-    endPresentation(engine);
-    this.catchUpWithEngine();
-    // Uids given once, so that the tree merged now and the base of the next merge agree.
-    const outside = prepareData(stored);
-    if (!outside) return null;
-    // A node's text editor stays open: the typed text is no part of the map merged now (it stays in
-    // the editor and is committed into the merged map), and the node it edits stays in the map.
-    const text = engine.textEdit;
-    const editing = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
-    if (editing !== undefined) text.setTypedTextAside();
-    const mine = engine.getData();
-    const mineFields = this.mapFields();
-    const unsaved =
-      !!mine &&
-      !!this.diskTree &&
-      mapFingerprint(mine, mineFields.layout, mineFields.choice) !== this.savedFingerprintNow();
-    const merged =
-      mine && this.diskTree && (unsaved || editing !== undefined)
-        ? mergeTrees(this.diskTree, mine, outside, editing)
-        : { tree: outside, conflicts: 0 };
-    // The layout and the theme choice merge as a node's fields do.
-    const theirFields = fieldsOfFile(mindMap);
-    const baseFields = this.diskFields ?? theirFields;
-    const layout = mergeFields(
-      { layout: baseFields.layout },
-      { layout: mineFields.layout },
-      { layout: theirFields.layout },
-    );
-    const choice = mergeFields(baseFields.choice, mineFields.choice, theirFields.choice);
-    const conflicts = merged.conflicts + layout.conflicts + choice.conflicts;
-    const tree = merged.tree;
+  /** Puts a merged map into the engine as one undoable step taking in an outside change. */
+  private putTakenIn(engine: MindMap, taken: TakenIn): void {
     this.clearSaveTimer();
-    const layoutChanged = layout.fields.layout !== engine.getLayout();
-    const newChoice = readThemeChoice(choice.fields);
-    const choiceChanged = !sameChoice(newChoice, mineFields.choice);
+    const { layout, choice } = taken.fields;
+    const layoutChanged = layout !== engine.getLayout();
+    const choiceChanged = !sameChoice(choice, this.currentChoice());
     if (layoutChanged || choiceChanged) {
-      this.applyMapTheme(engine, newChoice, layout.fields.layout);
-      if (layoutChanged) engine.setLayout(layout.fields.layout, true);
-      this.set({ layout: engine.getLayout(), themeChoice: newChoice });
+      this.applyMapTheme(engine, choice, layout);
+      if (layoutChanged) engine.setLayout(layout, true);
+      this.set({ layout: engine.getLayout(), themeChoice: choice });
     }
-    const save = unsaved || conflicts > 0;
-    this.putTree((e) => e.updateData(tree), save, true);
-    this.tookFromDisk(engine, mtime);
-    this.diskTree = outside;
-    this.diskFields = theirFields;
-    if (save) this.savedFingerprint = "";
-    this.set({ nodeCount: countNodes(tree), saveState: save ? "saving" : "saved" });
-    return { unsaved: save, conflicts };
+    this.putTree((e) => e.updateData(taken.tree), taken.save, true);
+    this.tookFromDisk(engine, taken.mtime);
+    this.diskTree = taken.outside;
+    this.diskFields = taken.theirFields;
+    if (taken.save) this.savedFingerprint = "";
+    this.set({ nodeCount: countNodes(taken.tree), saveState: taken.save ? "saving" : "saved" });
   }
 
   // The map list and creating -----------------------------------------------------------------------
@@ -1234,15 +1053,16 @@ export class DocumentHost {
   }
 
   /**
-   * Creates a map and opens it; answers the new id, or nothing after showing the failure. The file
-   * is made as a map operation of its own, so the host is never idle between the new file and its
-   * opening.
+   * Creates a map and opens it; answers the new id, or nothing after showing the failure (after
+   * `failurePrefix`, which names what the user was doing). The file is made as a map operation of
+   * its own, so the host is never idle between the new file and its opening.
    */
   async createNewMap(
     title = "중심 주제",
     markdown?: string | null,
     layout?: string | null,
     themeId?: string | null,
+    failurePrefix = "",
   ): Promise<string | undefined> {
     try {
       const id = await this.lane.run(async () => {
@@ -1268,7 +1088,7 @@ export class DocumentHost {
       }
       return id;
     } catch (e) {
-      this.deps.toast(errorText(e), "error");
+      this.deps.toast(failurePrefix + errorText(e), "error");
       return undefined;
     }
   }
@@ -1324,16 +1144,29 @@ export class DocumentHost {
           await this.deps.backend.saveMap(map.id, title, mindMap);
         }
         const newId = await this.deps.backend.renameMap(id, title);
-        if (newId === id) await this.refreshMapList();
-        else {
-          if (this.state.openMap?.id === id) this.set({ openMap: { id: newId, title } });
-          await this.propagateRenamedIdNow(id, newId);
+        if (this.state.openMap?.id === id) {
+          if (newId !== id) this.set({ openMap: { id: newId, title } });
+          await this.learnRenamedFile(newId);
         }
+        if (newId === id) await this.refreshMapList();
+        else await this.propagateRenamedIdNow(id, newId);
         this.deps.toast("이름을 '" + title + "'(으)로 바꿨습니다");
       } catch (e) {
         this.deps.toast("이름을 바꾸지 못했습니다: " + errorText(e), "error");
       }
     });
+  }
+
+  /**
+   * A rename writes the open map's file anew: its new time is learnt, so that the next save does not
+   * take the page's own write for another program's. A file holding anything but what the page last
+   * wrote keeps the old time, and the next save takes it in.
+   */
+  private async learnRenamedFile(id: string): Promise<void> {
+    const engine = this.engine;
+    const doc = (await this.deps.backend.loadMap(id).catch(() => null)) as LoadedDoc | null;
+    if (!doc || this.engine !== engine || this.state.openMap?.id !== id) return;
+    if (typeof doc.mtime === "number" && this.outside.holdsFile(doc)) this.diskMtime = doc.mtime;
   }
 
   /** Tells the listener of every map whose id changed with its title; answers the way to stop. */

@@ -21,7 +21,7 @@ import { findMapTheme, type Palette } from "./themes/mapThemes";
 import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
-import { showToast } from "../app/ui/toast";
+import { raisedCount, showToast, withdrawMessage } from "../app/ui/toast";
 import { isTextField } from "../app/frame/blockBrowserKeys";
 import { getKeyTipState } from "../app/actions/keyTips";
 
@@ -78,6 +78,8 @@ export function createMindMapEngine(
   extras: EngineExtras = {},
 ): MindMap {
   let engine: MindMap | null = null;
+  // The message of the last refused paste, which the next paste's outcome replaces.
+  let refusalMessage = 0;
   const data: NodeRecord = { data: { text: "중심 주제" }, children: [] };
   engine = new MindMap({
     el: container,
@@ -110,7 +112,10 @@ export function createMindMapEngine(
     errorHandler: (type: string, error: unknown) => {
       // A paste refused at a limit says why, or the user sees only that nothing came.
       const why = error instanceof PasteDataError ? PASTE_REFUSED[error.reason] : undefined;
-      if (why) showToast(`붙여 넣지 않았습니다: ${why}`);
+      if (why) {
+        showToast(`붙여 넣지 않았습니다: ${why}`);
+        refusalMessage = raisedCount();
+      }
       console.warn("[mindmap]", type, error);
     },
     iconList: [stickerIconList()],
@@ -122,6 +127,9 @@ export function createMindMapEngine(
   });
   // Control+L and Control+I are the editor's link and italic keys; summaries move to another key.
   for (const key of ["Control+l", "Control+i", "Control+g"]) engine.keyCommand.removeShortcut(key);
+  engine.on("paste_start", () => {
+    if (refusalMessage) withdrawMessage(refusalMessage);
+  });
   applyMapPalette(engine, themeConfig, findMapTheme("dancheong").palette, engine.opt.renderOnInit !== false);
   return engine;
 }
@@ -171,7 +179,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
       return;
     }
     const onPage = e.target === document.body || isKeySink(e.target);
-    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine)) return;
+    if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine) || engine.demonstrating) return;
     if (getKeyTipState() !== 0 || document.querySelector(".modal-backdrop")) return;
     if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
@@ -185,22 +193,46 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (!isKeySink(e.target) || isComposingKey(e) || e.ctrlKey || e.metaKey || e.altKey) return;
     if (!(opening(e) && engine.renderer.activeNodeList.length === 1)) e.preventDefault();
   };
+  // Topics are selected and nothing else (an edit, a presentation, the outline, a dialog) has the map.
+  const mapWantsKeys = () =>
+    engine.renderer.activeNodeList.length > 0 &&
+    !textEdit.isShowTextEdit() &&
+    !engine.demonstrating &&
+    !keysResting(engine) &&
+    !document.querySelector(".modal-backdrop");
   const mayHoldKeys = () => {
     const active = document.activeElement;
-    const free = !active || active === document.body || isKeySink(active);
     return (
-      free &&
+      (!active || active === document.body || isKeySink(active)) &&
+      mapWantsKeys() &&
       // Only a topic a letter can open holds the keys: with several selected, a letter composed
       // there would stay unseen and take the next Backspace.
       engine.renderer.activeNodeList.length === 1 &&
       // Key tips read plain letters: with the keys on an editable element the input method would
       // turn them into jamo.
+      getKeyTipState() === 0
+    );
+  };
+  // A field that took the keys during an edit (the find box) and let them go to nothing gives them
+  // back to the edit, so that what is typed next is not lost.
+  const editLeftForNothing = () => {
+    const active = document.activeElement;
+    return (
+      textEdit.isShowTextEdit() &&
+      (!active || active === document.body) &&
+      // Key tips hold the keys off the text while they show.
       getKeyTipState() === 0 &&
-      !textEdit.isShowTextEdit() &&
-      !engine.demonstrating &&
-      !keysResting(engine) &&
       !document.querySelector(".modal-backdrop")
     );
+  };
+  // A press on a topic or a new selection means the map's keys are next: a button that kept the
+  // focus after its click (a ribbon command, the settings gear) gives it up. Text fields, dialogs and
+  // menus keep theirs.
+  let takeKeys = false;
+  const releaseControl = () => {
+    const active = document.activeElement as HTMLElement | null;
+    if (!active || active === document.body || isKeySink(active) || isTextField(active)) return;
+    if (!active.closest('[role="menu"]') && mapWantsKeys()) active.blur();
   };
   // Looked at once the event that may have moved the focus or the selection is over.
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -208,21 +240,30 @@ export function installTypeToEdit(engine: MindMap): () => void {
     if (timer !== undefined) return;
     timer = setTimeout(() => {
       timer = undefined;
+      if (takeKeys) releaseControl();
+      takeKeys = false;
       if (mayHoldKeys()) textEdit.standBy();
       else if (textEdit.isStandingBy()) textEdit.leaveStandBy();
+      else if (editLeftForNothing()) textEdit.takeKeysBack();
     });
   };
   window.addEventListener("keydown", onKeydown, true);
   window.addEventListener("keydown", afterKeydown);
   for (const type of ["focusout", "keyup", "mouseup"]) window.addEventListener(type, holdKeys, true);
-  engine.on("node_active", holdKeys);
+  const toMap = () => {
+    takeKeys = true;
+    holdKeys();
+  };
+  engine.on("node_active", toMap);
+  engine.on("node_mousedown", toMap);
   engine.on("hide_text_edit", holdKeys);
   return () => {
     clearTimeout(timer);
     window.removeEventListener("keydown", onKeydown, true);
     window.removeEventListener("keydown", afterKeydown);
     for (const type of ["focusout", "keyup", "mouseup"]) window.removeEventListener(type, holdKeys, true);
-    engine.off("node_active", holdKeys);
+    engine.off("node_active", toMap);
+    engine.off("node_mousedown", toMap);
     engine.off("hide_text_edit", holdKeys);
     textEdit.leaveStandBy();
   };

@@ -1,15 +1,70 @@
-// Edits a surface holds before writing them into the open map (a properties-panel field being typed
-// in). Before the document host switches, closes or leaves a map, it has them written into the map
-// they were made on; a surface that cannot write its edit there drops it.
-const holders = new Set<() => void>();
+// Edits a surface holds before writing them into the open map: text being typed in a topic's text
+// box, in the outline's row or in a properties-panel field. Before the document host switches,
+// closes or leaves a map, it has them written into the map they were made on; a surface that cannot
+// write its edit there drops it.
+//
+// When a change from elsewhere is taken in meanwhile, one rule serves every such place: the field
+// being typed in keeps the user's text, which wins once written (the merge keeps its topic, and
+// counts the other side's differing value there, so that value is kept in a version); the rest of
+// the surface shows what was taken in.
+import type { MindMap } from "./engine";
 
-/** Registers the way to write a held edit now; answers the way to stop holding it. */
-export function holdPendingEdit(write: () => void): () => void {
-  holders.add(write);
-  return () => holders.delete(write);
+/** A field of a topic that the user is typing in: `field` is the key of the topic's data. */
+export interface TypedField {
+  uid: string;
+  field: string;
+}
+
+export interface PendingEdit {
+  /** Writes the held edit into the open map now. */
+  write?(): void;
+  /** The field being typed in, whose typed text is to become the topic's value; null for none. */
+  typing?(): TypedField | null;
+  /** Typed text the map shows is taken out of it, before the map is read for a merge. */
+  setAside?(): void;
+  /** The map was put back merged with a change from elsewhere. */
+  tookIn?(): void;
+}
+
+const holders = new Set<PendingEdit>();
+
+/** Registers an edit held; answers the way to stop holding it. */
+export function holdPendingEdit(held: PendingEdit): () => void {
+  holders.add(held);
+  return () => holders.delete(held);
 }
 
 /** Writes every held edit into the map that is still open. */
 export function flushPendingEdits(): void {
-  for (const write of [...holders]) write();
+  for (const held of [...holders]) held.write?.();
+}
+
+/** The engine's own text box, as a place where text is typed. */
+const textBox = (engine: MindMap): PendingEdit => ({
+  typing: () => {
+    const text = engine.textEdit;
+    const uid = text.isShowTextEdit() ? text.getCurrentEditNode()?.uid : undefined;
+    return uid === undefined ? null : { uid, field: "text" };
+  },
+  setAside: () => engine.textEdit.setTypedTextAside(),
+});
+
+/**
+ * Before the map is read for a merge with a change from elsewhere: the fields being typed in, their
+ * typed text set aside from the map.
+ */
+export function typedFieldsAside(engine: MindMap): TypedField[] {
+  const out: TypedField[] = [];
+  for (const held of [textBox(engine), ...holders]) {
+    const typed = held.typing?.();
+    if (!typed) continue;
+    held.setAside?.();
+    out.push(typed);
+  }
+  return out;
+}
+
+/** After the merged map was put back: every surface shows it, keeping the text being typed. */
+export function tellTookIn(): void {
+  for (const held of [...holders]) held.tookIn?.();
 }

@@ -125,6 +125,36 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
       "R(A(A1) B C(N))",
       1,
     ],
+    // Mine removed a topic into which theirs moved topics the user's side still has or added: those
+    // stay where mine has them, and the move is overruled.
+    [
+      "mine removed a node, theirs moved another under it: the moved one stays, counted",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B", n("C"))),
+      "R(A(A1) C)",
+      1,
+    ],
+    [
+      "mine removed a node, theirs renamed another and moved it under it",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("A", n("A1")), n("B", n("C=theirs"))),
+      "R(A(A1) C=theirs)",
+      1,
+    ],
+    [
+      "mine removed a node and added under another, theirs moved that one under it",
+      n("R", n("A", n("A1"), n("M")), n("C")),
+      n("R", n("B", n("A", n("A1"))), n("C")),
+      "R(A(A1 M) C)",
+      1,
+    ],
+    [
+      "mine removed a node, theirs moved two levels under it, one beside a topic of theirs",
+      n("R", n("A", n("A1")), n("C")),
+      n("R", n("B", n("T", n("A1")), n("C")), n("A")),
+      "R(A(A1) C)",
+      1,
+    ],
   ])("%s", (_name, mine, theirs, expected, conflicts) => {
     const before = JSON.stringify(theirs);
     const result = mergeTrees(base(), mine, theirs);
@@ -142,18 +172,40 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
     expect(result.conflicts).toBe(0);
   });
 
-  // The node whose text editor is open: what is typed will become its text when committed.
-  it.each<[string, NodeRecord, string, number]>([
-    ["theirs removed it: it stays, counted", n("R", n("A", n("A1")), n("C")), "R(A(A1) B C)", 1],
+  // A field being typed in (B's text, or its note): what is typed will become its value when written.
+  const withNote = (node: NodeRecord, note: string) => ((node.data.note = note), node);
+  it.each<[string, string, NodeRecord, string, number]>([
+    ["theirs removed it: it stays, counted", "text", n("R", n("A", n("A1")), n("C")), "R(A(A1) B C)", 1],
     [
       "theirs changed its text: counted",
+      "text",
       n("R", n("A", n("A1")), n("B=theirs"), n("C")),
       "R(A(A1) B=theirs C)",
       1,
     ],
-    ["theirs changed another node", n("R", n("A=theirs", n("A1")), n("B"), n("C")), "R(A=theirs(A1) B C)", 0],
-  ])("the node being edited: %s", (_name, theirs, expected, conflicts) => {
-    const result = mergeTrees(base(), base(), theirs, "B");
+    [
+      "theirs changed another node",
+      "text",
+      n("R", n("A=theirs", n("A1")), n("B"), n("C")),
+      "R(A=theirs(A1) B C)",
+      0,
+    ],
+    [
+      "theirs changed the note typed in: counted",
+      "note",
+      n("R", n("A", n("A1")), withNote(n("B"), "theirs"), n("C")),
+      "R(A(A1) B C)",
+      1,
+    ],
+    [
+      "theirs changed its text while its note is typed in",
+      "note",
+      n("R", n("A", n("A1")), n("B=theirs"), n("C")),
+      "R(A(A1) B=theirs C)",
+      0,
+    ],
+  ])("the field being typed in: %s", (_name, field, theirs, expected, conflicts) => {
+    const result = mergeTrees(base(), base(), theirs, [{ uid: "B", field }]);
     expect(show(result.tree)).toBe(expected);
     expect(result.conflicts).toBe(conflicts);
   });

@@ -4,6 +4,7 @@
 // pending edits. Where both sides changed the same field of the same node, or one side removed what
 // the other changed, mine wins and the case is counted, so the caller can keep their side elsewhere.
 import type { NodeRecord } from "./engine";
+import type { TypedField } from "./pendingEdits";
 
 export interface MergeResult {
   tree: NodeRecord;
@@ -102,18 +103,20 @@ function dataChanged(a: NodeRecord, b: NodeRecord): boolean {
 }
 
 /**
- * `editing`: the node whose text the user is typing. It stays, as a node mine changed does; a change
- * of its text on their side is counted, since the typed text will replace it.
+ * `typing`: the fields the user is typing in. Their nodes stay, as nodes mine changed do; a value of
+ * such a field changed on their side is counted, since the typed text will replace it.
  */
 export function mergeTrees(
   base: NodeRecord,
   mine: NodeRecord,
   theirs: NodeRecord,
-  editing?: string,
+  typing: readonly TypedField[] = [],
 ): MergeResult {
   const b = index(base);
   const m = index(mine);
   const tree = structuredClone(theirs);
+  const typedIn = new Map<string, string[]>();
+  for (const { uid, field } of typing) typedIn.set(uid, [...(typedIn.get(uid) ?? []), field]);
   let conflicts = 0;
 
   // The nodes of the result by uid, and each one's parent, kept up to date while nodes move.
@@ -143,7 +146,7 @@ export function mergeTrees(
   for (let i = order.length - 1; i >= 0; i--) {
     const [uid, e] = order[i];
     const was = b.get(uid);
-    if (!was || uid === editing || moved(uid) || dataChanged(was.node, e.node) || touched.has(uid)) {
+    if (!was || typedIn.has(uid) || moved(uid) || dataChanged(was.node, e.node) || touched.has(uid)) {
       touched.add(uid);
       if (e.parent !== null) touched.add(e.parent);
     }
@@ -203,25 +206,42 @@ export function mergeTrees(
       if (mineData[k] === undefined) delete data[k];
       else data[k] = structuredClone(mineData[k]);
     }
-    if (uid === editing && !sameField("text", data.text, mineData.text)) conflicts++;
+    for (const k of typedIn.get(uid) ?? []) if (!sameField(k, data[k], mineData[k])) conflicts++;
   }
 
   // Removed by mine: gone from the result too; what their side changed or added inside is overruled.
+  // A topic mine still has (their side moved it in, or a topic of mine with it) is no part of what
+  // mine removed: it goes back where mine has it, and their move is overruled.
   for (const [uid, was] of b) {
     if (m.has(uid)) continue;
     const target = live.get(uid);
     if (!target || target === tree) continue;
-    const stack: NodeRecord[] = [target];
     let theirWork = dataChanged(was.node, target);
-    while (stack.length && !theirWork) {
+    const kept: [NodeRecord, Entry][] = [];
+    const stack: NodeRecord[] = [target];
+    while (stack.length) {
       const node = stack.pop()!;
       for (const c of node.children ?? []) {
         const cu = uidOf(c);
-        if (cu === undefined || !b.has(cu)) theirWork = true;
-        stack.push(c);
+        const mineEntry = cu === undefined ? undefined : m.get(cu);
+        if (mineEntry) kept.push([c, mineEntry]);
+        else {
+          if (cu === undefined || !b.has(cu)) theirWork = true;
+          stack.push(c);
+        }
       }
     }
-    if (theirWork) conflicts++;
+    if (theirWork || kept.length) conflicts++;
+    for (const [node, e] of kept) {
+      detach(node);
+      // Under mine's parent; should their side have removed that, under its nearest ancestor left.
+      let parent = e.parent;
+      while (parent !== null && !live.has(parent)) parent = m.get(parent)?.parent ?? null;
+      if (!place(node, parent === e.parent ? e : { ...e, parent: parent ?? mineRoot ?? null })) {
+        (tree.children ??= []).push(node);
+        parentOf.set(node, tree);
+      }
+    }
     detach(target);
     live.delete(uid);
   }

@@ -29,7 +29,9 @@ OpenRequest resolve_open_request(const std::vector<std::string>& args, const fs:
   const std::string name = file.stem().string();
   auto doc = load_doc_file(file, name);
   if (!doc) return {std::nullopt, "가져오기 실패: " + doc.error(), true};
-  auto id = create_doc(name, *doc);
+  // The copy's title takes a suffixed name too: the list shows maps by title, and two maps of one
+  // title could not be told apart there.
+  auto id = create_doc(name, *doc, SuffixedTitle::follows_name);
   if (!id) return {std::nullopt, "가져오기 실패: " + id.error(), true};
   return {*id, "문서 폴더 밖의 맵을 복사해 열었습니다 (원본은 그대로 둡니다): " +
                    (docs / (*id + ".bmap")).string()};

@@ -24,9 +24,9 @@ struct OpenRequest {
 };
 
 // A ".bmap" file outside the documents folder is taken in as a copy, under its file name or, when
-// that is taken, the name with " (2)", " (3)", ... (the original is only read); the copy opens and
-// the notice says where it went. A file in the documents folder, a file that does not exist and a
-// map id open by name. Relative paths start from `cwd`.
+// that is taken, the name with " (2)", " (3)", ... (the original is only read), which then becomes
+// its title too; the copy opens and the notice says where it went. A file in the documents folder, a file
+// that does not exist and a map id open by name. Relative paths start from `cwd`.
 OpenRequest resolve_open_request(const std::vector<std::string>& args, const std::filesystem::path& cwd);
 
 // The start's own request, resolved once this process is the editor (a start that hands its

@@ -88,6 +88,14 @@ const api = {
     void root;
     return { colours: colours.size, box: [x, y, tb.width * scale, tb.height * scale] };
   },
+  /** The PNG of the map with every topic in the font stack `family`. */
+  async pngIn(data: NodeRecord, family: string) {
+    // Faces given by local() load on first use: in before the nodes are measured.
+    for (const weight of ["normal", "bold"]) await document.fonts.load(`${weight} 16px ${family}`, "가A");
+    const f = { fontFamily: family };
+    const mm = await open(data, { themeConfig: { root: f, second: f, node: f, generalization: f } });
+    return (await mm.export("png", false, "맵")) as string;
+  },
   async embeddedFonts(data: NodeRecord) {
     const mm = await open(data);
     const snap = mm.getSvgData({ paddingX: 40, paddingY: 40 });

@@ -4,11 +4,13 @@
 
 #include "platform/json.hpp"
 #include "store/file_io.hpp"
+#include "store/map_commands.hpp"
 #include "store/temp_env.hpp"
 
 namespace bm {
 namespace {
 
+namespace bj = boost::json;
 namespace fs = std::filesystem;
 using testing::write_at;
 
@@ -56,6 +58,27 @@ TEST(Versions, PruningKeepsTheNewestFifty) {
     EXPECT_EQ(stamps.front(), T + 1000);
     EXPECT_EQ(stamps.back(), T + existing - 49) << existing;
   }
+}
+
+TEST(Versions, EditsKeptWhileTheirSaveIsHeldBackOutliveThePruningUntilASave) {
+  testing::TempEnv env;
+  const fs::path dir = env.docs() / ".버전" / "m";
+  write_at(env.docs() / "m.bmap", R"({"title":"m"})", 1000);
+  ASSERT_TRUE(snapshot_content("m", "m", bj::parse(R"({"root":{"data":{"text":"유일"}}})")).value());
+  const std::int64_t held = list_version_stamps(dir).front();
+  // Sixty versions of the other side's file come after it: the held one stays, the limit is kept
+  // for the others.
+  for (int i = 1; i <= 60; ++i) ASSERT_TRUE(snapshot_doc_at("m", true, held + i).value());
+  auto stamps = list_version_stamps(dir);
+  EXPECT_EQ(stamps.size(), 51u);
+  EXPECT_EQ(stamps.back(), held);
+  EXPECT_NE(read_file(dir / (std::to_string(held) + ".bmap")).value().find("유일"), std::string::npos);
+  // Once the edits are in the file, the held version goes with the oldest.
+  ASSERT_TRUE(save_map("m", "m", bj::parse(R"({"root":{"data":{"text":"유일"}}})"), std::nullopt, {}).ok());
+  ASSERT_TRUE(snapshot_doc_at("m", true, held + 100).value());
+  stamps = list_version_stamps(dir);
+  EXPECT_EQ(stamps.size(), 50u);
+  EXPECT_GT(stamps.back(), held);
 }
 
 TEST(Versions, StampsComeFromTheNameBeforeTheLastDot) {

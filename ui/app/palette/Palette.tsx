@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { MapSummary } from "../../bridge";
 import { Icon } from "../ui/icons";
+import { useDialogBox } from "../ui/useDialogBox";
 import { filterPalette, type PaletteEntry } from "./paletteCommands";
 
 export interface PaletteProps {
@@ -21,6 +22,7 @@ export function Palette({ maps, commands, onClose, onOpenMap }: PaletteProps) {
     [query, commands, maps, onOpenMap],
   );
   const list = useRef<HTMLDivElement>(null);
+  const box = useDialogBox("명령 찾기");
 
   useEffect(() => {
     list.current?.querySelector(".palette-row.on")?.scrollIntoView({ block: "nearest" });
@@ -51,7 +53,7 @@ export function Palette({ maps, commands, onClose, onOpenMap }: PaletteProps) {
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className="palette" role="dialog" aria-modal="true" aria-label="명령 찾기">
+      <div className="palette" {...box}>
         <div className="palette-input">
           <Icon name="search" size={18} />
           <input

@@ -4,7 +4,7 @@
 // before the field was left. Before another map opens or the map closes, the field is left, so what
 // was typed is written into the map it was typed for.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { holdPendingEdit } from "../../editor/pendingEdits";
+import { holdPendingEdit, type TypedField } from "../../editor/pendingEdits";
 
 export interface EditFieldProps {
   /** The value the node holds now, as the field shows it. */
@@ -15,6 +15,11 @@ export interface EditFieldProps {
    */
   onCommit(text: string, shownAtFocus: string): boolean | void;
   field?: string;
+  /**
+   * The topic's field that the text is written to: while it is typed in, a change to that field from
+   * elsewhere is overruled (and kept in a version), since the typed text replaces it.
+   */
+  writes?: TypedField;
   multiline?: boolean;
   rows?: number;
   placeholder?: string;
@@ -29,8 +34,8 @@ export function EditField(p: EditFieldProps) {
   const [text, setText] = useState(p.shown);
   const focused = useRef(false);
   const atFocus = useRef(p.shown);
-  const latest = useRef({ text, onCommit: p.onCommit });
-  latest.current = { text, onCommit: p.onCommit };
+  const latest = useRef({ text, onCommit: p.onCommit, writes: p.writes });
+  latest.current = { text, onCommit: p.onCommit, writes: p.writes };
 
   useEffect(() => {
     if (!focused.current) setText(p.shown);
@@ -60,7 +65,10 @@ export function EditField(p: EditFieldProps) {
       if (focused.current) return;
       focused.current = true;
       atFocus.current = latest.current.text;
-      release = holdPendingEdit(() => input.blur());
+      release = holdPendingEdit({
+        write: () => input.blur(),
+        typing: () => (latest.current.text !== atFocus.current ? (latest.current.writes ?? null) : null),
+      });
     };
     const onBlur = () => {
       release?.();

@@ -152,6 +152,7 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
       </div>
       <EditField
         key={`title-${uid}`}
+        writes={{ uid, field: "text" }}
         className="props-title"
         multiline
         rows={1}
@@ -253,6 +254,7 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
           <label>담당자</label>
           <EditField
             key={`who-${uid}`}
+            writes={{ uid, field: "bmapWho" }}
             field="who"
             placeholder="이름"
             label="담당자"
@@ -271,6 +273,7 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
       <Section id="note" title="메모·링크" open={sections.note} toggle={toggle}>
         <EditField
           key={`note-${uid}`}
+          writes={{ uid, field: "note" }}
           field="note"
           multiline
           rows={4}
@@ -292,6 +295,7 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
         )}
         <EditField
           key={`link-${uid}`}
+          writes={{ uid, field: "hyperlink" }}
           field="link"
           label="링크"
           enterLeaves
@@ -339,6 +343,7 @@ export function PropertiesPanel(p: PropertiesPanelProps) {
       <Section id="more" title="태그·색" open={sections.more} toggle={toggle}>
         <EditField
           key={`tag-${uid}`}
+          writes={{ uid, field: "tag" }}
           field="tag"
           label="태그"
           enterLeaves

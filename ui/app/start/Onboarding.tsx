@@ -2,6 +2,7 @@
 // not end the onboarding without recording how it ended.
 import { useState } from "react";
 import { Button } from "../ui/Button";
+import { useDialogBox } from "../ui/useDialogBox";
 
 const STEPS: Array<{ title: string; body: string; keys: Array<[string, string]> }> = [
   {
@@ -43,11 +44,12 @@ export interface OnboardingProps {
 
 export default function Onboarding({ onConnect, onDone }: OnboardingProps) {
   const [step, setStep] = useState(0);
+  const box = useDialogBox("브렐로마시 시작하기");
   const last = step === STEPS.length - 1;
   const s = STEPS[step];
   return (
     <div className="modal-backdrop">
-      <div className="modal onboard" role="dialog" aria-modal="true" aria-label="브렐로마시 시작하기">
+      <div className="modal onboard" {...box}>
         <div className="onboard-top">
           <img src="/logo.svg" width={44} height={44} alt="" />
           <div className="onboard-dots" aria-hidden="true">

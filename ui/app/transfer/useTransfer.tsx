@@ -28,7 +28,8 @@ function transfer(): Transfer {
       const s = host.snapshot;
       return s.openMap ? { title: s.openMap.title, themeChoice: s.themeChoice } : null;
     },
-    createNewMap: (title, markdown) => host.createNewMap(title, markdown),
+    createNewMap: (title, markdown, failurePrefix) =>
+      host.createNewMap(title, markdown, null, null, failurePrefix),
     createMapFrom: (title, fill) => host.createMapFrom(title, fill),
     backend: api,
     dialog: isDesktop ? dialog() : undefined,

@@ -1,7 +1,9 @@
 // The frame every dialog shares: a dimmed backdrop, the box with its head (icon, title, close) and
-// the dialog's own content. Escape or a press on the backdrop closes it; the head moves it.
+// the dialog's own content. Escape or a press on the backdrop closes it; the head moves it. It holds
+// the keyboard while it is open.
 import { useEffect, useRef, type ReactNode } from "react";
 import { Icon, type IconKey } from "./icons";
+import { useDialogBox } from "./useDialogBox";
 
 export interface ModalShellProps {
   title: string;
@@ -16,6 +18,7 @@ export function ModalShell({ title, icon, onClose, children, wide = false, class
   // The latest close handler, so the key listener is installed once per dialog.
   const close = useRef(onClose);
   close.current = onClose;
+  const box = useDialogBox(title);
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape" || e.isComposing || e.keyCode === 229) return;
@@ -34,7 +37,7 @@ export function ModalShell({ title, icon, onClose, children, wide = false, class
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className={classes} role="dialog" aria-modal="true" aria-label={title}>
+      <div className={classes} {...box}>
         <div className="modal-head">
           {icon && (
             <span className={icon === "sparkle" ? "modal-badge ai" : "modal-badge"}>

@@ -66,6 +66,11 @@ export function showProgress(text: string | null, action?: ToastAction): number 
 
 /** Takes away the message `showProgress` answered `seq` for, unless another has replaced it. */
 export function endProgress(seq: number): void {
+  withdrawMessage(seq);
+}
+
+/** Takes away the message raised as the `seq`th (see `raisedCount`), unless another has replaced it. */
+export function withdrawMessage(seq: number): void {
   if (state.messageSeq === seq) showProgress(null);
 }
 

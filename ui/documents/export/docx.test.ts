@@ -1,12 +1,13 @@
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { XMLValidator } from "fast-xml-parser";
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import type { NodeRecord } from "../../editor/engine";
-import { buildDocx, docxParagraphs } from "./docx";
+import { buildDocx, docxParagraphs, docxStylesXml } from "./docx";
 
 const n = (text: string, data: Record<string, unknown> = {}, children: NodeRecord[] = []): NodeRecord => ({
   data: { text, ...data },
@@ -118,5 +119,76 @@ describe("buildDocx", () => {
       "> *두 편*",
       "# 발표",
     ]);
+  });
+
+  it("keeps a heading with its own first line of content, never with the next topic's heading", () => {
+    const tree = n("r", {}, [
+      n("가지", {}, [n("잎")]),
+      n("메모 있음", { note: "내용" }),
+      n("빈 메모", { note: " \n  " }),
+      n("링크 있음", { hyperlink: "https://example.org/" }),
+      n("혼자"),
+    ]);
+    const kept = paragraphs(docxParagraphs(tree)).map((p) => [
+      /preserve">([^<]*)</.exec(p)![1],
+      p.includes("<w:keepNext/>"),
+    ]);
+    expect(kept).toEqual([
+      ["r", false],
+      ["가지", true],
+      ["잎", false],
+      ["메모 있음", true],
+      ["내용", false],
+      ["빈 메모", false],
+      ["링크 있음", true],
+      ["https://example.org/", false],
+      ["혼자", false],
+    ]);
+    expect(docxStylesXml()).not.toContain("keepNext");
+  });
+
+  it("flows from the first page in LibreOffice: a 30-topic map of two levels with notes", async () => {
+    // Notes under some topics only, as a user writes them: most headings have no content of their own.
+    const branches = ["기획", "디자인", "개발", "출시", "운영"];
+    const tree = n(
+      "제품 로드맵",
+      {},
+      branches.map((b, k) =>
+        n(
+          b,
+          k === 0 ? { note: "기획 단계의 목표와 범위" } : {},
+          [1, 2, 3, 4, 5].map((i) => n(`${b} 작업 ${i}`, k === 4 && i === 5 ? { note: "마무리" } : {})),
+        ),
+      ),
+    );
+    const dir = mkdtempSync(join(tmpdir(), "docx-lo-"));
+    try {
+      const file = join(dir, "map.docx");
+      writeFileSync(file, await buildDocx(tree, "제품 로드맵"));
+      // A profile of its own: a user's running LibreOffice or another test's conversion stays apart.
+      execFileSync(
+        "soffice",
+        [
+          `-env:UserInstallation=${pathToFileURL(join(dir, "profile")).href}`,
+          "--headless",
+          "--convert-to",
+          "pdf",
+          "--outdir",
+          dir,
+          file,
+        ],
+        { stdio: "ignore", timeout: 50_000 },
+      );
+      const page = (p: number) =>
+        execFileSync("pdftotext", ["-f", String(p), "-l", String(p), "-layout", join(dir, "map.pdf"), "-"], {
+          encoding: "utf8",
+        });
+      const first = page(1);
+      // Page 1 holds far more than the title and the first branch: the branches that fit follow on.
+      for (const text of ["제품 로드맵", "기획 작업 1", "디자인", "디자인 작업 5", "개발 작업 1"])
+        expect(first).toContain(text);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });

@@ -42,9 +42,10 @@ export function docxRun(text: string, opts: RunOptions = {}): string {
   return `<w:r><w:rPr>${pr}</w:rPr><w:t xml:space="preserve">${escapeXml(xmlSafe(text))}</w:t></w:r>`;
 }
 
-export function docxParagraph(runs: string, style?: string, indent = 0): string {
+export function docxParagraph(runs: string, style?: string, indent = 0, keepNext = false): string {
   let pr = "";
   if (style) pr += `<w:pStyle w:val="${style}"/>`;
+  if (keepNext) pr += "<w:keepNext/>";
   if (indent !== 0) pr += `<w:ind w:left="${indent}" w:hanging="240"/>`;
   return `<w:p><w:pPr>${pr}</w:pPr>${runs}</w:p>`;
 }
@@ -64,20 +65,21 @@ function nodeParagraphs(node: NodeRecord, depth: number, out: string[]): void {
   const data = node.data ?? {};
   const text = stripHtml(String(data.text ?? ""), data.richText === true).trim() || "(빈 주제)";
   const runs = docxRun(text) + metaRun(node);
+  // A heading stays on the page of its own first line of content (note, link or first child). One
+  // with none of its own is kept with nothing: kept with the next topic's heading, every heading of
+  // a map would join one chain, which a word processor moves whole to the next page.
+  const noteLines =
+    typeof data.note === "string" ? data.note.split(/\r?\n/).filter((l) => xmlSafe(l).trim()) : [];
+  const link = typeof data.hyperlink === "string" ? data.hyperlink : "";
+  const ownContent = noteLines.length > 0 || link !== "" || (node.children?.length ?? 0) > 0;
   if (depth === 0) out.push(docxParagraph(runs, "Title"));
-  else if (depth === 1) out.push(docxParagraph(runs, "Heading1"));
-  else if (depth === 2) out.push(docxParagraph(runs, "Heading2"));
+  else if (depth === 1) out.push(docxParagraph(runs, "Heading1", 0, ownContent));
+  else if (depth === 2) out.push(docxParagraph(runs, "Heading2", 0, ownContent));
   else out.push(docxParagraph(docxRun("• ") + runs, undefined, 240 + (depth - 3) * 360));
   const extraIndent = depth >= 3 ? 240 + (depth - 2) * 360 : 0;
-  if (typeof data.note === "string" && data.note) {
-    for (const line of data.note.split(/\r?\n/)) {
-      if (!xmlSafe(line).trim()) continue;
-      out.push(docxParagraph(docxRun(line, { italic: true, color: "4B5563" }), undefined, extraIndent));
-    }
-  }
-  if (typeof data.hyperlink === "string" && data.hyperlink) {
-    out.push(docxParagraph(docxRun(data.hyperlink, { color: "1D4ED8", size: 18 }), undefined, extraIndent));
-  }
+  for (const line of noteLines)
+    out.push(docxParagraph(docxRun(line, { italic: true, color: "4B5563" }), undefined, extraIndent));
+  if (link) out.push(docxParagraph(docxRun(link, { color: "1D4ED8", size: 18 }), undefined, extraIndent));
   for (const child of node.children ?? []) nodeParagraphs(child, depth + 1, out);
 }
 
@@ -110,13 +112,13 @@ export function docxStylesXml(): string {
     para(
       "Heading1",
       "heading 1",
-      '<w:keepNext/><w:spacing w:before="280" w:after="100"/><w:outlineLvl w:val="0"/>',
+      '<w:spacing w:before="280" w:after="100"/><w:outlineLvl w:val="0"/>',
       '<w:b/><w:color w:val="1F3A5F"/><w:sz w:val="30"/>',
     ) +
     para(
       "Heading2",
       "heading 2",
-      '<w:keepNext/><w:spacing w:before="160" w:after="60"/><w:outlineLvl w:val="1"/>',
+      '<w:spacing w:before="160" w:after="60"/><w:outlineLvl w:val="1"/>',
       '<w:b/><w:color w:val="374151"/><w:sz w:val="24"/>',
     ) +
     "</w:styles>"

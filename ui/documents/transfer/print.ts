@@ -4,9 +4,10 @@ import { escapeHtmlText } from "../export/html";
 export const PRINT_DELAY_MS = 200;
 export const PRINT_FRAME_LIFETIME_MS = 60_000;
 
+/** The printed page: the picture alone, on white paper whatever the interface's theme. */
 export function printDocument(pictureUrl: string, title: string): string {
   return `<!DOCTYPE html><html><head><meta charset="UTF-8"><title>${escapeHtmlText(title)}</title>
-<style>@page{margin:12mm}html,body{margin:0;height:100%}
+<style>@page{margin:12mm}html{color-scheme:light;background:#fff}html,body{margin:0;height:100%}
 img{display:block;max-width:100%;max-height:100vh;margin:0 auto;object-fit:contain}</style></head>
 <body><img src="${escapeHtmlText(pictureUrl)}" alt=""></body></html>`;
 }
@@ -34,6 +35,9 @@ export function printPicture(
     height: "273mm",
     border: "0",
     pointerEvents: "none",
+    // A frame takes the interface's dark scheme from the page and is then drawn see-through, over
+    // the window's own background: its paper must stay white.
+    colorScheme: "light",
   });
   frame.tabIndex = -1;
   document.body.appendChild(frame);

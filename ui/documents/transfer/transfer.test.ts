@@ -354,14 +354,14 @@ describe("import", () => {
     const text = "# 긴 개요\n" + "- 조금 긴 항목의 텍스트입니다\n".repeat(60_000);
     t.files["/in/long.md"] = enc(text);
     await t.transfer.importPath("/in/long.md");
-    expect(t.deps.createNewMap).toHaveBeenCalledWith("long", text);
+    expect(t.deps.createNewMap).toHaveBeenCalledWith("long", text, "가져오기 실패: ");
   });
 
   it("reads an outline file as a new map titled by the file's base name", async () => {
     const t = setup();
     t.files["/in/notes.txt"] = enc("# notes\n- 하나");
     await t.transfer.importPath("/in/notes.txt");
-    expect(t.deps.createNewMap).toHaveBeenCalledWith("notes", "# notes\n- 하나");
+    expect(t.deps.createNewMap).toHaveBeenCalledWith("notes", "# notes\n- 하나", "가져오기 실패: ");
     expect(t.toasts).toEqual([["가져왔습니다 · notes.txt", undefined]]);
   });
 

@@ -36,13 +36,16 @@ const READ_PIECE_BYTES = 1024 * 1024;
 
 export const EXPORT_FAILED = "내보내기에 실패했습니다";
 export const IMPORT_CANCELLED = "가져오기를 취소했습니다";
+/** What every refused import's message starts with. */
+export const IMPORT_FAILED = "가져오기 실패: ";
 
 /** What the transfer needs of the host, the back end, the shell and the page. */
 export interface TransferDeps {
   engine(): MindMap | null;
   /** The open map's title and theme choice, or null when no map is open. */
   openMap(): { title: string; themeChoice: MapThemeChoice } | null;
-  createNewMap(title: string, markdown: string): Promise<string | undefined>;
+  /** Creates and opens a map; a failure is shown after `failurePrefix`, and answers nothing. */
+  createNewMap(title: string, markdown: string, failurePrefix: string): Promise<string | undefined>;
   createMapFrom(
     title: string,
     fill: (created: { title: string; mindMap: Record<string, unknown> }) => Record<string, unknown>,
@@ -234,7 +237,7 @@ export function createTransfer(deps: TransferDeps) {
     }
     if (got.kind === "outline") {
       run.beforeCreate();
-      return (await deps.createNewMap(base, got.text)) !== undefined;
+      return (await deps.createNewMap(base, got.text, IMPORT_FAILED)) !== undefined;
     }
     const { title, mindMap } = readImportedMap(got.data, base);
     run.beforeCreate();
@@ -262,7 +265,7 @@ export function createTransfer(deps: TransferDeps) {
     } catch (e) {
       run.end();
       if (e instanceof ImportCancelled) deps.toast(IMPORT_CANCELLED);
-      else deps.toast("가져오기 실패: " + importFailureText(e), "error");
+      else deps.toast(IMPORT_FAILED + importFailureText(e), "error");
     }
   }
 
@@ -312,7 +315,7 @@ export function createTransfer(deps: TransferDeps) {
     try {
       chosen = await deps.dialog.open({ multiple: false, filters: [OPEN_FILTER] });
     } catch (e) {
-      deps.toast("가져오기 실패: " + failureText(e), "error");
+      deps.toast(IMPORT_FAILED + failureText(e), "error");
       return;
     }
     if (typeof chosen !== "string" || !chosen) return;

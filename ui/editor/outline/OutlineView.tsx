@@ -120,7 +120,9 @@ export function OutlineView({ engine, revision, mapId, onClose }: OutlineViewPro
       className="outline-view"
       onFocus={() => (focused.current = true)}
       onBlur={(e) => {
-        if (!e.currentTarget.contains(e.relatedTarget as Node | null)) focused.current = false;
+        if (e.currentTarget.contains(e.relatedTarget as Node | null)) return;
+        focused.current = false;
+        session.caretIn(null);
       }}
     >
       <div className="outline-head">
@@ -157,6 +159,7 @@ export function OutlineView({ engine, revision, mapId, onClose }: OutlineViewPro
                 data-uid={uid}
                 value={stripHtml(String(row.node.data.text ?? ""), row.node.data.richText === true)}
                 placeholder={row.parent ? "주제" : "중심 주제"}
+                onFocus={() => session.caretIn(uid)}
                 onChange={(e) => session.apply({ kind: "text", uid, text: e.target.value })}
                 onKeyDown={(e) => onKeyDown(e, row, i)}
               />

@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MindMap } from "../engine";
 import { createEngine, renderEnd, settle, tree } from "../engine/testing/engineFixture";
+import { tellTookIn, typedFieldsAside } from "../pendingEdits";
 import { flushOpenOutline, OutlineSession } from "./outlineSession";
 
 let engines: MindMap[] = [];
@@ -92,6 +93,33 @@ describe("outline write-back", () => {
     mapId = "B";
     vi.runAllTimers();
     expect(update).not.toHaveBeenCalled();
+    s.close();
+  });
+
+  // As the document host takes in a change from elsewhere: pending edits written, typed text set
+  // aside, the merged map put in, the surfaces told.
+  it.each([
+    ["the caret stays in the row typed in: its text stays and is written back", "A", ["A2"], "A2"],
+    ["the caret went to another row: the row shows the change", "B", [], "theirs"],
+  ])("a change taken in from elsewhere, %s", async (_name, caret, typedUids, textOfA) => {
+    const mm = await open();
+    const s = new OutlineSession(mm, () => mapId);
+    s.attach();
+    s.caretIn("A");
+    s.apply({ kind: "text", uid: "A", text: "A2" });
+    s.caretIn(caret);
+    flushOpenOutline();
+    expect(typedFieldsAside(mm).map((t) => t.uid)).toEqual(typedUids.length ? ["A"] : []);
+    const theirs = tree(["R", ["A", "B"]]);
+    theirs.children![0].data.text = "theirs";
+    theirs.children![1].data.text = "B2";
+    mm.updateData(theirs);
+    tellTookIn();
+    const rows = Object.fromEntries(s.copy!.children!.map((c) => [c.data.uid, c.data.text]));
+    expect(rows).toEqual({ A: textOfA, B: "B2" });
+    s.flush();
+    await settle(mm);
+    expect(texts(mm)).toEqual(["R", textOfA, "B2"]);
     s.close();
   });
 });

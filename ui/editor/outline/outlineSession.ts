@@ -1,8 +1,9 @@
 // The outline's working copy of the open map: bound to the map it was taken from and to the
 // map's tree at that moment, written back as one undoable update 400 ms after the last change.
 import type { MindMap, NodeRecord } from "../engine";
+import { holdPendingEdit } from "../pendingEdits";
 import { mergeTrees } from "../treeMerge";
-import { applyOp, type OutlineOp } from "./outlineOps";
+import { applyOp, flattenRows, type OutlineOp } from "./outlineOps";
 
 export const WRITE_BACK_DELAY_MS = 400;
 
@@ -29,6 +30,9 @@ export class OutlineSession {
   private ops: OutlineOp[] = [];
   private timer: ReturnType<typeof setTimeout> | null = null;
   private listeners = new Set<() => void>();
+  /** The row with the caret, once its text was typed in: that text wins over a change from elsewhere. */
+  private typed: { uid: string; text: string } | null = null;
+  private releaseTyping: (() => void) | null = null;
 
   constructor(
     private engine: OutlineEngine,
@@ -44,6 +48,31 @@ export class OutlineSession {
     this.engine.off("before_set_data", this.onSetData);
     this.engine.on("before_set_data", this.onSetData);
     openSession = this;
+    this.releaseTyping?.();
+    this.releaseTyping = holdPendingEdit({
+      typing: () => (this.typed ? { uid: this.typed.uid, field: "text" } : null),
+      tookIn: () => this.tookIn(),
+    });
+  }
+
+  /** The caret went to another row (null: it left the outline); a row left is no longer typed in. */
+  caretIn(uid: string | null): void {
+    if (this.typed?.uid !== uid) this.typed = null;
+  }
+
+  /**
+   * The map was merged with a change from elsewhere (the pending edits were written into it first):
+   * every row shows it again, but the row being typed in keeps its text, which is written back.
+   */
+  private tookIn(): void {
+    this.cancelTimer();
+    this.ops = [];
+    this.reload();
+    const typed = this.typed;
+    const row = typed && flattenRows(this.copy, new Set()).find((r) => r.node.data.uid === typed.uid);
+    if (typed && row && row.node.data.text !== typed.text)
+      this.apply({ kind: "text", uid: typed.uid, text: typed.text });
+    this.notify();
   }
 
   private onSetData = () => {
@@ -83,6 +112,8 @@ export class OutlineSession {
     if (!changed) return false;
     this.copy = tree;
     this.ops.push(op);
+    if (op.kind === "text") this.typed = { uid: op.uid, text: op.text };
+    else if (op.kind === "remove" && op.uid === this.typed?.uid) this.typed = null;
     this.cancelTimer();
     this.timer = setTimeout(() => this.flush(), this.delay);
     this.notify();
@@ -119,6 +150,8 @@ export class OutlineSession {
   close(): void {
     this.flush();
     this.engine.off("before_set_data", this.onSetData);
+    this.releaseTyping?.();
+    this.releaseTyping = null;
     if (openSession === this) openSession = null;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <fstream>
 #include <iterator>
 
@@ -79,7 +81,7 @@ std::size_t docs_count(const std::filesystem::path& docs) {
 
 constexpr const char* kMap =
     R"({"format":"brellowmarsh","version":1,"title":"받은 맵",)"
-    R"("mindMap":{"layout":"mindMap","root":{"data":{"text":"밖에서 온 맵"},"children":[]}}})";
+    R"("mindMap":{"layout":"mindMap","root":{"data":{"text":"밖에서 온 맵","uid":"r1"},"children":[]}}})";
 
 // A downloaded map, as a launcher passes it (a file:// address with %20), while a map of its name
 // is already in the documents folder: a copy under the next free name opens, the user is told where
@@ -99,9 +101,21 @@ TEST(OpenRequest, AMapFromOutsideTheDocumentsFolderOpensAsACopyUnderAFreeName) {
   ASSERT_TRUE(request.notice);
   EXPECT_NE(request.notice->find((env.docs() / "받은 맵 (2).bmap").string()), std::string::npos)
       << *request.notice;
-  EXPECT_NE(read_all(env.docs() / "받은 맵 (2).bmap").find("밖에서 온 맵"), std::string::npos);
   EXPECT_NE(read_all(env.docs() / "받은 맵.bmap").find("먼저 있던 맵"), std::string::npos);
   EXPECT_EQ(read_all(downloads / "받은 맵.bmap"), kMap);
+  // The map list shows titles: the copy's is its free name, and the rest of the file is as it came.
+  auto copy = boost::json::parse(read_all(env.docs() / "받은 맵 (2).bmap")).as_object();
+  EXPECT_EQ(copy.at("title"), "받은 맵 (2)");
+  EXPECT_EQ(copy.at("mindMap"), boost::json::parse(kMap).at("mindMap"));
+}
+
+// A name that is free keeps the map's own title, even where it differs from the file's name.
+TEST(OpenRequest, AMapFromOutsideUnderAFreeNameKeepsItsTitle) {
+  testing::TempEnv env;
+  std::ofstream(env.root() / "내려받음.bmap") << kMap;
+  auto request = resolve_open_request({"bm", (env.root() / "내려받음.bmap").string()}, "/");
+  ASSERT_EQ(request.id, "내려받음");
+  EXPECT_EQ(boost::json::parse(read_all(env.docs() / "내려받음.bmap")).at("title"), "받은 맵");
 }
 
 TEST(OpenRequest, AMapInTheDocumentsFolderOrMissingOpensByNameWithoutACopy) {

@@ -6,6 +6,7 @@ import { appTitle, appVersion } from "../../identity";
 import { KeymapEditor } from "../../actions/KeymapEditor";
 import type { Keymap } from "../../actions/keys";
 import { Icon } from "../../ui/icons";
+import { useDialogBox } from "../../ui/useDialogBox";
 import type { ToastKind } from "../../ui/toast";
 import type { Settings } from "../settings";
 import { AboutSection } from "./AboutSection";
@@ -43,6 +44,7 @@ export function SettingsPage(props: SettingsPageProps) {
   const [copy, setCopy] = useState<Settings>(() => structuredClone(props.settings));
   const close = useRef(onClose);
   close.current = onClose;
+  const box = useDialogBox("설정");
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -100,7 +102,7 @@ export function SettingsPage(props: SettingsPageProps) {
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className="settings-page" role="dialog" aria-modal="true" aria-label="설정">
+      <div className="settings-page" {...box}>
         <nav className="settings-nav">
           <h2 className="settings-nav-head">설정</h2>
           {SETTINGS_SECTIONS.map((s) => (

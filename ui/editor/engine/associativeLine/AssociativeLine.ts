@@ -4,6 +4,7 @@
 import type { Circle, G, Line, Marker, Path } from "@svgdotjs/svg.js";
 import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
+import { EDIT_MARK } from "../utils/constants";
 import type { NodeData } from "../utils/types";
 import { createUid } from "../utils/tree";
 import {
@@ -213,6 +214,7 @@ export class AssociativeLine {
       .path(d)
       .fill("none")
       .stroke({ color: "transparent", width: Number(this.style(ref, "associativeLineActiveWidth")) || 8 })
+      .addClass(EDIT_MARK)
       .css({ cursor: "pointer" } as Partial<CSSStyleDeclaration>);
     const text = layer.group().addClass("mm-associative-line-text");
     const line: DrawnLine = { path, hit, text, node, toNode, index, ...g };
@@ -241,6 +243,8 @@ export class AssociativeLine {
   private renderText(line: DrawnLine, raw: string): void {
     const g = line.text;
     g.clear();
+    // A line without text of its own shows the placeholder only while chosen.
+    g.node.classList.toggle(EDIT_MARK, !this.lineText(line));
     const text = raw.replace(/\n+$/, "");
     if (!text) return;
     const size = Number(this.style(line, "associativeLineTextFontSize")) || 14;
@@ -338,6 +342,7 @@ export class AssociativeLine {
       .path("")
       .fill("none")
       .stroke({ color, width, dasharray: "6,4" })
+      .addClass(EDIT_MARK)
       .css({ "pointer-events": "none" } as Partial<CSSStyleDeclaration>);
     this.creatingLine.marker("end", this.marker(color));
   }
@@ -466,13 +471,16 @@ export class AssociativeLine {
       [line.end, line.c2],
     ];
     pairs.forEach(([end, c], which) => {
-      this.controlLines.push(layer.line(end.x, end.y, c.x, c.y).stroke({ color, width: 2 }));
+      this.controlLines.push(
+        layer.line(end.x, end.y, c.x, c.y).stroke({ color, width: 2 }).addClass(EDIT_MARK),
+      );
       const point = layer
         .circle(CONTROL_SIZE)
         .center(c.x, c.y)
         .fill("#fff")
         .stroke({ color, width: 2 })
         .addClass("mm-associative-line-control")
+        .addClass(EDIT_MARK)
         .css({ cursor: "pointer" } as Partial<CSSStyleDeclaration>);
       point.node.addEventListener("mousedown", (e) => {
         e.stopPropagation();

@@ -8,9 +8,9 @@ import type { NodeRecord } from "../utils/types";
 import {
   copiedNodesPayload,
   copiedNodesText,
-  PASTE_LIMITS,
   PasteDataError,
   pastedLines,
+  pastedTextTooLong,
   sanitizePastedRecords,
 } from "./pasteData";
 
@@ -149,6 +149,7 @@ export class NodeClipboard {
   async paste(): Promise<void> {
     const mm = this.mm;
     const opt = mm.opt;
+    mm.emit("paste_start");
     if (opt.disabledClipboard || !navigator.clipboard?.read) {
       if (this.buffer.length) this.pasteRecords(this.buffer);
       return;
@@ -163,7 +164,7 @@ export class NodeClipboard {
     }
     if (this.r.renderTree !== tree) return;
     let text = clip.text;
-    if (text.length > PASTE_LIMITS.maxTextLength) {
+    if (pastedTextTooLong(text)) {
       this.fail(ERROR_TYPES.PARSE_PASTE_DATA_ERROR, new PasteDataError("pasted text is too long", "tooLong"));
       return;
     }

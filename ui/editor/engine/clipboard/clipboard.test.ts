@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MindMap } from "../facade/MindMap";
 import { createEngine, renderEnd, settle, tree } from "../testing/engineFixture";
 import type { NodeRecord } from "../utils/types";
-import { copiedNodesPayload, PASTE_LIMITS, sanitizePastedRecords } from "./pasteData";
+import { copiedNodesPayload, PASTE_LIMITS, sanitizePastedRecords, utf8LongerThan } from "./pasteData";
 
 describe("pasted records", () => {
   const rec = (data: unknown, children: unknown = []) => ({ data, children });
@@ -70,6 +70,26 @@ describe("pasted records", () => {
     ["plain", undefined],
   ])("reads copied nodes from %j", (text, expected) => {
     expect(copiedNodesPayload(text)).toEqual(expected);
+  });
+});
+
+describe("the size of a paste in UTF-8 bytes", () => {
+  const limit = PASTE_LIMITS.maxTextLength;
+  // "가" is 3 bytes, "é" 2, "😀" 4 (two UTF-16 units), a lone surrogate 3 (as U+FFFD).
+  const fill = "가".repeat(Math.floor(limit / 3)); // limit - 2 bytes, a third as many characters
+  it.each([
+    ["Korean text 2 bytes under", fill, false],
+    ["Korean text at the limit", fill + "ab", false],
+    ["Korean text 1 byte over", fill + "가", true],
+    ["a two-byte letter at the limit", fill + "é", false],
+    ["a two-byte letter 1 byte over", fill + "aé", true],
+    ["a surrogate pair at the limit", fill.slice(1) + "a😀", false],
+    ["a surrogate pair 1 byte over", fill.slice(1) + "ab😀", true],
+    ["a lone surrogate 1 byte over", fill + "\ud800", true],
+    ["ASCII text at the limit", "a".repeat(limit), false],
+    ["ASCII text 1 byte over", "a".repeat(limit + 1), true],
+  ])("%s", (_what, text, over) => {
+    expect(utf8LongerThan(text, limit)).toBe(over);
   });
 });
 
@@ -159,6 +179,19 @@ describe("copy, cut and paste in the engine", () => {
         ["b", children],
       ],
     ]);
+  });
+
+  it("refuses Korean text over the size limit in UTF-8 bytes, though it has fewer characters", async () => {
+    const text = "가".repeat(Math.floor(PASTE_LIMITS.maxTextLength / 3) + 1);
+    expect(text.length).toBeLessThan(PASTE_LIMITS.maxTextLength);
+    stubClipboard(text);
+    const refused: unknown[] = [];
+    const mm = await make({ errorHandler: (_type: string, error: unknown) => refused.push(error) });
+    select(mm, "b");
+    await mm.renderer.paste();
+    await settle(mm);
+    expect(refused).toMatchObject([{ reason: "tooLong" }]);
+    expect(shape(mm.getData()!)).toEqual(["root", [["a", ["a1"]], "b"]]);
   });
 
   it("drops a paste when another map was loaded while the clipboard was read", async () => {

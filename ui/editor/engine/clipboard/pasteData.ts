@@ -7,6 +7,32 @@ import type { NodeData, NodeRecord } from "../utils/types";
 /** Limits on one paste: enough for a large branch, far from what would stall the page. */
 export const PASTE_LIMITS = { maxNodes: 10000, maxDepth: 100, maxTextLength: 32 * 1024 * 1024 };
 
+/**
+ * True when the text takes more than `limit` bytes in UTF-8, the form the clipboard hands over; a
+ * string's length counts UTF-16 units, a third of the bytes of Korean text. Counted without
+ * encoding the text, and only as far as needed.
+ */
+export function utf8LongerThan(text: string, limit: number): boolean {
+  // Every UTF-16 unit takes one to three bytes (a surrogate pair four, two per unit).
+  if (text.length > limit) return true;
+  if (text.length * 3 <= limit) return false;
+  let bytes = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) bytes += 1;
+    else if (c < 0x800) bytes += 2;
+    else if (c >= 0xd800 && c < 0xdc00 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+      bytes += 4;
+      i++;
+    } else bytes += 3; // a lone surrogate is written as U+FFFD
+    if (bytes > limit) return true;
+  }
+  return false;
+}
+
+/** True when a pasted text is past the paste's size limit. */
+export const pastedTextTooLong = (text: string): boolean => utf8LongerThan(text, PASTE_LIMITS.maxTextLength);
+
 const FORBIDDEN_KEYS = new Set(["__proto__", "constructor", "prototype"]);
 
 /** The clipboard text of copied records. */
@@ -24,7 +50,7 @@ const isObject = (v: unknown): v is Record<string, unknown> =>
 export function copiedNodesPayload(value: unknown): unknown {
   let v = value;
   if (typeof v === "string") {
-    if (v.length > PASTE_LIMITS.maxTextLength || !/^\s*\{/.test(v)) return undefined;
+    if (pastedTextTooLong(v) || !/^\s*\{/.test(v)) return undefined;
     try {
       v = JSON.parse(v);
     } catch {

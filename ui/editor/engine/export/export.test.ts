@@ -5,7 +5,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { crc32, deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { AssociativeLine } from "../associativeLine/AssociativeLine";
 import type { MindMap } from "../facade/MindMap";
+import type { MindMapNode } from "../node/MindMapNode";
 import { createEngine, settle, tree } from "../testing/engineFixture";
 import { dataUrlToBytes } from "./dataUrl";
 import { Export, ERROR_NO_PDF_PLUGIN } from "./Export";
@@ -165,6 +167,49 @@ describe("export plug-in", () => {
     expect(errors).toHaveLength(1);
     expect(fetchSpy.mock.calls.map((c) => String(c[0]))).toEqual(["blob:http://127.0.0.1/gone"]);
     fetchSpy.mockRestore();
+  });
+});
+
+describe("marks of editing", () => {
+  async function linedEngine() {
+    const data = tree(["중심", [["가지", ["잎 1", "잎 2"]], "잎", ["접힌 가지", ["안"]]]]);
+    data.children![0].data.associativeLineTargets = ["잎"];
+    data.children![2].data.expand = false;
+    const { mindMap } = createEngine(data, { exportPaddingX: 40, exportPaddingY: 40 });
+    engines.push(mindMap);
+    mindMap.addPlugin(Export);
+    mindMap.addPlugin(AssociativeLine);
+    await settle(mindMap);
+    return mindMap;
+  }
+  const svgText = async (mm: MindMap) =>
+    Buffer.from(dataUrlToBytes((await mm.export("svg", false, "맵")) as string)!).toString("utf8");
+  const topic = (mm: MindMap, uid: string) => mm.renderer.findNodeByUid(uid) as MindMapNode;
+
+  it.each([
+    ["a branch with its children", (mm: MindMap) => topic(mm, "가지").active()],
+    ["a leaf", (mm: MindMap) => topic(mm, "잎").active()],
+    ["every topic", (mm: MindMap) => mm.execCommand("SELECT_ALL")],
+    ["a hovered branch", (mm: MindMap) => topic(mm, "가지").onMouseEnter()],
+    [
+      "a relation line",
+      (mm: MindMap) => {
+        const lines = mm["associativeLine"] as AssociativeLine;
+        lines.setActiveLine(lines.lineList[0]);
+      },
+    ],
+    ["a found topic", (mm: MindMap) => topic(mm, "잎 1").highlight()],
+  ])("the SVG with %s chosen is the one with nothing chosen", async (_name, choose) => {
+    const mm = await linedEngine();
+    const plain = await svgText(mm);
+    // The folded branch keeps its button; the relation line is drawn.
+    expect(plain.match(/class="mm-expand-btn[ "]/g)).toHaveLength(1);
+    expect(plain).toContain("mm-associative-line");
+    const before = mm.svg.node.innerHTML;
+    choose(mm);
+    await settle(mm);
+    expect(mm.svg.node.innerHTML, "the choice shows on screen").not.toBe(before);
+    expect(await svgText(mm)).toBe(plain);
   });
 });
 

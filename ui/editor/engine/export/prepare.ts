@@ -101,8 +101,13 @@ export async function embedFonts(svg: SVGSVGElement, doc: Document = document): 
       if (!family || !markup.includes(family)) return;
       const range = rule.style.getPropertyValue("unicode-range");
       if (!usesRange(codes, parseUnicodeRange(range))) return;
-      const src = /url\(\s*(["']?)([^"')]+)\1\s*\)/.exec(rule.style.getPropertyValue("src"))?.[2];
-      if (!src) return;
+      const srcList = rule.style.getPropertyValue("src");
+      const src = /url\(\s*(["']?)([^"')]+)\1\s*\)/.exec(srcList)?.[2];
+      if (!src) {
+        // A face that stands for an installed one (local() only) needs no file: it goes as it is.
+        if (/local\(/.test(srcList)) faces.push(rule.cssText);
+        return;
+      }
       const url = new URL(src, base);
       if (url.protocol !== "data:" && url.origin !== origin) return; // only the page's own files
       try {

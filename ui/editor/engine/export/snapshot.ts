@@ -1,6 +1,8 @@
 // The export snapshot: the drawing copied at zoom 1 into a free-standing SVG, with the engine's style
-// sheet inside, sized to the drawing plus padding. The live view is not touched.
+// sheet inside, sized to the drawing plus padding, without the marks of editing. The live view is not
+// touched.
 import type { MindMapNode } from "../node/MindMapNode";
+import { EDIT_MARK, EDIT_STATE_CLASSES } from "../utils/constants";
 
 export interface Rect {
   x: number;
@@ -58,12 +60,27 @@ export function subtreeBox(node: MindMapNode): Rect | null {
   return box;
 }
 
+/** The group's box with its marks of editing left out, which the export leaves out too. */
+function boxWithoutEditMarks(g: SVGGElement & { getBBox?: () => DOMRect }): DOMRect | undefined {
+  const marks = Array.from(g.querySelectorAll<SVGElement>(`.${EDIT_MARK}`));
+  const before = marks.map((m) => m.style.getPropertyValue("display"));
+  // Hidden only while measured, within this task: the view never draws them hidden.
+  for (const m of marks) m.style.setProperty("display", "none");
+  try {
+    return g.getBBox?.();
+  } finally {
+    marks.forEach((m, i) => {
+      if (before[i]) m.style.setProperty("display", before[i]);
+      else m.style.removeProperty("display");
+    });
+  }
+}
+
 /** The drawing's box at zoom 1: the browser's measure when it has one, else the nodes' boxes. */
 function drawingBox(source: SnapshotSource): Rect {
-  const g = source.draw.node as SVGGElement & { getBBox?: () => DOMRect };
   try {
     // The group's own box ignores its own transform, which is the view's pan and zoom.
-    const b = g.getBBox?.();
+    const b = boxWithoutEditMarks(source.draw.node);
     if (b && (b.width > 0 || b.height > 0)) return { x: b.x, y: b.y, width: b.width, height: b.height };
   } catch {
     // Not laid out (hidden container, or no layout engine): fall back to the node boxes.
@@ -73,6 +90,15 @@ function drawingBox(source: SnapshotSource): Rect {
 }
 
 const SVG_NS = "http://www.w3.org/2000/svg";
+
+/**
+ * The map as it shows with nothing selected or hovered: what is drawn only for editing goes, and the
+ * nodes lose the classes of a state of editing, so the selection never reaches an export.
+ */
+export function removeEditMarks(svg: SVGSVGElement): void {
+  for (const el of Array.from(svg.querySelectorAll(`.${EDIT_MARK}`))) el.remove();
+  for (const el of Array.from(svg.querySelectorAll(".mm-node"))) el.classList.remove(...EDIT_STATE_CLASSES);
+}
 
 export function takeSnapshot(
   source: SnapshotSource,
@@ -89,6 +115,7 @@ export function takeSnapshot(
   svg.removeAttribute("viewBox");
   // The serializer declares the namespace itself; a copied plain "xmlns" attribute would repeat it.
   svg.removeAttribute("xmlns");
+  removeEditMarks(svg);
   svg.setAttribute("width", String(width));
   svg.setAttribute("height", String(height));
   // The copy's drawing group is the live one's clone: move the drawing to the padding corner at zoom 1.

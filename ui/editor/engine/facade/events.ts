@@ -27,6 +27,8 @@ export interface EngineEvents {
   back_forward: [activeIndex: number, length: number];
   beforeAddHistory: [];
   afterExecCommand: [name: string, ...args: unknown[]];
+  /** A paste from the clipboard begins; a refusal comes through the error handler. */
+  paste_start: [];
   // Options, theme, layout, mode
   before_update_config: [opt: MindMapOptions];
   after_update_config: [opt: MindMapOptions, old: MindMapOptions];

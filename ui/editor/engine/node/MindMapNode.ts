@@ -4,7 +4,7 @@ import { G, SVG, type Path, type Rect } from "@svgdotjs/svg.js";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
 import { Style, type StyleTarget } from "../theme/Style";
-import { shapeList } from "../utils/constants";
+import { EDIT_MARK, shapeList } from "../utils/constants";
 import { isExtensionShape } from "../theme/shape";
 import type { EngineContext } from "../utils/engineTypes";
 import type { NodeData, NodeRecord } from "../utils/types";
@@ -491,6 +491,8 @@ export class MindMapNode implements StyleTarget {
       }
       this._lastExpandBtnType = expanded;
     }
+    // Unfolded, the button shows only for a selected or hovered node, unless it always shows.
+    this._expandBtn.node.classList.toggle(EDIT_MARK, expanded && !opt.alwaysShowExpandBtn);
     this._expandBtn.node.setAttribute(
       "transform",
       `translate(${this.expandBtnPos.x},${this.expandBtnPos.y - s / 2})`,
@@ -552,7 +554,11 @@ export class MindMapNode implements StyleTarget {
     }
     if (this._quickCreateBtn) return;
     const s = opt.expandBtnSize;
-    const btn = this.group.group().addClass("mm-quick-create-child-btn").css({ cursor: "pointer" });
+    const btn = this.group
+      .group()
+      .addClass("mm-quick-create-child-btn")
+      .addClass(EDIT_MARK)
+      .css({ cursor: "pointer" });
     btn.circle(s).fill(opt.expandBtnStyle.fill);
     drawPlusCircle(btn, s, opt.quickCreateChildBtnIcon?.style?.color || opt.expandBtnStyle.color);
     const x = this.dir === "left" ? -s : this.width;

@@ -2,7 +2,7 @@
 // Texts are always written as text nodes; links and pictures only for allowed addresses.
 import { SVG, type G } from "@svgdotjs/svg.js";
 import { createShapeOutline } from "../theme/shape";
-import { LINE_HEIGHT } from "../utils/constants";
+import { EDIT_MARK, LINE_HEIGHT } from "../utils/constants";
 import type { NodeContent, WebPicture } from "./content";
 import { drawCustomPiece } from "./customContent";
 import { drawAttachmentIcon, drawIcon, drawLinkIcon, drawNoteIcon, type IconGroup } from "./icons";
@@ -48,7 +48,7 @@ export function drawHoverRect(node: MindMapNode, g: Element): SVGRectElement {
   const pad = node.mindMap.opt.hoverRectPadding;
   const radius = Number(node.getStyle("hoverRectRadius")) || 0;
   return svgEl(g, "rect", {
-    class: "mm-hover-node",
+    class: `mm-hover-node ${EDIT_MARK}`,
     x: -pad,
     y: -pad,
     width: node.width + pad * 2,

@@ -7,7 +7,7 @@ import type { Bounds } from "../layouts/lines";
 import type { MindMapNode } from "../node/MindMapNode";
 import type { StyleTarget } from "../theme/Style";
 import type { Theme } from "../theme/defaultTheme";
-import { CONSTANTS, lineStyleProps } from "../utils/constants";
+import { CONSTANTS, EDIT_MARK, lineStyleProps } from "../utils/constants";
 import type { NodeData, NodeRecord } from "../utils/types";
 import { bfsWalk, generalizationList, walk } from "../utils/tree";
 import { throttle } from "../utils/timing";
@@ -562,7 +562,7 @@ export class Renderer {
         };
       }
     }
-    if (!this.highlightBox) this.highlightBox = this.mindMap.otherDraw.polygon();
+    if (!this.highlightBox) this.highlightBox = this.mindMap.otherDraw.polygon().addClass(EDIT_MARK);
     this.highlightBox
       .plot([
         [box.left, box.top],

@@ -67,6 +67,8 @@ export class TextEdit {
   private typedAside = false;
   /** The node the editor last stood by over. */
   private standingOver: MindMapNode | undefined;
+  /** The open editor's caret, last seen: where it goes back when a field (the find box) lets the keys go. */
+  private caretLeft: Range | null = null;
 
   constructor(private renderer: Renderer) {
     this.mindMap = renderer.mindMap;
@@ -210,6 +212,16 @@ export class TextEdit {
     el.replaceChildren();
     el.style.display = "none";
     if (el.ownerDocument.activeElement === el) el.blur();
+    this.dropCaret(el);
+  }
+
+  /**
+   * Takes the page's caret out of the hidden editor: the web view types into the caret's editable
+   * element even while a button has the focus, and the letters would collect there unseen.
+   */
+  private dropCaret(el: HTMLElement): void {
+    const sel = el.ownerDocument.getSelection();
+    if (sel?.anchorNode && el.contains(sel.anchorNode)) sel.removeAllRanges();
   }
 
   /** The element stops standing by and can be seen again; its text and focus stay as they are. */
@@ -223,6 +235,13 @@ export class TextEdit {
       height: "",
       padding: `${this.textNodePaddingY}px ${this.textNodePaddingX}px`,
     });
+  }
+
+  /** Gives the keys back to the open editor, whose caret goes back where it was. */
+  takeKeysBack(): void {
+    const el = this.textEditNode;
+    if (!this.showTextEdit || !el || el.ownerDocument.activeElement === el) return;
+    el.focus({ preventScroll: true });
   }
 
   getCurrentEditNode(): MindMapNode | null {
@@ -333,6 +352,26 @@ export class TextEdit {
       if (isKeySink(el)) el.replaceChildren();
     });
     el.addEventListener("paste", (e) => this.onPaste(e));
+    // The caret of an edit left for another field comes back with the focus. The web view puts it at
+    // the start once the focus is given, so it is set again after that.
+    const doc = el.ownerDocument;
+    const onSelection = () => {
+      const sel = doc.getSelection();
+      if (this.showTextEdit && sel?.rangeCount && el.contains(sel.anchorNode))
+        this.caretLeft = sel.getRangeAt(0).cloneRange();
+    };
+    doc.addEventListener("selectionchange", onSelection);
+    this.unbind.push(() => doc.removeEventListener("selectionchange", onSelection));
+    el.addEventListener("focus", () => {
+      const range = this.caretLeft;
+      if (!range) return;
+      queueMicrotask(() => {
+        const sel = el.ownerDocument.getSelection();
+        if (!sel || !this.showTextEdit || el.ownerDocument.activeElement !== el) return;
+        sel.removeAllRanges();
+        sel.addRange(range);
+      });
+    });
     (mm.opt.customInnerElsAppendTo ?? mm.el.ownerDocument.body).appendChild(el);
     return el;
   }
@@ -432,6 +471,7 @@ export class TextEdit {
     el.style.transform = multi ? `translateY(${0.1 * f * z}px)` : "none";
     this.showTextEdit = true;
     this.cacheEditingText = "";
+    this.caretLeft = null;
     if (inPlace) return;
     el.focus();
     // Reopened at a new scale, the box goes on with the text typed so far: selected, the next key
@@ -539,6 +579,8 @@ export class TextEdit {
     this.liveTimer = null;
     // The next keys go to the page, where the map's shortcuts listen.
     if (el.ownerDocument.activeElement === el) el.blur();
+    this.dropCaret(el);
+    this.caretLeft = null;
     el.replaceChildren();
     Object.assign(el.style, {
       display: "none",

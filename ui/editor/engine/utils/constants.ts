@@ -45,6 +45,15 @@ export const CONSTANTS = {
   ],
 } as const;
 
+/**
+ * Class of what the drawing holds only while the map is edited (selection and hover frames, the fold
+ * button of an unfolded node, the add-child button, a chosen link's handles): exports leave it out.
+ */
+export const EDIT_MARK = "mm-edit-mark";
+
+/** Node classes that show a state of editing (selected, found, dragged); exports drop them too. */
+export const EDIT_STATE_CLASSES = ["active", "mm-node-highlight", "mm-node-dragging"];
+
 export const layoutValueList: readonly string[] = Object.values(CONSTANTS.LAYOUT);
 
 export const initRootNodePositionMap: Record<string, number> = {

@@ -1,0 +1,109 @@
+// An agent that writes the open map through the MCP server faster than the editor can save: the
+// user's edit, kept as a version while its save is held back, stays there, through a flood of the
+// agent's versions and through the window's closing.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+
+const ID = "붙잡힘";
+const MINE = "사용자유일";
+const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
+const HELD_AT_CLOSE = "에이전트가 이 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다";
+
+const node = (text, uid, children = []) => ({ data: { text, uid }, children });
+
+/** The map of every kept version, by its file name. */
+function versions(docs) {
+  const dir = join(docs, ".버전", ID);
+  if (!existsSync(dir)) return new Map();
+  const kept = new Map();
+  for (const f of readdirSync(dir)) {
+    try {
+      kept.set(f, JSON.parse(readFileSync(join(dir, f), "utf8")).mindMap);
+    } catch {
+      // Pruned since the folder was listed.
+    }
+  }
+  return kept;
+}
+const holdsMine = (mindMap) => JSON.stringify(mindMap).includes(`"${MINE}"`);
+
+test("a save held back by an agent writing in a tight loop keeps the user's edit in a version that stays, and says so at close", async () => {
+  const sandbox = makeSandbox();
+  const root = node(ID, "root", [
+    node("가지1", "b1", [node("손자", "g1")]),
+    node("가지2", "b2"),
+    node("가지3", "b3"),
+  ]);
+  writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root });
+  const path = join(sandbox.dirs.docs, `${ID}.bmap`);
+  const editor = await startEditor({ args: ["--open", path], sandbox });
+  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
+  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  let writing = true;
+  let writes = 0;
+  let loop = Promise.resolve();
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
+    await agent.connect(transport);
+    // Every page surface's toast is caught as it shows.
+    await editor.exec(`window.__told = [];
+      new MutationObserver(() => {
+        for (const line of document.body.innerText.split("\\n"))
+          if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    await editor.exec(
+      `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), ${JSON.stringify(MINE)});`,
+    );
+    // Through the real MCP server, one write after another as fast as its replies come (a few
+    // milliseconds each on this small map): every state of the agent's differs from the last.
+    loop = (async () => {
+      while (writing) {
+        const reply = await agent.callTool({
+          name: "update_node",
+          arguments: { map_id: ID, node_id: "b1", text: `에이전트 ${writes++}` },
+        });
+        assert.ok(!reply.isError, JSON.stringify(reply));
+      }
+    })();
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+      timeout: 20000,
+    });
+    // Long enough for more of the agent's versions than the fifty kept.
+    const seen = new Set();
+    await until(
+      () => {
+        for (const f of versions(sandbox.dirs.docs).keys()) seen.add(f);
+        return seen.size > 60;
+      },
+      "more than sixty versions",
+      60000,
+    );
+    const kept = versions(sandbox.dirs.docs);
+    // Each state of the agent's file is kept once.
+    const states = [...kept.values()].map((m) => JSON.stringify(m));
+    assert.equal(new Set(states).size, states.length, "a state kept twice");
+    assert.ok([...kept.values()].some(holdsMine), "the user's edit is in a version");
+    // The window's close button, while the agent goes on: the window says where the edit is.
+    const close = await editor.find(".win-btn.close");
+    await editor.click(Object.values(close)[0]);
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_AT_CLOSE)}));`, {
+      timeout: 8000,
+    });
+    await editor.waitForEditorExit({ timeout: 15000 });
+    const more = writes + 100;
+    await until(() => writes > more, "a hundred more of the agent's writes");
+    const after = [...versions(sandbox.dirs.docs).values()];
+    assert.ok(after.some(holdsMine), "the user's edit is in a version after the editor is gone");
+  } finally {
+    writing = false;
+    await loop.catch(() => undefined);
+    await agent.close();
+    await editor.close();
+  }
+});
