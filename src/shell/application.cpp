@@ -211,7 +211,10 @@ class ShellImpl final : public Shell, public AppHandle {
       w.set_title(text_arg("title"));
     else if (op == "set_theme")
       w.set_theme(text_arg("theme"));
-    else if (op == "start_dragging") {
+    else if (op == "keep_escape") {
+      const bj::value* on = args.is_object() ? args.get_object().if_contains("on") : nullptr;
+      w.keep_escape_from_input_method(on != nullptr && on->is_bool() && on->get_bool());
+    } else if (op == "start_dragging") {
       if (auto s = w.start_dragging(); !s) return make_error(s.error());
     } else
       return make_error("unknown window operation " + op);

@@ -79,6 +79,8 @@ constexpr std::string_view kSource = R"JS((() => {
       },
       colorScheme: () => send("appearance", { op: "color_scheme", args: {} }),
       onColorSchemeChanged: (handler) => listen(@SCHEME_EVENT@, (e) => handler(e.payload)),
+      keepEscapeFromInputMethod: (on) => send("window", { op: "keep_escape", args: { on: on === true } }),
+      onEscapeKept: (handler) => listen(@ESCAPE_EVENT@, (e) => handler(e.payload)),
     },
     dialog: {
       message: op("dialog", "message"),
@@ -131,6 +133,7 @@ std::string bridge_script(std::string_view token) {
   replace(s, "@TOKEN@", quoted(token));
   replace(s, "@GLOBAL@", quoted(kBridgeGlobal));
   replace(s, "@SCHEME_EVENT@", quoted(kColorSchemeEvent));
+  replace(s, "@ESCAPE_EVENT@", quoted(kEscapeKeptEvent));
   return s;
 }
 

@@ -12,6 +12,8 @@ inline constexpr const char* kBridgeHandler = "bm";
 inline constexpr std::string_view kBridgeGlobal = "__BM_INTERNALS__";
 // The shell's own event carrying the desktop's new colour scheme ("light" or "dark").
 inline constexpr std::string_view kColorSchemeEvent = "bm://color-scheme-changed";
+// The shell's own event carrying an Escape press ("keydown" or "keyup") it kept from the input method.
+inline constexpr std::string_view kEscapeKeptEvent = "bm://escape-kept";
 
 // The script's source with the per-process token that every message must carry: frames other
 // than the main one never receive the script, so they cannot know the token.

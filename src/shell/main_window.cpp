@@ -191,6 +191,9 @@ gboolean MainWindow::on_print_to_file(WebKitWebView*, WebKitPrintOperation* oper
 }
 
 MainWindow::~MainWindow() {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (escape_snooper_ != 0) gtk_key_snooper_remove(escape_snooper_);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   if (close_timeout_ != 0) g_source_remove(close_timeout_);
   if (close_cancel_ != nullptr) {
     g_cancellable_cancel(close_cancel_);
@@ -332,11 +335,39 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   return TRUE;
 }
 
+void MainWindow::keep_escape_from_input_method(bool on) {
+  keep_escape_ = on;
+  if (!on) return;
+  // ibus's input method module reads every key in a key snooper, before any widget sees it, and
+  // installs it when it first serves the window. The last snooper installed runs first: ours is
+  // installed again whenever it is needed, after the module's.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (escape_snooper_ != 0) gtk_key_snooper_remove(escape_snooper_);
+  escape_snooper_ = gtk_key_snooper_install(&MainWindow::on_key, this);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+gint MainWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self_ptr) {
+  auto* self = static_cast<MainWindow*>(self_ptr);
+  if (event->keyval != GDK_KEY_Escape || self->window_ == nullptr) return FALSE;
+  const bool press = event->type == GDK_KEY_PRESS;
+  if (press) {
+    const bool plain = (event->state & gtk_accelerator_get_default_mod_mask()) == 0;
+    self->escape_kept_ = plain && self->keep_escape_ && self->ready_ && gtk_window_is_active(self->window_) &&
+                         gtk_window_get_focus(self->window_) == GTK_WIDGET(self->view_);
+  }
+  if (!self->escape_kept_) return FALSE;
+  if (!press) self->escape_kept_ = false;
+  self->deliver_event(kEscapeKeptEvent, bj::value(press ? "keydown" : "keyup"));
+  return TRUE;
+}
+
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
   // A new document has no bridge yet: events wait until it announces itself.
   if (event != WEBKIT_LOAD_STARTED) return;
   auto* self = static_cast<MainWindow*>(self_ptr);
   self->ready_ = false;
+  self->keep_escape_ = false;
   // Pieces of a message the old page did not finish are dropped (on the thread that holds them).
   self->reader_.spawn([self] { self->pieces_.clear(); });
 }

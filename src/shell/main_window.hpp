@@ -54,6 +54,10 @@ class MainWindow {
   void close_after_page();
   void set_title(const std::string& title);
   void set_theme(const std::string& theme);  // "dark", "light" or "" for the system's
+  // While on, a plain Escape never reaches the input method: it goes to the page as an event. The
+  // page turns it on while its map holds the keys in an unseen editable element, where ibus-hangul
+  // would take Escape as its key to leave Hangul input.
+  void keep_escape_from_input_method(bool on);
   Status start_dragging();
 
   // Called once the window is gone (after its state could still be read on close).
@@ -67,6 +71,7 @@ class MainWindow {
   /** For tests: the print dialog starts on the file BRELLOWMARSH_E2E_PRINT_TO names. */
   static gboolean on_print_to_file(WebKitWebView*, WebKitPrintOperation* operation, gpointer);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gint on_key(GtkWidget*, GdkEventKey* event, gpointer self);  // a key snooper
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
@@ -89,6 +94,9 @@ class MainWindow {
   gdouble press_x_ = 0, press_y_ = 0;
   guint32 press_time_ = 0;
   bool pressed_ = false;
+  bool keep_escape_ = false;
+  guint escape_snooper_ = 0;
+  bool escape_kept_ = false;  // the last Escape press went to the page: so does its release
   // A close from outside (window list, Alt+F4) waits for the page's pending save.
   bool closing_ = false;
   guint close_timeout_ = 0;

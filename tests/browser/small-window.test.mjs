@@ -268,6 +268,80 @@ for (const uiTheme of ["light", "dark"]) {
   });
 }
 
+/**
+ * The key-tip badges drawn in the row of tabs (state 1) or of commands (state 2): each one's key, and
+ * whether it lies whole in sight — inside the window, and at both its ends over its own tab or
+ * command (not past the row's edge nor under an edge button).
+ */
+const drawnBadges = (page, state) =>
+  page.evaluate((state) => {
+    const badges =
+      state === 1
+        ? [...document.querySelectorAll(".rb-tab-tip")]
+            .filter((b) => b.getClientRects().length > 0)
+            .map((b) => ({ owner: b.closest(".rb-tab"), box: b.getBoundingClientRect(), key: b.textContent }))
+        : [...document.querySelectorAll(".rb-strip button[data-keytip]")]
+            .filter((b) => getComputedStyle(b, "::after").display !== "none")
+            .map((b) => {
+              const r = b.getBoundingClientRect();
+              const half = parseFloat(getComputedStyle(b, "::after").width) / 2;
+              const middle = r.left + r.width / 2;
+              const box = { left: middle - half, right: middle + half, top: r.top, bottom: r.bottom };
+              return { owner: b, box, key: b.dataset.keytip };
+            });
+    return badges.map(({ owner, box, key }) => {
+      const y = (box.top + box.bottom) / 2;
+      const over = (x) => owner.contains(document.elementFromPoint(x, y));
+      const inside = box.left >= 0 && box.right <= innerWidth && box.top >= 0 && box.bottom <= innerHeight;
+      return { key, whole: inside && over(box.left + 1) && over(box.right - 1) };
+    });
+  }, state);
+
+for (const [name, storage] of [
+  ["", {}],
+  [" with a wide navigation pane", { "bmap.navW": "440" }],
+]) {
+  test(`key tips: every badge drawn lies whole in sight, and the arrows turn the rows to every other${name}`, async () => {
+    const page = await start({ storage });
+    /** Every key whose badge is drawn whole, the row turned by → until its end is in sight. */
+    const keysInSight = async (state) => {
+      const seen = new Set();
+      for (let turns = 0; ; turns++) {
+        await nextFrame(page);
+        await nextFrame(page);
+        const badges = await drawnBadges(page, state);
+        for (const b of badges) {
+          assert.ok(b.whole, `${b.key}: the badge whole in sight`);
+          seen.add(b.key);
+        }
+        const row = state === 1 ? ".rb-tabs-frame" : ".rb-strip";
+        if (!(await page.$(`${row} .rb-more.end`))) return [...seen].sort();
+        assert.ok(turns < 10, "the row never reached its end");
+        await page.keyboard.press("ArrowRight");
+        assert.ok(await page.$(`#root.keytips-${state}`), "the arrow keeps the key tips");
+      }
+    };
+    await page.keyboard.press("Alt");
+    await page.waitForSelector("#root.keytips-1");
+    assert.deepEqual(await keysInSight(1), ["A", "F", "H", "N", "O", "W"]);
+    await page.keyboard.press("H");
+    await page.waitForSelector(".rb-strip[data-shown-tab=home] [data-keytip]");
+    const all = await page.$$eval(".rb-strip button[data-keytip]", (bs) =>
+      bs.map((b) => b.dataset.keytip).sort(),
+    );
+    assert.ok(all.length >= 17, `the home tab's command keys: ${all.length}`);
+    assert.deepEqual(await keysInSight(2), all);
+    // A key read off a turned row acts: the last command (the strip turned to its end).
+    const last = page.locator(".rb-strip button[data-keytip]").last();
+    const key = await last.getAttribute("data-keytip");
+    await last.evaluate((b) => b.addEventListener("click", () => (window.__pressed = true)));
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => window.__pressed === true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
 test("the ribbon's sticker drop-down is the sticker panel, with its hint, and a second pick takes it off", async () => {
   const page = await start();
   await ribbonMenu("insert", "스티커")(page);

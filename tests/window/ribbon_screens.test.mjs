@@ -142,16 +142,32 @@ for (const uiTheme of ["light", "dark"]) {
       await editor.press(keys.escape);
       await editor.waitFor(`return !document.querySelector("[data-context-menu]");`);
 
-      // Key tips: every tab letter whole inside the tab row.
+      // Key tips: every tab letter drawn lies whole inside the tab row, over its own tab (not past
+      // the row's edge nor under an edge button); the home tab's command keys likewise, the strip
+      // turned by the arrow key.
       await editor.press("\uE00A");
       await editor.waitFor(`return document.querySelectorAll(".rb-tab-tip").length === 6;`);
       const cut = await editor.exec(`
         const row = document.querySelector(".rb-tabs").getBoundingClientRect();
         return [...document.querySelectorAll(".rb-tab-tip")]
-          .filter((b) => { const r = b.getBoundingClientRect(); return r.top < row.top || r.bottom > row.bottom; })
+          .filter((b) => b.getClientRects().length > 0)
+          .filter((b) => {
+            const r = b.getBoundingClientRect(), y = (r.top + r.height / 2), tab = b.closest(".rb-tab");
+            const over = (x) => tab.contains(document.elementFromPoint(x, y));
+            return r.top < row.top || r.bottom > row.bottom || !over(r.left + 1) || !over(r.right - 1);
+          })
           .map((b) => b.textContent);`);
       assert.deepEqual(cut, [], "key-tip badges cut off");
       await shot("small-keytips");
+      await editor.press("h");
+      await editor.waitFor(
+        `return !!document.querySelector(".rb-strip[data-shown-tab='home'] [data-keytip]");`,
+      );
+      await editor.exec(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+      await shot("small-keytips-home");
+      await editor.press("\uE014");
+      await editor.exec(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+      await shot("small-keytips-home-turned");
       await editor.press(keys.escape);
     } finally {
       await editor.close();

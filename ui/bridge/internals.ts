@@ -22,6 +22,10 @@ export interface ShellWindow {
   // The desktop's colour scheme (not the window's own theme), "light" when the desktop has none.
   colorScheme(): Promise<ColorScheme>;
   onColorSchemeChanged(handler: (scheme: ColorScheme) => void): Promise<Unlisten>;
+  // While on, the shell keeps a plain Escape from the input method and sends its press and release
+  // here instead.
+  keepEscapeFromInputMethod(on: boolean): Promise<null>;
+  onEscapeKept(handler: (type: "keydown" | "keyup") => void): Promise<Unlisten>;
 }
 
 export type ColorScheme = "light" | "dark";

@@ -27,6 +27,9 @@ export const previewWindow: ShellInternals["window"] = {
   },
   setTheme: nothing,
   startDragging: nothing,
+  // A browser's keys reach no input method the page must keep them from.
+  keepEscapeFromInputMethod: nothing,
+  onEscapeKept: () => Promise.resolve<Unlisten>(() => {}),
   onResized: (handler) => {
     const fn = () => handler({ width: window.innerWidth, height: window.innerHeight });
     window.addEventListener("resize", fn);

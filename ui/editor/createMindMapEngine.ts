@@ -23,6 +23,7 @@ import { makeOutlinePasteHandler } from "./outlinePaste";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
 import { raisedCount, showToast, withdrawMessage } from "../app/ui/toast";
 import { isTextField } from "../app/frame/blockBrowserKeys";
+import { getKeyTipState } from "../app/actions/keyTips";
 
 installEnginePatches();
 // Plug-ins in the engine's order; the export plug-ins for PDF and XMind load on first use.
@@ -179,7 +180,7 @@ export function installTypeToEdit(engine: MindMap): () => void {
     }
     const onPage = e.target === document.body || isKeySink(e.target);
     if (!onPage || e.ctrlKey || e.metaKey || e.altKey || keysResting(engine) || engine.demonstrating) return;
-    if (document.querySelector(".modal-backdrop, .app.keytips-1, .app.keytips-2")) return;
+    if (getKeyTipState() !== 0 || document.querySelector(".modal-backdrop")) return;
     if (!composing && !opening(e)) return;
     const list = engine.renderer.activeNodeList;
     if (list.length !== 1 || textEdit.isShowTextEdit()) return;
@@ -201,7 +202,16 @@ export function installTypeToEdit(engine: MindMap): () => void {
     !document.querySelector(".modal-backdrop");
   const mayHoldKeys = () => {
     const active = document.activeElement;
-    return (!active || active === document.body || isKeySink(active)) && mapWantsKeys();
+    return (
+      (!active || active === document.body || isKeySink(active)) &&
+      mapWantsKeys() &&
+      // Only a topic a letter can open holds the keys: with several selected, a letter composed
+      // there would stay unseen and take the next Backspace.
+      engine.renderer.activeNodeList.length === 1 &&
+      // Key tips read plain letters: with the keys on an editable element the input method would
+      // turn them into jamo.
+      getKeyTipState() === 0
+    );
   };
   // A field that took the keys during an edit (the find box) and let them go to nothing gives them
   // back to the edit, so that what is typed next is not lost.
@@ -210,6 +220,8 @@ export function installTypeToEdit(engine: MindMap): () => void {
     return (
       textEdit.isShowTextEdit() &&
       (!active || active === document.body) &&
+      // Key tips hold the keys off the text while they show.
+      getKeyTipState() === 0 &&
       !document.querySelector(".modal-backdrop")
     );
   };

@@ -7,7 +7,7 @@ import { showToast } from "../ui/toast";
 import type { ActionContext } from "./actions";
 import { actionById } from "./actions";
 import { keysOf, keyTextOf, normalizeKeys, type Keymap } from "./keys";
-import { KEYTIP_TABS, getKeyTipState, keyTipButton, setKeyTipState } from "./keyTips";
+import { KEYTIP_TABS, getKeyTipState, keyTipButton, setKeyTipState, turnKeyTipRow } from "./keyTips";
 import { GLOBAL_SHORTCUTS, SHORTCUTS } from "./shortcuts";
 
 export interface DispatcherOptions {
@@ -87,11 +87,12 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
   const tipsOff = () => setKeyTipState(0, opts.root());
 
   const onKeyDown = (e: KeyboardEvent) => {
-    if (isComposing(e)) return;
     if (opts.paused?.()) return;
     // A key-map editor waiting for a new key takes the press itself.
     if ((e.target as Element | null)?.closest?.("[data-key-capture]")) return;
     const tips = getKeyTipState();
+    // While key tips show, every key is theirs, one an input method took as well (in Hangul mode a
+    // letter comes as a jamo being composed): the key is read from the physical key.
     if (tips !== 0) {
       e.preventDefault();
       e.stopImmediatePropagation();
@@ -101,6 +102,8 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
         return;
       }
       const key = keyTextOf(e).replace(/^Shift\+/, "");
+      // The arrows turn a row too wide for the window to the tabs or commands past its edge.
+      if (turnKeyTipRow(key)) return;
       if (tips === 1) {
         const tab = KEYTIP_TABS[key];
         if (tab) {
@@ -114,6 +117,7 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
       button?.click();
       return;
     }
+    if (isComposing(e)) return;
     // Only the left Alt's own key name starts key tips: Right Alt is often the Hangul key.
     lastAltAlone = e.key === "Alt" && !e.ctrlKey && !e.shiftKey;
     const keyText = keyTextOf(e);

@@ -1,14 +1,21 @@
 // The frame's page-wide behaviour for the page's lifetime: browser keys guarded, dialogs movable,
-// the window movable by its drag regions, the window material; and the window title.
+// the window movable by its drag regions, Escape kept from the input method while the map holds
+// the keys, the window material; and the window title.
 import { useEffect } from "react";
 import { blockBrowserKeys } from "./blockBrowserKeys";
 import { enableDragRegions } from "./dragRegions";
 import { enableModalDrag } from "./modalDrag";
+import { keepEscapeFromInputMethod } from "./escapeFromInputMethod";
 import { applyMica, setWindowTitle, windowTitleFor } from "./windowShell";
 
 export function useFrameBehaviour(): void {
   useEffect(() => {
-    const removals = [blockBrowserKeys(), enableModalDrag(), enableDragRegions()];
+    const removals = [
+      blockBrowserKeys(),
+      enableModalDrag(),
+      enableDragRegions(),
+      keepEscapeFromInputMethod(),
+    ];
     applyMica();
     return () => removals.forEach((remove) => remove());
   }, []);

@@ -36,10 +36,11 @@ export function RibbonTabs({
     row.current?.querySelector(".rb-tab.on")?.scrollIntoView({ block: "nearest", inline: "nearest" });
   }, [tab]);
   return (
-    <div className="rb-tabs-frame">
+    <div className="rb-tabs-frame" data-keytip-tabs="">
       <div
         ref={row}
         className="rb-tabs"
+        data-keytip-scroller=""
         role="tablist"
         onContextMenu={onContextMenu}
         onWheel={(e) => {
@@ -132,6 +133,7 @@ export function RibbonStrip({
       <div
         ref={scroller}
         className="rb-scroll"
+        data-keytip-scroller=""
         // In a narrow window the groups scroll sideways, and the wheel turns them (not over an open
         // drop-down, which scrolls itself).
         onWheel={(e) => {

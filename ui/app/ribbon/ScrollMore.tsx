@@ -1,11 +1,10 @@
 // A ribbon row too wide for the window scrolls sideways; a button shows at each edge where more of
 // it lies, and a press brings in the next part. The buttons keep every tab and command in reach of a
-// plain click in the smallest window, where the wheel or key tips alone would be needed otherwise.
+// plain click in the smallest window; while key tips show, they bear the arrow keys that turn the row.
 import { useEffect, useState, type RefObject } from "react";
+import { KEYTIP_TURN } from "../actions/keyTips";
 import { Icon } from "../ui/icons";
-
-/** The room the edge buttons take; a scrolled-to item is kept clear of them. */
-const BUTTON_W = 28;
+import { BUTTON_W, edgesOf } from "./rowSight";
 
 type Edges = { start: boolean; end: boolean };
 
@@ -19,8 +18,7 @@ function useScrollEdges(
     const el = scroller.current;
     if (!el) return;
     const measure = () => {
-      const start = el.scrollLeft > 1;
-      const end = el.scrollLeft + el.clientWidth < el.scrollWidth - 1;
+      const { start, end } = edgesOf(el);
       setEdges((e) => (e.start === start && e.end === end ? e : { start, end }));
     };
     measure();
@@ -59,6 +57,7 @@ export function ScrollMore({
         <button
           type="button"
           className="rb-more start"
+          {...{ [KEYTIP_TURN]: "←" }}
           title={`앞쪽 ${what} 보기`}
           aria-label={`앞쪽 ${what} 보기`}
           onClick={() => turn(-1)}
@@ -70,6 +69,7 @@ export function ScrollMore({
         <button
           type="button"
           className="rb-more end"
+          {...{ [KEYTIP_TURN]: "→" }}
           title="더 보기"
           aria-label="더 보기"
           onClick={() => turn(1)}

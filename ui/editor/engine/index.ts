@@ -35,7 +35,7 @@ export type { NodeRecord, NodeData, RootRecord, FullData, ViewData } from "./uti
 export type { MindMapNode } from "./node/MindMapNode";
 export { defaultTheme } from "./theme/defaultTheme";
 export { isComposingKey } from "./keyboard/KeyCommand";
-export { isKeySink } from "./text/TextEdit";
+export { isKeySink, KEY_SINK_ATTR } from "./text/TextEdit";
 export { Select } from "./select/Select";
 export { KeyboardNavigation } from "./select/KeyboardNavigation";
 export { Drag } from "./drag/Drag";

@@ -11,7 +11,7 @@ import { getVisibleColorFromTheme, isTransparent, isWhite } from "../utils/value
 export const EDIT_CLASS = "mm-node-edit-wrap";
 
 /** Marks the editor element while it only holds the keys for the selection (see `standBy`). */
-const KEY_SINK_ATTR = "data-key-sink";
+export const KEY_SINK_ATTR = "data-key-sink";
 
 /** Whether a key's target is the empty editor holding the keys for the selection, not a text field. */
 export function isKeySink(target: EventTarget | null): boolean {
