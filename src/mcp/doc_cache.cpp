@@ -18,12 +18,6 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// Whether a change to the file after `looked_at` would give it another identity: its last change
-// lies more than a timestamp tick before that moment.
-bool settled_at(const FileIdentity& file, std::int64_t looked_at, std::int64_t tick_ns) {
-  return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at;
-}
-
 }  // namespace
 
 std::list<DocCache::Entry>::iterator DocCache::find(std::string_view id) {
@@ -97,7 +91,8 @@ Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const 
   }
   if (!take) {
     std::lock_guard guard(mutex_);
-    insert(Entry{std::string(id), *file, digest, settled_at(*file, looked_at, tick_ns_), held});
+    insert(Entry{std::string(id), *file, digest,
+                 identity_settled(*file, looked_at, tick_ns_.value_or(timestamp_tick_ns(*file))), held});
   }
   return held;
 }

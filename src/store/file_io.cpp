@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <functional>
@@ -68,6 +69,16 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::int64_t timestamp_tick_ns(const FileIdentity& file) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  const bool sub_second = file.mtime_ns % kSecond != 0 || file.ctime_ns % kSecond != 0;
+  return sub_second ? kFineTimestampTickNs : kWholeSecondTimestampTickNs;
+}
+
+bool identity_settled(const FileIdentity& file, std::int64_t looked_at_ns, std::int64_t tick_ns) {
+  return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at_ns;
+}
 
 std::uint64_t content_digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "store/temp_env.hpp"
@@ -22,6 +24,44 @@ TEST(FileIo, ReadingIntoAKeptBufferGivesExactlyTheFile) {
     EXPECT_EQ(buffer, text);
   }
   EXPECT_FALSE(read_file_into(env.root() / "missing", buffer).ok());
+}
+
+// A look at a file is trusted to see every later change only once the file's last change lies a
+// tick of its file system's clock before the look; how long that tick is, its times tell.
+TEST(FileIo, AFileIsTrustedByItsTimesOnlyATickAfterItsLastChange) {
+  constexpr std::int64_t s = 1'000'000'000;
+  constexpr std::int64_t ms = 1'000'000;
+  const std::int64_t t = 1'765'000'000 * s;  // a whole second
+  struct Case {
+    const char* what;
+    std::int64_t mtime_ns;
+    std::int64_t ctime_ns;
+    std::int64_t looked_after_ns;  // after the later of the two times
+    bool settled;
+  };
+  const Case cases[] = {
+      // Whole seconds in both times: a one- or two-second file system (FAT).
+      {"whole seconds, 1.9 s", t, t, 1900 * ms, false},
+      {"whole seconds, 2.1 s", t, t, 2100 * ms, true},
+      // Sub-second parts: a fine file system, whatever set the modification time.
+      {"fine, 50 ms", t + 123 * ms, t + 123 * ms, 50 * ms, false},
+      {"fine, 150 ms", t + 123 * ms, t + 123 * ms, 150 * ms, true},
+      {"modification time set to a whole second, change time fine, 150 ms", t - 60 * s, t + 7, 150 * ms,
+       true},
+      {"change time on a whole second by chance, modification time fine, 150 ms", t + 7, t, 150 * ms, true},
+      // The later of the two times counts.
+      {"modification time later than the change time, 1.9 s", t + 3 * s, t, 1900 * ms, false},
+      // Times ahead of the clock (another machine's, or set by hand): never trusted.
+      {"in the future", t + 10 * s + 5, t + 10 * s + 5, -5 * s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileIdentity file;
+    file.mtime_ns = c.mtime_ns;
+    file.ctime_ns = c.ctime_ns;
+    const std::int64_t looked_at = std::max(c.mtime_ns, c.ctime_ns) + c.looked_after_ns;
+    EXPECT_EQ(identity_settled(file, looked_at), c.settled);
+  }
 }
 
 }  // namespace
