@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <functional>
 
 #include "platform/clock.hpp"
 #include "platform/os_error.hpp"
 #include "platform/random.hpp"
+
+// Compiled in here: no library to load at start.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace bm {
 
@@ -80,7 +83,9 @@ bool identity_settled(const FileIdentity& file, std::int64_t looked_at_ns, std::
   return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at_ns;
 }
 
-std::uint64_t content_digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+// XXH3 digests a map of tens of megabytes in half the time of std::hash, which every save and
+// every look at a recently changed map pays.
+std::uint64_t content_digest(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
 std::optional<SeenFile> read_seen_file(const fs::path& path, std::string& bytes) {
   const std::int64_t mtime = file_mtime_ms(path);

@@ -57,8 +57,8 @@ struct WrittenFile {
   std::uint64_t digest = 0;
 };
 
-// A fast 64-bit digest of file content, to tell whether a file still holds bytes seen before.
-// Not for secrets: anyone can make two contents with one digest.
+// A fast 64-bit digest of file content (XXH3), to tell whether a file still holds bytes seen before.
+// Not for secrets: anyone can make two contents with one digest. Kept in memory only, never stored.
 std::uint64_t content_digest(std::string_view bytes);
 
 // A file's content as this process read or wrote it: its modification time (ms) and the digest of
