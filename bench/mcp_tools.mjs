@@ -3,9 +3,9 @@
 // running, many calls in a row. Node's `JSON.parse` of the same file text, timed in the same run,
 // is the yardstick. With `--against BINARY` a second server (another build) works on its own copy
 // of the same map, call for call in alternation, and its replies and file are compared with ours.
-// With `--written-within MS` every read finds a map its server wrote less than MS ago: before a read,
-// a map last written longer ago is written again (`set_layout`, not timed), as happens while an agent
-// works on a map. Not a test; the figures go to docs/benchmarks.md.
+// With `--written-within MS` every read finds a map its server wrote 0.2 s to MS ago, as while an
+// agent works on a map: before a read, a map last written longer ago is written again (`set_layout`,
+// not timed) and the read follows 0.2 s later. Not a test; the figures go to docs/benchmarks.md.
 //
 //   node bench/mcp_tools.mjs [--nodes 100000] [--runs 20] [--warmup 3] [--against /other/brellowmarsh]
 //                            [--written-within 1000]
@@ -212,6 +212,7 @@ for (const [label, tool, args] of calls) {
         });
         s.writtenAt = performance.now();
         s.rewrites++;
+        await new Promise((resolve) => setTimeout(resolve, 200));
       }
       const {
         text: reply,
@@ -241,7 +242,7 @@ console.log(
 console.log(`JSON.parse of the file text: median ${f(parseMedian)} ms over ${parseTimes.length} runs`);
 if (writtenWithin !== null)
   console.log(
-    `every read within ${writtenWithin} ms of its server's last write (rewrites: ${servers.map((s) => s.rewrites).join(", ")})`,
+    `every read 200 to ${writtenWithin} ms after its server's last write (rewrites: ${servers.map((s) => s.rewrites).join(", ")})`,
   );
 console.log("ms: until the reply line has arrived; +decode: until Node has also made it a string");
 const header = servers.map((s) => `${s.name} median ms | ×JSON.parse | +decode ms | ×`).join(" | ");
