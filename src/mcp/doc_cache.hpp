@@ -59,7 +59,7 @@ class DocCache {
     std::uint64_t digest = 0;  // of the file's bytes the document was read from or written as
     // Whether any later change to the file must show in its identity. File times have a coarse
     // clock: a change made in the same tick as the look at the file can leave size and times as
-    // they were, so until the file's last change lies well before a look, its bytes are compared.
+    // they were, so until a look comes a tick after the file's last change, its bytes are compared.
     bool settled = false;
     std::shared_ptr<boost::json::object> doc;
   };
