@@ -78,16 +78,22 @@ Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const 
   }
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
+  const auto missing = [&] { return make_error("문서를 찾을 수 없습니다: " + std::string(id)); };
   std::uint64_t digest = 0;
-  {
+  if (held != nullptr) {
+    // Compared without reading the file into memory: it is parsed only when its bytes differ.
+    const std::optional<std::uint64_t> now = file_digest(*path);
+    if (!now) return missing();
+    if (*now != held_digest) held = nullptr;
+    digest = *now;
+  }
+  if (held == nullptr) {
     std::lock_guard bytes_guard(bytes_mutex_);
-    if (!read_file_into(*path, bytes_)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+    if (!read_file_into(*path, bytes_)) return missing();
     digest = content_digest(bytes_);
-    if (held == nullptr || digest != held_digest) {
-      auto parsed = parse_doc(bytes_, id);
-      if (!parsed) return make_error(parsed.error());
-      held = std::make_shared<bj::object>(std::move(*parsed));
-    }
+    auto parsed = parse_doc(bytes_, id);
+    if (!parsed) return make_error(parsed.error());
+    held = std::make_shared<bj::object>(std::move(*parsed));
   }
   if (!take) {
     std::lock_guard guard(mutex_);

@@ -77,6 +77,10 @@ std::optional<SeenFile> read_seen_file(const std::filesystem::path& path, std::s
 // The same without keeping the bytes.
 std::optional<SeenFile> seen_file(const std::filesystem::path& path);
 
+// The content digest of the regular file's bytes, read in small pieces (no buffer the size of the
+// file); nothing when it cannot be read.
+std::optional<std::uint64_t> file_digest(const std::filesystem::path& path);
+
 FileIdentity file_identity_of(const struct stat& st);
 // The identity of the regular file at the path, or nothing (missing, not a regular file).
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path);

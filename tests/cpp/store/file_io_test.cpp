@@ -26,6 +26,34 @@ TEST(FileIo, ReadingIntoAKeptBufferGivesExactlyTheFile) {
   EXPECT_FALSE(read_file_into(env.root() / "missing", buffer).ok());
 }
 
+// A file is told to hold bytes seen before by their digest: taken of the bytes as written on one
+// side, and of the file read back piece by piece on the other. Both must agree at any size, or an
+// own save would pass for another program's.
+TEST(FileIo, AFileReadBackInPiecesHasTheDigestOfTheBytesWritten) {
+  testing::TempEnv env;
+  const std::filesystem::path p = env.root() / "f";
+  std::string buffer;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{5}, std::size_t{256 * 1024}, std::size_t{3 * 256 * 1024 + 17}}) {
+    SCOPED_TRACE(size);
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7919) % 26);
+    WrittenFile written;
+    ASSERT_TRUE(replace_file(p, text, FileMode::shared, &written).ok());
+    EXPECT_EQ(file_digest(p), written.digest);
+    EXPECT_EQ(seen_file(p)->digest, written.digest);
+    EXPECT_EQ(read_seen_file(p, buffer)->digest, written.digest);
+    // One byte changed past the first piece gives another digest.
+    if (size > 256 * 1024) {
+      text[256 * 1024 + 1] ^= 1;
+      ASSERT_TRUE(replace_file(p, text).ok());
+      EXPECT_NE(file_digest(p), written.digest);
+    }
+  }
+  EXPECT_EQ(file_digest(env.root() / "missing"), std::nullopt);
+  EXPECT_EQ(file_digest(env.root()), std::nullopt);  // a folder
+}
+
 // A look at a file is trusted to see every later change only once the file's last change lies a
 // tick of its file system's clock before the look; how long that tick is, its times tell.
 TEST(FileIo, AFileIsTrustedByItsTimesOnlyATickAfterItsLastChange) {
