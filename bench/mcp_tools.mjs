@@ -3,9 +3,12 @@
 // running, many calls in a row. Node's `JSON.parse` of the same file text, timed in the same run,
 // is the yardstick. With `--against BINARY` a second server (another build) works on its own copy
 // of the same map, call for call in alternation, and its replies and file are compared with ours.
-// Not a test; the figures go to docs/benchmarks.md.
+// With `--written-within MS` every read finds a map its server wrote 0.2 s to MS ago, as while an
+// agent works on a map: before a read, a map last written longer ago is written again (`set_layout`,
+// not timed) and the read follows 0.2 s later. Not a test; the figures go to docs/benchmarks.md.
 //
 //   node bench/mcp_tools.mjs [--nodes 100000] [--runs 20] [--warmup 3] [--against /other/brellowmarsh]
+//                            [--written-within 1000]
 import { randomBytes } from "node:crypto";
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -23,6 +26,7 @@ const { values } = parseArgs({
     warmup: { type: "string", default: "3" },
     binary: { type: "string", default: path.join(root, "build/brellowmarsh") },
     against: { type: "string" },
+    "written-within": { type: "string" },
   },
 });
 
@@ -150,12 +154,14 @@ const masked = (text) =>
 const total = Number(values.nodes);
 const runs = Number(values.runs);
 const warmup = Number(values.warmup);
+const writtenWithin = values["written-within"] === undefined ? null : Number(values["written-within"]);
 const servers = [{ name: "this build", binary: values.binary }];
 if (values.against) servers.push({ name: `against (${values.against})`, binary: values.against });
 
 const text = JSON.stringify(bigMap(total), null, 2);
 const leafUid = JSON.parse(text).mindMap.root.children[5].children[3].data.uid;
 const map = "큰 맵";
+const readTools = new Set(["read_map", "search_nodes"]);
 const calls = [
   ["read_map (outline)", "read_map", { map_id: map }],
   ["read_map (markdown)", "read_map", { map_id: map, format: "markdown" }],
@@ -175,6 +181,8 @@ for (const s of servers) {
   });
   // The program writes the file once, so that every figure is for the file as it stores it.
   await s.server.call("tools/call", { name: "set_layout", arguments: { map_id: map, layout: "mindMap" } });
+  s.writtenAt = performance.now();
+  s.rewrites = 0;
   s.times = new Map(calls.map(([label]) => [label, []]));
   s.decodedTimes = new Map(calls.map(([label]) => [label, []]));
   s.replies = new Map();
@@ -197,11 +205,21 @@ for (const s of servers)
 for (const [label, tool, args] of calls) {
   for (let r = 0; r < warmup + runs; r++) {
     for (const s of servers) {
+      if (writtenWithin !== null && readTools.has(tool) && performance.now() - s.writtenAt > writtenWithin) {
+        await s.server.call("tools/call", {
+          name: "set_layout",
+          arguments: { map_id: map, layout: "mindMap" },
+        });
+        s.writtenAt = performance.now();
+        s.rewrites++;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
       const {
         text: reply,
         ms,
         decodedMs,
       } = await s.server.call("tools/call", { name: tool, arguments: args });
+      if (!readTools.has(tool)) s.writtenAt = performance.now();
       if (r >= warmup) {
         s.times.get(label).push(ms);
         s.decodedTimes.get(label).push(decodedMs);
@@ -222,6 +240,10 @@ console.log(
     `map of ${total} nodes, ${(statSync(servers[0].box.file).size / 1e6).toFixed(2)} MB as the program writes it`,
 );
 console.log(`JSON.parse of the file text: median ${f(parseMedian)} ms over ${parseTimes.length} runs`);
+if (writtenWithin !== null)
+  console.log(
+    `every read 200 to ${writtenWithin} ms after its server's last write (rewrites: ${servers.map((s) => s.rewrites).join(", ")})`,
+  );
 console.log("ms: until the reply line has arrived; +decode: until Node has also made it a string");
 const header = servers.map((s) => `${s.name} median ms | ×JSON.parse | +decode ms | ×`).join(" | ");
 console.log(`\n| tool call (runs ${runs}) | ${header} |`);

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 DEBIAN_PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git
-  libboost-json1.81-dev libcurl4-openssl-dev libbrotli-dev brotli libglib2.0-dev
+  libboost-json1.81-dev libcurl4-openssl-dev libbrotli-dev brotli libglib2.0-dev libxxhash-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format

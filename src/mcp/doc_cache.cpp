@@ -18,12 +18,6 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// Whether a change to the file after `looked_at` would give it another identity: its last change
-// lies more than a timestamp tick before that moment.
-bool settled_at(const FileIdentity& file, std::int64_t looked_at, std::int64_t tick_ns) {
-  return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at;
-}
-
 }  // namespace
 
 std::list<DocCache::Entry>::iterator DocCache::find(std::string_view id) {
@@ -84,20 +78,27 @@ Result<std::shared_ptr<bj::object>> DocCache::lookup(std::string_view id, const 
   }
   auto path = doc_path(id);
   if (!path) return make_error(path.error());
+  const auto missing = [&] { return make_error("문서를 찾을 수 없습니다: " + std::string(id)); };
   std::uint64_t digest = 0;
-  {
+  if (held != nullptr) {
+    // Compared without reading the file into memory: it is parsed only when its bytes differ.
+    const std::optional<std::uint64_t> now = file_digest(*path);
+    if (!now) return missing();
+    if (*now != held_digest) held = nullptr;
+    digest = *now;
+  }
+  if (held == nullptr) {
     std::lock_guard bytes_guard(bytes_mutex_);
-    if (!read_file_into(*path, bytes_)) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+    if (!read_file_into(*path, bytes_)) return missing();
     digest = content_digest(bytes_);
-    if (held == nullptr || digest != held_digest) {
-      auto parsed = parse_doc(bytes_, id);
-      if (!parsed) return make_error(parsed.error());
-      held = std::make_shared<bj::object>(std::move(*parsed));
-    }
+    auto parsed = parse_doc(bytes_, id);
+    if (!parsed) return make_error(parsed.error());
+    held = std::make_shared<bj::object>(std::move(*parsed));
   }
   if (!take) {
     std::lock_guard guard(mutex_);
-    insert(Entry{std::string(id), *file, digest, settled_at(*file, looked_at, tick_ns_), held});
+    insert(Entry{std::string(id), *file, digest,
+                 identity_settled(*file, looked_at, tick_ns_.value_or(timestamp_tick_ns(*file))), held});
   }
   return held;
 }

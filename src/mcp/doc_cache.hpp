@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,11 @@ namespace bm::mcp {
 
 class DocCache {
  public:
-  // Longer than any local file system's timestamp tick (FAT's two seconds included).
-  static constexpr std::int64_t kTimestampTickNs = 2'000'000'000;
-
-  // At most `max_maps` maps, and no more than `max_bytes` of their files together. `tick_ns` is
-  // how long after a file's last change a look at it is trusted to see every later change.
-  DocCache(std::size_t max_maps, std::size_t max_bytes, std::int64_t tick_ns = kTimestampTickNs)
+  // At most `max_maps` maps, and no more than `max_bytes` of their files together. A look at a file
+  // is trusted to see every later change once its last change lies a timestamp tick before the look
+  // (`identity_settled`); `tick_ns`, when given, is that tick for every file instead of the one its
+  // own times tell.
+  DocCache(std::size_t max_maps, std::size_t max_bytes, std::optional<std::int64_t> tick_ns = std::nullopt)
       : max_maps_(max_maps), max_bytes_(max_bytes), tick_ns_(tick_ns) {}
 
   // The map's document for reading, from memory when its file is unchanged; the errors of
@@ -59,7 +59,7 @@ class DocCache {
     std::uint64_t digest = 0;  // of the file's bytes the document was read from or written as
     // Whether any later change to the file must show in its identity. File times have a coarse
     // clock: a change made in the same tick as the look at the file can leave size and times as
-    // they were, so until the file's last change lies well before a look, its bytes are compared.
+    // they were, so until a look comes a tick after the file's last change, its bytes are compared.
     bool settled = false;
     std::shared_ptr<boost::json::object> doc;
   };
@@ -75,7 +75,7 @@ class DocCache {
 
   const std::size_t max_maps_;
   const std::size_t max_bytes_;
-  const std::int64_t tick_ns_;
+  const std::optional<std::int64_t> tick_ns_;
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
   // The file text of the latest load, look or save, kept so that the next one reuses its memory:

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <functional>
+#include <memory>
 
 #include "platform/clock.hpp"
 #include "platform/os_error.hpp"
 #include "platform/random.hpp"
+
+// Compiled in here: no library to load at start.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace bm {
 
@@ -29,6 +34,10 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes now and reports the outcome (a failed close can mean lost data on some file systems).
   int close() {
     const int r = ::close(fd_);
@@ -69,7 +78,19 @@ int write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::uint64_t content_digest(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+std::int64_t timestamp_tick_ns(const FileIdentity& file) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  const bool sub_second = file.mtime_ns % kSecond != 0 || file.ctime_ns % kSecond != 0;
+  return sub_second ? kFineTimestampTickNs : kWholeSecondTimestampTickNs;
+}
+
+bool identity_settled(const FileIdentity& file, std::int64_t looked_at_ns, std::int64_t tick_ns) {
+  return std::max(file.mtime_ns, file.ctime_ns) + tick_ns < looked_at_ns;
+}
+
+// XXH3 digests a map of tens of megabytes in half the time of std::hash, which every save and
+// every look at a recently changed map pays.
+std::uint64_t content_digest(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
 std::optional<SeenFile> read_seen_file(const fs::path& path, std::string& bytes) {
   const std::int64_t mtime = file_mtime_ms(path);
@@ -78,8 +99,10 @@ std::optional<SeenFile> read_seen_file(const fs::path& path, std::string& bytes)
 }
 
 std::optional<SeenFile> seen_file(const fs::path& path) {
-  std::string bytes;
-  return read_seen_file(path, bytes);
+  const std::int64_t mtime = file_mtime_ms(path);
+  const std::optional<std::uint64_t> digest = file_digest(path);
+  if (!digest) return std::nullopt;
+  return SeenFile{mtime, *digest};
 }
 
 FileIdentity file_identity_of(const struct stat& st) {
@@ -95,15 +118,49 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
   return file_identity_of(st);
 }
 
-Status read_file_into(const fs::path& path, std::string& out) {
-  // Only regular files: any program can put a named pipe or a link to a device into the documents
-  // folder, and opening a pipe would block, reading a device like /dev/zero would never end.
-  // O_NONBLOCK keeps the open of a pipe from waiting for a writer; it changes nothing for files.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+namespace {
+
+// Opens the path for reading when it names a regular file: any program can put a named pipe or a
+// link to a device into the documents folder, and opening a pipe would block, reading a device
+// like /dev/zero would never end. O_NONBLOCK keeps the open of a pipe from waiting for a writer; it
+// changes nothing for files.
+Status open_regular_file(const fs::path& path, Fd& fd, struct stat& st) {
+  fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return make_error(last_os_error());
-  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return make_error(last_os_error());
   if (!S_ISREG(st.st_mode)) return make_error(os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> file_digest(const fs::path& path) {
+  Fd fd(-1);
+  struct stat st {};
+  if (!open_regular_file(path, fd, st)) return std::nullopt;
+  // Pieces small enough to stay in the processor's cache between the copy and the digest: about
+  // half the time of reading the file whole and digesting that.
+  constexpr std::size_t kPieceBytes = 256 * 1024;
+  const std::unique_ptr<char[]> piece(new char[kPieceBytes]);
+  XXH3_state_t state;
+  XXH3_INITSTATE(&state);
+  XXH3_64bits_reset(&state);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), piece.get(), kPieceBytes);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    XXH3_64bits_update(&state, piece.get(), static_cast<std::size_t>(n));
+  }
+  return XXH3_64bits_digest(&state);
+}
+
+Status read_file_into(const fs::path& path, std::string& out) {
+  Fd fd(-1);
+  struct stat st {};
+  if (Status s = open_regular_file(path, fd, st); !s) return s;
   // Read straight into the string, sized from the metadata; grow only if the file grew meanwhile.
   // Resizing a kept buffer fills only what lies beyond its last size, so a file read again into the
   // buffer it was read into before is not first overwritten with zeros.

@@ -31,14 +31,34 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// How long after a file's last change a later change can still leave its identity as it was: one
+// tick of the clock that stamped its times. A file system that keeps sub-second times (ext4, btrfs,
+// XFS, tmpfs, NTFS, exFAT) stamps from a clock ticking every few milliseconds (Linux's coarse clock
+// at most 10, a Windows server's about 16) at a grain of at most 10 ms (exFAT); the others keep
+// whole seconds, FAT two. So a file whose times carry a sub-second part gets a tenth of a second,
+// room for a late tick, and any other file two seconds (on a fine file system both times fall on a
+// whole second by chance alone, and then the wait is only longer than needed).
+inline constexpr std::int64_t kFineTimestampTickNs = 100'000'000;
+inline constexpr std::int64_t kWholeSecondTimestampTickNs = 2'000'000'000;
+std::int64_t timestamp_tick_ns(const FileIdentity& file);
+
+// Whether every change to the file after `looked_at_ns` (the system clock in ns since 1970, read
+// before the identity was taken) gives it another identity: its last change lies more than `tick_ns`
+// before that moment. Until then a change in the same tick can keep size and times, and only the
+// bytes tell it.
+bool identity_settled(const FileIdentity& file, std::int64_t looked_at_ns, std::int64_t tick_ns);
+inline bool identity_settled(const FileIdentity& file, std::int64_t looked_at_ns) {
+  return identity_settled(file, looked_at_ns, timestamp_tick_ns(file));
+}
+
 // What a write left at its path: the file, and a digest of the bytes written.
 struct WrittenFile {
   FileIdentity identity;
   std::uint64_t digest = 0;
 };
 
-// A fast 64-bit digest of file content, to tell whether a file still holds bytes seen before.
-// Not for secrets: anyone can make two contents with one digest.
+// A fast 64-bit digest of file content (XXH3), to tell whether a file still holds bytes seen before.
+// Not for secrets: anyone can make two contents with one digest. Kept in memory only, never stored.
 std::uint64_t content_digest(std::string_view bytes);
 
 // A file's content as this process read or wrote it: its modification time (ms) and the digest of
@@ -56,6 +76,10 @@ struct SeenFile {
 std::optional<SeenFile> read_seen_file(const std::filesystem::path& path, std::string& bytes);
 // The same without keeping the bytes.
 std::optional<SeenFile> seen_file(const std::filesystem::path& path);
+
+// The content digest of the regular file's bytes, read in small pieces (no buffer the size of the
+// file); nothing when it cannot be read.
+std::optional<std::uint64_t> file_digest(const std::filesystem::path& path);
 
 FileIdentity file_identity_of(const struct stat& st);
 // The identity of the regular file at the path, or nothing (missing, not a regular file).

@@ -83,16 +83,19 @@ class DocCacheTest : public ::testing::Test {
 };
 
 // Trusting file times at once (no tick) shows that the change time alone catches a write in place;
-// the server's cache, which compares bytes while times are recent, must catch it too.
+// the server's cache, which compares bytes while times are recent, must catch it too: with the tick
+// of a whole-second file system, and with the one this file's own times give.
 TEST_F(DocCacheTest, AMapWrittenInPlaceWithItsSizeAndModificationTimeIsReadAgain) {
-  for (const std::int64_t tick : {std::int64_t{0}, DocCache::kTimestampTickNs}) {
-    SCOPED_TRACE(tick);
+  for (const std::optional<std::int64_t> tick :
+       {std::optional<std::int64_t>(0), std::optional(kWholeSecondTimestampTickNs),
+        std::optional<std::int64_t>()}) {
+    SCOPED_TRACE(tick ? std::to_string(*tick) : "the file's own");
     DocCache cache(8, 1u << 20, tick);
     write_map("m", "처음 내용");
     ASSERT_EQ(root_text(cache, "m"), "처음 내용");
     const auto first = cache.read("m").value();
     EXPECT_EQ(cache.read("m").value(), first);  // kept: served from memory while unchanged
-    // With the tick, the change may fall in the same tick as the write: only the bytes tell.
+    // With a tick, the change may fall in the same tick as the write: only the bytes tell.
     if (tick == 0) wait_for_next_tick("m");
     change_in_place("m", "처음 내용", "다른 내용");
     EXPECT_EQ(root_text(cache, "m"), "다른 내용");
