@@ -8,6 +8,7 @@
 
 #include "mcp/stdio_server.hpp"
 #include "platform/command_line.hpp"
+#include "platform/exit_signals.hpp"
 #include "shell_loader.hpp"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     case bm::CommandLine::Mode::editor:
       break;
   }
+  // Before the shell starts any thread or process: its web processes must outlive a shutdown's
+  // signal until the page has saved.
+  bm::hold_exit_signals();
   if (!line.unopened.empty()) {
     std::string names;
     for (const auto& f : line.unopened) names += "\n  " + f;

@@ -12,6 +12,7 @@
 
 #include "lib/app_identity.hpp"
 #include "lib/commands/e2e_mode.hpp"
+#include "platform/exit_signals.hpp"
 #include "platform/folders.hpp"
 #include "platform/random.hpp"
 #include "platform/scoped_environment.hpp"
@@ -297,6 +298,9 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
           return G_SOURCE_CONTINUE;
         },
         static_cast<Shell*>(shell));
+  // The signals are held in every thread (and in the web processes, which end when the editor
+  // does): a thread of their own takes them, one sent meanwhile included.
+  take_exit_signals_in_own_thread();
   start_env.reset();
   if (setup_)
     if (auto s = setup_(*shell); !s) return make_error(s.error());

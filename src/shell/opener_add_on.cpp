@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "lib/page_policy.hpp"
+#include "platform/exit_signals.hpp"
 #include "shell/add_ons.hpp"
 #include "shell/glib_util.hpp"
 #include "store/document.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 Status launch_uri(const std::string& uri) {
   GError* error = nullptr;
+  // The program started must not keep the editor's held signals: it ends with the session.
+  const ExitSignalsReleased released;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
   std::string text = error ? error->message : "cannot open " + uri;
   g_clear_error(&error);

@@ -207,9 +207,8 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
         timeout,
         message: "the page to settle",
       }),
-    // Sends a signal to the editor's own process (not its web processes nor the driver), as a crash
-    // or the system would.
-    kill: (signal) => {
+    // The editor's own process (not its web processes nor the driver).
+    pid: () => {
       const pids = execFileSync("pgrep", ["-g", String(driver.pid)], { encoding: "utf8" })
         .split(/\s+/)
         .filter(Boolean)
@@ -223,8 +222,10 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
         }
       });
       if (own.length !== 1) throw new Error(`expected one editor process, found ${own.length}`);
-      process.kill(own[0], signal);
+      return own[0];
     },
+    // Sends a signal to the editor's own process, as a crash or the system would.
+    kill: (signal) => process.kill(editor.pid(), signal),
     // Ends the session (and the editor); the folders stay when `keep` is set, for a restart.
     close: async ({ keep = false } = {}) => {
       await request(base, "DELETE", `/session/${sid}`).catch(() => {});
