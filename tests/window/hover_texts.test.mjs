@@ -131,3 +131,57 @@ test("a pressed control's hover text stays away while its menu or dialog is open
     await editor.close();
   }
 });
+
+for (const uiTheme of ["light", "dark"]) {
+  test(`a ribbon drop-down opened after its hover text showed opens uncovered (${uiTheme})`, async () => {
+    const sandbox = makeSandbox();
+    writeMapFile(sandbox.dirs.docs, "계획", {
+      layout: "mindMap",
+      root: node("계획", "r", [node("가지 A", "a")]),
+    });
+    writeFileSync(
+      join(sandbox.dirs.appConfig, "settings.json"),
+      JSON.stringify({ uiTheme, lastMap: "계획", prefs: { onboarded: true } }),
+    );
+    const editor = await startEditor({ sandbox });
+    try {
+      for (const [width, height] of [
+        [1280, 800],
+        [800, 520],
+      ]) {
+        await editor.setWindowSize(width, height);
+        await editor.waitFor(`return innerWidth === ${width} && innerHeight === ${height};`);
+        await editor.settled();
+        const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
+        // The tab chosen and the button brought into the ribbon's row, as a narrow window needs.
+        await editor.exec(`document.querySelector('.rb-tab[data-tab="file"]').click();`);
+        await editor.waitFor(`return !!document.querySelector('.rb-menu [aria-label^="내보내기"]');`);
+        await editor.exec(
+          `document.querySelector('.rb-menu [aria-label^="내보내기"]').scrollIntoView({ inline: "nearest" });`,
+        );
+        const at = await centre(editor, ".rb-menu .rb-btn", "다른 형식");
+        // From the map onto the button: one pressed stays without a hover text until left, and
+        // the page sees only the last of quick moves.
+        const away = [Math.round(width / 2), Math.round(height / 2)];
+        await editor.exec(
+          `addEventListener("pointermove", (e) => (window.__at = [e.clientX, e.clientY]), true);`,
+        );
+        xdo("mousemove", "--window", win, ...away);
+        await editor.waitFor(`return String(window.__at) === "${away}";`);
+        assert.equal(
+          await restUntilShown(editor, win, win, at, "다른 형식"),
+          "page: 내보내기 (Ctrl+Shift+E)",
+        );
+        await editor.screenshot(`hover-text-${uiTheme}-${width}x${height}.png`);
+        xdo("click", "1");
+        await editor.waitFor(`return !!document.querySelector('[data-ribbon-menu="export"]');`);
+        assert.equal(await shownWhileResting(editor, win, win, at), "");
+        await editor.screenshot(`hover-text-menu-${uiTheme}-${width}x${height}.png`);
+        xdo("key", "Escape");
+        await editor.waitFor(`return !document.querySelector("[data-ribbon-menu]");`);
+      }
+    } finally {
+      await editor.close();
+    }
+  });
+}

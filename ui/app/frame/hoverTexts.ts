@@ -113,43 +113,45 @@ export function enableHoverTexts(doc: Document = document): () => void {
 
   const onPress = (e: Event) => {
     const target = e.target instanceof Element ? e.target : null;
-    pressed = hoverSource(target)?.el ?? current?.el ?? null;
+    pressed = hoverSource(target)?.el ?? null;
     hide();
     hiddenAt = -Infinity;
   };
 
-  // A key, a turn of the wheel or a scroll takes the hover text away too; the pointer must move
-  // onto another control for the next one.
-  const onKeyOrScroll = () => {
-    if (current) pressed = current.el;
-    hide();
-  };
-
-  const onLeave = (e: MouseEvent) => {
-    if (e.relatedTarget) return;
+  // A key, a turn of the wheel, a scroll or the pointer leaving the window takes the hover text
+  // away too; the next one waits for the pointer to move and rest again.
+  const drop = () => {
     hide();
     current = null;
+  };
+  const onLeave = (e: MouseEvent) => {
+    if (!e.relatedTarget) drop();
+  };
+  // Only a scroll that moves the control itself: a list or row scrolling elsewhere leaves it be.
+  const onScroll = (e: Event) => {
+    const scrolled = e.target instanceof Node ? e.target : null;
+    if (current && scrolled?.contains(current.el)) drop();
   };
 
   const opts = { capture: true, passive: true } as const;
   doc.addEventListener("pointermove", onMove, opts);
   doc.addEventListener("pointerdown", onPress, opts);
   doc.addEventListener("contextmenu", onPress, opts);
-  doc.addEventListener("keydown", onKeyOrScroll, opts);
-  doc.addEventListener("wheel", onKeyOrScroll, opts);
-  doc.addEventListener("scroll", onKeyOrScroll, opts);
+  doc.addEventListener("keydown", drop, opts);
+  doc.addEventListener("wheel", drop, opts);
+  doc.addEventListener("scroll", onScroll, opts);
   doc.addEventListener("mouseout", onLeave, opts);
-  win.addEventListener("blur", onKeyOrScroll);
+  win.addEventListener("blur", drop);
   return () => {
     hide();
     doc.removeEventListener("pointermove", onMove, opts);
     doc.removeEventListener("pointerdown", onPress, opts);
     doc.removeEventListener("contextmenu", onPress, opts);
-    doc.removeEventListener("keydown", onKeyOrScroll, opts);
-    doc.removeEventListener("wheel", onKeyOrScroll, opts);
-    doc.removeEventListener("scroll", onKeyOrScroll, opts);
+    doc.removeEventListener("keydown", drop, opts);
+    doc.removeEventListener("wheel", drop, opts);
+    doc.removeEventListener("scroll", onScroll, opts);
     doc.removeEventListener("mouseout", onLeave, opts);
-    win.removeEventListener("blur", onKeyOrScroll);
+    win.removeEventListener("blur", drop);
     box.remove();
   };
 }
