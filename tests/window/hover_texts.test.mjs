@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { atBothSizes, makeSandbox, startEditor, startOnMap, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
@@ -134,24 +134,13 @@ test("a pressed control's hover text stays away while its menu or dialog is open
 
 for (const uiTheme of ["light", "dark"]) {
   test(`a ribbon drop-down opened after its hover text showed opens uncovered (${uiTheme})`, async () => {
-    const sandbox = makeSandbox();
-    writeMapFile(sandbox.dirs.docs, "계획", {
-      layout: "mindMap",
-      root: node("계획", "r", [node("가지 A", "a")]),
-    });
-    writeFileSync(
-      join(sandbox.dirs.appConfig, "settings.json"),
-      JSON.stringify({ uiTheme, lastMap: "계획", prefs: { onboarded: true } }),
+    const editor = await startOnMap(
+      "계획",
+      { layout: "mindMap", root: node("계획", "r", [node("가지 A", "a")]) },
+      { uiTheme },
     );
-    const editor = await startEditor({ sandbox });
     try {
-      for (const [width, height] of [
-        [1280, 800],
-        [800, 520],
-      ]) {
-        await editor.setWindowSize(width, height);
-        await editor.waitFor(`return innerWidth === ${width} && innerHeight === ${height};`);
-        await editor.settled();
+      await atBothSizes(editor, async (width, height) => {
         const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
         // The tab chosen and the button brought into the ribbon's row, as a narrow window needs.
         await editor.exec(`document.querySelector('.rb-tab[data-tab="file"]').click();`);
@@ -179,7 +168,7 @@ for (const uiTheme of ["light", "dark"]) {
         await editor.screenshot(`hover-text-menu-${uiTheme}-${width}x${height}.png`);
         xdo("key", "Escape");
         await editor.waitFor(`return !document.querySelector("[data-ribbon-menu]");`);
-      }
+      });
     } finally {
       await editor.close();
     }

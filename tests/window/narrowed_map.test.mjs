@@ -1,11 +1,8 @@
 // The properties panel opening beside a selected topic in the real window, at 1280×800 and at the
 // smallest window, 800×520, light and dark: the topic at the map's upper right ends wholly inside
 // the map area left of the panel, with pictures kept for a person to look at.
-import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
-import { keys, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { atBothSizes, keys, startOnMap } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const details = (uid, n) =>
@@ -29,21 +26,9 @@ const placed = `
 
 for (const uiTheme of ["light", "dark"]) {
   test(`삽입 › 메모 leaves the upper-right topic wholly beside the panel (${uiTheme})`, async () => {
-    const sandbox = makeSandbox();
-    writeMapFile(sandbox.dirs.docs, "신제품 출시", { layout: "mindMap", root });
-    writeFileSync(
-      join(sandbox.dirs.appConfig, "settings.json"),
-      JSON.stringify({ uiTheme, lastMap: "신제품 출시", prefs: { onboarded: true } }),
-    );
-    const editor = await startEditor({ sandbox });
+    const editor = await startOnMap("신제품 출시", { layout: "mindMap", root }, { uiTheme });
     try {
-      for (const [width, height] of [
-        [1280, 800],
-        [800, 520],
-      ]) {
-        await editor.setWindowSize(width, height);
-        await editor.waitFor(`return innerWidth === ${width} && innerHeight === ${height};`);
-        await editor.settled();
+      await atBothSizes(editor, async (width, height) => {
         // The whole map in view at this size, as it opens; then 시장 조사 chosen with the pointer.
         await editor.press([keys.control, "0"]);
         await editor.settled();
@@ -73,7 +58,7 @@ for (const uiTheme of ["light", "dark"]) {
         await editor.screenshot(`narrowed-map-${uiTheme}-${width}x${height}.png`);
         await editor.click(Object.values(await editor.find('.side-panel [aria-label^="닫기"]'))[0]);
         await editor.waitFor(`return !document.querySelector(".side-panel");`);
-      }
+      });
     } finally {
       await editor.close();
     }

@@ -134,24 +134,20 @@ export function enableHoverTexts(doc: Document = document): () => void {
   };
 
   const opts = { capture: true, passive: true } as const;
-  doc.addEventListener("pointermove", onMove, opts);
-  doc.addEventListener("pointerdown", onPress, opts);
-  doc.addEventListener("contextmenu", onPress, opts);
-  doc.addEventListener("keydown", drop, opts);
-  doc.addEventListener("wheel", drop, opts);
-  doc.addEventListener("scroll", onScroll, opts);
-  doc.addEventListener("mouseout", onLeave, opts);
-  win.addEventListener("blur", drop);
+  const listeners: [EventTarget, string, (e: never) => void][] = [
+    [doc, "pointermove", onMove],
+    [doc, "pointerdown", onPress],
+    [doc, "contextmenu", onPress],
+    [doc, "keydown", drop],
+    [doc, "wheel", drop],
+    [doc, "scroll", onScroll],
+    [doc, "mouseout", onLeave],
+    [win, "blur", drop],
+  ];
+  for (const [target, type, fn] of listeners) target.addEventListener(type, fn as EventListener, opts);
   return () => {
     hide();
-    doc.removeEventListener("pointermove", onMove, opts);
-    doc.removeEventListener("pointerdown", onPress, opts);
-    doc.removeEventListener("contextmenu", onPress, opts);
-    doc.removeEventListener("keydown", drop, opts);
-    doc.removeEventListener("wheel", drop, opts);
-    doc.removeEventListener("scroll", onScroll, opts);
-    doc.removeEventListener("mouseout", onLeave, opts);
-    win.removeEventListener("blur", drop);
+    for (const [target, type, fn] of listeners) target.removeEventListener(type, fn as EventListener, opts);
     box.remove();
   };
 }
