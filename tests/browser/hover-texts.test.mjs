@@ -192,3 +192,12 @@ test("a template card's hover text goes when Escape closes the dialog under the 
   assert.equal(await shownText(), "");
   await staysAway(at, "after its dialog closed");
 });
+
+test("a hover text goes with its control when the control leaves the page under the resting pointer", async () => {
+  await startWith(page, { docs: [DOC] });
+  const button = page.locator(".nav-new");
+  await hoverUntilShown(button, await button.getAttribute("title"));
+  // Taken away by the page itself, with no press, key or move of the user's.
+  await button.evaluate((el) => el.remove());
+  await until("the hover text gone", shownText, (t) => t === "");
+});

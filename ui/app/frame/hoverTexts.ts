@@ -12,6 +12,8 @@ const BROWSE_DELAY_MS = 100;
 const BROWSE_WINDOW_MS = 500;
 /** Below the pointer, past the cursor's own picture. */
 const CURSOR_GAP = 20;
+/** How often a shown hover text checks that its control is still there. */
+const WATCH_MS = 150;
 const EDGE = 4;
 
 /** The open layers that take the pointer from the rest of the page: menus and dialogs. */
@@ -64,7 +66,7 @@ export function enableHoverTexts(doc: Document = document): () => void {
 
   const hide = () => {
     win.clearTimeout(timer);
-    win.cancelAnimationFrame(watch);
+    win.clearInterval(watch);
     if (!box.hidden) hiddenAt = performance.now();
     box.hidden = true;
   };
@@ -79,15 +81,15 @@ export function enableHoverTexts(doc: Document = document): () => void {
     box.style.top = `${top}px`;
   };
 
-  // While one shows, its control is watched: removed, hidden, or left behind a menu or dialog that
-  // opened without a press (a key), the hover text goes with it.
+  // While one shows, its control is looked at a few times a second: removed, hidden, or left
+  // behind a menu or dialog that opened without a press (by a key), it takes its hover text along.
   const keepWatching = () => {
-    watch = win.requestAnimationFrame(() => {
-      if (!current || !isShown(current.el) || !hoverAllowed(current.el)) {
-        hide();
-        current = null;
-      } else keepWatching();
-    });
+    win.clearInterval(watch);
+    watch = win.setInterval(() => {
+      if (current && isShown(current.el) && hoverAllowed(current.el)) return;
+      hide();
+      current = null;
+    }, WATCH_MS);
   };
 
   const show = () => {
