@@ -6,7 +6,8 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { atBothSizes, makeSandbox, startEditor, startOnMap, until, writeMapFile } from "./webdriver.mjs";
+import { atBothSizes, startOnMap } from "./oneMap.mjs";
+import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });

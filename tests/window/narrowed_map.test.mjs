@@ -2,7 +2,8 @@
 // smallest window, 800×520, light and dark: the topic at the map's upper right ends wholly inside
 // the map area left of the panel, with pictures kept for a person to look at.
 import { test } from "node:test";
-import { atBothSizes, keys, startOnMap } from "./webdriver.mjs";
+import { atBothSizes, startOnMap } from "./oneMap.mjs";
+import { keys } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const details = (uid, n) =>

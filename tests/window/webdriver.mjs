@@ -278,27 +278,3 @@ export function writeMapFile(dir, id, mindMap, { title = id, updatedAt = 1 } = {
   writeFileSync(path, JSON.stringify(doc, null, 2));
   return path;
 }
-
-/** Starts the editor with one map in its documents folder, open, in the interface theme given. */
-export function startOnMap(id, mindMap, { uiTheme = "light" } = {}) {
-  const sandbox = makeSandbox();
-  writeMapFile(sandbox.dirs.docs, id, mindMap);
-  writeFileSync(
-    join(sandbox.dirs.appConfig, "settings.json"),
-    JSON.stringify({ uiTheme, lastMap: id, prefs: { onboarded: true } }),
-  );
-  return startEditor({ sandbox });
-}
-
-/** Runs `step(width, height)` at 1280×800 and at the smallest window, 800×520, once settled at each. */
-export async function atBothSizes(editor, step) {
-  for (const [width, height] of [
-    [1280, 800],
-    [800, 520],
-  ]) {
-    await editor.setWindowSize(width, height);
-    await editor.waitFor(`return innerWidth === ${width} && innerHeight === ${height};`);
-    await editor.settled();
-    await step(width, height);
-  }
-}

@@ -1,15 +1,14 @@
 // The frame's page-wide behaviour for the page's lifetime: browser keys guarded, dialogs movable,
-// the window movable by its drag regions, hover texts, the window material; and the window title.
+// the window movable by its drag regions, the window material; and the window title.
 import { useEffect } from "react";
 import { blockBrowserKeys } from "./blockBrowserKeys";
 import { enableDragRegions } from "./dragRegions";
-import { enableHoverTexts } from "./hoverTexts";
 import { enableModalDrag } from "./modalDrag";
 import { applyMica, setWindowTitle, windowTitleFor } from "./windowShell";
 
 export function useFrameBehaviour(): void {
   useEffect(() => {
-    const removals = [blockBrowserKeys(), enableModalDrag(), enableDragRegions(), enableHoverTexts()];
+    const removals = [blockBrowserKeys(), enableModalDrag(), enableDragRegions()];
     applyMica();
     return () => removals.forEach((remove) => remove());
   }, []);
