@@ -119,6 +119,15 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
                      return FALSE;
                    }),
                    this);
+  // The page draws its controls' hover texts itself: the web view's own tooltip follows only the
+  // pointer, so it came back over the menu a press had opened and stayed after its control was gone.
+  g_signal_connect(
+      view_, "query-tooltip",
+      G_CALLBACK(+[](GtkWidget* widget, gint, gint, gboolean, GtkTooltip*, gpointer) -> gboolean {
+        g_signal_stop_emission_by_name(widget, "query-tooltip");
+        return FALSE;
+      }),
+      nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), this);
   // Reading the clipboard (paste of other programs' text and pictures) asks for a permission; only

@@ -176,9 +176,9 @@ export class MindMap implements EngineContext {
   // Container and theme -------------------------------------------------------------------------------
 
   /**
-   * What a smaller container must keep in sight: the node being edited, else the first selected
-   * node when it was wholly inside the container of the given size (one the user has moved out of
-   * view is left there).
+   * What a resized container must keep in sight: the node being edited, else the first selected
+   * node when any of it was inside the container of the given size (one the user has moved wholly
+   * out of view is left there).
    */
   private nodeToKeepInView(width: number, height: number): MindMapNode | null {
     if (this.demonstrating) return null;
@@ -186,7 +186,7 @@ export class MindMap implements EngineContext {
     const node = this.renderer.activeNodeList[0];
     if (!node) return null;
     const b = node.getRect();
-    return b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height ? node : null;
+    return b.right > 0 && b.bottom > 0 && b.left < width && b.top < height ? node : null;
   }
 
   private getElRectInfo(): void {
@@ -307,7 +307,9 @@ export class MindMap implements EngineContext {
       // The layout places the root anew for the new size, so the view is moved once that is done.
       this.render(() => {
         const node = keep ? this.renderer.findNodeByUid(keep) : null;
-        if (node) this.view.bringIntoView(node);
+        // Whole means with its selection frame and fold button, which are drawn past its box.
+        const drawnPast = (this.opt.expandBtnSize + this.opt.hoverRectPadding) * this.view.scale;
+        if (node) this.view.bringIntoView(node, drawnPast);
       });
     }
     this.emit("resize");

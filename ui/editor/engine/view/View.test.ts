@@ -117,17 +117,20 @@ describe("a container that narrows", () => {
 
   it.each([
     ["keeps the selected node in view", 0, true],
+    ["brings a selected node that was partly out of view wholly into view", 80, true],
     ["leaves a selected node the user had moved out of view where it is", 2000, false],
   ])("%s", async (_name, shift, moves) => {
     const mm = await open({ isLimitMindMapInCanvas: false });
     const c = mm.renderer.findNodeByUid("c")!;
-    // c stands 50 px inside the right edge of the 1000 px container (or far beyond it).
+    // c stands 50 px inside the right edge of the 1000 px container (or past it by the shift).
     mm.view.translateXY(1000 - 50 - c.getRect().right + shift, 0);
     mm.renderer.addNodeToActiveList(c);
     const x = mm.view.x;
     narrowTo(mm, 700);
     await settle(mm);
-    if (moves) expect(mm.renderer.findNodeByUid("c")!.getRect().right).toBe(700);
+    // Whole: its fold button and selection frame, drawn past its box, inside too.
+    const past = (mm.opt.expandBtnSize + mm.opt.hoverRectPadding) * mm.view.scale;
+    if (moves) expect(mm.renderer.findNodeByUid("c")!.getRect().right).toBe(700 - past);
     else expect(mm.view.x).toBe(x);
   });
 });

@@ -139,16 +139,25 @@ export class View {
     this.emitTranslate();
   }
 
-  /** Moves the view by the least that brings the node's whole box inside the container. */
-  bringIntoView(node: MindMapNode): void {
+  /**
+   * Moves the view by the least that brings the node's whole box, grown by `margin` pixels on every
+   * side, inside the container; a box larger than the container keeps its left and top edges in.
+   */
+  bringIntoView(node: MindMapNode, margin = 0): void {
     const mm = this.mindMap;
-    const b = node.getRect();
+    const r = node.getRect();
+    const b = {
+      left: r.left - margin,
+      top: r.top - margin,
+      right: r.right + margin,
+      bottom: r.bottom + margin,
+    };
     let dx = 0;
     let dy = 0;
     if (b.left < 0) dx = -b.left;
-    else if (b.right > mm.width) dx = mm.width - b.right;
+    else if (b.right > mm.width) dx = Math.max(mm.width - b.right, -b.left);
     if (b.top < 0) dy = -b.top;
-    else if (b.bottom > mm.height) dy = mm.height - b.bottom;
+    else if (b.bottom > mm.height) dy = Math.max(mm.height - b.bottom, -b.top);
     this.translateXY(dx, dy);
   }
 

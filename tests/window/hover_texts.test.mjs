@@ -1,0 +1,177 @@
+// Hover texts in the real window, with the real pointer through X: a pressed control's hover text
+// (the page's own or a tooltip window of the desktop) goes and does not come back while the menu or
+// dialog it opened is open, and a template card's does not stay on the map after its dialog closed.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { atBothSizes, startOnMap } from "./oneMap.mjs";
+import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+
+const node = (text, uid, children = []) => ({ data: { text, uid }, children });
+const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
+const ids = (out) => out.split(/\s+/).filter(Boolean);
+
+// A hover text shows after the pointer rests about 0.6 s (a desktop tooltip after 0.5 s); one that
+// has not come back after well over twice that rest is taken to stay away.
+const REST_MS = 1500;
+
+const centre = (editor, css, text = "") =>
+  editor.exec(
+    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.includes(arguments[1]));
+     const r = el.getBoundingClientRect();
+     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+    css,
+    text,
+  );
+
+/** What hover text shows now: the page's, or a tooltip window of the editor's over the main one. */
+async function shownHoverText(editor, main) {
+  const page = await editor.exec(
+    `const box = document.querySelector(".hover-text");
+     return box && !box.hidden && box.getClientRects().length ? box.textContent : "";`,
+  );
+  if (page) return `page: ${page}`;
+  let popups = [];
+  try {
+    popups = ids(xdo("search", "--onlyvisible", "--class", "kr.brellowmarsh.app")).filter((w) => w !== main);
+  } catch {
+    // xdotool exits with 1 when no window matches
+  }
+  return popups.length ? "a desktop tooltip window" : "";
+}
+
+/** Rests the pointer on a spot until a hover text shows there, nudging it now and then. */
+async function restUntilShown(editor, win, main, [x, y], what) {
+  let polls = 0;
+  return until(async () => {
+    if (polls++ % 40 === 0) {
+      xdo("mousemove", "--window", win, x - 2, y);
+      xdo("mousemove", "--window", win, x, y);
+    }
+    return shownHoverText(editor, main);
+  }, `the hover text of ${what}`);
+}
+
+/**
+ * Small moves over the spot, as a resting hand makes, then a rest; answers the first hover text
+ * that showed meanwhile ("" for none).
+ */
+async function shownWhileResting(editor, win, main, [x, y]) {
+  for (let i = 0; i < 6; i++) xdo("mousemove", "--window", win, x + (i % 3) - 1, y + (i % 2));
+  const end = Date.now() + REST_MS;
+  while (Date.now() < end) {
+    const shown = await shownHoverText(editor, main);
+    if (shown) return shown;
+  }
+  return "";
+}
+
+test("a pressed control's hover text stays away while its menu or dialog is open, and a template card's goes with its dialog", async () => {
+  const sandbox = makeSandbox();
+  const { docs, appConfig } = sandbox.dirs;
+  writeMapFile(docs, "계획", {
+    layout: "mindMap",
+    root: node("계획", "r", [node("가지 A", "a"), node("가지 B", "b")]),
+  });
+  writeMapFile(docs, "다른 맵", { layout: "mindMap", root: node("다른 맵", "r2") });
+  writeFileSync(
+    join(appConfig, "settings.json"),
+    JSON.stringify({ lastMap: "계획", prefs: { onboarded: true } }),
+  );
+  const editor = await startEditor({ sandbox });
+  try {
+    await editor.setWindowSize(1280, 800);
+    await editor.settled();
+    const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
+    const shown = {};
+
+    // The ribbon's export drop-down.
+    await editor.click(Object.values(await editor.find('.rb-tab[data-tab="file"]'))[0]);
+    const exportAt = await centre(editor, ".rb-menu .rb-btn", "다른 형식");
+    assert.ok(await restUntilShown(editor, win, win, exportAt, "다른 형식"));
+    xdo("click", "1");
+    await editor.waitFor(`return !!document.querySelector('[data-ribbon-menu="export"]');`);
+    shown["over the export menu's button with the menu open"] = await shownWhileResting(
+      editor,
+      win,
+      win,
+      exportAt,
+    );
+    xdo("key", "Escape");
+    await editor.waitFor(`return !document.querySelector('[data-ribbon-menu]');`);
+
+    // The map list's right-click menu.
+    const rowAt = await centre(editor, '[data-map-row][data-map-id="다른 맵"]');
+    assert.ok(await restUntilShown(editor, win, win, rowAt, "a map row"));
+    xdo("click", "3");
+    await editor.waitFor(`return !!document.querySelector("[data-context-menu]");`);
+    shown["over a map row with its right-click menu open"] = await shownWhileResting(editor, win, win, rowAt);
+    xdo("key", "Escape");
+    await editor.waitFor(`return !document.querySelector("[data-context-menu]");`);
+
+    // The 새 맵 button, its dialog, and a template card picked in it.
+    const newAt = await centre(editor, ".nav-new");
+    assert.ok(await restUntilShown(editor, win, win, newAt, "새 맵"));
+    xdo("click", "1");
+    await editor.waitFor(`return !!document.querySelector(".modal .template-card");`);
+    shown["over the dialog the 새 맵 button opened"] = await shownWhileResting(editor, win, win, newAt);
+    const cardAt = await centre(editor, ".modal .template-card");
+    assert.ok(await restUntilShown(editor, win, win, cardAt, "a template card"));
+    xdo("click", "1");
+    await editor.waitFor(`return !document.querySelector(".modal");`);
+    shown["over the map once the template dialog closed"] = await shownWhileResting(editor, win, win, cardAt);
+    assert.deepEqual(shown, {
+      "over the export menu's button with the menu open": "",
+      "over a map row with its right-click menu open": "",
+      "over the dialog the 새 맵 button opened": "",
+      "over the map once the template dialog closed": "",
+    });
+  } finally {
+    await editor.close();
+  }
+});
+
+for (const uiTheme of ["light", "dark"]) {
+  test(`a ribbon drop-down opened after its hover text showed opens uncovered (${uiTheme})`, async () => {
+    const editor = await startOnMap(
+      "계획",
+      { layout: "mindMap", root: node("계획", "r", [node("가지 A", "a")]) },
+      { uiTheme },
+    );
+    try {
+      await atBothSizes(editor, async (width, height) => {
+        const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
+        // The tab chosen and the button brought into the ribbon's row, as a narrow window needs.
+        await editor.exec(`document.querySelector('.rb-tab[data-tab="file"]').click();`);
+        await editor.waitFor(`return !!document.querySelector('.rb-menu [aria-label^="내보내기"]');`);
+        await editor.exec(
+          `document.querySelector('.rb-menu [aria-label^="내보내기"]').scrollIntoView({ inline: "nearest" });`,
+        );
+        const at = await centre(editor, ".rb-menu .rb-btn", "다른 형식");
+        // From the map onto the button: one pressed stays without a hover text until left, and
+        // the page sees only the last of quick moves.
+        const away = [Math.round(width / 2), Math.round(height / 2)];
+        await editor.exec(
+          `addEventListener("pointermove", (e) => (window.__at = [e.clientX, e.clientY]), true);`,
+        );
+        xdo("mousemove", "--window", win, ...away);
+        await editor.waitFor(`return String(window.__at) === "${away}";`);
+        assert.equal(
+          await restUntilShown(editor, win, win, at, "다른 형식"),
+          "page: 내보내기 (Ctrl+Shift+E)",
+        );
+        await editor.screenshot(`hover-text-${uiTheme}-${width}x${height}.png`);
+        xdo("click", "1");
+        await editor.waitFor(`return !!document.querySelector('[data-ribbon-menu="export"]');`);
+        assert.equal(await shownWhileResting(editor, win, win, at), "");
+        await editor.screenshot(`hover-text-menu-${uiTheme}-${width}x${height}.png`);
+        xdo("key", "Escape");
+        await editor.waitFor(`return !document.querySelector("[data-ribbon-menu]");`);
+      });
+    } finally {
+      await editor.close();
+    }
+  });
+}
