@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,15 +26,16 @@ namespace {
 
 fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std::to_string(ts) + ".bmap"); }
 
-// The version of each map that holds edits no save could write yet: by folder, its stamp.
-std::mutex held_mutex;
-std::map<fs::path, std::int64_t> held_versions;
+// Beside the versions, the stamp of the one that holds edits no save could write yet. On disk, so
+// that every process pruning the folder (the MCP server's snapshots, the editor opened again) and a
+// rename of the map, which moves the folder, keep it. The name has no stamp before its last dot,
+// so no listing of versions counts it.
+constexpr std::string_view kHeldMarker = ".held";
 
 std::optional<std::int64_t> held_stamp(const fs::path& dir) {
-  std::lock_guard lock(held_mutex);
-  const auto it = held_versions.find(dir);
-  if (it == held_versions.end()) return std::nullopt;
-  return it->second;
+  auto text = read_file(dir / kHeldMarker);
+  if (!text) return std::nullopt;
+  return parse_signed_decimal(*text);
 }
 
 // Writes the version stamped `ts`, then drops the oldest beyond the limit, never the held one.
@@ -119,16 +118,14 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
   const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
   if (Status s = keep_version(*dir, stamps, ts, bytes); !s) return make_error(s.error());
-  std::lock_guard lock(held_mutex);
-  held_versions[*dir] = ts;
+  if (Status s = replace_file(*dir / kHeldMarker, std::to_string(ts)); !s) return make_error(s.error());
   return true;
 }
 
 void release_held_version(std::string_view id) {
   auto dir = versions_dir(id);
   if (!dir) return;
-  std::lock_guard lock(held_mutex);
-  held_versions.erase(*dir);
+  ::unlink((*dir / kHeldMarker).c_str());
 }
 
 Result<bj::array> list_versions(std::string_view id) {

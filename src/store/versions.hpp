@@ -41,11 +41,11 @@ Result<bool> snapshot_map(std::string_view id);
 
 // Command `snapshot_map` with content: keeps the document with `title` and `mind_map` in place of
 // its own as the newest version, and leaves the document file as it is. For edits that cannot be
-// written over the file yet (another program keeps changing it): that version is held, never
-// pruned by this process, until the next one kept so or `release_held_version`. True when kept.
+// written over the file yet (another program keeps changing it): that version is held, pruned by no
+// process, until the next one kept so or `release_held_version`. True when kept and held.
 Result<bool> snapshot_content(std::string_view id, std::string_view title, boost::json::value mind_map);
 
-// The map's edits reached its file: its held version may be pruned again.
+// The map's edits reached its file: its held version may be pruned again. Failures are ignored.
 void release_held_version(std::string_view id);
 
 }  // namespace bm

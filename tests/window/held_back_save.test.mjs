@@ -22,6 +22,7 @@ function versions(docs) {
   if (!existsSync(dir)) return new Map();
   const kept = new Map();
   for (const f of readdirSync(dir)) {
+    if (!f.endsWith(".bmap")) continue; // the mark of the held one
     try {
       kept.set(f, JSON.parse(readFileSync(join(dir, f), "utf8")).mindMap);
     } catch {

@@ -29,7 +29,9 @@ export const fileMap = (editor) => JSON.parse(readFileSync(mapPath(editor), "utf
 export function versionFiles(editor) {
   const dir = join(editor.dirs.docs, ".버전", ID);
   if (!existsSync(dir)) return [];
-  return readdirSync(dir).map((f) => readFileSync(join(dir, f), "utf8"));
+  return readdirSync(dir)
+    .filter((f) => f.endsWith(".bmap"))
+    .map((f) => readFileSync(join(dir, f), "utf8"));
 }
 /** The texts of every kept version of the map. */
 export const versionTexts = (editor) => versionFiles(editor).flatMap(textsOf);

@@ -1,6 +1,10 @@
 #include "store/versions.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "platform/json.hpp"
 #include "store/file_io.hpp"
@@ -79,6 +83,55 @@ TEST(Versions, EditsKeptWhileTheirSaveIsHeldBackOutliveThePruningUntilASave) {
   stamps = list_version_stamps(dir);
   EXPECT_EQ(stamps.size(), 50u);
   EXPECT_GT(stamps.back(), held);
+}
+
+// Runs `body` in a child process: whatever it leaves in memory never reaches this one, as with the
+// editor and the MCP server, or an editor closed and opened again.
+bool in_another_process(const std::function<bool()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Versions, AHeldVersionOutlivesPruningByAnyProcessUntilASaveReleasesIt) {
+  const struct {
+    const char* name;
+    bool renamed;  // the map gets another name (and id) after the hold
+    bool saved;    // a save of the map gets through after the hold
+    bool kept;
+  } cases[] = {
+      {"pruned by another process's snapshots", false, false, true},
+      {"pruned after the map's rename", true, false, true},
+      {"pruned after a save", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempEnv env;
+    write_at(env.docs() / "m.bmap", R"({"title":"m"})", 1000);
+    // The editor holds its user's edits, then is gone.
+    ASSERT_TRUE(in_another_process([] {
+      const auto kept = snapshot_content("m", "m", bj::parse(R"({"root":{"data":{"text":"유일"}}})"));
+      return kept && *kept;
+    }));
+    const std::int64_t held = list_version_stamps(env.docs() / ".버전" / "m").front();
+    std::string id = "m";
+    if (c.renamed) id = rename_map("m", "n", {}).value();
+    if (c.saved) {
+      ASSERT_TRUE(save_map(id, id, bj::parse(R"({"root":{"data":{"text":"유일"}}})"), std::nullopt, {}).ok());
+    }
+    // Sixty snapshots as the MCP server takes them before its writes.
+    for (int i = 1; i <= 60; ++i) ASSERT_TRUE(snapshot_doc_at(id, true, held + 1000 + i).value());
+    const fs::path dir = env.docs() / ".버전" / id;
+    const auto stamps = list_version_stamps(dir);
+    EXPECT_EQ(stamps.size(), c.kept ? 51u : 50u);
+    EXPECT_EQ(stamps.back() == held, c.kept);
+    EXPECT_EQ(list_versions(id).value().size(), stamps.size()) << "only versions are listed";
+    if (c.kept) {
+      const auto text = read_file(dir / (std::to_string(held) + ".bmap"));
+      EXPECT_TRUE(text && text->find("유일") != std::string::npos) << "the held version holds the edits";
+    }
+  }
 }
 
 TEST(Versions, StampsComeFromTheNameBeforeTheLastDot) {
