@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { editorBinary, makeSandbox, startEditor } from "./webdriver.mjs";
+import { editorBinary, endGroup, makeSandbox, startEditor } from "./webdriver.mjs";
 
 test("the editor window shows the page from its own origin", async () => {
   const editor = await startEditor();
@@ -46,7 +46,7 @@ test("automation is refused unless BRELLOWMARSH_E2E is exactly 1", async () => {
     // The editor starts, but never lets the driver in.
     assert.equal(await attempt.catch(() => false), false);
   } finally {
-    process.kill(-driver.pid, "SIGTERM");
+    await endGroup(driver.pid);
     sandbox.dispose();
   }
 });

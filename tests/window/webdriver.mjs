@@ -1,7 +1,15 @@
 // A small W3C WebDriver client for the real editor window: every editor it starts runs through its
 // own WebKitWebDriver with temporary HOME, XDG and documents folders, so instances never meet.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -73,6 +81,47 @@ async function request(base, method, path, body) {
     throw new Error(`WebDriver ${method} ${path}: ${v.error ?? res.status}: ${v.message ?? ""}`);
   }
   return json.value;
+}
+
+/** The live (not yet ended) processes of the process group `pgid`. */
+function groupMembers(pgid) {
+  const members = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // The fields after the command's closing parenthesis: state, parent, group, …
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const [state, , group] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      if (Number(group) === pgid && state !== "Z" && state !== "X") members.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return members;
+}
+
+/**
+ * Ends a process group (the driver, the editor, its web processes) and waits until every process in
+ * it has ended: on SIGTERM the editor saves before it exits, and its web processes end after it, all
+ * still writing to the sandbox's folders meanwhile. Past the deadline the group is killed.
+ */
+export async function endGroup(pgid, timeout = 15_000) {
+  const signal = (sig) => {
+    try {
+      process.kill(-pgid, sig);
+    } catch {
+      // already gone
+    }
+  };
+  signal("SIGTERM");
+  const end = Date.now() + timeout;
+  while (groupMembers(pgid).length > 0) {
+    if (Date.now() > end) {
+      signal("SIGKILL");
+      break;
+    }
+    await sleep(50);
+  }
 }
 
 const liveDrivers = new Set();
@@ -232,11 +281,7 @@ export async function startEditor({ args = [], sandbox = makeSandbox(), binary =
       // Held while it ends, so the loop waits for the exit.
       driver.ref();
       const exited = new Promise((r) => (driver.exitCode !== null ? r() : driver.once("exit", r)));
-      try {
-        process.kill(-driver.pid, "SIGTERM");
-      } catch {
-        // already gone
-      }
+      await endGroup(driver.pid);
       await exited;
       if (!keep) sandbox.dispose();
     },
