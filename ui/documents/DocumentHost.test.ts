@@ -1001,6 +1001,32 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.versions).toHaveLength(1);
   });
 
+  it.each<[string, boolean, number, string[]]>([
+    // The outside step falls off the front of the history: still in the map, nothing was undone.
+    ["edits past the history's limit after an outside change keep it, without a version", false, 310, []],
+    // The undone outside step is cut from the history by the next edit: it left the map.
+    ["an undo past an outside change and a new edit keep it in a version", true, 1, ["에이전트"]],
+  ])("%s", async (_what, undo, edits, kept) => {
+    const t = await opened();
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    const told = t.toasts.length;
+    if (undo) engine.execCommand("BACK");
+    for (let i = 0; i < edits; i++) {
+      addChild("내 것 " + i);
+      engine.command.flushPendingHistory();
+    }
+    await settle(t.host);
+    expect(fileKids(t).includes("에이전트")).toBe(!undo);
+    expect(fileKids(t)).toHaveLength((undo ? 1 : 2) + edits);
+    expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[]).at(-1)?.data.text)).toEqual(kept);
+    expect(t.toasts.slice(told)).toEqual(kept.length ? [OUTSIDE_KEPT_TEXT] : []);
+  });
+
   describe("right after opening, while the frames that show the map are still to come", () => {
     beforeEach(() => vi.stubGlobal("requestAnimationFrame", () => 0));
     afterEach(() => vi.unstubAllGlobals());
