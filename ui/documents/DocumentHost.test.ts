@@ -525,6 +525,7 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
     expect(t.calls.filter((c) => c[0] === "load_map")).toEqual([["load_map", "a"]]);
     t.files.a = doc("a", "나중");
+    await finish(t.host.closeCurrentMap());
     await finish(t.host.openMap("a"));
     await settle(t.host);
     expect(engine.renderer.root?.getData("text")).toBe("나중");
@@ -542,6 +543,26 @@ describe("one map operation at a time", () => {
     await finish(t.host.openMap("a"));
     await settle(t.host);
     expect(engine.renderer.root?.getData("text")).toBe("나중");
+  });
+
+  it("opening the map already open reads nothing and keeps its text box and undo history", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("내 것");
+    await settle(t.host);
+    const root = engine.renderer.root!;
+    await engine.textEdit.show({ node: root });
+    const steps = [engine.command.history.length, engine.command.activeHistoryIndex];
+    const loads = t.calls.filter((c) => c[0] === "load_map").length;
+    // Also while another map was asked for: the last request, the open map, wins.
+    void t.host.openMap("b");
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] === "load_map")).toHaveLength(loads);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+    expect(engine.textEdit.isShowTextEdit()).toBe(true);
+    expect([engine.command.history.length, engine.command.activeHistoryIndex]).toEqual(steps);
   });
 
   it("an opened map is drawn before the page's next timer", async () => {

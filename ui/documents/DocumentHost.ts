@@ -837,7 +837,10 @@ export class DocumentHost {
     this.readAhead = { id, doc };
   }
 
-  /** Loads and shows a map. When several are asked for in a row, only the last one is opened. */
+  /**
+   * Loads and shows a map; the map already open is left as it is. When several are asked for in a
+   * row, only the last one is opened.
+   */
   openMap(id: string): Promise<void> {
     const ticket = ++this.openTicket;
     if (this.readAhead?.id !== id) this.readAhead = null;
@@ -847,6 +850,9 @@ export class DocumentHost {
     }
     return this.lane.run(async () => {
       if (ticket !== this.openTicket) return;
+      // The map already open stays as it is (an agent's open request, a click on its row): loading it
+      // again would close the text box being typed in and clear the undo history.
+      if (this.state.openMap?.id === id) return;
       await this.openNow(id, ticket);
     });
   }
