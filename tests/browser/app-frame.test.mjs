@@ -276,17 +276,10 @@ test("되돌리기 of a deleted map whose trash was emptied says it cannot come 
     await page.waitForFunction(() =>
       document.querySelector(".status-left")?.textContent.includes("'여행 계획' 맵을 휴지통으로 옮겼습니다"),
     );
-    const told = Date.now();
-    await page.getByRole("button", { name: "휴지통 (지운 맵 되살리기)" }).click();
-    const empty = page.locator(".modal-foot button", { hasText: /휴지통 비우기|모두 영구 삭제/ });
-    await empty.click();
-    await page.locator(".modal-foot button", { hasText: "1개 모두 영구 삭제" }).click();
-    await page.locator(".list-empty", { hasText: "휴지통이 비어 있습니다" }).waitFor();
-    await page.keyboard.press("Escape");
-    await waitForDialogs(page, []);
-    // The deletion's message is still offering its undo (it stays 8 s).
-    const undo = page.locator(".status-left .link-btn", { hasText: "되돌리기" });
-    await undo.click({ timeout: Math.max(1, 8000 - (Date.now() - told)) });
+    // Emptied behind the message's back, as the trash dialog's 휴지통 비우기 does: the message
+    // stays 8 s, and the dialog's steps could outlast it on a busy machine.
+    await page.evaluate(() => localStorage.setItem("bmap-mock-trash", "{}"));
+    await page.locator(".status-left .link-btn", { hasText: "되돌리기" }).click();
     await page
       .locator(".error-bar")
       .waitFor({ timeout: 10_000 })
