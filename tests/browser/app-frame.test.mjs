@@ -268,6 +268,34 @@ test("a message raised before a dialog opened stays in the status bar, not over 
   }
 });
 
+test("되돌리기 of a deleted map whose trash was emptied says it cannot come back", async () => {
+  const { page, errors } = await open();
+  try {
+    await row(page, "all", "여행").click({ button: "right" });
+    await page.locator(".flyout button", { hasText: "휴지통으로 이동" }).click();
+    await page.waitForFunction(() =>
+      document.querySelector(".status-left")?.textContent.includes("'여행 계획' 맵을 휴지통으로 옮겼습니다"),
+    );
+    // Emptied behind the message's back, as the trash dialog's 휴지통 비우기 does: the message
+    // stays 8 s, and the dialog's steps could outlast it on a busy machine.
+    await page.evaluate(() => localStorage.setItem("bmap-mock-trash", "{}"));
+    await page.locator(".status-left .link-btn", { hasText: "되돌리기" }).click();
+    await page
+      .locator(".error-bar")
+      .waitFor({ timeout: 10_000 })
+      .catch(async () => assert.fail(`nothing said; the status bar: ${await statusText(page)}`));
+    assert.equal(
+      (await page.textContent(".error-bar .error-text"))?.trim(),
+      "'여행 계획' 맵은 휴지통에서 영구 삭제되어 되살릴 수 없습니다",
+    );
+    assert.ok(!("여행" in (await page.evaluate(() => JSON.parse(localStorage.getItem("bmap-mock-docs"))))));
+    assert.equal(await row(page, "all", "여행").count(), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test("a signed-in agent tool's row can be tried and chosen like every other row", async () => {
   const { page, errors } = await open();
   try {

@@ -525,6 +525,7 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
     expect(t.calls.filter((c) => c[0] === "load_map")).toEqual([["load_map", "a"]]);
     t.files.a = doc("a", "나중");
+    await finish(t.host.closeCurrentMap());
     await finish(t.host.openMap("a"));
     await settle(t.host);
     expect(engine.renderer.root?.getData("text")).toBe("나중");
@@ -542,6 +543,26 @@ describe("one map operation at a time", () => {
     await finish(t.host.openMap("a"));
     await settle(t.host);
     expect(engine.renderer.root?.getData("text")).toBe("나중");
+  });
+
+  it("opening the map already open reads nothing and keeps its text box and undo history", async () => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    addChild("내 것");
+    await settle(t.host);
+    const root = engine.renderer.root!;
+    await engine.textEdit.show({ node: root });
+    const steps = [engine.command.history.length, engine.command.activeHistoryIndex];
+    const loads = t.calls.filter((c) => c[0] === "load_map").length;
+    // Also while another map was asked for: the last request, the open map, wins.
+    void t.host.openMap("b");
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    expect(t.calls.filter((c) => c[0] === "load_map")).toHaveLength(loads);
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+    expect(engine.textEdit.isShowTextEdit()).toBe(true);
+    expect([engine.command.history.length, engine.command.activeHistoryIndex]).toEqual(steps);
   });
 
   it("an opened map is drawn before the page's next timer", async () => {
@@ -999,6 +1020,32 @@ describe("edits made while an outside program edits the map", () => {
     addChild("다음");
     await settle(t.host);
     expect(t.versions).toHaveLength(1);
+  });
+
+  it.each<[string, boolean, number, string[]]>([
+    // The outside step falls off the front of the history: still in the map, nothing was undone.
+    ["edits past the history's limit after an outside change keep it, without a version", false, 310, []],
+    // The undone outside step is cut from the history by the next edit: it left the map.
+    ["an undo past an outside change and a new edit keep it in a version", true, 1, ["에이전트"]],
+  ])("%s", async (_what, undo, edits, kept) => {
+    const t = await opened();
+    t.files.a = withKids("맵", [
+      ["x", "가"],
+      ["agent", "에이전트"],
+    ]);
+    await finish(t.host.reloadChangedMap("a"));
+    await settle(t.host);
+    const told = t.toasts.length;
+    if (undo) engine.execCommand("BACK");
+    for (let i = 0; i < edits; i++) {
+      addChild("내 것 " + i);
+      engine.command.flushPendingHistory();
+    }
+    await settle(t.host);
+    expect(fileKids(t).includes("에이전트")).toBe(!undo);
+    expect(fileKids(t)).toHaveLength((undo ? 1 : 2) + edits);
+    expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[]).at(-1)?.data.text)).toEqual(kept);
+    expect(t.toasts.slice(told)).toEqual(kept.length ? [OUTSIDE_KEPT_TEXT] : []);
   });
 
   describe("right after opening, while the frames that show the map are still to come", () => {

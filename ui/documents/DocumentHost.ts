@@ -184,8 +184,11 @@ export class DocumentHost {
   private diskMtime: number | null = null;
   /** The open map's own fields as that file holds them. */
   private diskFields: MapFields | null = null;
-  /** Engine undo steps that took in an outside change not yet kept in a version. */
-  private outsideSteps: unknown[] = [];
+  /**
+   * Engine undo steps that took in an outside change not yet kept in a version, each with whether it
+   * was undone when the history last moved.
+   */
+  private outsideSteps: Array<{ step: unknown; undone: boolean }> = [];
   /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
@@ -388,6 +391,7 @@ export class DocumentHost {
     const onScale = (scale: number) => this.set({ zoom: Math.round(scale * 100) });
     const onRenderEnd = () => this.onRenderEnd();
     const onView = () => this.saves.viewMoved();
+    const onHistory = () => this.followOutsideSteps(engine);
     // A change made before the put tree's undo step is recorded lands in that step (the engine's
     // commands record that step first; other changes do not).
     const onCommand = (name: string) => {
@@ -414,6 +418,7 @@ export class DocumentHost {
     engine.on("scale", onScale);
     engine.on("node_tree_render_end", onRenderEnd);
     engine.on("view_data_change", onView);
+    engine.on("back_forward", onHistory);
     const detach = () => {
       engine.off("node_text_edit_change", onTyped);
       engine.off("hide_text_edit", onEditEnd);
@@ -423,6 +428,7 @@ export class DocumentHost {
       engine.off("scale", onScale);
       engine.off("node_tree_render_end", onRenderEnd);
       engine.off("view_data_change", onView);
+      engine.off("back_forward", onHistory);
       if (this.engine === engine) this.engine = null;
       if (this.detachEngine === detach) this.detachEngine = null;
     };
@@ -440,7 +446,7 @@ export class DocumentHost {
     this.putStep = null;
     if (step && this.engine) {
       const { history, activeHistoryIndex } = this.engine.command;
-      if (step.outside) this.outsideSteps.push(history[activeHistoryIndex]);
+      if (step.outside) this.outsideSteps.push({ step: history[activeHistoryIndex], undone: false });
       if (!step.unsaved) {
         // The step just recorded is a frozen copy of the tree already: a second copy of a large
         // map is not made. (An undo's change carries the live tree, which is copied.)
@@ -677,15 +683,27 @@ export class DocumentHost {
   }
 
   /**
-   * True when an outside change taken in earlier is no longer in the map (undone, or its step was
-   * dropped): saving now would remove it from the file.
+   * Notes which outside steps are undone as the history moves. A step no longer in the history was
+   * either cut by an edit made after undoing it (it left the map) or fell off the front of the full
+   * history (it stays in the map for good, and is forgotten).
+   */
+  private followOutsideSteps(engine: MindMap): void {
+    if (!this.outsideSteps.length) return;
+    const { history, activeHistoryIndex } = engine.command;
+    this.outsideSteps = this.outsideSteps.filter((s) => {
+      const i = history.indexOf(s.step as (typeof history)[number]);
+      if (i >= 0) s.undone = i > activeHistoryIndex;
+      return i >= 0 || s.undone;
+    });
+  }
+
+  /**
+   * True when an outside change taken in earlier is no longer in the map (undone, or undone and its
+   * step cut by a later edit): saving now would remove it from the file.
    */
   private outsideChangeUndone(engine: MindMap): boolean {
-    const { history, activeHistoryIndex } = engine.command;
-    return this.outsideSteps.some((step) => {
-      const i = history.indexOf(step as (typeof history)[number]);
-      return i < 0 || i > activeHistoryIndex;
-    });
+    this.followOutsideSteps(engine);
+    return this.outsideSteps.some((s) => s.undone);
   }
 
   /** A change made while a save was on its way has armed the next one (or is about to). */
@@ -819,7 +837,10 @@ export class DocumentHost {
     this.readAhead = { id, doc };
   }
 
-  /** Loads and shows a map. When several are asked for in a row, only the last one is opened. */
+  /**
+   * Loads and shows a map; the map already open is left as it is. When several are asked for in a
+   * row, only the last one is opened.
+   */
   openMap(id: string): Promise<void> {
     const ticket = ++this.openTicket;
     if (this.readAhead?.id !== id) this.readAhead = null;
@@ -829,6 +850,9 @@ export class DocumentHost {
     }
     return this.lane.run(async () => {
       if (ticket !== this.openTicket) return;
+      // The map already open stays as it is (an agent's open request, a click on its row): loading it
+      // again would close the text box being typed in and clear the undo history.
+      if (this.state.openMap?.id === id) return;
       await this.openNow(id, ticket);
     });
   }

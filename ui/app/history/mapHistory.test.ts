@@ -103,12 +103,16 @@ describe("deleteMapWithUndo", () => {
     expect(w.toasts).toEqual([["문서를 찾을 수 없습니다: 없음", "error", undefined]]);
   });
 
-  it("undo does nothing when the map is no longer in the trash", async () => {
+  it("undo restores nothing when the map is no longer in the trash, and says it cannot", async () => {
     const w = world(["a"]);
-    const undo = await deleteMapWithUndo(w.deps, { id: "a", title: "a" });
+    const undo = await deleteMapWithUndo(w.deps, { id: "a", title: "회의 a" });
     await undo!();
     await undo!();
     expect(w.calls.filter((c) => c.startsWith("restore"))).toHaveLength(1);
+    expect(w.toasts.at(-1)?.slice(0, 2)).toEqual([
+      "'회의 a' 맵은 휴지통에서 영구 삭제되어 되살릴 수 없습니다",
+      "error",
+    ]);
   });
 });
 

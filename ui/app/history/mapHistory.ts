@@ -102,7 +102,7 @@ export function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSerial: num
 
 /**
  * Moves a map to the trash and offers to undo that. Answers the undo (also the message's action),
- * or null when the deletion failed.
+ * or null when the deletion failed. An undo once the map has left the trash says it cannot be done.
  */
 export async function deleteMapWithUndo(
   deps: HistoryDeps,
@@ -117,7 +117,11 @@ export async function deleteMapWithUndo(
   const undo = async () => {
     try {
       const key = trashKeyOf(await deps.backend.listTrash(), map.id);
-      if (!key) return;
+      // Emptied from the trash (or deleted there) since: the undo can only say so.
+      if (!key) {
+        deps.toast("'" + map.title + "' 맵은 휴지통에서 영구 삭제되어 되살릴 수 없습니다", "error");
+        return;
+      }
       const id = await deps.backend.restoreTrash(key);
       await deps.host.refreshMapList();
       await deps.host.openMap(id);
