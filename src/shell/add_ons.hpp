@@ -1,5 +1,5 @@
 #pragma once
-// The shell's add-ons: single instance, window state, dialogs, opener and colour scheme.
+// The shell's add-ons: single instance, window state, dialogs, opener, colour scheme and clipboard.
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,5 +23,7 @@ std::unique_ptr<AddOn> dialog_add_on();
 std::unique_ptr<AddOn> opener_add_on();
 // The desktop's colour scheme from the settings portal, with its changes ("appearance" requests).
 std::unique_ptr<AddOn> color_scheme_add_on();
+// The clipboard's text in whatever text form its owner offers ("clipboard" requests).
+std::unique_ptr<AddOn> clipboard_add_on();
 
 }  // namespace bm::shell

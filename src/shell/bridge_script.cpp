@@ -93,6 +93,9 @@ constexpr std::string_view kSource = R"JS((() => {
       openDocsFolder: op("opener", "open_docs_folder"),
       revealMap: (id) => send("opener", { op: "reveal_map", args: { id: String(id) } }),
     },
+    clipboard: {
+      readText: op("clipboard", "read_text"),
+    },
   };
   const deliver = (event, payload) => {
     const set = listeners.get(event);

@@ -21,6 +21,7 @@ int run(int argc, char** argv) {
       .add_on(dialog_add_on())
       .add_on(opener_add_on())
       .add_on(color_scheme_add_on())
+      .add_on(clipboard_add_on())
       .manage(std::make_unique<AppState>())
       .command_handler(&dispatch_command)
       .setup([args](AppHandle& app) {

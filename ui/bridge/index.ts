@@ -1,10 +1,10 @@
 // The one road from the page to the back end: `api` (one method per command), `listen` (back-end
-// events) and `isDesktop`; plus the desktop shell's window, dialog and opener operations. Outside
-// the shell the commands are answered by the browser preview backend.
+// events) and `isDesktop`; plus the desktop shell's window, dialog, opener and clipboard
+// operations. Outside the shell the commands are answered by the browser preview backend.
 import { findInternals, type ShellInternals, type Unlisten } from "./internals";
 import { readJsonTexts } from "./jsonText";
 import { mockBackend } from "./previewBackend";
-import { previewDialog, previewOpener, previewWindow } from "./previewShell";
+import { previewClipboard, previewDialog, previewOpener, previewWindow } from "./previewShell";
 
 export type { ColorScheme, Unlisten } from "./internals";
 
@@ -118,13 +118,15 @@ export const api = {
   installMcp: (target: string) => call<string>("install_mcp", { target }),
 };
 
-// The desktop shell's operations on the main window, its dialogs and its opener. Outside the shell
-// the preview's stand-ins answer (the colour scheme from the browser, the rest doing nothing).
-type ShellParts = Pick<ShellInternals, "window" | "dialog" | "opener">;
+// The desktop shell's operations on the main window, its dialogs, its opener and the clipboard.
+// Outside the shell the preview's stand-ins answer (the colour scheme from the browser, the rest
+// doing nothing).
+type ShellParts = Pick<ShellInternals, "window" | "dialog" | "opener" | "clipboard">;
 const preview: ShellParts = {
   window: previewWindow,
   dialog: previewDialog,
   opener: previewOpener,
+  clipboard: previewClipboard,
 };
 
 function shellPart<K extends keyof ShellParts>(key: K): ShellParts[K] {
@@ -135,3 +137,4 @@ function shellPart<K extends keyof ShellParts>(key: K): ShellParts[K] {
 export const appWindow = () => shellPart("window");
 export const dialog = () => shellPart("dialog");
 export const opener = () => shellPart("opener");
+export const desktopClipboard = () => shellPart("clipboard");

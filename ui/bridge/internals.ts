@@ -61,6 +61,11 @@ export interface ShellInternals {
     openDocsFolder(): Promise<null>;
     revealMap(id: string): Promise<null>;
   };
+  clipboard: {
+    // The clipboard's text in any text form its owner offers, converted as the toolkit does; null
+    // when it holds no text.
+    readText(): Promise<string | null>;
+  };
 }
 
 export const internalsName = "__BM_INTERNALS__";

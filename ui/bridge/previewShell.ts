@@ -1,4 +1,4 @@
-// The shell's window, dialog and opener operations in a plain browser: the colour scheme follows
+// The shell's window, dialog, opener and clipboard operations in a plain browser: the colour scheme follows
 // the browser's `prefers-color-scheme`; what only a desktop window can do does nothing.
 import type { ColorScheme, ShellInternals, Unlisten } from "./internals";
 
@@ -61,4 +61,9 @@ export const previewOpener: ShellInternals["opener"] = {
   revealItemInDir: nothing,
   openDocsFolder: nothing,
   revealMap: nothing,
+};
+
+// A browser's clipboard read already offers every text it can read.
+export const previewClipboard: ShellInternals["clipboard"] = {
+  readText: nothing,
 };

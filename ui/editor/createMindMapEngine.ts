@@ -20,6 +20,7 @@ import { downscaleImage } from "./downscaleImage";
 import { findMapTheme, type Palette } from "./themes/mapThemes";
 import { stickerIconList } from "./stickers/stickers";
 import { makeOutlinePasteHandler } from "./outlinePaste";
+import { desktopClipboard } from "../bridge";
 import { PASTE_LIMITS, PasteDataError, type PasteRefusal } from "./engine/clipboard/pasteData";
 import { raisedCount, showToast, withdrawMessage } from "../app/ui/toast";
 import { isTextField } from "../app/frame/blockBrowserKeys";
@@ -65,6 +66,13 @@ const PASTE_REFUSED: Partial<Record<PasteRefusal, string>> = {
   tooDeep: `${PASTE_LIMITS.maxDepth}단계보다 깊은 가지는 붙여 넣을 수 없습니다`,
   tooLong: `붙여 넣을 내용이 ${PASTE_LIMITS.maxTextLength / 1024 / 1024}MB를 넘습니다`,
 };
+const NOTHING_TO_PASTE_TEXT = "클립보드에 붙여 넣을 수 있는 글이나 그림이 없습니다";
+
+function refusedPasteText(reason: PasteRefusal): string | undefined {
+  if (reason === "empty") return NOTHING_TO_PASTE_TEXT;
+  const why = PASTE_REFUSED[reason];
+  return why && `붙여 넣지 않았습니다: ${why}`;
+}
 
 export interface EngineExtras {
   iconList?: MindMapOptions["iconList"];
@@ -110,10 +118,10 @@ export function createMindMapEngine(
     hoverRectPadding: 3,
     expandBtnSize: 18,
     errorHandler: (type: string, error: unknown) => {
-      // A paste refused at a limit says why, or the user sees only that nothing came.
-      const why = error instanceof PasteDataError ? PASTE_REFUSED[error.reason] : undefined;
-      if (why) {
-        showToast(`붙여 넣지 않았습니다: ${why}`);
+      // A paste refused at a limit or finding nothing says so, or the user sees only that nothing came.
+      const said = error instanceof PasteDataError ? refusedPasteText(error.reason) : undefined;
+      if (said) {
+        showToast(said);
         refusalMessage = raisedCount();
       }
       console.warn("[mindmap]", type, error);
@@ -122,6 +130,9 @@ export function createMindMapEngine(
     handleNodePasteImg: downscaleImage,
     customHyperlinkJump: (url: string) => window.dispatchEvent(new CustomEvent("bmap-link", { detail: url })),
     customHandleClipboardText: makeOutlinePasteHandler(),
+    // Many X programs offer text only in forms the web view's read does not take; the desktop
+    // converts them.
+    clipboardTextFallback: () => desktopClipboard().readText(),
     ...editorEngineOptions,
     ...extras,
   });

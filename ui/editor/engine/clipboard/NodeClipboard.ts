@@ -144,7 +144,8 @@ export class NodeClipboard {
   /**
    * Pastes from the system clipboard, or from the buffer when the clipboard is off or cannot be
    * read that way. Nothing is pasted when another map was loaded (or the map replaced) while the
-   * clipboard was being read: the selection it would go to is gone.
+   * clipboard was being read: the selection it would go to is gone. A clipboard with neither text
+   * nor a picture is refused, so that the user hears why nothing came.
    */
   async paste(): Promise<void> {
     const mm = this.mm;
@@ -164,6 +165,21 @@ export class NodeClipboard {
     }
     if (this.r.renderTree !== tree) return;
     let text = clip.text;
+    if (!text && !clip.picture && opt.clipboardTextFallback) {
+      try {
+        text = (await opt.clipboardTextFallback()) ?? "";
+      } catch (error) {
+        this.fail(ERROR_TYPES.READ_CLIPBOARD_ERROR, error);
+      }
+      if (this.r.renderTree !== tree) return;
+    }
+    if (!text && !clip.picture) {
+      this.fail(
+        ERROR_TYPES.READ_CLIPBOARD_ERROR,
+        new PasteDataError("nothing on the clipboard to paste", "empty"),
+      );
+      return;
+    }
     if (pastedTextTooLong(text)) {
       this.fail(ERROR_TYPES.PARSE_PASTE_DATA_ERROR, new PasteDataError("pasted text is too long", "tooLong"));
       return;

@@ -224,6 +224,43 @@ describe("copy, cut and paste in the engine", () => {
     expect(pasted.children![0].data).toMatchObject({ text: "a1", richText: false });
   });
 
+  describe("a clipboard whose read offers no text", () => {
+    /** A clipboard read that offers the given blobs, each under its own type. */
+    const stubRead = (...blobs: Blob[]) =>
+      vi.stubGlobal("navigator", {
+        clipboard: {
+          writeText: async () => {},
+          read: async () => blobs.map((b) => ({ types: [b.type], getType: async () => b })),
+        },
+      });
+
+    it.each([
+      ["the desktop offers text", async () => "Apple", ["Apple"], []],
+      ["the desktop offers no text either", async () => null, [], ["empty"]],
+      ["the desktop's read fails", () => Promise.reject(new Error("gone")), [], ["gone", "empty"]],
+      ["there is no other way to read", null, [], ["empty"]],
+    ])(
+      "when %s, pastes the desktop's text or says the clipboard holds nothing",
+      async (_what, fallback, children, errors) => {
+        stubRead(new Blob(["<b>x</b>"], { type: "text/html" }));
+        const seen: unknown[] = [];
+        const mm = await make({
+          clipboardTextFallback: fallback,
+          errorHandler: (_type: string, error: unknown) =>
+            seen.push((error as { reason?: string }).reason ?? (error as Error).message),
+        });
+        select(mm, "b");
+        await mm.renderer.paste();
+        await settle(mm);
+        expect(shape(mm.getData()!)).toEqual([
+          "root",
+          [["a", ["a1"]], children.length ? ["b", children] : "b"],
+        ]);
+        expect(seen).toEqual(errors);
+      },
+    );
+  });
+
   it("pastes from the buffer when the system clipboard is off", async () => {
     const mm = await make({ disabledClipboard: true });
     select(mm, "a1");

@@ -89,8 +89,11 @@ function cleanSummaries(data: NodeData): void {
   else delete data.generalization;
 }
 
-/** Why a paste was refused: past one of the limits, or holding no record at all. */
-export type PasteRefusal = "tooManyNodes" | "tooDeep" | "tooLong" | "noRecords";
+/**
+ * Why a paste was refused: past one of the limits, holding no record at all, or a clipboard with
+ * neither text nor a picture.
+ */
+export type PasteRefusal = "tooManyNodes" | "tooDeep" | "tooLong" | "noRecords" | "empty";
 
 export class PasteDataError extends Error {
   constructor(

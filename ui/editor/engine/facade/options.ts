@@ -187,6 +187,9 @@ export const defaultOpt = {
   fullRenderOnce: false,
   // runs after an organisation chart's adjustment step, before its lines are drawn
   afterOrganizationAdjust: null as ((layout: OrganizationLayout) => void) | null,
+  // asked for the clipboard's text when the system clipboard's read offered neither text nor a
+  // picture: a web view reads text only in some of the forms desktop programs offer it in
+  clipboardTextFallback: null as (() => Promise<string | null | undefined>) | null,
 };
 
 export type MindMapOptions = typeof defaultOpt & Record<string, any>;
