@@ -163,6 +163,43 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
     expect(JSON.stringify(theirs)).toBe(before);
   });
 
+  // A branch: X holds D, which holds the leaves L1 and L2; Y beside it.
+  const branch = () => n("R", n("X", n("D", n("L1"), n("L2"))), n("Y"));
+  it.each<[string, NodeRecord, NodeRecord, string, number]>([
+    [
+      "mine moved a topic out of one theirs removed: it keeps what mine has under it, counted",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("Y")),
+      "R(Y(D(L1 L2)))",
+      1,
+    ],
+    [
+      "mine moved a topic theirs removed: it keeps what mine has under it, counted",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("X"), n("Y")),
+      "R(X Y(D(L1 L2)))",
+      1,
+    ],
+    [
+      "mine moved a topic out of one theirs removed, theirs moved one of its leaves first",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("Y", n("L1"))),
+      "R(Y(D(L2) L1))",
+      1,
+    ],
+    [
+      "mine moved a topic, theirs removed a leaf under it",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("X", n("D", n("L2"))), n("Y")),
+      "R(X Y(D(L2)))",
+      0,
+    ],
+  ])("%s", (_name, mine, theirs, expected, conflicts) => {
+    const result = mergeTrees(branch(), mine, theirs);
+    expect(show(result.tree)).toBe(expected);
+    expect(result.conflicts).toBe(conflicts);
+  });
+
   it("a selection mark is not an edit", () => {
     const mine = base();
     mine.children![1].data.isActive = true;

@@ -181,15 +181,23 @@ export function mergeTrees(
     return true;
   };
 
+  // Topics brought back whose branch comes back with them: a topic mine moved is moved with what
+  // mine has under it, so their removal of the branch it left (or of itself) takes none of that.
+  const carried = new Set<string>();
   for (const [uid, e] of order) {
     const was = b.get(uid);
     let target = live.get(uid);
     if (!target) {
-      // Their side removed it: it stays removed unless mine did something in it.
-      if (!touched.has(uid)) continue;
-      if (was) conflicts++;
+      // Their side removed it: it stays removed unless mine did something in it or moved it.
+      const carriedIn = e.parent !== null && carried.has(e.parent);
+      if (!touched.has(uid) && !carriedIn) continue;
+      // What comes back with a moved topic is part of that one overruled removal.
+      if (was && touched.has(uid)) conflicts++;
       target = { data: structuredClone(e.node.data), children: [] };
-      if (place(target, e)) live.set(uid, target);
+      if (place(target, e)) {
+        live.set(uid, target);
+        if (carriedIn || moved(uid)) carried.add(uid);
+      }
       continue;
     }
     if (e.parent !== null && (!was || moved(uid))) {
