@@ -4,6 +4,7 @@
 // pending edits. Where both sides changed the same field of the same node, or one side removed what
 // the other changed, mine wins and the case is counted, so the caller can keep their side elsewhere.
 import type { NodeRecord } from "./engine";
+import { dropSummariesPastChildren } from "./engine/utils/tree";
 import type { TypedField } from "./pendingEdits";
 
 export interface MergeResult {
@@ -252,6 +253,16 @@ export function mergeTrees(
     }
     detach(target);
     live.delete(uid);
+  }
+
+  // What pointed at a removed topic is cleaned up as after the user's own removal: a summary over
+  // children no longer there goes (the engine would drop it when drawing, after the merged map is
+  // saved). A relation line to it stays, as it does then; it draws nothing.
+  const stack: NodeRecord[] = [tree];
+  while (stack.length) {
+    const node = stack.pop()!;
+    if (node.data?.generalization) dropSummariesPastChildren(node);
+    for (const c of node.children ?? []) stack.push(c);
   }
   return { tree, conflicts };
 }
