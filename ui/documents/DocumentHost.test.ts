@@ -1048,6 +1048,51 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.toasts.slice(told)).toEqual(kept.length ? [OUTSIDE_KEPT_TEXT] : []);
   });
 
+  it.each([
+    ["the user", false],
+    ["an outside program while an edit of the user's waits", true],
+  ])(
+    "topics deleted by %s: what pointed at them is left as the user's own deletion leaves it",
+    async (_who, outside) => {
+      // Root › A, with a summary spanning its two children; B, with a relation line to Y; Y.
+      const leaf = (uid: string, text: string): NodeRecord => ({ data: { text, uid }, children: [] });
+      const map = (deleted: boolean) => {
+        const a = leaf("a", "A");
+        a.data.generalization = [{ text: "요약", uid: "g", range: [0, 1] }];
+        a.children = deleted ? [leaf("a1", "A1")] : [leaf("a1", "A1"), leaf("a2", "A2")];
+        const b = leaf("b", "B");
+        b.data.associativeLineTargets = ["y"];
+        const root = {
+          data: { text: "맵", uid: "root" },
+          children: deleted ? [a, b] : [a, b, leaf("y", "Y")],
+        };
+        return doc("a", "맵", { root }) as ReturnType<typeof doc>;
+      };
+      const t = makeHost({ a: map(false) });
+      await finish(t.host.openMap("a"));
+      await settle(t.host);
+      if (outside) {
+        setText("b", "B 고침");
+        t.files.a = map(true);
+        await finish(t.host.reloadChangedMap("a"));
+      } else
+        engine.execCommand(
+          "REMOVE_NODE",
+          ["y", "a2"].map((u) => engine.renderer.findNodeByUid(u)!),
+        );
+      await settle(t.host);
+      const pointers = (root: NodeRecord) => [
+        root.children!.map((c) => c.data.uid),
+        root.children![0].data.generalization,
+        root.children![1].data.associativeLineTargets,
+      ];
+      // The summary reaching past A's last child is gone; the line to Y is kept but draws nothing.
+      const expected = [["a", "b"], [], ["y"]];
+      expect(pointers(t.files.a.mindMap.root as NodeRecord)).toEqual(expected);
+      expect(pointers(engine.getData()!)).toEqual(expected);
+    },
+  );
+
   describe("right after opening, while the frames that show the map are still to come", () => {
     beforeEach(() => vi.stubGlobal("requestAnimationFrame", () => 0));
     afterEach(() => vi.unstubAllGlobals());

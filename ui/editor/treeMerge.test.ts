@@ -163,6 +163,82 @@ describe("merging the user's edits onto a tree changed elsewhere", () => {
     expect(JSON.stringify(theirs)).toBe(before);
   });
 
+  // A branch: X holds D, which holds the leaves L1 and L2; Y beside it.
+  const branch = () => n("R", n("X", n("D", n("L1"), n("L2"))), n("Y"));
+  it.each<[string, NodeRecord, NodeRecord, string, number]>([
+    [
+      "mine moved a topic out of one theirs removed: it keeps what mine has under it, counted",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("Y")),
+      "R(Y(D(L1 L2)))",
+      1,
+    ],
+    [
+      "mine moved a topic theirs removed: it keeps what mine has under it, counted",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("X"), n("Y")),
+      "R(X Y(D(L1 L2)))",
+      1,
+    ],
+    [
+      "mine moved a topic out of one theirs removed, theirs moved one of its leaves first",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("Y", n("L1"))),
+      "R(Y(D(L2) L1))",
+      1,
+    ],
+    [
+      "mine moved a topic, theirs removed a leaf under it",
+      n("R", n("X"), n("Y", n("D", n("L1"), n("L2")))),
+      n("R", n("X", n("D", n("L2"))), n("Y")),
+      "R(X Y(D(L2)))",
+      0,
+    ],
+  ])("%s", (_name, mine, theirs, expected, conflicts) => {
+    const result = mergeTrees(branch(), mine, theirs);
+    expect(show(result.tree)).toBe(expected);
+    expect(result.conflicts).toBe(conflicts);
+  });
+
+  // A summary spanning A's two children, and one of A's own (without range); B beside it.
+  const summed = (...kids: NodeRecord[]) => {
+    const a = n("A", ...kids);
+    a.data.generalization = [
+      { text: "span", uid: "g1", range: [0, 1] },
+      { text: "own", uid: "g2" },
+    ];
+    return a;
+  };
+  const summaries = (tree: NodeRecord) =>
+    ((tree.children![0].data.generalization ?? []) as Array<{ text: string }>).map((g) => g.text);
+  it.each<[string, NodeRecord, NodeRecord, string, string[]]>([
+    [
+      "theirs removed one of the children a summary spans: the summary goes, one without range stays",
+      n("R", summed(n("A1"), n("A2")), n("B=mine")),
+      n("R", summed(n("A1")), n("B")),
+      "R(A(A1) B=mine)",
+      ["own"],
+    ],
+    [
+      "theirs removed one, mine added one beside it: the summary still fits and stays",
+      n("R", summed(n("A1"), n("A2"), n("M")), n("B")),
+      n("R", summed(n("A1")), n("B")),
+      "R(A(A1 M) B)",
+      ["span", "own"],
+    ],
+    [
+      "theirs removed both, mine changed one: that one comes back, the summary of two goes",
+      n("R", summed(n("A1"), n("A2=mine")), n("B")),
+      n("R", summed(), n("B")),
+      "R(A(A2=mine) B)",
+      ["own"],
+    ],
+  ])("summaries over removed topics: %s", (_name, mine, theirs, expected, kept) => {
+    const result = mergeTrees(n("R", summed(n("A1"), n("A2")), n("B")), mine, theirs);
+    expect(show(result.tree)).toBe(expected);
+    expect(summaries(result.tree)).toEqual(kept);
+  });
+
   it("a selection mark is not an edit", () => {
     const mine = base();
     mine.children![1].data.isActive = true;

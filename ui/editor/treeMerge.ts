@@ -4,6 +4,7 @@
 // pending edits. Where both sides changed the same field of the same node, or one side removed what
 // the other changed, mine wins and the case is counted, so the caller can keep their side elsewhere.
 import type { NodeRecord } from "./engine";
+import { dropSummariesPastChildren } from "./engine/utils/tree";
 import type { TypedField } from "./pendingEdits";
 
 export interface MergeResult {
@@ -181,15 +182,23 @@ export function mergeTrees(
     return true;
   };
 
+  // Topics brought back whose branch comes back with them: a topic mine moved is moved with what
+  // mine has under it, so their removal of the branch it left (or of itself) takes none of that.
+  const carried = new Set<string>();
   for (const [uid, e] of order) {
     const was = b.get(uid);
     let target = live.get(uid);
     if (!target) {
-      // Their side removed it: it stays removed unless mine did something in it.
-      if (!touched.has(uid)) continue;
-      if (was) conflicts++;
+      // Their side removed it: it stays removed unless mine did something in it or moved it.
+      const carriedIn = e.parent !== null && carried.has(e.parent);
+      if (!touched.has(uid) && !carriedIn) continue;
+      // What comes back with a moved topic is part of that one overruled removal.
+      if (was && touched.has(uid)) conflicts++;
       target = { data: structuredClone(e.node.data), children: [] };
-      if (place(target, e)) live.set(uid, target);
+      if (place(target, e)) {
+        live.set(uid, target);
+        if (carriedIn || moved(uid)) carried.add(uid);
+      }
       continue;
     }
     if (e.parent !== null && (!was || moved(uid))) {
@@ -244,6 +253,16 @@ export function mergeTrees(
     }
     detach(target);
     live.delete(uid);
+  }
+
+  // What pointed at a removed topic is cleaned up as after the user's own removal: a summary over
+  // children no longer there goes (the engine would drop it when drawing, after the merged map is
+  // saved). A relation line to it stays, as it does then; it draws nothing.
+  const stack: NodeRecord[] = [tree];
+  while (stack.length) {
+    const node = stack.pop()!;
+    if (node.data?.generalization) dropSummariesPastChildren(node);
+    for (const c of node.children ?? []) stack.push(c);
   }
   return { tree, conflicts };
 }

@@ -12,7 +12,7 @@ import type { RainbowLines } from "../rainbowLines/RainbowLines";
 import { measureNodeContent, type NodeContent } from "./content";
 import { drawHoverRect, drawNodeContent } from "./draw";
 import { addCustomContentToNode, makeExtraPieces } from "./customContent";
-import { createUid, generalizationList } from "../utils/tree";
+import { createUid, dropSummariesPastChildren, generalizationList } from "../utils/tree";
 import { drawPlusCircle } from "./icons";
 import { parseSvgText } from "../utils/svgText";
 import type { Renderer } from "../render/Renderer";
@@ -770,15 +770,7 @@ export class MindMapNode implements StyleTarget {
 
   /** Drops entries whose range is empty or reaches past the last child. */
   checkGeneralization(): GeneralizationItemData[] {
-    const data = this.nodeData.data;
-    const count = this.nodeData.children?.length ?? 0;
-    const list = generalizationList(data);
-    const kept = list.filter((g) => {
-      if (!Array.isArray(g.range)) return true;
-      return g.range.length > 0 && g.range[0] <= count - 1 && g.range[g.range.length - 1] <= count - 1;
-    });
-    if (kept.length !== list.length) data.generalization = kept;
-    return kept;
+    return dropSummariesPastChildren(this.nodeData);
   }
 
   /** Builds or reuses the summary nodes (positions come from the layout). */

@@ -82,6 +82,24 @@ export function generalizationList(data: NodeData): GeneralizationData[] {
   return Array.isArray(g) ? g : [g];
 }
 
+/**
+ * Drops from a node's data the summaries whose range is empty or reaches past its last child (an
+ * entry without range spans the node itself and stays); answers those kept. Run before a node's
+ * summaries are drawn, and on a tree merged from another program's, so that a topic removed by
+ * either leaves the same map.
+ */
+export function dropSummariesPastChildren(record: NodeRecord): GeneralizationData[] {
+  const data = record.data;
+  const count = record.children?.length ?? 0;
+  const list = generalizationList(data);
+  const kept = list.filter((g) => {
+    if (!Array.isArray(g.range)) return true;
+    return g.range.length > 0 && g.range[0] <= count - 1 && g.range[g.range.length - 1] <= count - 1;
+  });
+  if (kept.length !== list.length) data.generalization = kept;
+  return kept;
+}
+
 /** Live links on records are not enumerable, so that copies and JSON of a tree leave them out. */
 export function linkLiveNode(record: NodeRecord, node: unknown): void {
   Object.defineProperty(record, "_node", {
