@@ -166,7 +166,8 @@ export class DocumentHost {
       (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
     openId: () => this.state.openMap?.id ?? null,
     report: (saveState) => this.set({ saveState }),
-    tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
+    // A conflict is told by the write that keeps its version, once that is on disk (`writeOnce`).
+    tellTakenIn: (conflicts) => void (conflicts || this.deps.toast(OUTSIDE_CHANGE_TEXT)),
     toast: (text) => this.deps.toast(text),
   });
   /** Calls off the telling of changes waiting for the next frame. */
@@ -186,6 +187,11 @@ export class DocumentHost {
   private diskFields: MapFields | null = null;
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
+  /**
+   * The map whose file holds what a take-in overruled (a conflict): no save writes over that file
+   * before it is kept as a version.
+   */
+  private versionOwed: string | null = null;
   /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
@@ -222,6 +228,7 @@ export class DocumentHost {
     unsaved: (mine, fields) =>
       mapFingerprint(mine, fields.layout, fields.choice) !== this.savedFingerprintNow(),
     put: (taken) => this.putTakenIn(this.engine!, taken),
+    oweVersion: (id) => (this.versionOwed = id),
     saveNow: () => this.saveNow(),
   });
   constructor(private readonly deps: HostDeps) {
@@ -736,10 +743,22 @@ export class DocumentHost {
     }
     this.set({ saveState: "saving" });
     await this.pauseSave();
-    // What an outside program wrote would leave the file with this save: the file is kept first.
+    // What an outside program wrote would leave the file with this save (a conflict overruled, its
+    // change undone): the file is kept as a version first. Until that is on disk nothing is written
+    // over it, and the save fails and is tried again as on a full disk.
     let keptOutside = false;
-    if (this.outsideChangeUndone(engine)) {
-      keptOutside = (await this.deps.backend.snapshotMap(open.id).catch(() => false)) === true;
+    const conflict = this.versionOwed === open.id;
+    const undone = this.outsideChangeUndone(engine);
+    if (conflict || undone) {
+      let kept: unknown;
+      try {
+        kept = await this.deps.backend.snapshotMap(open.id);
+      } catch (e) {
+        return this.saveFailed(open.id, e);
+      }
+      if (this.versionOwed === open.id) this.versionOwed = null;
+      if (conflict) this.deps.toast(OUTSIDE_CONFLICT_TEXT);
+      keptOutside = undone && kept === true;
       if (keptOutside) this.outsideSteps = [];
     }
     let mtime: unknown;
@@ -753,15 +772,7 @@ export class DocumentHost {
         this.savedFingerprint = "";
         return { title, mindMap: content };
       }
-      // Told once; the save is tried again on its own until it succeeds (a disk with room again).
-      const first = this.saves.failed(open.id);
-      this.set({ saveState: "error" });
-      if (first)
-        this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
-          label: "다시 시도",
-          run: () => void this.saveCurrentMap(),
-        });
-      return false;
+      return this.saveFailed(open.id, e);
     }
     this.saves.succeeded();
     this.savedFingerprint = fingerprint;
@@ -803,6 +814,18 @@ export class DocumentHost {
       ),
     });
     return true;
+  }
+
+  /** A save of `id` failed: told once, and tried again on its own until it succeeds (a disk with room again). */
+  private saveFailed(id: string, e: unknown): false {
+    const first = this.saves.failed(id);
+    this.set({ saveState: "error" });
+    if (first)
+      this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
+        label: "다시 시도",
+        run: () => void this.saveCurrentMap(),
+      });
+    return false;
   }
 
   // Opening and closing -----------------------------------------------------------------------------
@@ -889,6 +912,7 @@ export class DocumentHost {
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
     this.diskFields = { layout: engine.getLayout(), choice };
     this.outsideSteps = [];
+    this.versionOwed = null;
     const title = doc.title ?? id;
     this.set({
       openMap: { id, title },
