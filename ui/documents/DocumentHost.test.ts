@@ -1348,6 +1348,23 @@ describe("edits made while an outside program edits the map", () => {
     expect(JSON.stringify(t.files.a.mindMap)).toContain("디스크가 찬 뒤");
   });
 
+  it.each<[string, string[], "saved" | "kept" | "lost", boolean]>([
+    ["saves get through", [], "saved", false],
+    ["the file cannot be written", ["save_map"], "kept", true],
+    ["neither the file nor a version can be written", ["save_map", "snapshot_map"], "lost", false],
+  ])(
+    "at close, when %s, the edits no save got in are kept as a version",
+    async (_when, fail, answer, inVersion) => {
+      const t = await opened();
+      for (const f of fail) t.failing.add(f);
+      addChild("잠김2");
+      await finish(t.host.flush());
+      expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
+      expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
+      expect(t.versions.every((v) => v.title === "맵")).toBe(true);
+    },
+  );
+
   it("a failed save leaves the state 'error' and Ctrl+S reports no version", async () => {
     const t = await opened();
     t.failing.add("save_map");

@@ -54,6 +54,7 @@ export {
   AUTOSAVE_MAX_WAIT_MS,
   HELD_AT_CLOSE_TEXT,
   HELD_BACK_TEXT,
+  KEPT_AT_CLOSE_TEXT,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
@@ -598,6 +599,28 @@ export class DocumentHost {
   get editsHeldInVersion(): boolean {
     const id = this.state.openMap?.id;
     return id !== undefined && this.saves.heldInVersion(id);
+  }
+
+  /**
+   * As the window closes, after `flush`: edits that no save got into the map's file (it cannot be
+   * written) are kept as a version, held until a save of the map gets through. "saved" when the file
+   * holds what the engine does or the edits are held in a version already, "kept" when a version
+   * was kept now, "lost" when none could be.
+   */
+  keepEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
+    return this.lane.run(async () => {
+      const engine = this.engine;
+      const open = this.state.openMap;
+      if (!engine || !open || this.editsHeldInVersion) return "saved";
+      const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
+      mindMap.bmapTheme = this.currentChoice();
+      const root = (mindMap.root as NodeRecord | undefined) ?? null;
+      if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
+        return "saved";
+      const title = titleFromRootText(root?.data?.text, open.title);
+      const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
+      return kept === true ? "kept" : "lost";
+    });
   }
 
   /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */
