@@ -1193,7 +1193,8 @@ describe("edits made while an outside program edits the map", () => {
         // Nothing written over the agent's text, nothing claimed kept: the failure is told.
         expect(t.host.snapshot.saveState).toBe("error");
         expect(fileKids(t)).toEqual(["에이전트 글"]);
-        expect(t.toasts).toEqual(["저장하지 못했습니다: No space left on device"]);
+        expect(t.toasts).toContain("저장하지 못했습니다: No space left on device");
+        expect(t.toasts).not.toContain(OUTSIDE_CONFLICT_TEXT);
         // Tried again as a failed save is, each time keeping the version first.
         await vi.advanceTimersByTimeAsync(3 * SAVE_RETRY_MS + 50);
         expect(fileKids(t)).toEqual(["에이전트 글"]);

@@ -167,8 +167,7 @@ export class DocumentHost {
       (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
     openId: () => this.state.openMap?.id ?? null,
     report: (saveState) => this.set({ saveState }),
-    // A conflict is told by the write that keeps its version, once that is on disk (`writeOnce`).
-    tellTakenIn: (conflicts) => void (conflicts || this.deps.toast(OUTSIDE_CHANGE_TEXT)),
+    tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
     toast: (text) => this.deps.toast(text),
   });
   /** Calls off the telling of changes waiting for the next frame. */
@@ -189,8 +188,8 @@ export class DocumentHost {
   /** Engine undo steps that took in an outside change not yet kept in a version. */
   private outsideSteps: unknown[] = [];
   /**
-   * The map whose file holds what a take-in overruled (a conflict): no save writes over that file
-   * before it is kept as a version.
+   * The map whose file holds what a take-in overruled (a conflict) and could not be kept as a
+   * version then: no save writes over that file before it is.
    */
   private versionOwed: string | null = null;
   /**
@@ -229,7 +228,15 @@ export class DocumentHost {
     unsaved: (mine, fields) =>
       mapFingerprint(mine, fields.layout, fields.choice) !== this.savedFingerprintNow(),
     put: (taken) => this.putTakenIn(this.engine!, taken),
-    oweVersion: (id) => (this.versionOwed = id),
+    keepOutside: async (id) => {
+      try {
+        await this.deps.backend.snapshotMap(id);
+        return true;
+      } catch {
+        this.versionOwed = id;
+        return false;
+      }
+    },
     saveNow: () => this.saveNow(),
   });
   constructor(private readonly deps: HostDeps) {

@@ -86,10 +86,10 @@ export interface TakeInHost {
   /** Puts a merged map into the engine as one undoable step taking in an outside change. */
   put(taken: TakenIn): void;
   /**
-   * The file just taken in holds what the merged map overrules: it is to be kept as a version before
-   * any save writes over it, and the user told once it is.
+   * The file just taken in holds what the merged map overrules: it is kept as a version now. True
+   * when it is on disk; else no save writes over the file before it is, and the user is told then.
    */
-  oweVersion(id: string): void;
+  keepOutside(id: string): Promise<boolean>;
   saveNow(): Promise<boolean>;
 }
 
@@ -113,16 +113,17 @@ export class OutsideChanges {
     if (typeof doc.mtime === "number" && doc.mtime === host.disk().mtime && this.holdsFile(doc)) return;
     const took = this.takeIn(engine, doc);
     if (!took) return;
-    // A conflict is told by the save that keeps the outside file as a version, once it is on disk.
-    if (took.conflicts > 0) host.oweVersion(id);
-    else host.toast(OUTSIDE_CHANGE_TEXT);
+    // A conflict is told once the outside file is on disk as a version (else by the save that keeps it).
+    if (took.conflicts === 0) host.toast(OUTSIDE_CHANGE_TEXT);
+    else if (await host.keepOutside(id)) host.toast(OUTSIDE_CONFLICT_TEXT);
     if (!took.unsaved) return;
     await host.saveNow();
   }
 
   /**
    * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version before the next write), "unreadable" when no map
+   * number of conflicts (the outside file is then kept as a version; when it cannot be yet, 0, and
+   * the next write keeps it first), "unreadable" when no map
    * can be taken from the file (the next save writes over it; the back end keeps it as a version)
    * and "gone" when the map closed.
    */
@@ -142,7 +143,8 @@ export class OutsideChanges {
       host.forgetDiskTime();
       return "unreadable";
     }
-    if (took.conflicts > 0) host.oweVersion(id);
+    // Conflicts whose outside side could not be kept yet are told by the save that keeps it.
+    if (took.conflicts > 0 && !(await host.keepOutside(id))) return 0;
     return took.conflicts;
   }
 
