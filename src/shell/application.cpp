@@ -286,13 +286,14 @@ Result<int> AppBuilder::run(std::vector<std::string> args) {
   if (!gtk_init_check(nullptr, nullptr)) return make_error(no_display_message());
   if (auto s = shell->build_window(); !s) return make_error(s.error());
   // A logout or a shutdown ends the editor with SIGTERM (a lost terminal with SIGHUP): the window
-  // closes as by its close button, so the page saves what it holds before the editor exits.
+  // closes as by its close button, so the page saves what it holds before the editor exits; nobody
+  // is there to answer a question, so the page asks none.
   for (const int signal : {SIGTERM, SIGHUP})
     g_unix_signal_add(
         signal,
         +[](gpointer shell_ptr) -> gboolean {
           if (MainWindow* w = static_cast<Shell*>(shell_ptr)->main_window())
-            w->close_after_page();
+            w->close_after_page(false);
           else
             gtk_main_quit();
           return G_SOURCE_CONTINUE;

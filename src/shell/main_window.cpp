@@ -428,14 +428,30 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
   return TRUE;
 }
 
-void MainWindow::close_after_page() {
-  // The page may still hold an edit it has not saved: it is asked first, for a bounded time.
-  if (window_ == nullptr || closing_) return;
+void MainWindow::close_after_page(bool may_ask) {
+  // The page may still hold an edit it has not saved: it is asked first, for a bounded time. A close
+  // that may not wait for the user goes on while a close that may is under way: it asks anew.
+  if (window_ == nullptr || (closing_ && (may_ask || !close_may_ask_))) return;
+  if (closing_) stay_open();
   closing_ = true;
-  ask_page_before_close();
+  close_may_ask_ = may_ask;
+  ask_page_before_close(may_ask);
 }
 
-void MainWindow::ask_page_before_close() {
+void MainWindow::stay_open() {
+  closing_ = false;
+  if (close_timeout_ != 0) {
+    g_source_remove(close_timeout_);
+    close_timeout_ = 0;
+  }
+  if (close_cancel_ != nullptr) {
+    g_cancellable_cancel(close_cancel_);
+    g_object_unref(close_cancel_);
+    close_cancel_ = nullptr;
+  }
+}
+
+void MainWindow::ask_page_before_close(bool may_ask) {
   auto* cancel = g_cancellable_new();
   close_cancel_ = cancel;
   // Whichever comes first, the page's answer or the time limit, closes the window; the other
@@ -449,18 +465,27 @@ void MainWindow::ask_page_before_close() {
         return G_SOURCE_REMOVE;
       },
       this);
+  // The page answers false to keep the window open while it asks the user.
+  const std::string script =
+      std::string("if (typeof window.__bmBeforeClose !== \"function\") return true;\n") +
+      "return await window.__bmBeforeClose(" + (may_ask ? "true" : "false") + ");";
   webkit_web_view_call_async_javascript_function(
-      view_, "if (typeof window.__bmBeforeClose === \"function\") await window.__bmBeforeClose();", -1,
-      nullptr, nullptr, nullptr, cancel,
+      view_, script.c_str(), -1, nullptr, nullptr, nullptr, cancel,
       +[](GObject* view, GAsyncResult* result, gpointer self_ptr) {
         // A failing or missing page function closes the window as well.
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
         const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        const bool stay = value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
         if (value != nullptr) g_object_unref(value);
         g_clear_error(&error);
-        if (!cancelled) static_cast<MainWindow*>(self_ptr)->close_now();
+        if (cancelled) return;
+        auto* self = static_cast<MainWindow*>(self_ptr);
+        if (stay)
+          self->stay_open();
+        else
+          self->close_now();
       },
       this);
 }

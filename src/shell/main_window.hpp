@@ -50,8 +50,10 @@ class MainWindow {
   // Closes the window at once (the page has finished its own work before asking).
   void close();
   // Closes the window once the page has saved what it holds (text still in a topic's text box
-  // included), or after a few seconds at the latest; as the window's close button does.
-  void close_after_page();
+  // included), or after a few seconds at the latest; as the window's close button does. With
+  // `may_ask`, the page may keep the window open to ask the user first (edits it could keep
+  // nowhere); a close nobody waits at (a logout's signal) never waits for an answer.
+  void close_after_page(bool may_ask = true);
   void set_title(const std::string& title);
   void set_theme(const std::string& theme);  // "dark", "light" or "" for the system's
   // While on, a plain Escape never reaches the input method: it goes to the page as an event. The
@@ -79,8 +81,10 @@ class MainWindow {
                                     WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
-  void ask_page_before_close();
+  void ask_page_before_close(bool may_ask);
   void close_now();
+  // The page keeps the window open (it asks the user): the close is over, and a later one asks anew.
+  void stay_open();
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -99,6 +103,7 @@ class MainWindow {
   bool escape_kept_ = false;  // the last Escape press went to the page: so does its release
   // A close from outside (window list, Alt+F4) waits for the page's pending save.
   bool closing_ = false;
+  bool close_may_ask_ = true;  // the close under way may wait for the user's answer
   guint close_timeout_ = 0;
   GCancellable* close_cancel_ = nullptr;
   // Reads the bridge's messages off the window's thread, one at a time, joining a long one's

@@ -35,7 +35,8 @@ import {
   showOnboarding,
   useStartScreens,
 } from "./start/useStartScreens";
-import { beforeClose, host, session, startEditor } from "./startup";
+import { beforeClose, closeWithoutKeeping, host, session, startEditor } from "./startup";
+import { CloseUnkeptDialog } from "./frame/CloseUnkeptDialog";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { DialogMessages } from "./ui/DialogMessages";
 import { MapStatusBar } from "./ui/MapStatusBar";
@@ -214,6 +215,7 @@ export function App() {
       {ai.dialog}
       {lists.dialog}
       {ribbon.layers}
+      <CloseUnkeptDialog close={closeWithoutKeeping} />
       <DialogMessages />
     </>
   );

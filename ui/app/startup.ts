@@ -1,7 +1,7 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
-import { DocumentHost, HELD_AT_CLOSE_TEXT } from "../documents/DocumentHost";
+import { DocumentHost, HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -65,27 +65,46 @@ export const session = {
 };
 
 /**
- * Resolves once any waiting or running save is done, or after about three seconds. Edits that
- * another program's writes kept out of the file are in a version, which the window says before it goes.
+ * Resolves once any waiting or running save is done, or after about three seconds: true when the
+ * window may go. Edits that no save got into the file are in a version, which the window says before
+ * it goes; where no version could be written either, the user is asked (`mayAsk`, false for a close
+ * nobody waits at, as a logout's) and the window stays: false.
  */
-export function beforeClose(timeoutMs = CLOSE_WAIT_MS): Promise<void> {
+export function beforeClose(timeoutMs = CLOSE_WAIT_MS, mayAsk = true): Promise<boolean> {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const limit = new Promise<void>((r) => (timer = setTimeout(r, timeoutMs)));
+  const limit = new Promise<boolean>((r) => (timer = setTimeout(() => r(true), timeoutMs)));
+  const told = async (text: string) => {
+    showToast(text, "error");
+    await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));
+    return true;
+  };
   const flushed = host
     .flush()
     .catch(() => undefined)
     .then(async () => {
-      if (!host.editsHeldInVersion) return;
-      showToast(HELD_AT_CLOSE_TEXT, "error");
-      await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));
+      if (host.editsHeldInVersion) return told(HELD_AT_CLOSE_TEXT);
+      const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
+      if (kept === "saved") return true;
+      if (kept === "kept") return told(KEPT_AT_CLOSE_TEXT);
+      if (!mayAsk) return true;
+      dialogs.open("closeUnkept");
+      return false;
     });
   return Promise.race([flushed, limit]).finally(() => clearTimeout(timer));
 }
 
 /** The close button: the waiting edit is saved before the window goes. */
 export async function closeWindow(): Promise<void> {
-  await beforeClose();
-  if (isDesktop) await appWindow().close();
+  if ((await beforeClose()) && isDesktop) await appWindow().close();
+}
+
+/** The user chose to close though the map's edits could be kept nowhere. */
+export function closeWithoutKeeping(): void {
+  dialogs.close("closeUnkept");
+  if (isDesktop)
+    void appWindow()
+      .close()
+      .catch(() => undefined);
 }
 
 export async function refreshMcpStatus(): Promise<void> {
@@ -140,7 +159,7 @@ type AutomationWindow = Window & {
   __mm?: MindMap;
   __bmDocs?: DocumentHost;
   __bmSettled?: () => boolean;
-  __bmBeforeClose?: () => Promise<void>;
+  __bmBeforeClose?: (mayAsk?: boolean) => Promise<boolean>;
   __bmOpenSettings?: typeof openSettingsPage;
 };
 
@@ -177,7 +196,7 @@ export function startEditor(engine: MindMap): () => void {
     subscribe: (l) => host.subscribe(l),
   });
   w.__bmSettled = () => state.startupDone && host.idle;
-  w.__bmBeforeClose = () => beforeClose();
+  w.__bmBeforeClose = (mayAsk) => beforeClose(CLOSE_WAIT_MS, mayAsk !== false);
   const reads = earlyReads ?? undefined;
   earlyReads = null;
   void runStartupChain(

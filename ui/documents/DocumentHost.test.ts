@@ -90,10 +90,13 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     },
     async snapshotMap(id, title, mindMap) {
       calls.push(["snapshot_map", id]);
+      if (failing.has("snapshot_map")) throw "No space left on device";
       if (!files[id]) return false;
       // With content: that content is the version, the file stays.
       if (mindMap instanceof JsonText)
         versions.push({ ...files[id], title: title ?? id, mindMap: JSON.parse(mindMap.text) });
+      else if (mindMap)
+        versions.push({ ...files[id], title: title ?? id, mindMap: JSON.parse(JSON.stringify(mindMap)) });
       else versions.push(structuredClone(files[id]));
       return true;
     },
@@ -1266,6 +1269,40 @@ describe("edits made while an outside program edits the map", () => {
       expect(t.toasts).toEqual([OUTSIDE_CONFLICT_TEXT]);
     });
 
+    it.each([
+      ["the change notice comes first", true],
+      ["the save is refused", false],
+    ])(
+      "where both changed the same text and the version cannot be written, the user's text waits until it is: %s",
+      async (_how, notice) => {
+        const t = await openedAt(500);
+        setText("x", "내 글");
+        t.failing.add("snapshot_map");
+        agentWrites(t, [["x", "에이전트 글"]], 900);
+        if (notice) await finish(t.host.reloadChangedMap("a"));
+        for (let i = 0; i < 100 && t.host.snapshot.saveState !== "error"; i++)
+          await vi.advanceTimersByTimeAsync(20);
+        // Nothing written over the agent's text, nothing claimed kept: the failure is told.
+        expect(t.host.snapshot.saveState).toBe("error");
+        expect(fileKids(t)).toEqual(["에이전트 글"]);
+        expect(t.toasts).toContain("저장하지 못했습니다: No space left on device");
+        expect(t.toasts).not.toContain(OUTSIDE_CONFLICT_TEXT);
+        // Tried again as a failed save is, each time keeping the version first.
+        await vi.advanceTimersByTimeAsync(3 * SAVE_RETRY_MS + 50);
+        expect(fileKids(t)).toEqual(["에이전트 글"]);
+        expect(saves(t.calls).length).toBeLessThanOrEqual(1);
+        t.failing.delete("snapshot_map");
+        await vi.advanceTimersByTimeAsync(4 * SAVE_RETRY_MS + 50);
+        await settle(t.host);
+        expect(fileKids(t)).toEqual(["내 글"]);
+        expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text)).toEqual([
+          "에이전트 글",
+        ]);
+        expect(t.toasts.at(-1)).toBe(OUTSIDE_CONFLICT_TEXT);
+        expect(t.host.snapshot.saveState).toBe("saved");
+      },
+    );
+
     it("against an agent that writes again before every try, never writes over its file: the user's edit waits in a version", async () => {
       const t = await openedAt(500);
       // The agent adds a node of its own before each read of the page's.
@@ -1403,6 +1440,23 @@ describe("edits made while an outside program edits the map", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
     expect(JSON.stringify(t.files.a.mindMap)).toContain("디스크가 찬 뒤");
   });
+
+  it.each<[string, string[], "saved" | "kept" | "lost", boolean]>([
+    ["saves get through", [], "saved", false],
+    ["the file cannot be written", ["save_map"], "kept", true],
+    ["neither the file nor a version can be written", ["save_map", "snapshot_map"], "lost", false],
+  ])(
+    "at close, when %s, the edits no save got in are kept as a version",
+    async (_when, fail, answer, inVersion) => {
+      const t = await opened();
+      for (const f of fail) t.failing.add(f);
+      addChild("잠김2");
+      await finish(t.host.flush());
+      expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
+      expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
+      expect(t.versions.every((v) => v.title === "맵")).toBe(true);
+    },
+  );
 
   it("a failed save leaves the state 'error' and Ctrl+S reports no version", async () => {
     const t = await opened();

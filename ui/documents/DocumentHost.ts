@@ -54,6 +54,7 @@ export {
   AUTOSAVE_MAX_WAIT_MS,
   HELD_AT_CLOSE_TEXT,
   HELD_BACK_TEXT,
+  KEPT_AT_CLOSE_TEXT,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
@@ -190,6 +191,11 @@ export class DocumentHost {
    */
   private outsideSteps: Array<{ step: unknown; undone: boolean }> = [];
   /**
+   * The map whose file holds what a take-in overruled (a conflict) and could not be kept as a
+   * version then: no save writes over that file before it is.
+   */
+  private versionOwed: string | null = null;
+  /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
    * the tree itself is not what the file holds or the user changed the map meanwhile.
@@ -225,6 +231,15 @@ export class DocumentHost {
     unsaved: (mine, fields) =>
       mapFingerprint(mine, fields.layout, fields.choice) !== this.savedFingerprintNow(),
     put: (taken) => this.putTakenIn(this.engine!, taken),
+    keepOutside: async (id) => {
+      try {
+        await this.deps.backend.snapshotMap(id);
+        return true;
+      } catch {
+        this.versionOwed = id;
+        return false;
+      }
+    },
     saveNow: () => this.saveNow(),
   });
   constructor(private readonly deps: HostDeps) {
@@ -599,6 +614,28 @@ export class DocumentHost {
     return id !== undefined && this.saves.heldInVersion(id);
   }
 
+  /**
+   * As the window closes, after `flush`: edits that no save got into the map's file (it cannot be
+   * written) are kept as a version, held until a save of the map gets through. "saved" when the file
+   * holds what the engine does or the edits are held in a version already, "kept" when a version
+   * was kept now, "lost" when none could be.
+   */
+  keepEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
+    return this.lane.run(async () => {
+      const engine = this.engine;
+      const open = this.state.openMap;
+      if (!engine || !open || this.editsHeldInVersion) return "saved";
+      const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
+      mindMap.bmapTheme = this.currentChoice();
+      const root = (mindMap.root as NodeRecord | undefined) ?? null;
+      if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
+        return "saved";
+      const title = titleFromRootText(root?.data?.text, open.title);
+      const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
+      return kept === true ? "kept" : "lost";
+    });
+  }
+
   /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */
   startWaitingSave(): void {
     this.unloading = true;
@@ -754,10 +791,22 @@ export class DocumentHost {
     }
     this.set({ saveState: "saving" });
     await this.pauseSave();
-    // What an outside program wrote would leave the file with this save: the file is kept first.
+    // What an outside program wrote would leave the file with this save (a conflict overruled, its
+    // change undone): the file is kept as a version first. Until that is on disk nothing is written
+    // over it, and the save fails and is tried again as on a full disk.
     let keptOutside = false;
-    if (this.outsideChangeUndone(engine)) {
-      keptOutside = (await this.deps.backend.snapshotMap(open.id).catch(() => false)) === true;
+    const conflict = this.versionOwed === open.id;
+    const undone = this.outsideChangeUndone(engine);
+    if (conflict || undone) {
+      let kept: unknown;
+      try {
+        kept = await this.deps.backend.snapshotMap(open.id);
+      } catch (e) {
+        return this.saveFailed(open.id, e);
+      }
+      if (this.versionOwed === open.id) this.versionOwed = null;
+      if (conflict) this.deps.toast(OUTSIDE_CONFLICT_TEXT);
+      keptOutside = undone && kept === true;
       if (keptOutside) this.outsideSteps = [];
     }
     let mtime: unknown;
@@ -771,15 +820,7 @@ export class DocumentHost {
         this.savedFingerprint = "";
         return { title, mindMap: content };
       }
-      // Told once; the save is tried again on its own until it succeeds (a disk with room again).
-      const first = this.saves.failed(open.id);
-      this.set({ saveState: "error" });
-      if (first)
-        this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
-          label: "다시 시도",
-          run: () => void this.saveCurrentMap(),
-        });
-      return false;
+      return this.saveFailed(open.id, e);
     }
     this.saves.succeeded();
     this.savedFingerprint = fingerprint;
@@ -821,6 +862,18 @@ export class DocumentHost {
       ),
     });
     return true;
+  }
+
+  /** A save of `id` failed: told once, and tried again on its own until it succeeds (a disk with room again). */
+  private saveFailed(id: string, e: unknown): false {
+    const first = this.saves.failed(id);
+    this.set({ saveState: "error" });
+    if (first)
+      this.deps.toast("저장하지 못했습니다: " + errorText(e), "error", {
+        label: "다시 시도",
+        run: () => void this.saveCurrentMap(),
+      });
+    return false;
   }
 
   // Opening and closing -----------------------------------------------------------------------------
@@ -913,6 +966,7 @@ export class DocumentHost {
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
     this.diskFields = { layout: engine.getLayout(), choice };
     this.outsideSteps = [];
+    this.versionOwed = null;
     const title = doc.title ?? id;
     this.set({
       openMap: { id, title },

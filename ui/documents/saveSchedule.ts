@@ -37,6 +37,9 @@ export const HELD_BACK_TEXT =
 export const HELD_AT_CLOSE_TEXT =
   "에이전트가 이 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
 
+/** Said as the window closes with the user's edits in a version only: the map's file cannot be written. */
+export const KEPT_AT_CLOSE_TEXT = "저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+
 export type SaveState = "saved" | "saving" | "error";
 
 /** What a save refused over an outside write would have written. */

@@ -1,7 +1,8 @@
 // Taking in what another program wrote to the open map: the changed file is read, merged with the
 // user's edits not yet saved (by node uid, and the map's layout and theme choice field by field),
 // and put into the engine as one undoable step. Where both sides changed the same thing the user's
-// value stays, and the other side's file is kept as a version first; the user is told either way.
+// value stays, and the other side's file is kept as a version before any save writes over it; the
+// user is told either way, of a conflict only once that version is on disk.
 import type { ToastKind } from "../app/ui/toast";
 import { isObject } from "../app/settings/settings";
 import { readThemeChoice, type MapThemeChoice } from "../editor/themes/mapThemes";
@@ -71,7 +72,7 @@ export interface TakenIn {
 export interface TakeInHost {
   engine(): MindMap | null;
   openId(): string | null;
-  backend(): Pick<HostBackend, "loadMap" | "snapshotMap">;
+  backend(): Pick<HostBackend, "loadMap">;
   toast(text: string, kind?: ToastKind): void;
   disk(): DiskState;
   /** The file's time is no longer known: the next save writes without a base. */
@@ -84,6 +85,11 @@ export interface TakeInHost {
   unsaved(mine: NodeRecord, fields: MapFields): boolean;
   /** Puts a merged map into the engine as one undoable step taking in an outside change. */
   put(taken: TakenIn): void;
+  /**
+   * The file just taken in holds what the merged map overrules: it is kept as a version now. True
+   * when it is on disk; else no save writes over the file before it is, and the user is told then.
+   */
+  keepOutside(id: string): Promise<boolean>;
   saveNow(): Promise<boolean>;
 }
 
@@ -107,19 +113,17 @@ export class OutsideChanges {
     if (typeof doc.mtime === "number" && doc.mtime === host.disk().mtime && this.holdsFile(doc)) return;
     const took = this.takeIn(engine, doc);
     if (!took) return;
-    host.toast(took.conflicts > 0 ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT);
+    // A conflict is told once the outside file is on disk as a version (else by the save that keeps it).
+    if (took.conflicts === 0) host.toast(OUTSIDE_CHANGE_TEXT);
+    else if (await host.keepOutside(id)) host.toast(OUTSIDE_CONFLICT_TEXT);
     if (!took.unsaved) return;
-    if (took.conflicts > 0)
-      await host
-        .backend()
-        .snapshotMap(id)
-        .catch(() => false);
     await host.saveNow();
   }
 
   /**
    * Reads the file a save was refused over and takes it in under the user's edits. Answers the
-   * number of conflicts (the outside file is then kept as a version first), "unreadable" when no map
+   * number of conflicts (the outside file is then kept as a version; when it cannot be yet, 0, and
+   * the next write keeps it first), "unreadable" when no map
    * can be taken from the file (the next save writes over it; the back end keeps it as a version)
    * and "gone" when the map closed.
    */
@@ -139,11 +143,8 @@ export class OutsideChanges {
       host.forgetDiskTime();
       return "unreadable";
     }
-    if (took.conflicts > 0)
-      await host
-        .backend()
-        .snapshotMap(id)
-        .catch(() => false);
+    // Conflicts whose outside side could not be kept yet are told by the save that keeps it.
+    if (took.conflicts > 0 && !(await host.keepOutside(id))) return 0;
     return took.conflicts;
   }
 

@@ -11,7 +11,7 @@ export interface TitleBarProps {
   title: string | null;
   /** The document controls beside the window buttons. */
   controls?: ReactNode;
-  beforeClose: () => Promise<void>;
+  beforeClose: () => Promise<boolean | void>;
 }
 
 export function TitleBar({ tabs, title, controls, beforeClose }: TitleBarProps) {

@@ -26,6 +26,13 @@ describe("closeAfter", () => {
     expect(close).toHaveBeenCalledOnce();
   });
 
+  it("keeps the window when the page answers that it asks the user first", async () => {
+    const close = vi.fn(async () => null);
+    await closeAfter(async () => false, close);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(close).not.toHaveBeenCalled();
+  });
+
   it("keeps the window when the save failed", async () => {
     const close = vi.fn(async () => null);
     await closeAfter(() => Promise.reject(new Error("disk full")), close);

@@ -7,11 +7,12 @@ import { Icon } from "../ui/icons";
 export const CLOSE_WAIT_MS = 3000;
 
 /**
- * Waits for `beforeClose` (at most `waitMs`), then closes. When `beforeClose` fails the window stays
- * open: the failure has been reported and the unsaved edit is still on screen.
+ * Waits for `beforeClose` (at most `waitMs`), then closes. When `beforeClose` fails or answers false
+ * the window stays open: the failure has been reported, or the user is asked, and the unsaved edit is
+ * still on screen.
  */
 export async function closeAfter(
-  beforeClose: () => Promise<void>,
+  beforeClose: () => Promise<boolean | void>,
   close: () => Promise<unknown>,
   waitMs = CLOSE_WAIT_MS,
 ): Promise<void> {
@@ -20,7 +21,7 @@ export async function closeAfter(
     timer = setTimeout(resolve, waitMs);
   });
   try {
-    await Promise.race([beforeClose(), timeout]);
+    if ((await Promise.race([beforeClose(), timeout])) === false) return;
   } catch {
     return;
   } finally {
@@ -29,7 +30,7 @@ export async function closeAfter(
   await close();
 }
 
-export function WindowControls({ beforeClose }: { beforeClose: () => Promise<void> }) {
+export function WindowControls({ beforeClose }: { beforeClose: () => Promise<boolean | void> }) {
   const [maximized, setMaximized] = useState(false);
   useEffect(() => {
     if (!isDesktop) return;

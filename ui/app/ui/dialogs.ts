@@ -13,7 +13,8 @@ export type DialogId =
   | "versions"
   | "replace"
   | "saveTpl"
-  | "onboard";
+  | "onboard"
+  | "closeUnkept";
 
 let current: DialogId | null = null;
 const listeners = new Set<() => void>();
