@@ -108,3 +108,93 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
     await editor.close();
   }
 });
+
+test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
+  const sandbox = makeSandbox();
+  const left = "M1";
+  const other = "M2";
+  writeMapFile(sandbox.dirs.docs, left, {
+    layout: "mindMap",
+    root: node(left, "root", [node("가지1", "b1"), node("가지2", "b2")]),
+  });
+  writeMapFile(sandbox.dirs.docs, other, {
+    layout: "mindMap",
+    root: node(other, "root2", [node("다른", "o1")]),
+  });
+  const path = join(sandbox.dirs.docs, `${left}.bmap`);
+  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+  const editor = await startEditor({ args: ["--open", path], sandbox });
+  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
+  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  let writing = true;
+  let writes = 0;
+  let loop = Promise.resolve();
+  const openId = () => editor.exec(`return window.__bmDocs.snapshot.openMap?.id ?? null;`);
+  const clickRow = async (id) => {
+    const row = await editor.find(`.map-row[data-map-id="${id}"]`);
+    await editor.click(Object.values(row)[0]);
+    await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
+      timeout: 20000,
+    });
+  };
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
+    await agent.connect(transport);
+    await editor.exec(`window.__told = [];
+      new MutationObserver(() => {
+        for (const line of document.body.innerText.split("\\n"))
+          if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    // The agent rewrites another topic of M1 as fast as its replies come.
+    loop = (async () => {
+      while (writing) {
+        const reply = await agent.callTool({
+          name: "update_node",
+          arguments: { map_id: left, node_id: "b2", text: `에이전트 ${writes++}` },
+        });
+        assert.ok(!reply.isError, JSON.stringify(reply));
+      }
+    })();
+    await until(() => writes > 20, "the agent writing");
+    await editor.exec(
+      `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), "userEdit");`,
+    );
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+      timeout: 20000,
+    });
+    assert.match(
+      await editor.exec(`return document.querySelector(".save-state")?.textContent ?? "";`),
+      /저장 중…/,
+    );
+    // The user opens M2 from the map list; the agent goes on for 4 s more, then stops.
+    await clickRow(other);
+    const switched = Date.now();
+    await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
+    writing = false;
+    await loop;
+    const last = `에이전트 ${writes - 1}`;
+    // M1's file takes the edit in the background, over the agent's last write.
+    await until(
+      () => {
+        const kids = fileRoot().children.map((c) => c.data.text);
+        return kids[0] === "userEdit" && kids[1] === last;
+      },
+      "M1's file holding the user's edit and the agent's last text",
+      30000,
+    );
+    assert.equal(await openId(), other);
+    // Opening M1 again shows it.
+    await clickRow(left);
+    await editor.waitFor(
+      `const kids = window.__mm.getData().children.map((c) => c.data.text);
+       return kids[0] === "userEdit" && kids[1] === ${JSON.stringify(last)};`,
+      { timeout: 10000 },
+    );
+  } finally {
+    writing = false;
+    await loop.catch(() => undefined);
+    await agent.close();
+    await editor.close();
+  }
+});

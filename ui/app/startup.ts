@@ -1,7 +1,7 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
-import { DocumentHost, HELD_AT_CLOSE_TEXT } from "../documents/DocumentHost";
+import { DocumentHost, HELD_AT_CLOSE_TEXT, heldLeftAtCloseText } from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -66,7 +66,8 @@ export const session = {
 
 /**
  * Resolves once any waiting or running save is done, or after about three seconds. Edits that
- * another program's writes kept out of the file are in a version, which the window says before it goes.
+ * another program's writes kept out of the file (of the open map or of one left earlier) are in a
+ * version, which the window says before it goes.
  */
 export function beforeClose(timeoutMs = CLOSE_WAIT_MS): Promise<void> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -75,8 +76,11 @@ export function beforeClose(timeoutMs = CLOSE_WAIT_MS): Promise<void> {
     .flush()
     .catch(() => undefined)
     .then(async () => {
-      if (!host.editsHeldInVersion) return;
-      showToast(HELD_AT_CLOSE_TEXT, "error");
+      // Maps left earlier whose saves still wait are named, the open one with them.
+      const open = host.editsHeldInVersion ? [host.snapshot.openMap?.title ?? ""] : [];
+      const left = host.leftHeldInVersion;
+      if (open.length === 0 && left.length === 0) return;
+      showToast(left.length === 0 ? HELD_AT_CLOSE_TEXT : heldLeftAtCloseText([...open, ...left]), "error");
       await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));
     });
   return Promise.race([flushed, limit]).finally(() => clearTimeout(timer));
