@@ -146,12 +146,12 @@ test("a save held back when the user opens another map goes on for its map until
         for (const line of document.body.innerText.split("\\n"))
           if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
       }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
-    // The agent rewrites another topic of M1 as fast as its replies come.
+    // The agent rewrites 가지1 of M1 as fast as its replies come.
     loop = (async () => {
       while (writing) {
         const reply = await agent.callTool({
           name: "update_node",
-          arguments: { map_id: left, node_id: "b2", text: `에이전트 ${writes++}` },
+          arguments: { map_id: left, node_id: "b1", text: `에이전트 ${writes++}` },
         });
         assert.ok(!reply.isError, JSON.stringify(reply));
       }
@@ -163,34 +163,36 @@ test("a save held back when the user opens another map goes on for its map until
     await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
       timeout: 20000,
     });
-    assert.match(
-      await editor.exec(`return document.querySelector(".save-state")?.textContent ?? "";`),
-      /저장 중…/,
-    );
+    await editor.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장 중…");`);
     // The user opens M2 from the map list; the agent goes on for 4 s more, then stops.
     await clickRow(other);
     const switched = Date.now();
     await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
     writing = false;
     await loop;
-    const last = `에이전트 ${writes - 1}`;
-    // M1's file takes the edit in the background, over the agent's last write.
+    // M1's file takes the user's edit in the background, over the agent's writes; the agent's
+    // last text, which it overrules, is kept as a version.
     await until(
-      () => {
-        const kids = fileRoot().children.map((c) => c.data.text);
-        return kids[0] === "userEdit" && kids[1] === last;
-      },
-      "M1's file holding the user's edit and the agent's last text",
+      () => fileRoot().children[0].data.text === "userEdit",
+      "M1's file holding the user's edit",
       30000,
+    );
+    assert.equal(fileRoot().children[1].data.text, "가지2");
+    const last = `에이전트 ${writes - 1}`;
+    const versions = join(sandbox.dirs.docs, ".버전", left);
+    const kept = readdirSync(versions)
+      .filter((f) => f.endsWith(".bmap"))
+      .map((f) => readFileSync(join(versions, f), "utf8"));
+    assert.ok(
+      kept.some((v) => v.includes(`"${last}"`)),
+      "the agent's last text is in a version",
     );
     assert.equal(await openId(), other);
     // Opening M1 again shows it.
     await clickRow(left);
-    await editor.waitFor(
-      `const kids = window.__mm.getData().children.map((c) => c.data.text);
-       return kids[0] === "userEdit" && kids[1] === ${JSON.stringify(last)};`,
-      { timeout: 10000 },
-    );
+    await editor.waitFor(`return window.__mm.getData().children[0].data.text === "userEdit";`, {
+      timeout: 10000,
+    });
   } finally {
     writing = false;
     await loop.catch(() => undefined);

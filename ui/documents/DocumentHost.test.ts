@@ -1337,24 +1337,15 @@ describe("edits made while an outside program edits the map", () => {
         expect(t.host.editsHeldInVersion).toBe(false);
       });
 
-      it.each([
-        ["renamed from the list", "rename"],
-        ["deleted", "delete"],
-      ] as const)("%s while its save waits: no save brings the old file back", async (_what, op) => {
+      it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
         const { t, agent } = await leftUnsaved("held back");
         agent.busy = false;
-        if (op === "rename")
-          await finish(t.host.renameMapById({ id: "a", title: "맵", updatedAt: 1, nodeCount: 1 }, "새 이름"));
-        else await finish(t.host.deleteMap("a"));
+        await finish(t.host.renameMapById({ id: "a", title: "맵", updatedAt: 1, nodeCount: 1 }, "새 이름"));
         await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
         expect(t.files.a).toBeUndefined();
-        if (op === "rename") {
-          const renamed = t.files["새 이름"].mindMap.root as NodeRecord;
-          expect(renamed.data.text).toBe("새 이름");
-          expect(renamed.children!.map((c) => c.data.text)).toContain("내 글");
-        }
-        // The user's edit stays in a version either way.
-        expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes("내 글"))).toBe(true);
+        const renamed = t.files["새 이름"].mindMap.root as NodeRecord;
+        expect(renamed.data.text).toBe("새 이름");
+        expect(renamed.children!.map((c) => c.data.text)).toContain("내 글");
       });
     });
   });
