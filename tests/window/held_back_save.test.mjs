@@ -109,33 +109,43 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
   }
 });
 
-test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
+const LEFT = "M1";
+const OTHER = "M2";
+
+/**
+ * M1 open with the user's "userEdit" on 가지1, its save held back by a real agent rewriting 가지1 as
+ * fast as its replies come; then M2 opened by a click on its row in the map list.
+ */
+async function leaveHeldMap() {
   const sandbox = makeSandbox();
-  const left = "M1";
-  const other = "M2";
-  writeMapFile(sandbox.dirs.docs, left, {
+  writeMapFile(sandbox.dirs.docs, LEFT, {
     layout: "mindMap",
-    root: node(left, "root", [node("가지1", "b1"), node("가지2", "b2")]),
+    root: node(LEFT, "root", [node("가지1", "b1"), node("가지2", "b2")]),
   });
-  writeMapFile(sandbox.dirs.docs, other, {
+  writeMapFile(sandbox.dirs.docs, OTHER, {
     layout: "mindMap",
-    root: node(other, "root2", [node("다른", "o1")]),
+    root: node(OTHER, "root2", [node("다른", "o1")]),
   });
-  const path = join(sandbox.dirs.docs, `${left}.bmap`);
-  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+  const path = join(sandbox.dirs.docs, `${LEFT}.bmap`);
   const editor = await startEditor({ args: ["--open", path], sandbox });
   const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
   const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
-  let writing = true;
-  let writes = 0;
-  let loop = Promise.resolve();
-  const openId = () => editor.exec(`return window.__bmDocs.snapshot.openMap?.id ?? null;`);
+  const run = { writing: true, writes: 0, loop: Promise.resolve() };
   const clickRow = async (id) => {
     const row = await editor.find(`.map-row[data-map-id="${id}"]`);
     await editor.click(Object.values(row)[0]);
     await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
       timeout: 20000,
     });
+  };
+  const stop = async () => {
+    run.writing = false;
+    await run.loop.catch(() => undefined);
+  };
+  const close = async () => {
+    await stop();
+    await agent.close();
+    await editor.close();
   };
   try {
     await editor.settled();
@@ -146,17 +156,16 @@ test("a save held back when the user opens another map goes on for its map until
         for (const line of document.body.innerText.split("\\n"))
           if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
       }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
-    // The agent rewrites 가지1 of M1 as fast as its replies come.
-    loop = (async () => {
-      while (writing) {
+    run.loop = (async () => {
+      while (run.writing) {
         const reply = await agent.callTool({
           name: "update_node",
-          arguments: { map_id: left, node_id: "b1", text: `에이전트 ${writes++}` },
+          arguments: { map_id: LEFT, node_id: "b1", text: `에이전트 ${run.writes++}` },
         });
         assert.ok(!reply.isError, JSON.stringify(reply));
       }
     })();
-    await until(() => writes > 20, "the agent writing");
+    await until(() => run.writes > 20, "the agent writing");
     await editor.exec(
       `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), "userEdit");`,
     );
@@ -164,12 +173,22 @@ test("a save held back when the user opens another map goes on for its map until
       timeout: 20000,
     });
     await editor.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장 중…");`);
-    // The user opens M2 from the map list; the agent goes on for 4 s more, then stops.
-    await clickRow(other);
+    await clickRow(OTHER);
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+  return { editor, sandbox, run, clickRow, stop, close, fileRoot };
+}
+
+test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
+  const { editor, sandbox, run, clickRow, stop, close, fileRoot } = await leaveHeldMap();
+  try {
+    // The agent goes on for 4 s after the switch, then stops.
     const switched = Date.now();
     await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
-    writing = false;
-    await loop;
+    await stop();
     // M1's file takes the user's edit in the background, over the agent's writes; the agent's
     // last text, which it overrules, is kept as a version.
     await until(
@@ -178,25 +197,48 @@ test("a save held back when the user opens another map goes on for its map until
       30000,
     );
     assert.equal(fileRoot().children[1].data.text, "가지2");
-    const last = `에이전트 ${writes - 1}`;
-    const versions = join(sandbox.dirs.docs, ".버전", left);
+    const last = `"에이전트 ${run.writes - 1}"`;
+    const versions = join(sandbox.dirs.docs, ".버전", LEFT);
     const kept = readdirSync(versions)
       .filter((f) => f.endsWith(".bmap"))
       .map((f) => readFileSync(join(versions, f), "utf8"));
     assert.ok(
-      kept.some((v) => v.includes(`"${last}"`)),
+      kept.some((v) => v.includes(last)),
       "the agent's last text is in a version",
     );
-    assert.equal(await openId(), other);
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap?.id;`), OTHER);
     // Opening M1 again shows it.
-    await clickRow(left);
+    await clickRow(LEFT);
     await editor.waitFor(`return window.__mm.getData().children[0].data.text === "userEdit";`, {
       timeout: 10000,
     });
   } finally {
-    writing = false;
-    await loop.catch(() => undefined);
-    await agent.close();
-    await editor.close();
+    await close();
+  }
+});
+
+test("closing the window while the save of a map left waits names that map, whose edit stays in a version", async () => {
+  const { editor, sandbox, close, fileRoot } = await leaveHeldMap();
+  try {
+    // The save of M1 still waits.
+    assert.notEqual(fileRoot().children[0].data.text, "userEdit");
+    const closeButton = await editor.find(".win-btn.close");
+    await editor.click(Object.values(closeButton)[0]);
+    const told = `에이전트가 '${LEFT}' 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다`;
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(told)}));`, {
+      timeout: 8000,
+    });
+    await editor.waitForEditorExit({ timeout: 15000 });
+    // The edit is in a version (the held one; a last try that got through meanwhile releases it).
+    const versions = join(sandbox.dirs.docs, ".버전", LEFT);
+    const kept = readdirSync(versions)
+      .filter((f) => f.endsWith(".bmap"))
+      .map((f) => readFileSync(join(versions, f), "utf8"));
+    assert.ok(
+      kept.some((v) => v.includes('"userEdit"')),
+      "the user's edit is in a version",
+    );
+  } finally {
+    await close();
   }
 });
