@@ -114,9 +114,10 @@ const OTHER = "M2";
 
 /**
  * M1 open with the user's "userEdit" on 가지1, its save held back by a real agent rewriting 가지1 as
- * fast as its replies come; then M2 opened by a click on its row in the map list.
+ * fast as its replies come (each try then overrules the agent's text); then M2 opened by a click on
+ * its row in the map list, the agent going on with `thenTopic`.
  */
-async function leaveHeldMap() {
+async function leaveHeldMap(thenTopic) {
   const sandbox = makeSandbox();
   writeMapFile(sandbox.dirs.docs, LEFT, {
     layout: "mindMap",
@@ -130,7 +131,8 @@ async function leaveHeldMap() {
   const editor = await startEditor({ args: ["--open", path], sandbox });
   const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
   const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
-  const run = { writing: true, writes: 0, loop: Promise.resolve() };
+  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+  const run = { writing: true, writes: 0, topic: "b1", lastOfB1: "", loop: Promise.resolve() };
   const clickRow = async (id) => {
     const row = await editor.find(`.map-row[data-map-id="${id}"]`);
     await editor.click(Object.values(row)[0]);
@@ -158,11 +160,13 @@ async function leaveHeldMap() {
       }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
     run.loop = (async () => {
       while (run.writing) {
+        const [topic, text] = [run.topic, `에이전트 ${run.writes++}`];
         const reply = await agent.callTool({
           name: "update_node",
-          arguments: { map_id: LEFT, node_id: "b1", text: `에이전트 ${run.writes++}` },
+          arguments: { map_id: LEFT, node_id: topic, text },
         });
         assert.ok(!reply.isError, JSON.stringify(reply));
+        if (topic === "b1") run.lastOfB1 = text;
       }
     })();
     await until(() => run.writes > 20, "the agent writing");
@@ -174,38 +178,36 @@ async function leaveHeldMap() {
     });
     await editor.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장 중…");`);
     await clickRow(OTHER);
+    run.topic = thenTopic;
+    // The save of M1 still waits.
+    assert.notEqual(fileRoot().children[0].data.text, "userEdit");
   } catch (e) {
     await close();
     throw e;
   }
-  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
   return { editor, sandbox, run, clickRow, stop, close, fileRoot };
 }
 
 test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
-  const { editor, sandbox, run, clickRow, stop, close, fileRoot } = await leaveHeldMap();
+  const { editor, sandbox, run, clickRow, stop, close, fileRoot } = await leaveHeldMap("b2");
   try {
     // The agent goes on for 4 s after the switch, then stops.
     const switched = Date.now();
     await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
     await stop();
-    // M1's file takes the user's edit in the background, over the agent's writes; the agent's
-    // last text, which it overrules, is kept as a version.
+    // M1's file takes the user's edit in the background, over the agent's writes, every one of
+    // which stays: its last text of 가지2, and of 가지1, which the user's overrules, in a version.
     await until(
       () => fileRoot().children[0].data.text === "userEdit",
       "M1's file holding the user's edit",
       30000,
     );
-    assert.equal(fileRoot().children[1].data.text, "가지2");
-    const last = `"에이전트 ${run.writes - 1}"`;
+    assert.equal(fileRoot().children[1].data.text, `에이전트 ${run.writes - 1}`);
     const versions = join(sandbox.dirs.docs, ".버전", LEFT);
     const kept = readdirSync(versions)
       .filter((f) => f.endsWith(".bmap"))
-      .map((f) => readFileSync(join(versions, f), "utf8"));
-    assert.ok(
-      kept.some((v) => v.includes(last)),
-      "the agent's last text is in a version",
-    );
+      .map((f) => JSON.parse(readFileSync(join(versions, f), "utf8")).mindMap.root.children[0].data.text);
+    assert.ok(kept.includes(run.lastOfB1), `a version holds ${run.lastOfB1}`);
     assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap?.id;`), OTHER);
     // Opening M1 again shows it.
     await clickRow(LEFT);
@@ -218,10 +220,8 @@ test("a save held back when the user opens another map goes on for its map until
 });
 
 test("closing the window while the save of a map left waits names that map, whose edit stays in a version", async () => {
-  const { editor, sandbox, close, fileRoot } = await leaveHeldMap();
+  const { editor, sandbox, close } = await leaveHeldMap("b1");
   try {
-    // The save of M1 still waits.
-    assert.notEqual(fileRoot().children[0].data.text, "userEdit");
     const closeButton = await editor.find(".win-btn.close");
     await editor.click(Object.values(closeButton)[0]);
     const told = `에이전트가 '${LEFT}' 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다`;
