@@ -108,3 +108,137 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
     await editor.close();
   }
 });
+
+const LEFT = "M1";
+const OTHER = "M2";
+
+/**
+ * M1 open with the user's "userEdit" on 가지1, its save held back by a real agent rewriting 가지1 as
+ * fast as its replies come (each try then overrules the agent's text); then M2 opened by a click on
+ * its row in the map list, the agent going on with `thenTopic`.
+ */
+async function leaveHeldMap(thenTopic) {
+  const sandbox = makeSandbox();
+  writeMapFile(sandbox.dirs.docs, LEFT, {
+    layout: "mindMap",
+    root: node(LEFT, "root", [node("가지1", "b1"), node("가지2", "b2")]),
+  });
+  writeMapFile(sandbox.dirs.docs, OTHER, {
+    layout: "mindMap",
+    root: node(OTHER, "root2", [node("다른", "o1")]),
+  });
+  const path = join(sandbox.dirs.docs, `${LEFT}.bmap`);
+  const editor = await startEditor({ args: ["--open", path], sandbox });
+  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
+  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+  const run = { writing: true, writes: 0, topic: "b1", lastOfB1: "", loop: Promise.resolve() };
+  const clickRow = async (id) => {
+    const row = await editor.find(`.map-row[data-map-id="${id}"]`);
+    await editor.click(Object.values(row)[0]);
+    await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
+      timeout: 20000,
+    });
+  };
+  const stop = async () => {
+    run.writing = false;
+    await run.loop.catch(() => undefined);
+  };
+  const close = async () => {
+    await stop();
+    await agent.close();
+    await editor.close();
+  };
+  try {
+    await editor.settled();
+    await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
+    await agent.connect(transport);
+    await editor.exec(`window.__told = [];
+      new MutationObserver(() => {
+        for (const line of document.body.innerText.split("\\n"))
+          if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    run.loop = (async () => {
+      while (run.writing) {
+        const [topic, text] = [run.topic, `에이전트 ${run.writes++}`];
+        const reply = await agent.callTool({
+          name: "update_node",
+          arguments: { map_id: LEFT, node_id: topic, text },
+        });
+        assert.ok(!reply.isError, JSON.stringify(reply));
+        if (topic === "b1") run.lastOfB1 = text;
+      }
+    })();
+    await until(() => run.writes > 20, "the agent writing");
+    await editor.exec(
+      `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), "userEdit");`,
+    );
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+      timeout: 20000,
+    });
+    await editor.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장 중…");`);
+    await clickRow(OTHER);
+    run.topic = thenTopic;
+    // The save of M1 still waits.
+    assert.notEqual(fileRoot().children[0].data.text, "userEdit");
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  return { editor, sandbox, run, clickRow, stop, close, fileRoot };
+}
+
+test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
+  const { editor, sandbox, run, clickRow, stop, close, fileRoot } = await leaveHeldMap("b2");
+  try {
+    // The agent goes on for 4 s after the switch, then stops.
+    const switched = Date.now();
+    await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
+    await stop();
+    // M1's file takes the user's edit in the background, over the agent's writes, every one of
+    // which stays: its last text of 가지2, and of 가지1, which the user's overrules, in a version.
+    await until(
+      () => fileRoot().children[0].data.text === "userEdit",
+      "M1's file holding the user's edit",
+      30000,
+    );
+    assert.equal(fileRoot().children[1].data.text, `에이전트 ${run.writes - 1}`);
+    const versions = join(sandbox.dirs.docs, ".버전", LEFT);
+    const kept = readdirSync(versions)
+      .filter((f) => f.endsWith(".bmap"))
+      .map((f) => JSON.parse(readFileSync(join(versions, f), "utf8")).mindMap.root.children[0].data.text);
+    assert.ok(kept.includes(run.lastOfB1), `a version holds ${run.lastOfB1}`);
+    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.openMap?.id;`), OTHER);
+    // Opening M1 again shows it.
+    await clickRow(LEFT);
+    await editor.waitFor(`return window.__mm.getData().children[0].data.text === "userEdit";`, {
+      timeout: 10000,
+    });
+  } finally {
+    await close();
+  }
+});
+
+test("closing the window while the save of a map left waits names that map, whose edit stays in a version", async () => {
+  const { editor, sandbox, close } = await leaveHeldMap("b1");
+  try {
+    const closeButton = await editor.find(".win-btn.close");
+    await editor.click(Object.values(closeButton)[0]);
+    const told = `에이전트가 '${LEFT}' 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다`;
+    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(told)}));`, {
+      timeout: 8000,
+    });
+    await editor.waitForEditorExit({ timeout: 15000 });
+    // The edit is in a version (the held one; a last try that got through meanwhile releases it).
+    const versions = join(sandbox.dirs.docs, ".버전", LEFT);
+    const kept = readdirSync(versions)
+      .filter((f) => f.endsWith(".bmap"))
+      .map((f) => readFileSync(join(versions, f), "utf8"));
+    assert.ok(
+      kept.some((v) => v.includes('"userEdit"')),
+      "the user's edit is in a version",
+    );
+  } finally {
+    await close();
+  }
+});

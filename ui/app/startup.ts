@@ -1,7 +1,12 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
-import { DocumentHost, HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT } from "../documents/DocumentHost";
+import {
+  DocumentHost,
+  HELD_AT_CLOSE_TEXT,
+  KEPT_AT_CLOSE_TEXT,
+  heldLeftAtCloseText,
+} from "../documents/DocumentHost";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -66,9 +71,10 @@ export const session = {
 
 /**
  * Resolves once any waiting or running save is done, or after about three seconds: true when the
- * window may go. Edits that no save got into the file are in a version, which the window says before
- * it goes; where no version could be written either, the user is asked (`mayAsk`, false for a close
- * nobody waits at, as a logout's) and the window stays: false.
+ * window may go. Edits that no save got into a file (of the open map or of one left earlier) are in
+ * a version, which the window says before it goes; where no version could be written either, the
+ * user is asked (`mayAsk`, false for a close nobody waits at, as a logout's) and the window stays:
+ * false.
  */
 export function beforeClose(timeoutMs = CLOSE_WAIT_MS, mayAsk = true): Promise<boolean> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -82,13 +88,20 @@ export function beforeClose(timeoutMs = CLOSE_WAIT_MS, mayAsk = true): Promise<b
     .flush()
     .catch(() => undefined)
     .then(async () => {
-      if (host.editsHeldInVersion) return told(HELD_AT_CLOSE_TEXT);
+      // Held back by another program's writes (read before the close keeps failing saves' edits).
+      // Maps left earlier whose saves still wait are named, the open one with them.
+      const open = host.editsHeldInVersion ? [host.snapshot.openMap?.title ?? ""] : [];
+      const left = host.leftHeldInVersion;
       const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
-      if (kept === "saved") return true;
+      if (kept === "lost") {
+        if (!mayAsk) return true;
+        dialogs.open("closeUnkept");
+        return false;
+      }
+      if (left.length) return told(heldLeftAtCloseText([...open, ...left]));
+      if (open.length) return told(HELD_AT_CLOSE_TEXT);
       if (kept === "kept") return told(KEPT_AT_CLOSE_TEXT);
-      if (!mayAsk) return true;
-      dialogs.open("closeUnkept");
-      return false;
+      return true;
     });
   return Promise.race([flushed, limit]).finally(() => clearTimeout(timer));
 }

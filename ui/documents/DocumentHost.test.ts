@@ -1377,6 +1377,106 @@ describe("edits made while an outside program edits the map", () => {
       expect(fileKids(t)).toEqual(["내 글"]);
       expect(t.host.editsHeldInVersion).toBe(false);
     });
+
+    describe("a map left while its save does not get through", () => {
+      /**
+       * Map "a" open with the user's text on x, its save held back by an agent that, before every
+       * read of the page's, adds a node and writes x's text over the user's (or failing: a full
+       * disk); then map "b" opened. Answers the test and the agent's switch.
+       */
+      async function leftUnsaved(how: "held back" | "failing") {
+        const t = await openedAt(500);
+        t.files.b = doc("b", "다른 맵");
+        const agentKids: Array<[string, string]> = [["x", "가"]];
+        const agent = { busy: how === "held back", writes: 0 };
+        const load = t.backend.loadMap;
+        t.backend.loadMap = async (id) => {
+          const read = await load(id);
+          if (agent.busy && id === "a") {
+            agentKids[0] = ["x", `에이전트 ${++agent.writes}`];
+            agentKids.push([`a${agent.writes}`, `추가 ${agent.writes}`]);
+            agentWrites(t, agentKids, 900 + agent.writes);
+          }
+          return read;
+        };
+        if (how === "failing") t.failing.add("save_map");
+        setText("x", "내 글");
+        if (how === "held back") agentWrites(t, agentKids, 900);
+        for (
+          let i = 0;
+          i < 200 && !t.toasts.includes(HELD_BACK_TEXT) && t.host.snapshot.saveState !== "error";
+          i++
+        )
+          await vi.advanceTimersByTimeAsync(20);
+        expect(fileKids(t)).not.toContain("내 글");
+        await finish(t.host.openMap("b"));
+        expect(t.host.snapshot.openMap?.id).toBe("b");
+        const agentTexts = () => agentKids.slice(1).map(([, text]) => text);
+        return { t, agent, agentTexts };
+      }
+
+      it.each([["held back"], ["failing"]] as const)(
+        "%s: goes on being saved with no engine for it, until its file holds the user's edit over every write of the agent's",
+        async (how) => {
+          const { t, agent, agentTexts } = await leftUnsaved(how);
+          const triesBefore = saves(t.calls).length;
+          // The agent goes on for a while after the switch; the edits wait in a version meanwhile.
+          await vi.advanceTimersByTimeAsync(4000);
+          expect(fileKids(t)).not.toContain("내 글");
+          if (how === "held back") {
+            expect(saves(t.calls).length).toBeGreaterThan(triesBefore);
+            expect(t.host.leftHeldInVersion).toEqual(["맵"]);
+          }
+          agent.busy = false;
+          t.failing.delete("save_map");
+          for (let i = 0; i < 400 && !fileKids(t).includes("내 글"); i++)
+            await vi.advanceTimersByTimeAsync(100);
+          expect(fileKids(t)).toEqual(["내 글", ...agentTexts()]);
+          expect(t.host.leftHeldInVersion).toEqual([]);
+          // Map b stays open and untouched; nothing was saved under its id.
+          expect(t.host.snapshot.openMap?.id).toBe("b");
+          expect(saves(t.calls).filter((c) => c[1] === "b")).toEqual([]);
+          // The agent's text overruled by the user's is in a version.
+          const keptX = t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text);
+          if (how === "held back") expect(keptX.some((x) => x?.startsWith("에이전트"))).toBe(true);
+          // Saved once: no further tries.
+          const tries = saves(t.calls).length;
+          await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
+          expect(saves(t.calls).length).toBe(tries);
+        },
+      );
+
+      it("opened again while its save waits, shows the user's edit over the agent's latest file and saves it", async () => {
+        const { t, agent, agentTexts } = await leftUnsaved("held back");
+        await vi.advanceTimersByTimeAsync(1500);
+        await finish(t.host.openMap("a"));
+        // The file as read, before the agent's write that follows each read.
+        expect(shownKids()).toEqual(["내 글", ...agentTexts().slice(0, -1)]);
+        // Not claimed saved, and the edits are still in a version only (the close says so).
+        expect(t.host.snapshot.saveState).toBe("saving");
+        expect(t.host.editsHeldInVersion).toBe(true);
+        expect(t.host.leftHeldInVersion).toEqual([]);
+        agent.busy = false;
+        for (let i = 0; i < 400 && !fileKids(t).includes("내 글"); i++)
+          await vi.advanceTimersByTimeAsync(100);
+        await settle(t.host);
+        expect(fileKids(t)).toEqual(["내 글", ...agentTexts()]);
+        expect(shownKids()).toEqual(fileKids(t));
+        expect(t.host.snapshot.saveState).toBe("saved");
+        expect(t.host.editsHeldInVersion).toBe(false);
+      });
+
+      it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
+        const { t, agent } = await leftUnsaved("held back");
+        agent.busy = false;
+        await finish(t.host.renameMapById({ id: "a", title: "맵", updatedAt: 1, nodeCount: 1 }, "새 이름"));
+        await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
+        expect(t.files.a).toBeUndefined();
+        const renamed = t.files["새 이름"].mindMap.root as NodeRecord;
+        expect(renamed.data.text).toBe("새 이름");
+        expect(renamed.children!.map((c) => c.data.text)).toContain("내 글");
+      });
+    });
   });
 
   it("a change notice for the file the page itself last read takes nothing in and says nothing", async () => {

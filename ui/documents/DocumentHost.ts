@@ -35,6 +35,7 @@ import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
+import { LeftSaves, layOnto, type Laid } from "./leftSaves";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -55,6 +56,7 @@ export {
   HELD_AT_CLOSE_TEXT,
   HELD_BACK_TEXT,
   KEPT_AT_CLOSE_TEXT,
+  heldLeftAtCloseText,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
@@ -169,6 +171,17 @@ export class DocumentHost {
     report: (saveState) => this.set({ saveState }),
     tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
     toast: (text) => this.deps.toast(text),
+  });
+  /** Saves of maps left while their save was held back or failing, going on in the background. */
+  private readonly left = new LeftSaves({
+    backend: () => this.deps.backend,
+    run: (job) => this.lane.run(job),
+    saved: (id, title, root) =>
+      this.set({
+        mapList: this.state.mapList.map((m) =>
+          m.id === id ? { ...m, title, updatedAt: Date.now(), nodeCount: countNodes(root) } : m,
+        ),
+      }),
   });
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
@@ -615,24 +628,62 @@ export class DocumentHost {
   }
 
   /**
-   * As the window closes, after `flush`: edits that no save got into the map's file (it cannot be
-   * written) are kept as a version, held until a save of the map gets through. "saved" when the file
-   * holds what the engine does or the edits are held in a version already, "kept" when a version
-   * was kept now, "lost" when none could be.
+   * As the window closes, after `flush`: edits that no save got into a map's file (it cannot be
+   * written), of the open map and of maps left whose saves still wait, are kept as versions, held
+   * until a save of the map gets through. "saved" when the files hold what the user made or the
+   * edits are held in versions already, "kept" when a version was kept now, "lost" when one could
+   * not be.
    */
   keepEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
     return this.lane.run(async () => {
-      const engine = this.engine;
-      const open = this.state.openMap;
-      if (!engine || !open || this.editsHeldInVersion) return "saved";
-      const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
-      mindMap.bmapTheme = this.currentChoice();
-      const root = (mindMap.root as NodeRecord | undefined) ?? null;
-      if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
-        return "saved";
-      const title = titleFromRootText(root?.data?.text, open.title);
-      const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
-      return kept === true ? "kept" : "lost";
+      const left = await this.left.keepUnheld();
+      const open = await this.keepOpenEditsAtClose();
+      if (open === "lost" || left === "lost") return "lost";
+      return open === "kept" || left === "kept" ? "kept" : "saved";
+    });
+  }
+
+  private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
+    const engine = this.engine;
+    const open = this.state.openMap;
+    if (!engine || !open || this.editsHeldInVersion) return "saved";
+    const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
+    mindMap.bmapTheme = this.currentChoice();
+    const root = (mindMap.root as NodeRecord | undefined) ?? null;
+    if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
+      return "saved";
+    const title = titleFromRootText(root?.data?.text, open.title);
+    const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
+    return kept === true ? "kept" : "lost";
+  }
+
+  /** The titles of maps left whose latest edits are in a version only, their saves still waiting. */
+  get leftHeldInVersion(): string[] {
+    return this.left.heldTitles;
+  }
+
+  /**
+   * The open map is about to be left (another opens, or it closes): when its last save did not get
+   * through, what is left to save of it (the user's edits laid over the file last read) goes on
+   * being saved in the background.
+   */
+  private leaveOpenMap(): void {
+    const engine = this.engine;
+    const open = this.state.openMap;
+    if (!engine || !open) return;
+    const unsaved = this.saves.leave(open.id);
+    if (!unsaved) return;
+    const { root, ...rest } = engine.getData(true) as unknown as Record<string, unknown>;
+    if (!root) return;
+    const fields = this.mapFields();
+    this.left.leave({
+      id: open.id,
+      title: titleFromRootText((root as NodeRecord).data?.text, open.title),
+      mine: { root: root as NodeRecord, fields, rest },
+      base: { root: this.diskTree, fields: this.diskFields, mtime: this.diskMtime },
+      held: unsaved.held,
+      // A conflict's file not yet kept in a version is kept before anything is written over it.
+      keepFileFirst: this.outsideChangeUndone(engine) || this.versionOwed === open.id,
     });
   }
 
@@ -948,11 +999,17 @@ export class DocumentHost {
       this.deps.toast(new TreeTooDeepError().message, "error");
       return;
     }
-    const nodeCount = countNodes(root);
+    // The map left now goes on being saved without the engine; a map left so earlier opens with
+    // what was left to save of it, laid over its file as it is now, and its save goes on.
+    this.leaveOpenMap();
+    const left = this.left.take(id);
+    const laid: Laid | null = left ? layOnto(left, doc) : null;
+    const shown = laid?.tree ?? left?.mine.root ?? root;
+    const nodeCount = countNodes(shown);
     const performance = nodeCount > PERFORMANCE_NODE_COUNT;
     if (performance !== !!engine.getConfig("openPerformance"))
       engine.updateConfig({ openPerformance: performance });
-    const { choice, layout } = fieldsOfFile(mindMap);
+    const { choice, layout } = laid?.fields ?? left?.mine.fields ?? fieldsOfFile(mindMap);
     this.applyMapTheme(engine, choice, layout);
     engine.setLayout(layout, true);
     engine.view.reset();
@@ -961,12 +1018,20 @@ export class DocumentHost {
     this.putStep = null;
     // The tree read is the engine's to copy and the host's to keep as what the file holds: given its
     // uids first, it matches the engine's copy node for node, and no copy of the map is made for it.
-    const read = isObject(root.data) ? prepareRecords(root) : undefined;
-    this.putTree((e) => e.setData(root));
+    const read = left ? (laid?.theirs ?? undefined) : isObject(root.data) ? prepareRecords(root) : undefined;
+    this.putTree((e) => e.setData(shown), !!left);
     this.tookFromDisk(engine, typeof doc.mtime === "number" ? doc.mtime : null, read);
     this.diskFields = { layout: engine.getLayout(), choice };
     this.outsideSteps = [];
     this.versionOwed = null;
+    if (left) {
+      // What was left is not what the file holds (a file that holds no map is written over).
+      this.diskTree = laid?.theirs ?? null;
+      this.diskFields = laid?.theirFields ?? null;
+      if (!laid) this.diskMtime = null;
+      this.savedFingerprint = "";
+      this.saves.resume(id, left.held);
+    }
     const title = doc.title ?? id;
     this.set({
       openMap: { id, title },
@@ -975,7 +1040,7 @@ export class DocumentHost {
       layout: engine.getLayout(),
       recentIds: withRecent(this.state.recentIds, id),
       nodeCount,
-      saveState: "saved",
+      saveState: left ? "saving" : "saved",
       selectionCount: 0,
       selectionText: "",
     });
@@ -985,6 +1050,14 @@ export class DocumentHost {
     this.lastMapPending = id;
     // Drawn before the page's next frame rather than after it: that frame then shows the map.
     engine.renderer.drawWaitingNow();
+    // The file's change that the user's edits overrule is kept before their save (which waits for
+    // this operation); the notice comes once it is kept.
+    if (left && laid && (laid.conflicts > 0 || left.keepFileFirst)) {
+      const kept = (await this.deps.backend.snapshotMap(id).catch(() => false)) === true;
+      // Not on disk (a full disk): no save writes over the file before it is.
+      if (!kept) this.versionOwed = id;
+      else if (laid.conflicts > 0) this.deps.toast(OUTSIDE_CONFLICT_TEXT);
+    }
   }
 
   /**
@@ -1006,6 +1079,7 @@ export class DocumentHost {
       if (!this.state.openMap) return;
       this.catchUpWithEngine(true);
       if (this.saves.armed) await this.saveNow();
+      this.leaveOpenMap();
       this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
     });
@@ -1023,9 +1097,12 @@ export class DocumentHost {
       if (this.state.openMap) {
         this.catchUpWithEngine(true);
         if (this.saves.armed) await this.saveNow();
+        this.leaveOpenMap();
         this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
+      // No save left behind may write into the next folder.
+      await this.left.forgetAll();
       await apply();
       await this.refreshMapListNow().catch((e) => this.deps.toast(errorText(e), "error"));
     });
@@ -1040,10 +1117,13 @@ export class DocumentHost {
       const isOpen = this.state.openMap?.id === id;
       const armed = isOpen && this.saves.armed;
       if (isOpen) this.clearSaveTimer();
+      // A map left with its save waiting stops being saved: no save brings its file back.
+      const left = await this.left.forget(id);
       try {
         await this.deps.backend.deleteMap(id);
       } catch (e) {
         if (armed) this.scheduleSave();
+        if (left) this.left.leave(left);
         throw e;
       }
       if (this.state.openMap?.id === id) {
@@ -1222,6 +1302,7 @@ export class DocumentHost {
           await this.deps.backend.saveMap(map.id, title, mindMap);
         }
         const newId = await this.deps.backend.renameMap(id, title);
+        this.left.renamed(id, newId, title);
         if (this.state.openMap?.id === id) {
           if (newId !== id) this.set({ openMap: { id: newId, title } });
           await this.learnRenamedFile(newId);

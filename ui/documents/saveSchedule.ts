@@ -40,6 +40,12 @@ export const HELD_AT_CLOSE_TEXT =
 /** Said as the window closes with the user's edits in a version only: the map's file cannot be written. */
 export const KEPT_AT_CLOSE_TEXT = "저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
 
+/** Said as the window closes with the edits of maps left earlier (and perhaps the open one) in versions only. */
+export const heldLeftAtCloseText = (titles: readonly string[]): string =>
+  "에이전트가 " +
+  titles.map((t) => "'" + t + "'").join(", ") +
+  " 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+
 export type SaveState = "saved" | "saving" | "error";
 
 /** What a save refused over an outside write would have written. */
@@ -121,6 +127,23 @@ export class SaveSchedule {
   /** Whether the map's latest edits are held back: kept as a version, not yet in its file. */
   heldInVersion(id: string): boolean {
     return this.retries?.id === id && this.retries.kept === this.editCount;
+  }
+
+  /**
+   * The map is left while its last save did not get through (held back or failed): its retries stop
+   * here. Answers whether its latest edits are in a version; null when its last save got through.
+   */
+  leave(id: string): { held: boolean } | null {
+    if (this.retries?.id !== id) return null;
+    const held = this.retries.kept === this.editCount;
+    this.retries = null;
+    this.clear();
+    return { held };
+  }
+
+  /** The map left unsaved opens again with what was left of it: its save goes on where it was. */
+  resume(id: string, held: boolean): void {
+    this.retries = { id, count: 0, kept: held ? this.editCount : -1 };
   }
 
   /** A save failed (not refused): tried again after a pause. True for the first failure in a row. */

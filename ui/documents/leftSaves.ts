@@ -1,0 +1,248 @@
+// Saves of maps the user left while their save was held back or failing. What is left to save of
+// such a map, the user's edits laid over its file as last read, goes on being tried with no engine
+// open for it, after a growing pause, until it gets through; each try runs on the document host's
+// lane, so the host stays the one writer of map files in the page. Opening the map again takes what
+// is left back into the engine, laid over the file as it is then.
+import { isObject } from "../app/settings/settings";
+import { isSaveRefused } from "../bridge/commands";
+import { MAX_TREE_DEPTH, prepareData, treeDepth, type NodeRecord } from "../editor/engine";
+import { readThemeChoice } from "../editor/themes/mapThemes";
+import { mergeFields, mergeTrees } from "../editor/treeMerge";
+import { MAX_REFUSED_SAVES, SAVE_RETRY_MAX_MS, SAVE_RETRY_MS } from "./saveSchedule";
+import { fieldsOfFile, type LoadedDoc, type MapFields } from "./takeIn";
+import type { HostBackend } from "./DocumentHost";
+
+/** What is left to save of a map the user left. */
+export interface LeftSave {
+  id: string;
+  title: string;
+  /** The map as the user left it (their edits on the file last read): its tree, fields and the rest. */
+  mine: { root: NodeRecord; fields: MapFields; rest: Record<string, unknown> };
+  /** That file, the base of the next merge: its tree, its fields and its time. */
+  base: { root: NodeRecord | null; fields: MapFields | null; mtime: number | null };
+  /** The user's latest edits are in a version (the held one). */
+  held: boolean;
+  /** The file holds an outside change the user undid: it is kept as a version before a save drops it. */
+  keepFileFirst: boolean;
+}
+
+/** The user's edits laid over a file read. */
+export interface Laid {
+  tree: NodeRecord;
+  fields: MapFields;
+  /** The file's tree, given its uids, and its own fields and time: the base from now on. */
+  theirs: NodeRecord;
+  theirFields: MapFields;
+  mtime: number | null;
+  /** Places where the file's change was overruled by the user's. */
+  conflicts: number;
+}
+
+/**
+ * Lays what is left to save over a file read, as the take-in does (by node uid, the layout and the
+ * theme choice field by field; the user's value wins where both changed the same). Null when the
+ * file holds no map that can be taken.
+ */
+export function layOnto(left: LeftSave, doc: LoadedDoc): Laid | null {
+  const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+  const stored = mindMap.root;
+  if (!isObject(stored) || treeDepth(stored) > MAX_TREE_DEPTH) return null;
+  const theirs = prepareData(stored);
+  if (!theirs) return null;
+  // Without a base nothing tells which side changed what: the user's map wins whole, and the file
+  // counts as overruled, so that it is kept.
+  const merged = left.base.root
+    ? mergeTrees(left.base.root, left.mine.root, theirs)
+    : { tree: structuredClone(left.mine.root), conflicts: 1 };
+  const theirFields = fieldsOfFile(mindMap);
+  const baseFields = left.base.fields ?? theirFields;
+  const mineFields = left.mine.fields;
+  const layout = mergeFields(
+    { layout: baseFields.layout },
+    { layout: mineFields.layout },
+    { layout: theirFields.layout },
+  );
+  const choice = mergeFields(baseFields.choice, mineFields.choice, theirFields.choice);
+  return {
+    tree: merged.tree,
+    fields: { layout: layout.fields.layout, choice: readThemeChoice(choice.fields) },
+    theirs,
+    theirFields,
+    mtime: typeof doc.mtime === "number" ? doc.mtime : null,
+    conflicts: merged.conflicts + layout.conflicts + choice.conflicts,
+  };
+}
+
+/** The map object a save of what is left writes. */
+const contentOf = (left: LeftSave): Record<string, unknown> => ({
+  ...left.mine.rest,
+  layout: left.mine.fields.layout,
+  bmapTheme: left.mine.fields.choice,
+  root: left.mine.root,
+});
+
+/** What the background saves need of the document host. */
+export interface LeftSavesHost {
+  backend(): Pick<HostBackend, "loadMap" | "saveMap" | "snapshotMap">;
+  /** Runs a job on the host's lane, after every map operation already waiting. */
+  run(job: () => Promise<void>): Promise<void>;
+  /** What was left of the map is in its file now. */
+  saved(id: string, title: string, root: NodeRecord): void;
+}
+
+interface Waiting {
+  left: LeftSave;
+  /** Tries made in the background: they set the next pause. */
+  tries: number;
+  timer: ReturnType<typeof setTimeout> | null;
+}
+
+export class LeftSaves {
+  private readonly waiting = new Map<string, Waiting>();
+
+  constructor(private readonly host: LeftSavesHost) {}
+
+  /** Goes on saving what is left of a map the user leaves. */
+  leave(left: LeftSave): void {
+    this.take(left.id);
+    const entry: Waiting = { left, tries: 0, timer: null };
+    this.waiting.set(left.id, entry);
+    this.arm(entry);
+  }
+
+  /** Stops saving a map in the background and answers what is left of it (the map opens again). */
+  take(id: string): LeftSave | null {
+    const entry = this.waiting.get(id);
+    if (!entry) return null;
+    if (entry.timer) clearTimeout(entry.timer);
+    this.waiting.delete(id);
+    return entry.left;
+  }
+
+  /** The titles of the maps left whose latest edits are in a version only. */
+  get heldTitles(): string[] {
+    return [...this.waiting.values()].filter((e) => e.left.held).map((e) => e.left.title);
+  }
+
+  /** The map was renamed from the list: what is left goes to the new id, its root taking the title. */
+  renamed(oldId: string, newId: string, title: string): void {
+    const left = this.take(oldId);
+    if (!left) return;
+    left.id = newId;
+    left.title = title;
+    left.mine.root = { ...left.mine.root, data: { ...left.mine.root.data, text: title } };
+    this.leave(left);
+  }
+
+  /**
+   * The map goes (to the trash, or its folder is left): no later save may bring its file back. What
+   * is left of it is kept as a version unless it is already; answers it. (On the host's lane.)
+   */
+  async forget(id: string): Promise<LeftSave | null> {
+    const left = this.take(id);
+    if (left && !left.held) await this.keep(left);
+    return left;
+  }
+
+  /** Forgets every map left (see `forget`), each tried once more first. (On the host's lane.) */
+  async forgetAll(): Promise<void> {
+    for (const id of [...this.waiting.keys()]) {
+      const left = this.take(id);
+      if (left && (await this.tryOnce(left)) !== "saved" && !left.held) await this.keep(left);
+    }
+  }
+
+  private arm(entry: Waiting): void {
+    const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** entry.tries);
+    entry.timer = setTimeout(() => {
+      entry.timer = null;
+      void this.host.run(async () => {
+        if (this.waiting.get(entry.left.id) !== entry) return;
+        const result = await this.tryOnce(entry.left);
+        if (this.waiting.get(entry.left.id) !== entry) return;
+        if (result === "saved") {
+          this.waiting.delete(entry.left.id);
+          return;
+        }
+        entry.tries++;
+        this.arm(entry);
+      });
+    }, wait);
+  }
+
+  /**
+   * One try, as the open map's save makes it: written over the file last read only; when another
+   * program wrote it since, that file is read, the user's edits laid over it (the file kept as a
+   * version first where they overrule its change) and the save tried again. After every try of a
+   * round was refused, the user's edits are kept as a version, unless they are already.
+   */
+  private async tryOnce(left: LeftSave): Promise<"saved" | "held" | "failed"> {
+    const backend = this.host.backend();
+    for (let refused = 0; refused < MAX_REFUSED_SAVES; refused++) {
+      // The file holds what the user's edits overrule: nothing is written over it before it is in a
+      // version, as for the open map's save.
+      if (left.keepFileFirst) {
+        if ((await backend.snapshotMap(left.id).catch(() => false)) !== true) return "failed";
+        left.keepFileFirst = false;
+      }
+      try {
+        const mtime = await backend.saveMap(
+          left.id,
+          left.title,
+          contentOf(left),
+          left.base.mtime ?? undefined,
+        );
+        left.base = {
+          root: left.mine.root,
+          fields: left.mine.fields,
+          mtime: typeof mtime === "number" ? mtime : null,
+        };
+        this.host.saved(left.id, left.title, left.mine.root);
+        return "saved";
+      } catch (e) {
+        if (!isSaveRefused(e)) return "failed";
+      }
+      let laid: Laid | null = null;
+      try {
+        laid = layOnto(left, (await backend.loadMap(left.id)) as LoadedDoc);
+      } catch {
+        // Unreadable: the next try writes over it, and the back end keeps it as a version.
+      }
+      if (!laid) {
+        left.base.mtime = null;
+        continue;
+      }
+      // The overruled file is kept at once; where it cannot be (a full disk), before the next write.
+      if (laid.conflicts > 0 && (await backend.snapshotMap(left.id).catch(() => false)) !== true)
+        left.keepFileFirst = true;
+      left.mine = { ...left.mine, root: laid.tree, fields: laid.fields };
+      left.base = { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime };
+    }
+    if (!left.held) await this.keep(left);
+    return "held";
+  }
+
+  /**
+   * As the window closes: keeps what is left of every map whose edits are not in a version yet.
+   * "lost" when one could not be kept, "kept" when one was, else "saved". (On the host's lane.)
+   */
+  async keepUnheld(): Promise<"saved" | "kept" | "lost"> {
+    let result: "saved" | "kept" | "lost" = "saved";
+    for (const { left } of this.waiting.values()) {
+      if (left.held) continue;
+      if (!(await this.keep(left))) return "lost";
+      result = "kept";
+    }
+    return result;
+  }
+
+  /** Keeps what is left of the map as a version; it is held then. Answers whether it was kept. */
+  private async keep(left: LeftSave): Promise<boolean> {
+    const kept = await this.host
+      .backend()
+      .snapshotMap(left.id, left.title, contentOf(left))
+      .catch(() => false);
+    if (kept === true) left.held = true;
+    return left.held;
+  }
+}
