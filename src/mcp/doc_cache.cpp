@@ -118,7 +118,14 @@ Result<bj::object> DocCache::take(std::string_view id, const MapLock& lock) {
   return bj::object(**doc);
 }
 
-Status DocCache::save(std::string_view id, bj::object doc) {
+Status DocCache::save(std::string_view id, bj::object doc, const MapLock& lock) {
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  // Only over the file we locked: a save must never make a map at a path whose file is gone.
+  const std::optional<FileIdentity> locked = lock.identity();
+  const std::optional<FileIdentity> now = file_identity(*path);
+  if (!locked || !now || now->dev != locked->dev || now->ino != locked->ino)
+    return make_error("문서를 찾을 수 없습니다: " + std::string(id));
   WrittenFile written;
   {
     std::lock_guard bytes_guard(bytes_mutex_);

@@ -37,9 +37,10 @@ class DocCache {
   // when its file is unchanged, else loaded. Until `keep`, the cache holds nothing of the map.
   Result<boost::json::object> take(std::string_view id, const MapLock& lock);
 
-  // Saves a document taken with `take`, still under the caller's lock, and keeps it as the map's
-  // content; the errors of `save_doc`.
-  Status save(std::string_view id, boost::json::object doc);
+  // Saves a document taken with `take`, still under the caller's `lock`, and keeps it as the map's
+  // content; the errors of `save_doc`. A path that no longer names the locked file (the map was
+  // moved away by a program that takes no lock) is not written: the error is "not found".
+  Status save(std::string_view id, boost::json::object doc, const MapLock& lock);
 
   // After a successful save of `doc` under the lock, which wrote `written`: remembers `doc` as the
   // map's content, if the path still names that file.

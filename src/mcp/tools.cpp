@@ -67,7 +67,9 @@ std::string outline_with_ids(const bj::value& root) {
 
 // Saves a changed document taken from the cache and gives it back to the cache as the file's
 // content. Called under the map's lock.
-bm::Status save(std::string_view id, bj::object&& doc) { return doc_cache().save(id, std::move(doc)); }
+bm::Status save(std::string_view id, bj::object&& doc, const MapLock& lock) {
+  return doc_cache().save(id, std::move(doc), lock);
+}
 
 }  // namespace
 
@@ -194,7 +196,7 @@ Reply add_nodes(const bj::object& args) {
   const std::size_t at = insert_position(args, "index", children.size());
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return "노드 " + std::to_string(count) + "개를 추가했습니다:\n- " + lines;
 }
 
@@ -262,7 +264,7 @@ Reply update_node(const bj::object& args) {
   if (auto level = clamped_level(args, "priority", 9)) set_icon_level(data, "priority_", *level);
   if (auto level = clamped_level(args, "progress", 8)) set_icon_level(data, "progress_", *level);
 
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return "노드를 수정했습니다: " + node_id;
 }
 
@@ -290,7 +292,7 @@ Reply move_node(const bj::object& args) {
   bj::array& children = children_of(*parent);
   const std::size_t at = insert_position(args, "index", children.size());
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), std::move(moved));
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return std::string("노드를 옮겼습니다.");
 }
 
@@ -305,7 +307,7 @@ Reply delete_node(const bj::object& args) {
   if (node_id == node_uid(root)) return make_error("중심 주제는 삭제할 수 없습니다.");
   const bj::value removed = remove_node_by_uid(root, node_id);
   if (removed.is_null()) return make_error(not_found(node_id));
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return "'" + node_text(removed) + "' 와 하위 노드 " + std::to_string(count_nodes(removed) - 1) +
          "개를 삭제했습니다.";
 }
@@ -326,7 +328,7 @@ Reply replace_map(const bj::object& args) {
   bj::value& root = root_of(*doc);
   root = markdown_to_tree(markdown, title);
   std::string reply = "맵 내용을 바꿨습니다.\n" + outline_with_ids(root);
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return reply;
 }
 
@@ -339,7 +341,7 @@ Reply set_layout(const bj::object& args) {
   auto doc = doc_cache().take(map_id, lock);
   if (!doc) return make_error(doc.error());
   (*doc)["mindMap"].as_object()["layout"] = layout;
-  if (bm::Status s = save(map_id, std::move(*doc)); !s) return make_error(s.error());
+  if (bm::Status s = save(map_id, std::move(*doc), lock); !s) return make_error(s.error());
   return "레이아웃을 " + layout + " 로 바꿨습니다.";
 }
 

@@ -119,6 +119,10 @@ Status delete_map(std::string_view id) {
   const fs::path trash = trash_dir();
   if (Status s = create_folders(trash); !s) return s;
   const fs::path target = trash / (std::string(id) + "-" + std::to_string(now_ms()) + ".bmap");
+  // Under the map's lock, as any write: a write that has the lock lands in the file before it
+  // moves, and one waiting for it then finds no map (and is answered so) instead of saving the id
+  // anew beside the trashed file. Without a file there is no lock, and the move says why.
+  const MapLock lock = lock_file(*path);
   // Never over an earlier trash entry of the same key.
   if (int err = rename_no_replace(*path, target); err != 0)
     return make_error("삭제 실패: " + os_error_text(err));
@@ -127,7 +131,14 @@ Status delete_map(std::string_view id) {
 
 Result<std::string> rename_map(std::string_view id, std::string_view title, const RecordOwnSave& record) {
   const std::string new_title(utf8::trim(title));
-  auto loaded = load_doc(id);
+  auto path = doc_path(id);
+  if (!path) return make_error(path.error());
+  // The whole move under the map's lock, as any write: a write that had the lock first is in the
+  // file read here, and one waiting for it finds the old id gone (and is answered "not found")
+  // rather than saving it anew as a second map.
+  const MapLock lock = lock_file(*path);
+  if (!lock.held()) return make_error("문서를 찾을 수 없습니다: " + std::string(id));
+  auto loaded = load_doc_file(*path, id);
   if (!loaded) return make_error(loaded.error());
   bj::object doc = std::move(loaded).value();
   doc["title"] = new_title;
@@ -141,14 +152,14 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
     auto created = create_doc(new_title, doc);
     if (!created) return make_error(created.error());
     new_id = *created;
-  }
-  if (new_id != id) {
-    ::unlink(doc_path(id).value().c_str());
+    ::unlink(path->c_str());
     auto old_versions = versions_dir(id);
     auto new_versions = versions_dir(new_id);
     if (old_versions && new_versions && entry_exists(*old_versions) && !entry_exists(*new_versions))
       (void)rename_no_replace(*old_versions, *new_versions);
   }
+  // Before the old map's lock goes: its waiting writers have not found the new id yet, so what is
+  // read back is the rename's own write.
   record_if(record, new_id);
   return new_id;
 }

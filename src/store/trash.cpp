@@ -13,6 +13,7 @@
 #include "platform/utf8.hpp"
 #include "store/document.hpp"
 #include "store/file_io.hpp"
+#include "store/map_lock.hpp"
 #include "store/settings.hpp"
 #include "store/signed_number.hpp"
 
@@ -82,6 +83,9 @@ bj::array list_trash() {
 Result<std::string> restore_trash(std::string_view key) {
   auto from = trash_entry_path(key);
   if (!from) return make_error(from.error());
+  // The entry read for its title is the one moved back, whole: a second restore of it waits, then
+  // finds it gone.
+  const MapLock lock = lock_file(*from);
   auto text = read_file(*from);
   if (!text) return make_error(text.error());
   if (!utf8::is_valid(*text)) return make_error("stream did not contain valid UTF-8");

@@ -125,6 +125,29 @@ TEST_F(DocCacheTest, ADeletedMapIsNeverServed) {
   EXPECT_EQ(cache.held("m"), nullptr);
 }
 
+// A program that takes no lock moves the map away, or puts another file in its place, while an
+// agent's write holds the lock on it: that write is answered "not found" and makes no map at the
+// path, nor replaces the other file.
+TEST_F(DocCacheTest, ASaveWritesOnlyOverTheFileItLocked) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another file in its place" : "moved away");
+    DocCache cache(8, 1u << 20, 0);
+    write_map("m", "처음 내용");
+    const MapLock lock = lock_map("m");
+    auto doc = cache.take("m", lock);
+    ASSERT_TRUE(doc.ok());
+    fs::rename(path("m"), env.root() / "moved.bmap");
+    if (replaced) write_map("m", "다른 파일");
+    const Status saved = cache.save("m", std::move(*doc), lock);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "문서를 찾을 수 없습니다: m");
+    EXPECT_EQ(fs::exists(path("m")), replaced);
+    if (replaced) {
+      EXPECT_EQ(root_text(cache, "m"), "다른 파일");
+    }
+  }
+}
+
 TEST_F(DocCacheTest, KeepsTheMostRecentMapsWithinItsBounds) {
   for (const char* id : {"a", "b", "c"}) write_map(id, "같은 크기");
   const auto size = static_cast<std::size_t>(fs::file_size(path("a")));
