@@ -50,6 +50,38 @@ const EFFECTS = {
   current: () => true,
 };
 
+/**
+ * Selects the drawn topic showing `text` with a click at its place, read once the page is at rest,
+ * and again until it shows selected. A click on the topic's element itself waits for that element
+ * to keep its box over two frames and to stay in the page: on a busy machine that wait once ran
+ * out (30 s of "not stable" and "detached"). This needs only the page at rest and where the topic is.
+ */
+async function selectTopic(page, text) {
+  const deadline = Date.now() + 30_000;
+  // Among others when it was one of several selected: a click on one of them keeps them all.
+  const selected = (text) =>
+    [...document.querySelectorAll(".mm-node.active")].some((n) => n.textContent.includes(text));
+  for (;;) {
+    await page.waitForFunction(() => window.__bmSettled?.() !== false);
+    const at = await page.evaluate((text) => {
+      const el = [...document.querySelectorAll(".mm-node")]
+        .filter((n) => n.textContent.includes(text))
+        .at(-1);
+      const r = el?.getBoundingClientRect();
+      return r && r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+    }, text);
+    if (at) {
+      await page.mouse.click(at.x, at.y);
+      const took = await page.waitForFunction(selected, text, { timeout: 5000 }).then(
+        () => true,
+        () => false,
+      );
+      if (took) return;
+    }
+    if (Date.now() > deadline) assert.fail(`the topic "${text}" never showed selected after a click on it`);
+  }
+}
+
 // Preparations a row needs so that its control has something to act on.
 const PREP = {
   /**
@@ -97,10 +129,10 @@ const PREP = {
    * from what the target has), then the row's topic selected again.
    */
   styleCopied: async (page, select) => {
-    await page.locator(".mm-node", { hasText: "예산" }).last().click();
+    await selectTopic(page, "예산");
     await page.keyboard.press("Control+Shift+Period");
     await page.keyboard.press("Control+Shift+C");
-    await page.locator(".mm-node", { hasText: select }).last().click();
+    await selectTopic(page, select);
     await page.mouse.move(1, 1);
   },
   /** The selected topic's branch folded. */
@@ -134,7 +166,7 @@ const PREP = {
     await page.waitForFunction(() => document.getElementById("bm-title")?.textContent === "다른 맵");
     await page.locator(".map-row", { hasText: "계획" }).first().click();
     await page.waitForFunction(() => document.getElementById("bm-title")?.textContent === "계획");
-    await page.locator(".mm-node", { hasText: "준비" }).last().click();
+    await selectTopic(page, "준비");
   },
   /** The progress mark on the selected topic. */
   filterOn: (page) => PREP.filtered(page),
@@ -854,7 +886,7 @@ async function settle(seed, select, fresh = false) {
       );
     if (unrested(now).length || !mapIntact(now)) await restart(seed);
   } else await restart(seed);
-  if (select) await page.locator(".mm-node", { hasText: select }).last().click();
+  if (select) await selectTopic(page, select);
   await page.mouse.move(1, 1);
 }
 

@@ -1,6 +1,7 @@
 // Hover texts in the real window, with the real pointer through X: a pressed control's hover text
 // (the page's own or a tooltip window of the desktop) goes and does not come back while the menu or
-// dialog it opened is open, and a template card's does not stay on the map after its dialog closed.
+// dialog it opened is open, a template card's does not stay on the map after its dialog closed, and a
+// topic's note shown under its icon can be read in either interface theme.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -169,6 +170,89 @@ for (const uiTheme of ["light", "dark"]) {
         await editor.screenshot(`hover-text-menu-${uiTheme}-${width}x${height}.png`);
         xdo("key", "Escape");
         await editor.waitFor(`return !document.querySelector("[data-ribbon-menu]");`);
+      });
+    } finally {
+      await editor.close();
+    }
+  });
+}
+
+/** WCAG's contrast ratio of two CSS colours as getComputedStyle gives them ("rgb(…)" or "rgba(…)"). */
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, b] = css
+      .match(/[\d.]+/g)
+      .slice(0, 3)
+      .map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const NOTE = "금요일까지 초안을 공유합니다.\n둘째 줄";
+
+// The note box was white with the page's text colour, white in the dark interface: an empty box.
+for (const [uiTheme, mapTheme] of [
+  ["light", "bamhaneul"],
+  ["dark", "dancheong"],
+]) {
+  test(`a topic's note shown on hover is readable (${uiTheme} interface, ${mapTheme} map)`, async () => {
+    const editor = await startOnMap(
+      "메모",
+      {
+        layout: "mindMap",
+        bmapTheme: { id: mapTheme },
+        root: node("메모", "r", [{ data: { text: "보고서", uid: "a", note: NOTE }, children: [] }]),
+      },
+      { uiTheme },
+    );
+    const moveTo = ([x, y]) =>
+      editor.actions([
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [{ type: "pointerMove", x, y, origin: "viewport" }],
+        },
+      ]);
+    try {
+      await atBothSizes(editor, async (width, height) => {
+        // From an empty spot of the map onto the icon, so the pointer enters it at this size too.
+        await moveTo([Math.round(width / 2), height - 60]);
+        await moveTo(await centre(editor, ".mm-node-note"));
+        const box = await editor.waitFor(
+          `const box = [...document.body.children].find((e) => e.textContent === ${JSON.stringify(NOTE)});
+           if (!box || !box.getClientRects().length) return null;
+           const r = box.getBoundingClientRect();
+           const style = getComputedStyle(box);
+           return {
+             text: box.textContent,
+             color: style.color,
+             background: style.backgroundColor,
+             // Seen through when not opaque: its contrast would not be the one read.
+             opaque: style.backgroundColor.startsWith("rgb("),
+             inView: r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+             onTop: box.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)),
+           };`,
+          { message: "the note shown" },
+        );
+        const ratio = contrast(box.color, box.background);
+        assert.deepEqual(
+          {
+            text: box.text,
+            inView: box.inView,
+            onTop: box.onTop,
+            opaque: box.opaque,
+            readable: ratio >= 4.5,
+          },
+          { text: NOTE, inView: true, onTop: true, opaque: true, readable: true },
+          `text ${box.color} on ${box.background}: contrast ${ratio.toFixed(2)}`,
+        );
+        await editor.screenshot(`note-hover-${uiTheme}-${width}x${height}.png`);
       });
     } finally {
       await editor.close();

@@ -95,7 +95,7 @@ function tooltipTarget(node: MindMapNode): HTMLElement {
   return node.mindMap.opt.customInnerElsAppendTo ?? document.body;
 }
 
-/** The note shows in a plain-text tooltip below its icon. */
+/** The note shows in a plain-text tooltip below its icon; its look is the page stylesheet's. */
 function bindNoteTooltip(node: MindMapNode, el: Element, text: string, size: number): void {
   let box: HTMLDivElement | null = null;
   el.addEventListener("mouseenter", () => {
@@ -109,12 +109,11 @@ function bindNoteTooltip(node: MindMapNode, el: Element, text: string, size: num
     }
     if (!box) {
       box = document.createElement("div");
+      box.className = "mm-note-tooltip";
+      // Only the placing is set here: the colours are the interface theme's, from the stylesheet,
+      // which colours set on the element would override.
       Object.assign(box.style, {
         position: "fixed",
-        padding: "10px",
-        borderRadius: "5px",
-        boxShadow: "0 2px 5px rgb(0 0 0 / 10%)",
-        background: "#fff",
         whiteSpace: "pre-wrap",
         zIndex: String(opt.nodeNoteTooltipZIndex),
       });
