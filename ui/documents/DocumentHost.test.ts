@@ -834,6 +834,30 @@ describe("outside changes and links", () => {
     expect(t.files.a.mindMap.root.data.text).toBe("지금");
   });
 
+  it("renaming a map that is not open keeps what another program wrote between the read and the write", async () => {
+    const t = makeHost({ a: doc("a"), b: { ...doc("b"), mtime: 1 } });
+    await finish(t.host.openMap("a"));
+    t.hold("save_map");
+    const renaming = t.host.renameMapById({ id: "b", title: "b", updatedAt: 0, nodeCount: 1 }, "새 이름");
+    await vi.waitFor(() => expect(saves(t.calls)).toHaveLength(1));
+    // An agent's write lands after the rename read the file.
+    const root = t.files.b.mindMap.root as NodeRecord;
+    t.files.b = {
+      ...t.files.b,
+      mtime: 5000,
+      mindMap: {
+        ...t.files.b.mindMap,
+        root: { ...root, children: [{ data: { text: "에이전트", uid: "ag" }, children: [] }] },
+      },
+    };
+    t.release("save_map");
+    await finish(renaming);
+    const renamed = t.files["새 이름"].mindMap.root as NodeRecord;
+    expect(renamed.data.text).toBe("새 이름");
+    expect(renamed.children!.map((c) => c.data.text)).toEqual(["에이전트"]);
+    expect(t.files.b).toBeUndefined();
+  });
+
   it("the open-map serial changes when another map opens or the map closes, not on a rename", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("a"));

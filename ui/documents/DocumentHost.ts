@@ -34,7 +34,7 @@ import { isSaveRefused } from "../bridge/commands";
 import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
-import { SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
+import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
 import { LeftSaves, layOnto, type Laid } from "./leftSaves";
 import {
   Lane,
@@ -1295,11 +1295,21 @@ export class DocumentHost {
           await this.saveNow();
           id = this.state.openMap?.id ?? id;
         } else {
-          const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
-          const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
-          const root = mindMap.root as NodeRecord | undefined;
-          if (root?.data) root.data.text = title;
-          await this.deps.backend.saveMap(map.id, title, mindMap);
+          // Written over the file read only: another program's write since is read again and kept,
+          // not left in a version beside the renamed map.
+          for (let refused = 0; ; refused++) {
+            const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
+            const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+            const root = mindMap.root as NodeRecord | undefined;
+            if (root?.data) root.data.text = title;
+            const base = typeof doc.mtime === "number" ? doc.mtime : undefined;
+            try {
+              await this.deps.backend.saveMap(map.id, title, mindMap, base);
+              break;
+            } catch (e) {
+              if (!isSaveRefused(e) || refused + 1 >= MAX_REFUSED_SAVES) throw e;
+            }
+          }
         }
         const newId = await this.deps.backend.renameMap(id, title);
         this.left.renamed(id, newId, title);
