@@ -841,15 +841,13 @@ describe("outside changes and links", () => {
     const renaming = t.host.renameMapById({ id: "b", title: "b", updatedAt: 0, nodeCount: 1 }, "새 이름");
     await vi.waitFor(() => expect(saves(t.calls)).toHaveLength(1));
     // An agent's write lands after the rename read the file.
-    const root = t.files.b.mindMap.root as NodeRecord;
-    t.files.b = {
-      ...t.files.b,
-      mtime: 5000,
-      mindMap: {
-        ...t.files.b.mindMap,
-        root: { ...root, children: [{ data: { text: "에이전트", uid: "ag" }, children: [] }] },
+    const agents = doc("b", "b", {
+      root: {
+        data: { text: "b", uid: "root" },
+        children: [{ data: { text: "에이전트", uid: "ag" }, children: [] }],
       },
-    };
+    }) as ReturnType<typeof doc>;
+    t.files.b = { ...agents, mtime: 5000 };
     t.release("save_map");
     await finish(renaming);
     const renamed = t.files["새 이름"].mindMap.root as NodeRecord;

@@ -177,7 +177,8 @@ describe("buildDocx", () => {
           dir,
           file,
         ],
-        { stdio: "ignore", timeout: 50_000 },
+        // A first start with a fresh profile takes tens of seconds on a busy machine.
+        { stdio: "ignore", timeout: 170_000 },
       );
       const page = (p: number) =>
         execFileSync("pdftotext", ["-f", String(p), "-l", String(p), "-layout", join(dir, "map.pdf"), "-"], {
@@ -190,5 +191,5 @@ describe("buildDocx", () => {
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
-  });
+  }, 180_000);
 });
