@@ -1526,6 +1526,22 @@ describe("edits made while an outside program edits the map", () => {
         },
       );
 
+      it("left owing its file a version, and that file then goes: saved all the same, nothing being left to keep", async () => {
+        const t = await openedAt(500);
+        t.files.b = doc("b", "다른 맵");
+        setText("x", "내 글");
+        t.failing.add("snapshot_map");
+        agentWrites(t, [["x", "에이전트 글"]], 900);
+        for (let i = 0; i < 100 && t.host.snapshot.saveState !== "error"; i++)
+          await vi.advanceTimersByTimeAsync(20);
+        await finish(t.host.openMap("b"));
+        delete (t.files as Record<string, unknown>).a;
+        t.failing.delete("snapshot_map");
+        for (let i = 0; i < 400 && !t.files.a; i++) await vi.advanceTimersByTimeAsync(100);
+        expect(t.files.a, "the map's file written again").toBeDefined();
+        expect(fileKids(t)).toEqual(["내 글"]);
+      });
+
       it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
         const { t, agent } = await leftUnsaved("held back");
         agent.busy = false;

@@ -35,7 +35,7 @@ import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
-import { LeftSaves, layOnto, type Laid } from "./leftSaves";
+import { LeftSaves, keepFile, layOnto, type Laid } from "./leftSaves";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -1053,7 +1053,7 @@ export class DocumentHost {
     // The file's change that the user's edits overrule is kept before their save (which waits for
     // this operation); the notice comes once it is kept.
     if (left && laid && (laid.conflicts > 0 || left.keepFileFirst)) {
-      const kept = (await this.deps.backend.snapshotMap(id).catch(() => false)) === true;
+      const kept = await keepFile(this.deps.backend, id);
       // Not on disk (a full disk): no save writes over the file before it is.
       if (!kept) this.versionOwed = id;
       else if (laid.conflicts > 0) this.deps.toast(OUTSIDE_CONFLICT_TEXT);

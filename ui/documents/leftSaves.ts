@@ -81,6 +81,16 @@ const contentOf = (left: LeftSave): Record<string, unknown> => ({
   root: left.mine.root,
 });
 
+/**
+ * Keeps the map's file as a version before it is written over: false only when the version could not
+ * be written. A file that is gone leaves nothing to keep (the back end answers false then).
+ */
+export const keepFile = (backend: Pick<HostBackend, "snapshotMap">, id: string): Promise<boolean> =>
+  backend.snapshotMap(id).then(
+    () => true,
+    () => false,
+  );
+
 /** What the background saves need of the document host. */
 export interface LeftSavesHost {
   backend(): Pick<HostBackend, "loadMap" | "saveMap" | "snapshotMap">;
@@ -182,7 +192,7 @@ export class LeftSaves {
       // The file holds what the user's edits overrule: nothing is written over it before it is in a
       // version, as for the open map's save.
       if (left.keepFileFirst) {
-        if ((await backend.snapshotMap(left.id).catch(() => false)) !== true) return "failed";
+        if (!(await keepFile(backend, left.id))) return "failed";
         left.keepFileFirst = false;
       }
       try {
@@ -213,8 +223,7 @@ export class LeftSaves {
         continue;
       }
       // The overruled file is kept at once; where it cannot be (a full disk), before the next write.
-      if (laid.conflicts > 0 && (await backend.snapshotMap(left.id).catch(() => false)) !== true)
-        left.keepFileFirst = true;
+      if (laid.conflicts > 0 && !(await keepFile(backend, left.id))) left.keepFileFirst = true;
       left.mine = { ...left.mine, root: laid.tree, fields: laid.fields };
       left.base = { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime };
     }
