@@ -1478,6 +1478,8 @@ describe("edits made while an outside program edits the map", () => {
           expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
           const inVersion = t.versions.filter((v) => JSON.stringify(v.mindMap).includes('"내 글"'));
           expect(inVersion.map((v) => v.id)).toEqual(kept ? ["a"] : []);
+          // The map whose edits are lost is the one left, not the open one.
+          expect(t.host.unkeptAtClose).toEqual(kept ? [] : ["맵"]);
           // Kept once: a second close keeps no second version.
           if (kept) {
             expect(await finish(t.host.keepEditsAtClose())).toBe("saved");
@@ -1631,6 +1633,7 @@ describe("edits made while an outside program edits the map", () => {
       expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
       expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
       expect(t.versions.every((v) => v.title === "맵")).toBe(true);
+      expect(t.host.unkeptAtClose).toEqual(answer === "lost" ? ["맵"] : []);
     },
   );
 

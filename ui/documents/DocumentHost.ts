@@ -208,6 +208,8 @@ export class DocumentHost {
    * version then: no save writes over that file before it is.
    */
   private versionOwed: string | null = null;
+  /** Maps whose edits the close could keep nowhere (see `keepEditsAtClose`). */
+  private unkept: string[] = [];
   /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
@@ -638,9 +640,15 @@ export class DocumentHost {
     return this.lane.run(async () => {
       const left = await this.left.keepUnheld();
       const open = await this.keepOpenEditsAtClose();
-      if (open === "lost" || left === "lost") return "lost";
-      return open === "kept" || left === "kept" ? "kept" : "saved";
+      this.unkept = [...(open === "lost" ? [this.state.openMap?.title ?? ""] : []), ...left.lost];
+      if (this.unkept.length) return "lost";
+      return open === "kept" || left.kept ? "kept" : "saved";
     });
+  }
+
+  /** The titles of the maps whose edits the last `keepEditsAtClose` could keep nowhere. */
+  get unkeptAtClose(): string[] {
+    return this.unkept;
   }
 
   private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {

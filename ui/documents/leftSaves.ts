@@ -233,16 +233,17 @@ export class LeftSaves {
 
   /**
    * As the window closes: keeps what is left of every map whose edits are not in a version yet.
-   * "lost" when one could not be kept, "kept" when one was, else "saved". (On the host's lane.)
+   * Answers whether one was kept and the titles of those that could not be. (On the host's lane.)
    */
-  async keepUnheld(): Promise<"saved" | "kept" | "lost"> {
-    let result: "saved" | "kept" | "lost" = "saved";
+  async keepUnheld(): Promise<{ kept: boolean; lost: string[] }> {
+    let kept = false;
+    const lost: string[] = [];
     for (const { left } of this.waiting.values()) {
       if (left.held) continue;
-      if (!(await this.keep(left))) return "lost";
-      result = "kept";
+      if (await this.keep(left)) kept = true;
+      else lost.push(left.title);
     }
-    return result;
+    return { kept, lost };
   }
 
   /** Keeps what is left of the map as a version; it is held then. Answers whether it was kept. */
