@@ -1484,6 +1484,8 @@ describe("edits made while an outside program edits the map", () => {
           if (kept) {
             expect(await finish(t.host.keepEditsAtClose())).toBe("saved");
             expect(t.versions).toHaveLength(1);
+            // A failing save is no agent's doing: the close does not say it is.
+            expect(t.host.leftHeldInVersion).toEqual([]);
           }
         },
       );
@@ -1634,6 +1636,10 @@ describe("edits made while an outside program edits the map", () => {
       expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
       expect(t.versions.every((v) => v.title === "맵")).toBe(true);
       expect(t.host.unkeptAtClose).toEqual(answer === "lost" ? ["맵"] : []);
+      // Asked again (the user stayed at a question about another map): no second version of the same.
+      const versions = t.versions.length;
+      expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
+      expect(t.versions).toHaveLength(versions);
     },
   );
 

@@ -210,6 +210,8 @@ export class DocumentHost {
   private versionOwed: string | null = null;
   /** Maps whose edits the close could keep nowhere (see `keepEditsAtClose`). */
   private unkept: string[] = [];
+  /** The open map's edits a close that did not happen kept as a version. */
+  private keptAtClose: { id: string; fingerprint: string } | null = null;
   /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
@@ -658,11 +660,16 @@ export class DocumentHost {
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
     const root = (mindMap.root as NodeRecord | undefined) ?? null;
-    if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
-      return "saved";
+    const fingerprint = mapFingerprint(root, mindMap.layout, mindMap.bmapTheme);
+    if (fingerprint === this.savedFingerprintNow()) return "saved";
+    // Kept already by a close that did not happen (the user stayed), and unchanged since.
+    const before = this.keptAtClose;
+    if (before?.id === open.id && before.fingerprint === fingerprint) return "kept";
     const title = titleFromRootText(root?.data?.text, open.title);
     const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
-    return kept === true ? "kept" : "lost";
+    if (kept !== true) return "lost";
+    this.keptAtClose = { id: open.id, fingerprint };
+    return "kept";
   }
 
   /** The titles of maps left whose latest edits are in a version only, their saves still waiting. */

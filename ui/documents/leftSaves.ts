@@ -109,6 +109,8 @@ interface Waiting {
 
 export class LeftSaves {
   private readonly waiting = new Map<string, Waiting>();
+  /** What was kept as a version by a close that did not happen (the user stayed): not kept again. */
+  private readonly keptAtClose = new WeakSet<LeftSave>();
 
   constructor(private readonly host: LeftSavesHost) {}
 
@@ -239,9 +241,16 @@ export class LeftSaves {
     let kept = false;
     const lost: string[] = [];
     for (const { left } of this.waiting.values()) {
-      if (left.held) continue;
-      if (await this.keep(left)) kept = true;
-      else lost.push(left.title);
+      if (left.held || this.keptAtClose.has(left)) continue;
+      // Not marked held: that says another program keeps the map changing, which a failing save is not.
+      const ok = await this.host
+        .backend()
+        .snapshotMap(left.id, left.title, contentOf(left))
+        .catch(() => false);
+      if (ok === true) {
+        this.keptAtClose.add(left);
+        kept = true;
+      } else lost.push(left.title);
     }
     return { kept, lost };
   }
