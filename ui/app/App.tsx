@@ -215,7 +215,10 @@ export function App() {
       {ai.dialog}
       {lists.dialog}
       {ribbon.layers}
-      <CloseUnkeptDialog close={closeWithoutKeeping} />
+      <CloseUnkeptDialog
+        close={closeWithoutKeeping}
+        unkept={() => ({ titles: host.unkeptAtClose, openTitle: host.snapshot.openMap?.title ?? null })}
+      />
       <DialogMessages />
     </>
   );

@@ -1488,6 +1488,86 @@ describe("edits made while an outside program edits the map", () => {
         expect(t.host.editsHeldInVersion).toBe(false);
       });
 
+      it.each<[string, string[], "kept" | "lost", boolean]>([
+        ["kept", [], "kept", true],
+        ["lost where no version can be written either", ["snapshot_map"], "lost", false],
+      ])(
+        "at close, its failing save's edits are kept as a version: %s",
+        async (_when, fail, answer, kept) => {
+          const { t } = await leftUnsaved("failing");
+          for (const f of fail) t.failing.add(f);
+          await finish(t.host.flush());
+          expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
+          const inVersion = t.versions.filter((v) => JSON.stringify(v.mindMap).includes('"내 글"'));
+          expect(inVersion.map((v) => v.id)).toEqual(kept ? ["a"] : []);
+          // The map whose edits are lost is the one left, not the open one.
+          expect(t.host.unkeptAtClose).toEqual(kept ? [] : ["맵"]);
+          // Kept once: a second close keeps no second version.
+          if (kept) {
+            expect(await finish(t.host.keepEditsAtClose())).toBe("saved");
+            expect(t.versions).toHaveLength(1);
+            // A failing save is no agent's doing: the close does not say it is.
+            expect(t.host.leftHeldInVersion).toEqual([]);
+          }
+        },
+      );
+
+      it.each<[string, "background" | "opened again" | "owed"]>([
+        ["its save in the background", "background"],
+        ["its save once it is opened again", "opened again"],
+        ["the save of a map left while that version was owed", "owed"],
+      ])(
+        "where the user's text overrules the agent's and the version cannot be written, %s writes nothing over the file until it is, then saves",
+        async (_what, how) => {
+          let t: ReturnType<typeof makeHost>;
+          if (how === "owed") {
+            // Taken in while open: the agent's text is owed a version as the map is left.
+            t = await openedAt(500);
+            t.files.b = doc("b", "다른 맵");
+            setText("x", "내 글");
+            t.failing.add("snapshot_map");
+            agentWrites(t, [["x", "에이전트 글"]], 900);
+            for (let i = 0; i < 100 && t.host.snapshot.saveState !== "error"; i++)
+              await vi.advanceTimersByTimeAsync(20);
+            await finish(t.host.openMap("b"));
+          } else {
+            // Left while its save failed; the disk has room for the map again but not for a version,
+            // and the agent writes the user's topic meanwhile.
+            ({ t } = await leftUnsaved("failing"));
+            t.failing.delete("save_map");
+            t.failing.add("snapshot_map");
+            agentWrites(t, [["x", "에이전트 글"]], 950);
+            if (how === "opened again") await finish(t.host.openMap("a"));
+          }
+          await vi.advanceTimersByTimeAsync(8 * SAVE_RETRY_MS);
+          expect(fileKids(t)).toEqual(["에이전트 글"]);
+          expect(t.toasts).not.toContain(OUTSIDE_CONFLICT_TEXT);
+          t.failing.delete("snapshot_map");
+          for (let i = 0; i < 400 && !fileKids(t).includes("내 글"); i++)
+            await vi.advanceTimersByTimeAsync(100);
+          expect(fileKids(t)).toEqual(["내 글"]);
+          expect(t.versions.map((v) => (v.mindMap.root.children as NodeRecord[])[0].data.text)).toContain(
+            "에이전트 글",
+          );
+        },
+      );
+
+      it("left owing its file a version, and that file then goes: saved all the same, nothing being left to keep", async () => {
+        const t = await openedAt(500);
+        t.files.b = doc("b", "다른 맵");
+        setText("x", "내 글");
+        t.failing.add("snapshot_map");
+        agentWrites(t, [["x", "에이전트 글"]], 900);
+        for (let i = 0; i < 100 && t.host.snapshot.saveState !== "error"; i++)
+          await vi.advanceTimersByTimeAsync(20);
+        await finish(t.host.openMap("b"));
+        delete (t.files as Record<string, unknown>).a;
+        t.failing.delete("snapshot_map");
+        for (let i = 0; i < 400 && !t.files.a; i++) await vi.advanceTimersByTimeAsync(100);
+        expect(t.files.a, "the map's file written again").toBeDefined();
+        expect(fileKids(t)).toEqual(["내 글"]);
+      });
+
       it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
         const { t, agent } = await leftUnsaved("held back");
         agent.busy = false;
@@ -1577,6 +1657,11 @@ describe("edits made while an outside program edits the map", () => {
       expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
       expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
       expect(t.versions.every((v) => v.title === "맵")).toBe(true);
+      expect(t.host.unkeptAtClose).toEqual(answer === "lost" ? ["맵"] : []);
+      // Asked again (the user stayed at a question about another map): no second version of the same.
+      const versions = t.versions.length;
+      expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
+      expect(t.versions).toHaveLength(versions);
     },
   );
 

@@ -35,7 +35,7 @@ import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
-import { LeftSaves, layOnto, type Laid } from "./leftSaves";
+import { LeftSaves, keepFile, layOnto, type Laid } from "./leftSaves";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -208,6 +208,10 @@ export class DocumentHost {
    * version then: no save writes over that file before it is.
    */
   private versionOwed: string | null = null;
+  /** Maps whose edits the close could keep nowhere (see `keepEditsAtClose`). */
+  private unkept: string[] = [];
+  /** The open map's edits a close that did not happen kept as a version. */
+  private keptAtClose: { id: string; fingerprint: string } | null = null;
   /**
    * A tree put into the engine whose undo step the engine has not recorded yet. The engine records it
    * after its first drawing, which fills in defaults; that recording is no edit of the user's, unless
@@ -638,9 +642,15 @@ export class DocumentHost {
     return this.lane.run(async () => {
       const left = await this.left.keepUnheld();
       const open = await this.keepOpenEditsAtClose();
-      if (open === "lost" || left === "lost") return "lost";
-      return open === "kept" || left === "kept" ? "kept" : "saved";
+      this.unkept = [...(open === "lost" ? [this.state.openMap?.title ?? ""] : []), ...left.lost];
+      if (this.unkept.length) return "lost";
+      return open === "kept" || left.kept ? "kept" : "saved";
     });
+  }
+
+  /** The titles of the maps whose edits the last `keepEditsAtClose` could keep nowhere. */
+  get unkeptAtClose(): string[] {
+    return this.unkept;
   }
 
   private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
@@ -650,11 +660,16 @@ export class DocumentHost {
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
     const root = (mindMap.root as NodeRecord | undefined) ?? null;
-    if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow())
-      return "saved";
+    const fingerprint = mapFingerprint(root, mindMap.layout, mindMap.bmapTheme);
+    if (fingerprint === this.savedFingerprintNow()) return "saved";
+    // Kept already by a close that did not happen (the user stayed), and unchanged since.
+    const before = this.keptAtClose;
+    if (before?.id === open.id && before.fingerprint === fingerprint) return "kept";
     const title = titleFromRootText(root?.data?.text, open.title);
     const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
-    return kept === true ? "kept" : "lost";
+    if (kept !== true) return "lost";
+    this.keptAtClose = { id: open.id, fingerprint };
+    return "kept";
   }
 
   /** The titles of maps left whose latest edits are in a version only, their saves still waiting. */
@@ -1053,7 +1068,7 @@ export class DocumentHost {
     // The file's change that the user's edits overrule is kept before their save (which waits for
     // this operation); the notice comes once it is kept.
     if (left && laid && (laid.conflicts > 0 || left.keepFileFirst)) {
-      const kept = (await this.deps.backend.snapshotMap(id).catch(() => false)) === true;
+      const kept = await keepFile(this.deps.backend, id);
       // Not on disk (a full disk): no save writes over the file before it is.
       if (!kept) this.versionOwed = id;
       else if (laid.conflicts > 0) this.deps.toast(OUTSIDE_CONFLICT_TEXT);

@@ -81,6 +81,16 @@ const contentOf = (left: LeftSave): Record<string, unknown> => ({
   root: left.mine.root,
 });
 
+/**
+ * Keeps the map's file as a version before it is written over: false only when the version could not
+ * be written. A file that is gone leaves nothing to keep (the back end answers false then).
+ */
+export const keepFile = (backend: Pick<HostBackend, "snapshotMap">, id: string): Promise<boolean> =>
+  backend.snapshotMap(id).then(
+    () => true,
+    () => false,
+  );
+
 /** What the background saves need of the document host. */
 export interface LeftSavesHost {
   backend(): Pick<HostBackend, "loadMap" | "saveMap" | "snapshotMap">;
@@ -99,6 +109,8 @@ interface Waiting {
 
 export class LeftSaves {
   private readonly waiting = new Map<string, Waiting>();
+  /** What was kept as a version by a close that did not happen (the user stayed): not kept again. */
+  private readonly keptAtClose = new WeakSet<LeftSave>();
 
   constructor(private readonly host: LeftSavesHost) {}
 
@@ -182,7 +194,7 @@ export class LeftSaves {
       // The file holds what the user's edits overrule: nothing is written over it before it is in a
       // version, as for the open map's save.
       if (left.keepFileFirst) {
-        if ((await backend.snapshotMap(left.id).catch(() => false)) !== true) return "failed";
+        if (!(await keepFile(backend, left.id))) return "failed";
         left.keepFileFirst = false;
       }
       try {
@@ -213,8 +225,7 @@ export class LeftSaves {
         continue;
       }
       // The overruled file is kept at once; where it cannot be (a full disk), before the next write.
-      if (laid.conflicts > 0 && (await backend.snapshotMap(left.id).catch(() => false)) !== true)
-        left.keepFileFirst = true;
+      if (laid.conflicts > 0 && !(await keepFile(backend, left.id))) left.keepFileFirst = true;
       left.mine = { ...left.mine, root: laid.tree, fields: laid.fields };
       left.base = { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime };
     }
@@ -224,16 +235,24 @@ export class LeftSaves {
 
   /**
    * As the window closes: keeps what is left of every map whose edits are not in a version yet.
-   * "lost" when one could not be kept, "kept" when one was, else "saved". (On the host's lane.)
+   * Answers whether one was kept and the titles of those that could not be. (On the host's lane.)
    */
-  async keepUnheld(): Promise<"saved" | "kept" | "lost"> {
-    let result: "saved" | "kept" | "lost" = "saved";
+  async keepUnheld(): Promise<{ kept: boolean; lost: string[] }> {
+    let kept = false;
+    const lost: string[] = [];
     for (const { left } of this.waiting.values()) {
-      if (left.held) continue;
-      if (!(await this.keep(left))) return "lost";
-      result = "kept";
+      if (left.held || this.keptAtClose.has(left)) continue;
+      // Not marked held: that says another program keeps the map changing, which a failing save is not.
+      const ok = await this.host
+        .backend()
+        .snapshotMap(left.id, left.title, contentOf(left))
+        .catch(() => false);
+      if (ok === true) {
+        this.keptAtClose.add(left);
+        kept = true;
+      } else lost.push(left.title);
     }
-    return result;
+    return { kept, lost };
   }
 
   /** Keeps what is left of the map as a version; it is held then. Answers whether it was kept. */
