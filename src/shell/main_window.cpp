@@ -440,6 +440,10 @@ void MainWindow::close_after_page(bool may_ask) {
 
 void MainWindow::stay_open() {
   closing_ = false;
+  stop_waiting_for_page();
+}
+
+void MainWindow::stop_waiting_for_page() {
   if (close_timeout_ != 0) {
     g_source_remove(close_timeout_);
     close_timeout_ = 0;
@@ -492,15 +496,7 @@ void MainWindow::ask_page_before_close(bool may_ask) {
 
 void MainWindow::close_now() {
   if (window_ == nullptr) return;
-  if (close_timeout_ != 0) {
-    g_source_remove(close_timeout_);
-    close_timeout_ = 0;
-  }
-  if (close_cancel_ != nullptr) {
-    g_cancellable_cancel(close_cancel_);
-    g_object_unref(close_cancel_);
-    close_cancel_ = nullptr;
-  }
+  stop_waiting_for_page();
   if (on_closing) on_closing();
   gtk_widget_destroy(GTK_WIDGET(window_));
 }

@@ -85,6 +85,8 @@ class MainWindow {
   void close_now();
   // The page keeps the window open (it asks the user): the close is over, and a later one asks anew.
   void stay_open();
+  // Neither the page's answer nor the time limit closes the window any more.
+  void stop_waiting_for_page();
 
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
