@@ -259,3 +259,51 @@ for (const [uiTheme, mapTheme] of [
     }
   });
 }
+
+// The relation line's text box is white, as the note's was, and took the page's text colour too.
+for (const uiTheme of ["light", "dark"]) {
+  test(`a relation line's text box opened by a double click is readable (${uiTheme} interface)`, async () => {
+    const a = {
+      data: { text: "A", uid: "a", associativeLineTargets: ["b"], associativeLineText: { b: "원인" } },
+    };
+    const editor = await startOnMap(
+      "선",
+      { layout: "mindMap", root: node("선", "r", [{ ...a, children: [] }, node("B", "b")]) },
+      { uiTheme },
+    );
+    try {
+      const [x, y] = await editor.waitFor(
+        `const text = window.__mm?.associativeLine?.lineList[0]?.text.node;
+         if (!text) return null;
+         const r = text.getBoundingClientRect();
+         return r.width ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+        { message: "the line's text drawn" },
+      );
+      const click = [
+        { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 },
+      ];
+      await editor.actions([
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [{ type: "pointerMove", x, y, origin: "viewport" }, ...click, ...click],
+        },
+      ]);
+      const box = await editor.waitFor(
+        `const box = document.querySelector(".associative-line-text-edit-warp");
+         if (!box || !box.getClientRects().length) return null;
+         const style = getComputedStyle(box);
+         return { text: box.textContent, color: style.color, background: style.backgroundColor };`,
+        { message: "the line's text box" },
+      );
+      const ratio = contrast(box.color, box.background);
+      assert.equal(box.text, "원인");
+      assert.ok(ratio >= 4.5, `text ${box.color} on ${box.background}: contrast ${ratio.toFixed(2)}`);
+      await editor.screenshot(`relation-line-text-${uiTheme}.png`);
+    } finally {
+      await editor.close();
+    }
+  });
+}

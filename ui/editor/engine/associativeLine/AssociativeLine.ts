@@ -576,6 +576,8 @@ export class AssociativeLine {
       Object.assign(box.style, {
         position: "fixed",
         background: "#fff",
+        // Its own text colour: the page's is light in a dark interface, which would vanish on white.
+        color: "#1a1a1a",
         boxShadow: "0 0 20px rgba(0,0,0,.5)",
         padding: "3px 5px",
         outline: "none",
