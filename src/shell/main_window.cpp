@@ -19,8 +19,10 @@ namespace {
 
 // Frameless windows are resized from a thin band along their edges.
 constexpr int kResizeBand = 6;
-// How long a close waits for the page to finish its pending save.
-constexpr guint kBeforeCloseLimitMs = 3000;
+// How long a close waits for the page's answer. The page bounds its own wait for saves (3 s) and
+// then keeps what they missed as versions before it answers; this limit is only for a page that no
+// longer answers at all, and must not cut that keeping short.
+constexpr guint kBeforeCloseLimitMs = 30000;
 
 // Replies travel as text the bridge script parses, so objects keep their key order (values
 // converted through JavaScriptCore do not). The first character tells a value from an error.

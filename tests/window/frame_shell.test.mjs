@@ -60,7 +60,8 @@ test("a page that never finishes holds the close for a bounded time only", async
     await editor.waitFor(visible);
     await editor.exec(`window.__bmBeforeClose = () => new Promise(() => {});`);
     askToClose(editorWindows());
-    await editor.waitForEditorExit({ timeout: 10000 });
+    // The limit waits out a page that keeps edits as versions on a slow disk, 30 s.
+    await editor.waitForEditorExit({ timeout: 45000 });
     // The window's state is kept on this road too.
     assert.ok(existsSync(join(editor.dirs.config, "kr.brellowmarsh.app", ".window-state.json")));
   } finally {

@@ -1,12 +1,8 @@
 // Start-up of the editor page: the engine's companions, the start-up chain that picks the first map,
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
-import {
-  DocumentHost,
-  HELD_AT_CLOSE_TEXT,
-  KEPT_AT_CLOSE_TEXT,
-  heldLeftAtCloseText,
-} from "../documents/DocumentHost";
+import { DocumentHost } from "../documents/DocumentHost";
+import { CLOSE_WAIT_MS, closeKeepingEdits } from "./closeKeepingEdits";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -17,7 +13,7 @@ import { closePanelWithMap } from "./panel/sidePanel";
 import { runStartupChain, startStartupReads, type StartupReads } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
-export const CLOSE_WAIT_MS = 3000;
+export { CLOSE_WAIT_MS };
 /** How long the window stays to say that the edits are in a version only. */
 const HELD_NOTICE_MS = 1500;
 
@@ -69,41 +65,17 @@ export const session = {
   },
 };
 
-/**
- * Resolves once any waiting or running save is done, or after about three seconds: true when the
- * window may go. Edits that no save got into a file (of the open map or of one left earlier) are in
- * a version, which the window says before it goes; where no version could be written either, the
- * user is asked (`mayAsk`, false for a close nobody waits at, as a logout's) and the window stays:
- * false.
- */
-export function beforeClose(timeoutMs = CLOSE_WAIT_MS, mayAsk = true): Promise<boolean> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const limit = new Promise<boolean>((r) => (timer = setTimeout(() => r(true), timeoutMs)));
-  const told = async (text: string) => {
+const closeUi = {
+  tell: async (text: string) => {
     showToast(text, "error");
     await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));
-    return true;
-  };
-  const flushed = host
-    .flush()
-    .catch(() => undefined)
-    .then(async () => {
-      // Held back by another program's writes (read before the close keeps failing saves' edits).
-      // Maps left earlier whose saves still wait are named, the open one with them.
-      const open = host.editsHeldInVersion ? [host.snapshot.openMap?.title ?? ""] : [];
-      const left = host.leftHeldInVersion;
-      const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
-      if (kept === "lost") {
-        if (!mayAsk) return true;
-        dialogs.open("closeUnkept");
-        return false;
-      }
-      if (left.length) return told(heldLeftAtCloseText([...open, ...left]));
-      if (open.length) return told(HELD_AT_CLOSE_TEXT);
-      if (kept === "kept") return told(KEPT_AT_CLOSE_TEXT);
-      return true;
-    });
-  return Promise.race([flushed, limit]).finally(() => clearTimeout(timer));
+  },
+  ask: () => dialogs.open("closeUnkept"),
+};
+
+/** Before the window goes: see `closeKeepingEdits`. */
+export function beforeClose(saveWaitMs = CLOSE_WAIT_MS, mayAsk = true): Promise<boolean> {
+  return closeKeepingEdits(host, closeUi, saveWaitMs, mayAsk);
 }
 
 /** The close button: the waiting edit is saved before the window goes. */

@@ -17,6 +17,7 @@ import {
   OUTSIDE_CONFLICT_TEXT,
   OUTSIDE_KEPT_TEXT,
   HELD_BACK_TEXT,
+  UNKEPT_DELETE_TEXT,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
@@ -39,6 +40,7 @@ function doc(id: string, text = id, extra: Record<string, unknown> = {}) {
 function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
   const calls: Call[] = [];
   const versions: Array<ReturnType<typeof doc>> = [];
+  const trash: Record<string, ReturnType<typeof doc>> = {};
   const failing = new Set<string>();
   let clock = 1000;
   const held = new Map<string, Array<() => void>>();
@@ -85,6 +87,7 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     },
     async deleteMap(id) {
       calls.push(["delete_map", id]);
+      if (files[id]) trash[id] = files[id];
       delete files[id];
       return null;
     },
@@ -106,6 +109,7 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     calls,
     files,
     versions,
+    trash,
     failing,
     hold: (name: string) => holding.add(name),
     release: (name: string) => {
@@ -583,7 +587,7 @@ describe("one map operation at a time", () => {
     expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
   });
 
-  it("a delete waits for the save on its way, and a waiting edit of the deleted map is dropped", async () => {
+  it("a delete waits for the save on its way, and the deleted map's waiting edit is saved before it goes", async () => {
     const t = makeHost({ a: doc("a") });
     await finish(t.host.openMap("a"));
     await settle(t.host);
@@ -601,9 +605,48 @@ describe("one map operation at a time", () => {
     await settle(t.host);
     await vi.advanceTimersByTimeAsync(2000);
     const order = t.calls.map((c) => c[0]).filter((n) => n !== "list_maps");
-    expect(order).toEqual(["load_map", "save_map", "delete_map"]);
+    expect(order).toEqual(["load_map", "save_map", "save_map", "delete_map"]);
     expect(t.files.a).toBeUndefined();
+    // What its undo brings back holds every edit the user saw.
+    expect(t.trash.a.mindMap.root.children.map((c) => (c as NodeRecord).data.text)).toEqual(["하나", "둘"]);
     expect(t.host.snapshot.openMap).toBeNull();
+  });
+
+  it.each([
+    ["the save fails: the edit is kept in a version, then the map goes", ["save_map"], "version"],
+    [
+      "neither the save nor a version can be written: the map stays, and says why",
+      ["save_map", "snapshot_map"],
+      "stays",
+    ],
+  ] as const)("deleting the open map with an edit waiting, where %s", async (_, failing, outcome) => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    for (const f of failing) t.failing.add(f);
+    addChild("지우기 직전");
+    const deleted = t.host.deleteMap("a");
+    if (outcome === "stays") {
+      await expect(finish(deleted)).rejects.toThrow(UNKEPT_DELETE_TEXT);
+      expect(t.files.a).toBeDefined();
+      expect(t.host.snapshot.openMap?.id).toBe("a");
+      // The save goes on trying: a disk with room again gets the edit.
+      t.failing.clear();
+      await vi.advanceTimersByTimeAsync(SAVE_RETRY_MAX_MS);
+      await settle(t.host);
+      expect((t.files.a.mindMap.root.children as NodeRecord[]).map((c) => c.data.text)).toEqual([
+        "지우기 직전",
+      ]);
+      return;
+    }
+    await finish(deleted);
+    expect(t.trash.a).toBeDefined();
+    const kept = t.versions.at(-1)!.mindMap.root.children as NodeRecord[];
+    expect(kept.map((c) => c.data.text)).toEqual(["지우기 직전"]);
+    // No save of the deleted map is left to bring its file back.
+    t.failing.clear();
+    await vi.advanceTimersByTimeAsync(SAVE_RETRY_MAX_MS);
+    expect(t.files.a).toBeUndefined();
   });
 
   it("a new documents folder takes effect only after the open map's waiting edit is saved and the map closed", async () => {
@@ -640,8 +683,8 @@ describe("one map operation at a time", () => {
     await settle(t.host);
     expect(t.calls.filter((c) => c[0] !== "list_maps").map((c) => c.slice(0, 2))).toEqual([
       ["load_map", "a"],
-      ["save_map", "a"],
       ["load_map", "b"],
+      ["save_map", "a"],
     ]);
     expect(t.files.a.mindMap.root.children).toHaveLength(1);
     expect(t.files.b.mindMap.root.children).toHaveLength(0);
@@ -666,8 +709,8 @@ describe("one map operation at a time", () => {
       ["create_map", "가져온 맵"],
       ["load_map", "가져온 맵"],
       ["save_map", "가져온 맵"],
-      ["save_map", "a"],
       ["load_map", "가져온 맵"],
+      ["save_map", "a"],
     ]);
     expect(t.host.snapshot.openMap).toEqual({ id: "가져온 맵", title: "가져온 맵" });
     expect(t.host.snapshot.layout).toBe(layout);
@@ -1399,6 +1442,56 @@ describe("edits made while an outside program edits the map", () => {
       expect(fileKids(t)).toEqual(["내 글"]);
       expect(t.host.editsHeldInVersion).toBe(false);
     });
+
+    it.each([
+      ["opening another map", "open"],
+      ["moving another map to the trash", "delete"],
+      ["closing the map", "close"],
+    ] as const)(
+      "%s while the save is refused over and over waits for the one step under way, and the edit still reaches the file",
+      async (_, op) => {
+        const t = await openedAt(500);
+        t.files.b = doc("b", "다른 맵");
+        t.files.x5 = doc("x5", "X5");
+        const agentKids: Array<[string, string]> = [["x", "가"]];
+        let busy = true;
+        const load = t.backend.loadMap;
+        t.backend.loadMap = async (id) => {
+          const read = await load(id);
+          if (busy && id === "a") {
+            agentKids.push([`a${agentKids.length}`, `에이전트 ${agentKids.length}`]);
+            agentWrites(t, agentKids, 900 + agentKids.length);
+          }
+          return read;
+        };
+        addChild("내 것");
+        agentWrites(t, agentKids, 900);
+        // The save's first try is under way (its answer held).
+        t.hold("save_map");
+        for (let i = 0; i < 200 && saves(t.calls).length < 1; i++) await vi.advanceTimersByTimeAsync(5);
+        expect(saves(t.calls)).toHaveLength(1);
+        const before = t.calls.length;
+        const asked =
+          op === "open"
+            ? t.host.openMap("b")
+            : op === "delete"
+              ? t.host.deleteMap("x5")
+              : t.host.closeCurrentMap();
+        await vi.advanceTimersByTimeAsync(0);
+        t.release("save_map");
+        await finish(asked);
+        // Between the request and what it asked: nothing more of the save's, but for the map left one write.
+        const between = t.calls.slice(before).filter((c) => c[1] === "a");
+        expect(between).toEqual(op === "delete" ? [] : [["save_map", "a", "맵"]]);
+        if (op === "open") expect(t.host.snapshot.openMap?.id).toBe("b");
+        if (op === "delete") expect(t.files.x5).toBeUndefined();
+        if (op === "close") expect(t.host.snapshot.openMap).toBeNull();
+        busy = false;
+        for (let i = 0; i < 400 && !fileKids(t).includes("내 것"); i++)
+          await vi.advanceTimersByTimeAsync(100);
+        expect(fileKids(t)).toEqual([...agentKids.map(([, text]) => text), "내 것"]);
+      },
+    );
 
     describe("a map left while its save does not get through", () => {
       /**

@@ -5,7 +5,10 @@
 //
 // Every operation that touches a map file runs on one lane, one after another, so a save is never in
 // flight while another map is opened or while the same map is deleted or renamed (a late save would
-// otherwise write the map back under its old id).
+// otherwise write the map back under its old id). What the user asks for goes before the saves and
+// take-ins waiting there, and a save tried again and again (over an agent's writes) makes way for it
+// between its tries: a map the user leaves gets one try, and what that try could not write goes on
+// being saved in the background.
 import type { MapSummary } from "../bridge";
 import type { ToastAction, ToastKind } from "../app/ui/toast";
 import type { Settings, SettingsStore } from "../app/settings/settings";
@@ -73,6 +76,9 @@ const NOTIFY_WAIT_LIMIT_MS = 250;
 
 export { OUTSIDE_CHANGE_TEXT, OUTSIDE_CONFLICT_TEXT } from "./takeIn";
 export const OUTSIDE_KEPT_TEXT = "에이전트가 바꾼 내용은 버전에 남겼습니다 · 파일 › 버전 기록";
+/** Said when the open map cannot go to the trash: its unsaved edits could be kept nowhere. */
+export const UNKEPT_DELETE_TEXT =
+  "저장하지 못한 편집을 파일에도 버전에도 남기지 못해 휴지통으로 옮기지 않았습니다";
 
 export interface OpenMap {
   id: string;
@@ -165,6 +171,7 @@ export class DocumentHost {
     startSave: () => void this.saveCurrentMap(),
     writeOnce: () => this.writeOnce(),
     takeInRefused: (id) => this.takeInRefused(id),
+    askedWaiting: () => this.lane.askedWaiting,
     keepEdits: async (id, content) =>
       (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
     openId: () => this.state.openMap?.id ?? null,
@@ -176,6 +183,7 @@ export class DocumentHost {
   private readonly left = new LeftSaves({
     backend: () => this.deps.backend,
     run: (job) => this.lane.run(job),
+    askedWaiting: () => this.lane.askedWaiting,
     saved: (id, title, root) =>
       this.set({
         mapList: this.state.mapList.map((m) =>
@@ -183,6 +191,8 @@ export class DocumentHost {
         ),
       }),
   });
+  /** Saves of the open map queued on the lane and not yet begun. */
+  private savesQueued = 0;
   /** Calls off the telling of changes waiting for the next frame. */
   private cancelNotify: (() => void) | null = null;
   /** The engine's drawings ended so far. */
@@ -615,7 +625,19 @@ export class DocumentHost {
    * held is on disk.
    */
   saveCurrentMap(): Promise<boolean> {
-    return this.lane.run(() => this.saveNow());
+    this.savesQueued++;
+    return this.lane.run(() => {
+      this.savesQueued--;
+      return this.saveNow();
+    });
+  }
+
+  /**
+   * The open map may hold a change no save has taken yet: its save is armed, or queued behind an
+   * operation the user asked for, which went first.
+   */
+  private get saveDue(): boolean {
+    return this.saves.armed || this.savesQueued > 0;
   }
 
   /** Starts a waiting save (if any) and resolves once every save so far is done. */
@@ -639,7 +661,8 @@ export class DocumentHost {
    * not be.
    */
   keepEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
-    return this.lane.run(async () => {
+    // Asked for: a save trying again over an agent's writes makes way after its step under way.
+    return this.lane.runAsked(async () => {
       const left = await this.left.keepUnheld();
       const open = await this.keepOpenEditsAtClose();
       this.unkept = [...(open === "lost" ? [this.state.openMap?.title ?? ""] : []), ...left.lost];
@@ -654,22 +677,36 @@ export class DocumentHost {
   }
 
   private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
+    const open = this.state.openMap;
+    if (!open || this.editsHeldInVersion) return "saved";
+    // Kept already by a close that did not happen (the user stayed), and unchanged since.
+    const before = this.keptAtClose;
+    const { kept, fingerprint } = await this.keepOpenEdits(
+      (f) => before?.id === open.id && before.fingerprint === f,
+    );
+    if (kept === "kept" && fingerprint) this.keptAtClose = { id: open.id, fingerprint };
+    return kept;
+  }
+
+  /**
+   * Keeps the open map as the engine holds it as a version, unless its file holds it already or
+   * `keptBefore` says a version holds it: "saved", "kept", or "lost" when no version could be written.
+   */
+  private async keepOpenEdits(
+    keptBefore: (fingerprint: string) => boolean = () => false,
+  ): Promise<{ kept: "saved" | "kept" | "lost"; fingerprint?: string }> {
     const engine = this.engine;
     const open = this.state.openMap;
-    if (!engine || !open || this.editsHeldInVersion) return "saved";
+    if (!engine || !open) return { kept: "saved" };
     const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
     mindMap.bmapTheme = this.currentChoice();
     const root = (mindMap.root as NodeRecord | undefined) ?? null;
     const fingerprint = mapFingerprint(root, mindMap.layout, mindMap.bmapTheme);
-    if (fingerprint === this.savedFingerprintNow()) return "saved";
-    // Kept already by a close that did not happen (the user stayed), and unchanged since.
-    const before = this.keptAtClose;
-    if (before?.id === open.id && before.fingerprint === fingerprint) return "kept";
+    if (fingerprint === this.savedFingerprintNow()) return { kept: "saved", fingerprint };
+    if (keptBefore(fingerprint)) return { kept: "kept", fingerprint };
     const title = titleFromRootText(root?.data?.text, open.title);
     const kept = await this.deps.backend.snapshotMap(open.id, title, mindMap).catch(() => false);
-    if (kept !== true) return "lost";
-    this.keptAtClose = { id: open.id, fingerprint };
-    return "kept";
+    return { kept: kept === true ? "kept" : "lost", fingerprint };
   }
 
   /** The titles of maps left whose latest edits are in a version only, their saves still waiting. */
@@ -678,15 +715,29 @@ export class DocumentHost {
   }
 
   /**
+   * The open map is about to be left: a change waiting for its save gets one try to reach the file.
+   * True when the file holds what the engine does; else (refused over another program's write, or
+   * failed) what is left goes on being saved in the background once the map is left, and should it
+   * stay open after all, its save is tried again. (On the lane.)
+   */
+  private async saveOnceBeforeLeaving(): Promise<boolean> {
+    if (!this.state.openMap || !this.saveDue) return true;
+    const saved = await this.writeOnce();
+    if (saved === true) return true;
+    if (saved !== false) this.saves.changed(false);
+    return false;
+  }
+
+  /**
    * The open map is about to be left (another opens, or it closes): when its last save did not get
-   * through, what is left to save of it (the user's edits laid over the file last read) goes on
+   * through (`notSaved`: its last try just now), what is left to save of it (the user's edits laid over the file last read) goes on
    * being saved in the background.
    */
-  private leaveOpenMap(): void {
+  private leaveOpenMap(notSaved: boolean): void {
     const engine = this.engine;
     const open = this.state.openMap;
     if (!engine || !open) return;
-    const unsaved = this.saves.leave(open.id);
+    const unsaved = this.saves.leave(open.id) ?? (notSaved ? { held: false } : null);
     if (!unsaved) return;
     const { root, ...rest } = engine.getData(true) as unknown as Record<string, unknown>;
     if (!root) return;
@@ -967,7 +1018,7 @@ export class DocumentHost {
       this.waitingOpen = id;
       return Promise.resolve();
     }
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       if (ticket !== this.openTicket) return;
       // The map already open stays as it is (an agent's open request, a click on its row): loading it
       // again would close the text box being typed in and clear the undo history.
@@ -979,7 +1030,6 @@ export class DocumentHost {
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saves.armed) await this.saveNow();
     const ahead = this.readAhead;
     this.readAhead = null;
     let doc: LoadedDoc;
@@ -992,9 +1042,10 @@ export class DocumentHost {
     }
     const engine = this.engine;
     if (!engine || ticket !== this.openTicket) return;
-    // An edit made to the previous map while this one was loading is saved under its own id first.
+    // The previous map's waiting edit (also one made while this one was loading) is saved under its
+    // own id first, or goes on being saved in the background.
     this.catchUpWithEngine(true);
-    if (this.state.openMap && this.saves.armed) await this.saveNow();
+    const previousSaved = await this.saveOnceBeforeLeaving();
     if (this.engine !== engine || ticket !== this.openTicket) return;
     if (engine.textEdit.isShowTextEdit()) {
       try {
@@ -1016,7 +1067,7 @@ export class DocumentHost {
     }
     // The map left now goes on being saved without the engine; a map left so earlier opens with
     // what was left to save of it, laid over its file as it is now, and its save goes on.
-    this.leaveOpenMap();
+    this.leaveOpenMap(!previousSaved);
     const left = this.left.take(id);
     const laid: Laid | null = left ? layOnto(left, doc) : null;
     const shown = laid?.tree ?? left?.mine.root ?? root;
@@ -1090,11 +1141,10 @@ export class DocumentHost {
   /** Saves a waiting change, then closes the map; the engine keeps its content behind the welcome screen. */
   closeCurrentMap(): Promise<void> {
     this.openTicket++;
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       if (!this.state.openMap) return;
       this.catchUpWithEngine(true);
-      if (this.saves.armed) await this.saveNow();
-      this.leaveOpenMap();
+      this.leaveOpenMap(!(await this.saveOnceBeforeLeaving()));
       this.clearSaveTimer();
       this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
     });
@@ -1108,11 +1158,10 @@ export class DocumentHost {
    */
   changeDocsFolder(apply: () => Promise<unknown>): Promise<void> {
     this.openTicket++;
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       if (this.state.openMap) {
         this.catchUpWithEngine(true);
-        if (this.saves.armed) await this.saveNow();
-        this.leaveOpenMap();
+        this.leaveOpenMap(!(await this.saveOnceBeforeLeaving()));
         this.clearSaveTimer();
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
@@ -1124,26 +1173,33 @@ export class DocumentHost {
   }
 
   /**
-   * Deletes a map (into the trash). A change of that map still waiting for its autosave is dropped
-   * with it, and a save already on its way finishes first, so no save brings the file back.
+   * Deletes a map (into the trash). The open map's waiting change is saved first, or, where that try
+   * does not get through, kept as a version: the map in the trash (and its undo) holds everything the
+   * user saw. Where not even a version can be written, nothing is deleted. A save already on its way
+   * finishes first, so no save brings the file back.
    */
   deleteMap(id: string): Promise<void> {
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       const isOpen = this.state.openMap?.id === id;
-      const armed = isOpen && this.saves.armed;
-      if (isOpen) this.clearSaveTimer();
+      let unsaved = false;
+      if (isOpen) {
+        this.catchUpWithEngine(true);
+        unsaved = !(await this.saveOnceBeforeLeaving());
+        if (unsaved && (await this.keepOpenEdits()).kept === "lost") throw new Error(UNKEPT_DELETE_TEXT);
+        this.clearSaveTimer();
+      }
       // A map left with its save waiting stops being saved: no save brings its file back.
       const left = await this.left.forget(id);
       try {
         await this.deps.backend.deleteMap(id);
       } catch (e) {
-        if (armed) this.scheduleSave();
+        if (unsaved) this.scheduleSave(false);
         if (left) this.left.leave(left);
         throw e;
       }
       if (this.state.openMap?.id === id) {
         this.openTicket++;
-        this.clearSaveTimer();
+        this.saves.leave(id);
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
       await this.refreshMapListNow();
@@ -1154,7 +1210,7 @@ export class DocumentHost {
   whileIdle<T>(job: () => Promise<T>): Promise<T> {
     return this.lane.run(async () => {
       this.catchUpWithEngine(true);
-      if (this.saves.armed) await this.saveNow();
+      if (this.saveDue) await this.saveNow();
       return job();
     });
   }
@@ -1238,7 +1294,7 @@ export class DocumentHost {
     failurePrefix = "",
   ): Promise<string | undefined> {
     try {
-      const id = await this.lane.run(async () => {
+      const id = await this.lane.runAsked(async () => {
         let prefs: Record<string, unknown> = {};
         try {
           const s = await this.deps.settings.read();
@@ -1276,7 +1332,7 @@ export class DocumentHost {
     title: string,
     fill: (created: { title: string; mindMap: Record<string, unknown> }) => Record<string, unknown>,
   ): Promise<string> {
-    const id = await this.lane.run(async () => {
+    const id = await this.lane.runAsked(async () => {
       const newId = await this.deps.backend.createMap(title);
       const doc = (await this.deps.backend.loadMap(newId)) as LoadedDoc;
       const created = { title: doc.title ?? title, mindMap: isObject(doc.mindMap) ? doc.mindMap : {} };
@@ -1300,7 +1356,7 @@ export class DocumentHost {
   renameMapById(map: MapSummary, newTitle: string): Promise<void> {
     const title = newTitle.trim();
     if (!title || title === map.title) return Promise.resolve();
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       try {
         let id = map.id;
         const engine = this.engine;
@@ -1377,7 +1433,7 @@ export class DocumentHost {
 
   /** Makes a copy titled with " 사본" appended, filed in the source map's folder. */
   duplicateMap(map: MapSummary): Promise<void> {
-    return this.lane.run(async () => {
+    return this.lane.runAsked(async () => {
       try {
         if (this.state.openMap?.id === map.id) {
           this.catchUpWithEngine();

@@ -96,6 +96,8 @@ export interface LeftSavesHost {
   backend(): Pick<HostBackend, "loadMap" | "saveMap" | "snapshotMap">;
   /** Runs a job on the host's lane, after every map operation already waiting. */
   run(job: () => Promise<void>): Promise<void>;
+  /** An operation the user asked for waits on the lane: a try makes way for it between its steps. */
+  askedWaiting(): boolean;
   /** What was left of the map is in its file now. */
   saved(id: string, title: string, root: NodeRecord): void;
 }
@@ -164,8 +166,7 @@ export class LeftSaves {
     }
   }
 
-  private arm(entry: Waiting): void {
-    const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** entry.tries);
+  private arm(entry: Waiting, wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** entry.tries)): void {
     entry.timer = setTimeout(() => {
       entry.timer = null;
       void this.host.run(async () => {
@@ -176,6 +177,8 @@ export class LeftSaves {
           this.waiting.delete(entry.left.id);
           return;
         }
+        // Stopped for what the user asked: tried again right after it, with no longer pause.
+        if (result === "made way") return this.arm(entry, 0);
         entry.tries++;
         this.arm(entry);
       });
@@ -188,7 +191,7 @@ export class LeftSaves {
    * version first where they overrule its change) and the save tried again. After every try of a
    * round was refused, the user's edits are kept as a version, unless they are already.
    */
-  private async tryOnce(left: LeftSave): Promise<"saved" | "held" | "failed"> {
+  private async tryOnce(left: LeftSave): Promise<"saved" | "held" | "failed" | "made way"> {
     const backend = this.host.backend();
     for (let refused = 0; refused < MAX_REFUSED_SAVES; refused++) {
       // The file holds what the user's edits overrule: nothing is written over it before it is in a
@@ -214,6 +217,7 @@ export class LeftSaves {
       } catch (e) {
         if (!isSaveRefused(e)) return "failed";
       }
+      if (this.host.askedWaiting()) return "made way";
       let laid: Laid | null = null;
       try {
         laid = layOnto(left, (await backend.loadMap(left.id)) as LoadedDoc);
@@ -228,6 +232,7 @@ export class LeftSaves {
       if (laid.conflicts > 0 && !(await keepFile(backend, left.id))) left.keepFileFirst = true;
       left.mine = { ...left.mine, root: laid.tree, fields: laid.fields };
       left.base = { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime };
+      if (this.host.askedWaiting()) return "made way";
     }
     if (!left.held) await this.keep(left);
     return "held";

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import {
+  Lane,
   isDefaultMapId,
   linkTarget,
   mapFingerprint,
@@ -105,4 +106,52 @@ describe("link targets", () => {
     ["ftp://host/x", null],
     [42, null],
   ])("%j", (href, expected) => expect(linkTarget(href)).toEqual(expected));
+});
+
+describe("the lane of map operations", () => {
+  it("runs one job at a time, what the user asked for before the background jobs still waiting", async () => {
+    const lane = new Lane();
+    const order: string[] = [];
+    let release!: () => void;
+    const job = (name: string, wait?: Promise<void>) => async () => {
+      order.push(name + " begins");
+      await wait;
+      order.push(name + " ends");
+    };
+    const running = lane.run(job("save", new Promise<void>((r) => (release = r))));
+    const queued = [lane.run(job("take-in")), lane.run(job("retry"))];
+    await Promise.resolve();
+    expect(lane.askedWaiting).toBe(false);
+    const asked = [lane.runAsked(job("open")), lane.runAsked(job("rename"))];
+    expect(lane.askedWaiting).toBe(true);
+    const idle = lane.idle();
+    release();
+    await Promise.all([running, ...queued, ...asked, idle]);
+    expect(order).toEqual([
+      "save begins",
+      "save ends",
+      "open begins",
+      "open ends",
+      "rename begins",
+      "rename ends",
+      "take-in begins",
+      "take-in ends",
+      "retry begins",
+      "retry ends",
+    ]);
+    expect(lane.busy).toBe(false);
+    expect(lane.askedWaiting).toBe(false);
+  });
+
+  it("goes on after a job that fails, which fails only its caller", async () => {
+    const lane = new Lane();
+    const failed = lane.runAsked(async () => {
+      throw new Error("디스크가 가득 찼습니다");
+    });
+    const next = lane.run(async () => "다음");
+    await expect(failed).rejects.toThrow("디스크가 가득 찼습니다");
+    expect(await next).toBe("다음");
+    await lane.idle();
+    expect(lane.busy).toBe(false);
+  });
 });

@@ -99,24 +99,65 @@ export function mapLink(id: string): string {
   return MAP_LINK_PREFIX + encodeURIComponent(id);
 }
 
-/** Runs jobs one after another: the next starts when the one before has settled. */
+/**
+ * Runs jobs one after another: the next starts when the one before has settled. A job the user
+ * asked for (opening, renaming, deleting a map…) goes before the background jobs still waiting
+ * (saves, take-ins, retries), and a long background job asks `askedWaiting` between its steps to
+ * make way for it: the user never waits for more than the one step under way.
+ */
 export class Lane {
-  private tail: Promise<unknown> = Promise.resolve();
+  private readonly queue: Array<{ asked: boolean; start: () => void; settled: Promise<unknown> }> = [];
+  private running: Promise<unknown> | null = null;
   private pending = 0;
 
   get busy(): boolean {
     return this.pending > 0;
   }
 
+  /** A job the user asked for waits for the one running. */
+  get askedWaiting(): boolean {
+    return this.queue.some((q) => q.asked);
+  }
+
+  /** Queues a background job. */
   run<T>(job: () => Promise<T>): Promise<T> {
-    this.pending++;
-    const result = this.tail.then(job).finally(() => this.pending--);
-    this.tail = result.catch(() => undefined);
-    return result;
+    return this.enqueue(job, false);
+  }
+
+  /** Queues a job the user asked for: after the other such jobs, before the background ones. */
+  runAsked<T>(job: () => Promise<T>): Promise<T> {
+    return this.enqueue(job, true);
   }
 
   /** Resolves once every job queued so far has settled. */
   idle(): Promise<void> {
-    return this.tail.then(() => undefined);
+    const all = [this.running, ...this.queue.map((q) => q.settled)];
+    return Promise.allSettled(all).then(() => undefined);
+  }
+
+  private enqueue<T>(job: () => Promise<T>, asked: boolean): Promise<T> {
+    this.pending++;
+    let start!: () => void;
+    const began = new Promise<void>((r) => (start = r));
+    const result = began.then(job).finally(() => {
+      this.pending--;
+      this.running = null;
+      this.next();
+    });
+    const entry = { asked, start, settled: result.catch(() => undefined) };
+    const at = asked ? this.queue.findIndex((q) => !q.asked) : -1;
+    if (at < 0) this.queue.push(entry);
+    else this.queue.splice(at, 0, entry);
+    // Started in a later microtask, as a job queued behind a settled one always was.
+    if (!this.running) void Promise.resolve().then(() => this.next());
+    return result;
+  }
+
+  private next(): void {
+    if (this.running) return;
+    const entry = this.queue.shift();
+    if (!entry) return;
+    this.running = entry.settled;
+    entry.start();
   }
 }

@@ -65,6 +65,8 @@ export interface SaveWriter {
    * writes over it) or "gone" (the map closed).
    */
   takeInRefused(id: string): Promise<number | "unreadable" | "gone">;
+  /** An operation the user asked for waits: a save trying again makes way for it. */
+  askedWaiting(): boolean;
   /** Keeps what a held-back save would have written as a version; true when one was kept. */
   keepEdits(id: string, content: RefusedSave): Promise<boolean>;
   /** The open map's id, if any. */
@@ -187,16 +189,28 @@ export class SaveSchedule {
           held = await this.holdBack(saved);
           return false;
         }
+        if (this.makeWay()) return false;
         const id = this.writer.openId();
         const conflicts = id !== null ? await this.writer.takeInRefused(id) : "gone";
         if (conflicts === "gone") return false;
         if (typeof conflicts === "number")
           took = conflicts > 0 || took === "conflicts" ? "conflicts" : "changes";
+        if (this.makeWay()) return false;
       }
     } finally {
       if (held) this.writer.toast(HELD_BACK_TEXT);
       else if (took !== "nothing") this.writer.tellTakenIn(took === "conflicts");
     }
+  }
+
+  /**
+   * Between the tries of a save: when an operation the user asked for waits, the save stops here and
+   * is tried again right after it (the operation itself saves a map it leaves). True when it stopped.
+   */
+  private makeWay(): boolean {
+    if (!this.writer.askedWaiting()) return false;
+    this.arm(0);
+    return true;
   }
 
   /**

@@ -16,12 +16,13 @@ describe("closeAfter", () => {
     expect(close).toHaveBeenCalledOnce();
   });
 
-  it("closes after about 3 s when the save never finishes", async () => {
+  it("sets no time limit of its own: the page bounds its wait for saves, not the keeping of edits", async () => {
+    let finish!: () => void;
     const close = vi.fn(async () => null);
-    const done = closeAfter(() => new Promise<void>(() => {}), close);
-    await vi.advanceTimersByTimeAsync(2999);
+    const done = closeAfter(() => new Promise<void>((r) => (finish = r)), close);
+    await vi.advanceTimersByTimeAsync(60_000);
     expect(close).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(1);
+    finish();
     await done;
     expect(close).toHaveBeenCalledOnce();
   });

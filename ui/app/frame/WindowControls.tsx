@@ -3,29 +3,20 @@ import { useEffect, useState } from "react";
 import { appWindow, isDesktop } from "../../bridge";
 import { Icon } from "../ui/icons";
 
-/** The longest the close button waits for a pending save before the window goes anyway. */
-export const CLOSE_WAIT_MS = 3000;
-
 /**
- * Waits for `beforeClose` (at most `waitMs`), then closes. When `beforeClose` fails or answers false
- * the window stays open: the failure has been reported, or the user is asked, and the unsaved edit is
- * still on screen.
+ * Waits for `beforeClose`, then closes. It bounds its own wait for saves, but not the keeping of
+ * edits no save got into a file: a limit here would close the window before they are kept. When
+ * `beforeClose` fails or answers false the window stays open: the failure has been reported, or the
+ * user is asked, and the unsaved edit is still on screen.
  */
 export async function closeAfter(
   beforeClose: () => Promise<boolean | void>,
   close: () => Promise<unknown>,
-  waitMs = CLOSE_WAIT_MS,
 ): Promise<void> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const timeout = new Promise<void>((resolve) => {
-    timer = setTimeout(resolve, waitMs);
-  });
   try {
-    if ((await Promise.race([beforeClose(), timeout])) === false) return;
+    if ((await beforeClose()) === false) return;
   } catch {
     return;
-  } finally {
-    clearTimeout(timer);
   }
   await close();
 }

@@ -1,0 +1,66 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CLOSE_WAIT_MS, closeKeepingEdits, type ClosingHost } from "./closeKeepingEdits";
+import { KEPT_AT_CLOSE_TEXT } from "../documents/saveSchedule";
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+/** A host whose flush never ends (a save held up by an agent) and whose keeping ends when released. */
+function closingHost(kept: "saved" | "kept" | "lost") {
+  let release!: () => void;
+  const keeping = new Promise<void>((r) => (release = r));
+  const host: ClosingHost & { keepAsked: number } = {
+    keepAsked: 0,
+    flush: () => new Promise<void>(() => {}),
+    editsHeldInVersion: false,
+    leftHeldInVersion: [],
+    snapshot: { openMap: { title: "M2" } },
+    keepEditsAtClose: async () => {
+      host.keepAsked = Date.now();
+      await keeping;
+      return kept;
+    },
+  };
+  const ui = { told: [] as string[], asked: 0 };
+  const calls = {
+    tell: async (text: string) => void ui.told.push(text),
+    ask: () => void ui.asked++,
+  };
+  return { host, release, ui, calls };
+}
+
+describe("closing the window", () => {
+  it("waits for saves for a bounded time, then keeps what they missed however long that takes", async () => {
+    const { host, release, ui, calls } = closingHost("kept");
+    const start = Date.now();
+    let answer: boolean | null = null;
+    void closeKeepingEdits(host, calls).then((a) => (answer = a));
+    await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS - 1);
+    expect(host.keepAsked).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.keepAsked - start).toBe(CLOSE_WAIT_MS);
+    // A keeping that takes long holds the window: no limit closes it before the edits are kept.
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(answer).toBeNull();
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ui.told).toEqual([KEPT_AT_CLOSE_TEXT]);
+    expect(answer).toBe(true);
+  });
+
+  it.each([
+    [true, false, 1],
+    [false, true, 0],
+  ])(
+    "where nothing could keep the edits, asks (may ask: %s) and stays, or goes unasked",
+    async (mayAsk, goes, asks) => {
+      const { host, release, ui, calls } = closingHost("lost");
+      release();
+      const answer = closeKeepingEdits(host, calls, CLOSE_WAIT_MS, mayAsk);
+      await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS);
+      expect(await answer).toBe(goes);
+      expect(ui.asked).toBe(asks);
+      expect(ui.told).toEqual([]);
+    },
+  );
+});

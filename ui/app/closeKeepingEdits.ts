@@ -1,0 +1,52 @@
+// The window's close: the saves under way get a bounded wait, and what they did not write is kept
+// as a version before the window goes, however long that takes.
+import { HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT, heldLeftAtCloseText } from "../documents/saveSchedule";
+
+/** The longest a close waits for the saves under way (the keeping of what they missed is not bounded). */
+export const CLOSE_WAIT_MS = 3000;
+
+/** What the close needs of the document host. */
+export interface ClosingHost {
+  flush(): Promise<void>;
+  readonly editsHeldInVersion: boolean;
+  readonly leftHeldInVersion: string[];
+  readonly snapshot: { openMap: { title: string } | null };
+  keepEditsAtClose(): Promise<"saved" | "kept" | "lost">;
+}
+
+/**
+ * Waits for any waiting or running save, for `saveWaitMs` at most; then keeps as versions the edits
+ * that no save got into a file (of the open map and of maps left earlier), however long that takes:
+ * the limit bounds the wait for saves only, never the keeping. True when the window may go, once
+ * it has said where the edits are; where no version could be written either, the user is asked
+ * (`mayAsk`, false for a close nobody waits at, as a logout's) and the window stays: false.
+ */
+export async function closeKeepingEdits(
+  host: ClosingHost,
+  ui: { tell(text: string): Promise<void>; ask(): void },
+  saveWaitMs = CLOSE_WAIT_MS,
+  mayAsk = true,
+): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((r) => (timer = setTimeout(r, saveWaitMs)));
+  await Promise.race([host.flush().catch(() => undefined), limit]).finally(() => clearTimeout(timer));
+  // Held back by another program's writes (read before the close keeps failing saves' edits).
+  // Maps left earlier whose saves still wait are named, the open one with them.
+  const open = host.editsHeldInVersion ? [host.snapshot.openMap?.title ?? ""] : [];
+  const left = host.leftHeldInVersion;
+  const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
+  if (kept === "lost") {
+    if (!mayAsk) return true;
+    ui.ask();
+    return false;
+  }
+  const text = left.length
+    ? heldLeftAtCloseText([...open, ...left])
+    : open.length
+      ? HELD_AT_CLOSE_TEXT
+      : kept === "kept"
+        ? KEPT_AT_CLOSE_TEXT
+        : null;
+  if (text) await ui.tell(text);
+  return true;
+}
