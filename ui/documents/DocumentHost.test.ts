@@ -899,6 +899,34 @@ describe("outside changes and links", () => {
     expect(t.files.b).toBeUndefined();
   });
 
+  it.each([
+    ["open", "a"],
+    ["not open", "b"],
+  ])("a rename that fails leaves the %s map's title and central topic as they were", async (_, id) => {
+    const t = makeHost({ a: doc("a"), b: doc("b") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.backend.renameMap = () => Promise.reject("저장 실패: No space left on device");
+    await finish(t.host.renameMapById({ id, title: id, updatedAt: 0, nodeCount: 1 }, "새 이름"));
+    await settle(t.host);
+    expect(t.toasts.at(-1)).toBe("이름을 바꾸지 못했습니다: 저장 실패: No space left on device");
+    expect([t.files[id].title, t.files[id].mindMap.root.data.text]).toEqual([id, id]);
+    expect(engine.renderer.root?.getData("text")).toBe("a");
+    expect(t.host.snapshot.openMap).toEqual({ id: "a", title: "a" });
+  });
+
+  it("a copy whose content cannot be written goes to the trash instead of staying in the list", async () => {
+    const t = makeHost({ a: doc("a") });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    t.failing.add("save_map");
+    await finish(t.host.duplicateMap({ id: "a", title: "a", updatedAt: 0, nodeCount: 1 }));
+    expect(t.calls).toContainEqual(["delete_map", "a 사본"]);
+    expect(Object.keys(t.files)).toEqual(["a"]);
+    expect(t.host.snapshot.mapList.map((m) => m.id)).toEqual(["a"]);
+    expect(t.toasts.at(-1)).toBe("사본을 만들지 못했습니다: 디스크가 가득 찼습니다");
+  });
+
   it("the open-map serial changes when another map opens or the map closes, not on a rename", async () => {
     const t = makeHost({ a: doc("a"), b: doc("b") });
     await finish(t.host.openMap("a"));

@@ -1357,11 +1357,17 @@ export class DocumentHost {
     const title = newTitle.trim();
     if (!title || title === map.title) return Promise.resolve();
     return this.lane.runAsked(async () => {
+      // Puts the central topic's old text back where the rename does not happen after all (a full
+      // disk), so that no later save carries the new name under the old id.
+      let putBack: (() => Promise<void>) | null = null;
+      let renamed = false;
       try {
         let id = map.id;
         const engine = this.engine;
         if (engine && this.state.openMap?.id === map.id && engine.renderer.root) {
+          const oldText = String(engine.renderer.root.getData("text") ?? "");
           engine.execCommand("SET_NODE_TEXT", engine.renderer.root, title);
+          putBack = async () => this.putRootTextBack(engine, id, title, oldText, map.title);
           await delay(60);
           await this.saveNow();
           id = this.state.openMap?.id ?? id;
@@ -1372,10 +1378,15 @@ export class DocumentHost {
             const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
             const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
             const root = mindMap.root as NodeRecord | undefined;
+            const oldText = root?.data?.text;
             if (root?.data) root.data.text = title;
             const base = typeof doc.mtime === "number" ? doc.mtime : undefined;
             try {
-              await this.deps.backend.saveMap(map.id, title, mindMap, base);
+              const written = await this.deps.backend.saveMap(map.id, title, mindMap, base);
+              putBack = () => {
+                if (root?.data) root.data.text = oldText;
+                return this.writeBackUnrenamed(map.id, doc.title ?? map.title, mindMap, written);
+              };
               break;
             } catch (e) {
               if (!isSaveRefused(e) || refused + 1 >= MAX_REFUSED_SAVES) throw e;
@@ -1383,6 +1394,7 @@ export class DocumentHost {
           }
         }
         const newId = await this.deps.backend.renameMap(id, title);
+        renamed = true;
         this.left.renamed(id, newId, title);
         if (this.state.openMap?.id === id) {
           if (newId !== id) this.set({ openMap: { id: newId, title } });
@@ -1392,9 +1404,30 @@ export class DocumentHost {
         else await this.propagateRenamedIdNow(id, newId);
         this.deps.toast("이름을 '" + title + "'(으)로 바꿨습니다");
       } catch (e) {
+        if (!renamed) await putBack?.();
         this.deps.toast("이름을 바꾸지 못했습니다: " + errorText(e), "error");
       }
     });
+  }
+
+  /**
+   * The open map's rename did not happen: its central topic takes back its old text (and the map its
+   * old title), unless it was changed again meanwhile. The autosave then writes that back.
+   */
+  private putRootTextBack(engine: MindMap, id: string, title: string, oldText: string, oldTitle: string) {
+    const root = engine.renderer.root;
+    if (this.engine !== engine || this.state.openMap?.id !== id || !root) return;
+    if (root.getData("text") === title) engine.execCommand("SET_NODE_TEXT", root, oldText);
+    if (this.state.openMap.title === title) this.set({ openMap: { id, title: oldTitle } });
+  }
+
+  /**
+   * A map that is not open was given the new text in its central topic, but its rename failed: the
+   * file gets its old title and text back, unless another program wrote it since.
+   */
+  private async writeBackUnrenamed(id: string, title: string, mindMap: unknown, written: unknown) {
+    const base = typeof written === "number" ? written : undefined;
+    await this.deps.backend.saveMap(id, title, mindMap, base).catch(() => undefined);
   }
 
   /**
@@ -1445,7 +1478,15 @@ export class DocumentHost {
         const root = mindMap.root as NodeRecord | undefined;
         if (root?.data) root.data.text = title;
         const newId = await this.deps.backend.createMap(title);
-        await this.deps.backend.saveMap(newId, title, mindMap);
+        try {
+          await this.deps.backend.saveMap(newId, title, mindMap);
+        } catch (e) {
+          // As a failed import: the copy just made (its central topic only) goes to the trash
+          // rather than staying in the list as if it were one.
+          await this.deps.backend.deleteMap(newId).catch(() => undefined);
+          await this.refreshMapListNow().catch(() => undefined);
+          throw e;
+        }
         const folders = this.deps.settings.snapshot.prefs;
         const folder =
           isObject(folders) && isObject(folders.mapFolders) ? folders.mapFolders[map.id] : undefined;

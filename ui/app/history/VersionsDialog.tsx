@@ -11,6 +11,7 @@ import type { ToastKind } from "../ui/toast";
 import { errorText, type StoredDoc, type VersionEntry } from "./mapHistory";
 
 export const PREVIEW_BUDGET = 300;
+export const SNAPSHOT_FAILED_TEXT = "버전을 남기지 못했습니다: ";
 
 export interface VersionsDialogProps {
   mapId: string;
@@ -142,13 +143,18 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
       <div className="modal-foot">
         <Button
           onClick={() => {
+            // Said kept only once the version is on disk (a full disk keeps none).
+            const say = (text: string, kind?: ToastKind) => latest.current.message(text, kind);
             void api
               .snapshotMap(mapId)
-              .catch(() => undefined)
-              .then(() => {
-                latest.current.message("지금 상태를 버전으로 남겼습니다");
-                return load();
-              });
+              .then(
+                (kept) =>
+                  kept === true
+                    ? say("지금 상태를 버전으로 남겼습니다")
+                    : say(SNAPSHOT_FAILED_TEXT + "맵 파일이 없습니다", "error"),
+                (e) => say(SNAPSHOT_FAILED_TEXT + errorText(e), "error"),
+              )
+              .then(() => load());
           }}
         >
           지금 버전 남기기

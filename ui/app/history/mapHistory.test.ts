@@ -54,6 +54,7 @@ function world(maps: string[], open: string | null = null, saves = true) {
         calls.push("open " + id);
       },
       replaceTree(root) {
+        calls.push("replace");
         replaced = root;
         return true;
       },
@@ -147,13 +148,30 @@ describe("saveAndSnapshot", () => {
 describe("restoreVersion", () => {
   const version = { mindMap: { root: { data: { text: "예전" }, children: [] } } };
 
-  it("keeps the current state as a version, then replaces the tree", async () => {
+  it("saves what the map shows and keeps that as a version before it replaces the tree", async () => {
     const w = world(["m"], "m");
-    expect(restoreVersion(w.deps, version, 1)).toBe(true);
+    expect(await restoreVersion(w.deps, version, 1)).toBe(true);
+    expect(w.calls).toEqual(["save", "snapshot m", "replace"]);
     expect(w.replaced()).toBe(version.mindMap.root);
-    await Promise.resolve();
-    expect(w.calls).toEqual(["snapshot m"]);
-    expect(w.toasts[0][0]).toBe("예전 버전으로 되돌렸습니다 · Ctrl+Z 로 취소");
+    expect(w.toasts.map((t) => t[0])).toEqual(["예전 버전으로 되돌렸습니다 · Ctrl+Z 로 취소"]);
+  });
+
+  it.each([
+    ["the save fails", world(["m"], "m", false), "지금 상태를 저장하지 못했습니다"],
+    ["no version is written (no file)", world([], "m"), "지금 상태를 버전으로 남기지 못했습니다"],
+    [
+      "the version cannot be written",
+      (() => {
+        const w = world(["m"], "m");
+        w.deps.backend.snapshotMap = () => Promise.reject("No space left on device");
+        return w;
+      })(),
+      "No space left on device",
+    ],
+  ])("replaces nothing and says why when %s", async (_why, w, why) => {
+    expect(await restoreVersion(w.deps, version, 1)).toBe(false);
+    expect(w.replaced()).toBeNull();
+    expect(w.toasts).toEqual([["예전 버전으로 되돌리지 못했습니다: " + why, "error", undefined]]);
   });
 
   it.each([
@@ -162,14 +180,13 @@ describe("restoreVersion", () => {
   ])("does nothing when %s", async (_why, change) => {
     const w = world(["m"], "m");
     change(w.snapshot as never);
-    expect(restoreVersion(w.deps, version, 1)).toBe(false);
-    await Promise.resolve();
+    expect(await restoreVersion(w.deps, version, 1)).toBe(false);
     expect([w.replaced(), w.calls, w.toasts]).toEqual([null, [], []]);
   });
 
-  it("a rename keeps the target: the restore lands in the renamed map", () => {
+  it("a rename keeps the target: the restore lands in the renamed map", async () => {
     const w = world(["새 이름"], "옛 이름");
     w.snapshot.openMap = { id: "새 이름", title: "새 이름" };
-    expect(restoreVersion(w.deps, version, 1)).toBe(true);
+    expect(await restoreVersion(w.deps, version, 1)).toBe(true);
   });
 });

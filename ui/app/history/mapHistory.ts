@@ -83,19 +83,35 @@ export async function saveAndSnapshot(deps: HistoryDeps): Promise<void> {
   deps.toast(kept ? "저장하고 버전을 남겼습니다 · 파일 › 버전 기록" : "저장했습니다");
 }
 
+export const RESTORE_FAILED_TEXT = "예전 버전으로 되돌리지 못했습니다: ";
+
 /**
  * Puts a stored version's tree into the open map, only while that map is still the one the version
- * list was opened for (`openSerial` of that moment; a rename keeps it). The state being replaced is
- * kept as a version first.
+ * list was opened for (`openSerial` of that moment; a rename keeps it). What the map shows is saved
+ * and that saved state kept as a version before anything replaces it: where either cannot be done (a
+ * full disk), nothing is replaced and the user is told why. True when the tree was replaced.
  */
-export function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSerial: number): boolean {
-  const open = deps.host.snapshot.openMap;
+export async function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSerial: number): Promise<boolean> {
   const root = doc?.mindMap?.root;
-  if (!open || deps.host.snapshot.openSerial !== forSerial || !root) return false;
-  void Promise.resolve()
-    .then(() => deps.backend.snapshotMap(open.id))
-    .catch(() => undefined);
-  if (!deps.host.replaceTree(root)) return false;
+  const target = () => (deps.host.snapshot.openSerial === forSerial ? deps.host.snapshot.openMap : null);
+  if (!target() || !root) return false;
+  let why: string | null = null;
+  if (!(await deps.host.saveCurrentMap())) why = "지금 상태를 저장하지 못했습니다";
+  else {
+    // The id may have followed the title in that save.
+    const open = target();
+    if (!open) return false;
+    try {
+      if ((await deps.backend.snapshotMap(open.id)) !== true) why = "지금 상태를 버전으로 남기지 못했습니다";
+    } catch (e) {
+      why = errorText(e);
+    }
+  }
+  if (why !== null) {
+    deps.toast(RESTORE_FAILED_TEXT + why, "error");
+    return false;
+  }
+  if (!target() || !deps.host.replaceTree(root)) return false;
   deps.toast("예전 버전으로 되돌렸습니다 · Ctrl+Z 로 취소");
   return true;
 }

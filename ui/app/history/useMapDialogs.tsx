@@ -59,7 +59,7 @@ export function useMapDialogs() {
       <VersionsDialog
         mapId={openMap!.id}
         onClose={() => dialogs.close("versions")}
-        onRestore={(d: StoredDoc) => restoreVersion(deps, d, serial)}
+        onRestore={(d: StoredDoc) => void restoreVersion(deps, d, serial)}
         message={showToast}
       />
     );
