@@ -1,15 +1,15 @@
 // Hover texts in the real window, with the real pointer through X: a pressed control's hover text
 // (the page's own or a tooltip window of the desktop) goes and does not come back while the menu or
-// dialog it opened is open, a template card's does not stay on the map after its dialog closed, and a
+// dialog it opened is open, a template card's does not stay on the map after its dialog closed, a
 // topic's note shown under its icon can be read in either interface theme and stays whole inside the
-// smallest window near its edges.
+// smallest window near its edges, and a status message cut short there shows whole on hover.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { atBothSizes, startOnMap } from "./oneMap.mjs";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
@@ -437,6 +437,119 @@ for (const uiTheme of ["light", "dark"]) {
       );
       assert.deepEqual(seen, expected);
     } finally {
+      await editor.close();
+    }
+  });
+}
+
+/** Serves `content` as the X clipboard's only form `target` until the answer is called. */
+function putOnClipboard(content, target) {
+  const xclip = spawn("xclip", ["-selection", "clipboard", "-quiet", "-t", target], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  xclip.stdin.end(content);
+  return () => xclip.kill("SIGTERM");
+}
+
+const clipboardOffers = (target) => {
+  try {
+    return execFileSync("xclip", ["-selection", "clipboard", "-o", "-t", "TARGETS"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+      timeout: 5000,
+    }).includes(target);
+  } catch {
+    return false;
+  }
+};
+
+// The status bar's message slot was about 30 px wide beside 되돌리기 in the smallest window, and a
+// cut message could not be read whole anywhere.
+for (const uiTheme of ["light", "dark"]) {
+  test(`a status message in the smallest window has room beside every status control, and a cut one shows whole on hover (${uiTheme})`, async () => {
+    const editor = await startOnMap(
+      "계획",
+      { layout: "mindMap", root: node("계획", "r", [node("가지 A", "a"), node("가지 B", "b")]) },
+      { uiTheme },
+    );
+    const select = (uid) =>
+      editor.exec(
+        `const r = window.__mm.renderer; const n = r.findNodeByUid(arguments[0]); r.clearActiveNodeList();
+         r.addNodeToActiveList(n); r.emitNodeActiveEvent(n); document.activeElement?.blur?.();`,
+        uid,
+      );
+    const message = (text) =>
+      editor.waitFor(
+        `const el = document.querySelector(".status-left .status-text");
+         if (el?.textContent !== ${JSON.stringify(text)}) return null;
+         return { width: el.getBoundingClientRect().width, cut: el.scrollWidth > el.clientWidth,
+                  title: el.getAttribute("title") };`,
+        { message: `the message ${text}` },
+      );
+    // Each control at the bar's right: inside the window and the one thing under its own middle.
+    const controls = () =>
+      editor.exec(
+        `return [...document.querySelectorAll(".status-right button, .status-right input")].map((el) => {
+           const r = el.getBoundingClientRect();
+           const x = r.left + r.width / 2, y = r.top + r.height / 2;
+           const inside = r.width > 0 && r.left >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+           return (el.title || el.getAttribute("aria-label") || el.textContent) + ": " +
+             (inside && el.contains(document.elementFromPoint(x, y)) ? "in reach" : "out of reach");
+         });`,
+      );
+    const release = putOnClipboard("\x00\x01", "application/octet-stream");
+    try {
+      await editor.setWindowSize(800, 520);
+      await editor.waitFor(`return innerWidth === 800 && innerHeight === 520;`);
+      await editor.settled();
+      const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
+      const before = await controls();
+
+      // A deletion by key: its message with the undo beside it.
+      const deleted = "주제 1개를 지웠습니다";
+      await select("a");
+      await editor.press("\uE017");
+      const withUndo = await message(deleted);
+      const undoShown = await editor.exec(
+        `const b = document.querySelector(".status-left .link-btn"); const r = b?.getBoundingClientRect();
+         return !!r && r.right <= document.querySelector(".status-left").getBoundingClientRect().right;`,
+      );
+      await editor.screenshot(`status-message-undo-${uiTheme}.png`);
+
+      // A paste the map cannot take: a message longer than the bar has room for.
+      const refused = "클립보드에 붙여 넣을 수 있는 글이나 그림이 없습니다";
+      await until(() => clipboardOffers("application/octet-stream"), "the clipboard's bytes");
+      await select("b");
+      await editor.press([keys.control, "v"]);
+      const long = await message(refused);
+      const during = await controls();
+      const hover = await restUntilShown(
+        editor,
+        win,
+        win,
+        await centre(editor, ".status-left .status-text"),
+        "the cut message",
+      ).catch(() => "none");
+      await editor.screenshot(`status-message-hover-${uiTheme}.png`);
+      assert.deepEqual(
+        {
+          deletedWhole: !withUndo.cut,
+          undoShown,
+          refusedSlotWide: long.width >= 150,
+          refusedHoverText: long.cut ? hover : "not cut",
+          controls: during,
+        },
+        {
+          deletedWhole: true,
+          undoShown: true,
+          refusedSlotWide: true,
+          refusedHoverText: long.cut ? `page: ${refused}` : "not cut",
+          controls: before.map((c) => c.replace("out of reach", "in reach")),
+        },
+        `slots: ${withUndo.width} px beside 되돌리기, ${long.width} px alone`,
+      );
+    } finally {
+      release();
       await editor.close();
     }
   });
