@@ -1,14 +1,15 @@
 // Hover texts in the real window, with the real pointer through X: a pressed control's hover text
 // (the page's own or a tooltip window of the desktop) goes and does not come back while the menu or
-// dialog it opened is open, a template card's does not stay on the map after its dialog closed, and a
-// topic's note shown under its icon can be read in either interface theme.
+// dialog it opened is open, a template card's does not stay on the map after its dialog closed, a
+// topic's note shown under its icon can be read in either interface theme and stays whole inside the
+// smallest window near its edges, and a status message cut short there shows whole on hover.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { atBothSizes, startOnMap } from "./oneMap.mjs";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
@@ -303,6 +304,252 @@ for (const uiTheme of ["light", "dark"]) {
       assert.ok(ratio >= 4.5, `text ${box.color} on ${box.background}: contrast ${ratio.toFixed(2)}`);
       await editor.screenshot(`relation-line-text-${uiTheme}.png`);
     } finally {
+      await editor.close();
+    }
+  });
+}
+
+/** A note of `count` lines, each of them a few words. */
+const noteOf = (count) =>
+  Array.from({ length: count }, (_, i) => `${i + 1}. 금요일까지 초안을 공유합니다`).join("\n");
+
+const TEN_LINES = noteOf(10);
+const SIXTY_LINES = noteOf(60);
+
+// Where the icon is put in the 800×520 window, and what the box must do there. Near the right edge
+// the box was squeezed to a word or two a line and ran out at the right and the bottom; near the
+// bottom it ran out below; a note taller than the window could not be read to its end.
+const NOTE_SPOTS = [
+  { what: "in the open", uid: "a", note: TEN_LINES, at: [360, 140], atItsPlace: true },
+  { what: "near the right edge", uid: "a", note: TEN_LINES, at: [770, 250], atItsPlace: false },
+  { what: "near the bottom edge", uid: "a", note: TEN_LINES, at: [360, 455], atItsPlace: false },
+  { what: "taller than the window", uid: "b", note: SIXTY_LINES, at: [360, 140], atItsPlace: false },
+];
+
+for (const uiTheme of ["light", "dark"]) {
+  test(`a topic's note shown near the window's edge stays whole inside the smallest window, and a long one scrolls (${uiTheme})`, async () => {
+    const editor = await startOnMap(
+      "메모",
+      {
+        layout: "mindMap",
+        root: node("메모", "r", [
+          { data: { text: "보고서", uid: "a", note: TEN_LINES }, children: [] },
+          { data: { text: "회의록", uid: "b", note: SIXTY_LINES }, children: [] },
+        ]),
+      },
+      { uiTheme },
+    );
+    const moveTo = ([x, y]) =>
+      editor.actions([
+        {
+          type: "pointer",
+          id: "mouse",
+          parameters: { pointerType: "mouse" },
+          actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" }],
+        },
+      ]);
+    const iconOf = (uid) =>
+      `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)}).group.node.querySelector(".mm-node-note")`;
+    const shownBox = (note) =>
+      `return [...document.body.children].find(
+         (e) => e.textContent === ${JSON.stringify(note)} && e.getClientRects().length,
+       ) ?? null;`;
+    try {
+      await editor.setWindowSize(800, 520);
+      await editor.waitFor(`return innerWidth === 800 && innerHeight === 520;`);
+      await editor.settled();
+      const seen = {};
+      for (const spot of NOTE_SPOTS) {
+        // Off the icon (onto the status bar's node count), the last box gone, then the view moved
+        // so that the icon's top left corner is at the spot.
+        await moveTo(await centre(editor, ".status-count"));
+        await editor.waitFor(`return !(() => { ${shownBox(spot.note)} })();`, { message: "no note shown" });
+        await editor.exec(
+          `const r = ${iconOf(spot.uid)}.getBoundingClientRect();
+           window.__mm.view.translateXY(arguments[0] - r.left, arguments[1] - r.top);`,
+          ...spot.at,
+        );
+        const [x, y] = spot.at;
+        const icon = await editor.waitFor(
+          `const r = ${iconOf(spot.uid)}.getBoundingClientRect();
+           return Math.abs(r.left - ${x}) < 1 && Math.abs(r.top - ${y}) < 1
+             ? { left: r.left, top: r.top, width: r.width, height: r.height } : null;`,
+          { message: `the note icon ${spot.what}` },
+        );
+        await moveTo([icon.left + icon.width / 2, icon.top + icon.height / 2]);
+        const box = await editor.waitFor(
+          `const box = (() => { ${shownBox(spot.note)} })();
+           if (!box) return null;
+           const r = box.getBoundingClientRect();
+           return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+                    scrollable: box.scrollHeight > box.clientHeight };`,
+          { message: `the note shown ${spot.what}` },
+        );
+        const tall = spot.note === SIXTY_LINES;
+        let scrolled = false;
+        if (tall) {
+          // Onto the box (the middle of what the window shows of it) and a turn of the wheel there:
+          // the box stays and its text moves on.
+          const mid = [(box.left + box.right) / 2, (Math.max(box.top, 0) + Math.min(box.bottom, 520)) / 2];
+          await moveTo(mid);
+          await editor.actions([
+            {
+              type: "wheel",
+              id: "wheel",
+              actions: [
+                {
+                  type: "scroll",
+                  x: Math.round(mid[0]),
+                  y: Math.round(mid[1]),
+                  deltaX: 0,
+                  deltaY: 240,
+                  origin: "viewport",
+                },
+              ],
+            },
+          ]);
+          scrolled = await editor
+            .waitFor(`const box = (() => { ${shownBox(spot.note)} })(); return !!box && box.scrollTop > 0;`, {
+              timeout: 5000,
+              message: "the long note scrolled",
+            })
+            .catch(() => false);
+        }
+        seen[spot.what] = {
+          inside: box.left >= 0 && box.top >= 0 && box.right <= 800 && box.bottom <= 520,
+          readableWidth: box.width >= 160,
+          // Where it fits, the box's left is at the icon's and its top one icon height below.
+          atItsPlace: Math.abs(box.left - icon.left) < 1 && Math.abs(box.top - (icon.top + icon.height)) < 1,
+          scrolls: tall ? box.scrollable && scrolled : "short",
+        };
+        await editor.screenshot(`note-edge-${uiTheme}-${spot.what.replaceAll(" ", "-")}.png`);
+      }
+      const expected = Object.fromEntries(
+        NOTE_SPOTS.map((s) => [
+          s.what,
+          {
+            inside: true,
+            readableWidth: true,
+            atItsPlace: s.atItsPlace,
+            scrolls: s.note === SIXTY_LINES ? true : "short",
+          },
+        ]),
+      );
+      assert.deepEqual(seen, expected);
+    } finally {
+      await editor.close();
+    }
+  });
+}
+
+/** Serves `content` as the X clipboard's only form `target` until the answer is called. */
+function putOnClipboard(content, target) {
+  const xclip = spawn("xclip", ["-selection", "clipboard", "-quiet", "-t", target], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  xclip.stdin.end(content);
+  return () => xclip.kill("SIGTERM");
+}
+
+const clipboardOffers = (target) => {
+  try {
+    return execFileSync("xclip", ["-selection", "clipboard", "-o", "-t", "TARGETS"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+      timeout: 5000,
+    }).includes(target);
+  } catch {
+    return false;
+  }
+};
+
+// The status bar's message slot was about 30 px wide beside 되돌리기 in the smallest window, and a
+// cut message could not be read whole anywhere.
+for (const uiTheme of ["light", "dark"]) {
+  test(`a status message in the smallest window has room beside every status control, and a cut one shows whole on hover (${uiTheme})`, async () => {
+    const editor = await startOnMap(
+      "계획",
+      { layout: "mindMap", root: node("계획", "r", [node("가지 A", "a"), node("가지 B", "b")]) },
+      { uiTheme },
+    );
+    const select = (uid) =>
+      editor.exec(
+        `const r = window.__mm.renderer; const n = r.findNodeByUid(arguments[0]); r.clearActiveNodeList();
+         r.addNodeToActiveList(n); r.emitNodeActiveEvent(n); document.activeElement?.blur?.();`,
+        uid,
+      );
+    const message = (text) =>
+      editor.waitFor(
+        `const el = document.querySelector(".status-left .status-text");
+         if (el?.textContent !== ${JSON.stringify(text)}) return null;
+         return { width: el.getBoundingClientRect().width, cut: el.scrollWidth > el.clientWidth,
+                  title: el.getAttribute("title") };`,
+        { message: `the message ${text}` },
+      );
+    // Each control at the bar's right: inside the window and the one thing under its own middle.
+    const controls = () =>
+      editor.exec(
+        `return [...document.querySelectorAll(".status-right button, .status-right input")].map((el) => {
+           const r = el.getBoundingClientRect();
+           const x = r.left + r.width / 2, y = r.top + r.height / 2;
+           const inside = r.width > 0 && r.left >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+           return (el.title || el.getAttribute("aria-label") || el.textContent) + ": " +
+             (inside && el.contains(document.elementFromPoint(x, y)) ? "in reach" : "out of reach");
+         });`,
+      );
+    const release = putOnClipboard("\x00\x01", "application/octet-stream");
+    try {
+      await editor.setWindowSize(800, 520);
+      await editor.waitFor(`return innerWidth === 800 && innerHeight === 520;`);
+      await editor.settled();
+      const [win] = ids(xdo("search", "--onlyvisible", "--name", "계획 - 브렐로마시"));
+      const before = await controls();
+
+      // A deletion by key: its message with the undo beside it.
+      const deleted = "주제 1개를 지웠습니다";
+      await select("a");
+      await editor.press("\uE017");
+      const withUndo = await message(deleted);
+      const undoShown = await editor.exec(
+        `const b = document.querySelector(".status-left .link-btn"); const r = b?.getBoundingClientRect();
+         return !!r && r.right <= document.querySelector(".status-left").getBoundingClientRect().right;`,
+      );
+      await editor.screenshot(`status-message-undo-${uiTheme}.png`);
+
+      // A paste the map cannot take: a message longer than the bar has room for.
+      const refused = "클립보드에 붙여 넣을 수 있는 글이나 그림이 없습니다";
+      await until(() => clipboardOffers("application/octet-stream"), "the clipboard's bytes");
+      await select("b");
+      await editor.press([keys.control, "v"]);
+      const long = await message(refused);
+      const during = await controls();
+      const hover = await restUntilShown(
+        editor,
+        win,
+        win,
+        await centre(editor, ".status-left .status-text"),
+        "the cut message",
+      ).catch(() => "none");
+      await editor.screenshot(`status-message-hover-${uiTheme}.png`);
+      assert.deepEqual(
+        {
+          deletedWhole: !withUndo.cut,
+          undoShown,
+          refusedSlotWide: long.width >= 150,
+          refusedHoverText: long.cut ? hover : "not cut",
+          controls: during,
+        },
+        {
+          deletedWhole: true,
+          undoShown: true,
+          refusedSlotWide: true,
+          refusedHoverText: long.cut ? `page: ${refused}` : "not cut",
+          controls: before.map((c) => c.replace("out of reach", "in reach")),
+        },
+        `slots: ${withUndo.width} px beside 되돌리기, ${long.width} px alone`,
+      );
+    } finally {
+      release();
       await editor.close();
     }
   });

@@ -7,6 +7,7 @@ import type { NodeContent, WebPicture } from "./content";
 import { drawCustomPiece } from "./customContent";
 import { drawAttachmentIcon, drawIcon, drawLinkIcon, drawNoteIcon, type IconGroup } from "./icons";
 import type { MindMapNode } from "./MindMapNode";
+import { noteBoxColumn, noteBoxRow } from "./noteBoxPlace";
 import { isSafeImageUrl } from "../utils/safeUrl";
 
 const SVG_NS = "http://www.w3.org/2000/svg";
@@ -95,9 +96,31 @@ function tooltipTarget(node: MindMapNode): HTMLElement {
   return node.mindMap.opt.customInnerElsAppendTo ?? document.body;
 }
 
-/** The note shows in a plain-text tooltip below its icon; its look is the page stylesheet's. */
+/** Places a shown note box: measured unwrapped, then at the width chosen, then placed. */
+function placeNoteBox(box: HTMLElement, left: number, top: number): void {
+  const win = box.ownerDocument.defaultView ?? window;
+  const st = box.style;
+  Object.assign(st, { left: "0px", top: "0px", width: "max-content", maxHeight: "none" });
+  // Rounded up: a width rounded down would wrap the longest line's last word.
+  const column = noteBoxColumn(left, Math.ceil(box.getBoundingClientRect().width), win.innerWidth);
+  st.width = `${column.width}px`;
+  const row = noteBoxRow(top, box.getBoundingClientRect().height, win.innerHeight);
+  Object.assign(st, { left: `${column.left}px`, top: `${row.top}px`, maxHeight: `${row.maxHeight}px` });
+  box.scrollTop = 0;
+}
+
+/**
+ * The note shows in a plain-text tooltip below its icon; its look is the page stylesheet's. It stays
+ * while the pointer is on the icon or on the box itself, where a long note is scrolled.
+ */
 function bindNoteTooltip(node: MindMapNode, el: Element, text: string, size: number): void {
   let box: HTMLDivElement | null = null;
+  const hide = (e: Event) => {
+    const to = (e as MouseEvent).relatedTarget;
+    if (to instanceof Node && (box?.contains(to) || el.contains(to))) return;
+    if (node.mindMap.opt.customNoteContentShow) node.mindMap.opt.customNoteContentShow.hide();
+    else if (box) box.style.display = "none";
+  };
   el.addEventListener("mouseenter", () => {
     const opt = node.mindMap.opt;
     const r = el.getBoundingClientRect();
@@ -117,18 +140,15 @@ function bindNoteTooltip(node: MindMapNode, el: Element, text: string, size: num
         whiteSpace: "pre-wrap",
         zIndex: String(opt.nodeNoteTooltipZIndex),
       });
+      box.addEventListener("mouseleave", hide);
       tooltipTarget(node).appendChild(box);
       node.noteTooltip = box;
     }
     box.textContent = text;
-    box.style.left = `${left}px`;
-    box.style.top = `${top}px`;
     box.style.display = "block";
+    placeNoteBox(box, left, top);
   });
-  el.addEventListener("mouseleave", () => {
-    if (node.mindMap.opt.customNoteContentShow) node.mindMap.opt.customNoteContentShow.hide();
-    else if (box) box.style.display = "none";
-  });
+  el.addEventListener("mouseleave", hide);
 }
 
 export function drawNodeContent(node: MindMapNode, g: G, c: NodeContent, gradient: () => unknown): void {
