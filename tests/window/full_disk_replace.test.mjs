@@ -7,7 +7,15 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import {
+  centreOf,
+  clickThroughX,
+  keys,
+  makeSandbox,
+  startEditor,
+  until,
+  writeMapFile,
+} from "./webdriver.mjs";
 
 const NO_SPACE = "No space left on device";
 const isRoot = process.getuid?.() === 0;
@@ -20,6 +28,13 @@ const versionsOf = (docs, id) => {
   return existsSync(dir) ? readdirSync(dir).map((f) => JSON.parse(readFileSync(join(dir, f), "utf8"))) : [];
 };
 const shows = (text) => `return document.body.innerText.includes(${JSON.stringify(text)});`;
+/** Chooses `label` in the menu of the map list's row of `id`, by real clicks. */
+async function rowMenu(editor, id, label) {
+  clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="${id}"]')`), 3);
+  const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
+  await editor.waitFor(`return !!${item};`, { message: `${label} in the row's menu` });
+  clickThroughX(await centreOf(editor, item));
+}
 const shownChildren = `return window.__mm.getData().children.map((c) => c.data.text);`;
 
 test(
@@ -79,19 +94,19 @@ test(
       assert.equal(await editor.exec(shows("예전 버전으로 되돌렸습니다")), false);
       assert.deepEqual(await editor.exec(shownChildren), ["안건", "U1", "U2"]);
 
-      // Renaming the open map fails: its central topic keeps its old text.
-      // As the row's rename box does once the new name is entered.
-      await editor.exec(
-        `return window.__bmDocs.renameMapById(window.__bmDocs.snapshot.mapList.find((m) => m.id === "계획"), "새 계획");`,
-      );
+      // Renaming the open map from its row's menu fails: its central topic keeps its old text.
+      await editor.press(keys.escape);
+      await editor.waitFor(`return !document.querySelector(".modal");`);
+      await rowMenu(editor, "계획", "이름 바꾸기");
+      await editor.waitFor(`return document.activeElement?.classList.contains("nav-rename");`);
+      await editor.exec(`document.activeElement.value = "새 계획";`);
+      await editor.press(keys.enter);
       await editor.waitFor(shows("이름을 바꾸지 못했습니다: 저장 실패: " + NO_SPACE), { timeout: 15000 });
       assert.equal(await editor.exec(`return window.__mm.renderer.root.getData("text");`), "계획");
 
       // A copy too large for the room left leaves no copy behind.
       rmSync(spare);
-      await editor.exec(
-        `return window.__bmDocs.duplicateMap(window.__bmDocs.snapshot.mapList.find((m) => m.id === "큰 맵"));`,
-      );
+      await rowMenu(editor, "큰 맵", "사본 만들기");
       await editor.waitFor(shows("사본을 만들지 못했습니다: 저장 실패: " + NO_SPACE));
       assert.equal(existsSync(join(docs, "큰 맵 사본.bmap")), false, "no copy in the folder");
       assert.equal(

@@ -9,7 +9,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { atBothSizes, startOnMap } from "./oneMap.mjs";
-import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, moveTo as movePointer, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const xdo = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
@@ -211,15 +211,7 @@ for (const [uiTheme, mapTheme] of [
       },
       { uiTheme },
     );
-    const moveTo = ([x, y]) =>
-      editor.actions([
-        {
-          type: "pointer",
-          id: "mouse",
-          parameters: { pointerType: "mouse" },
-          actions: [{ type: "pointerMove", x, y, origin: "viewport" }],
-        },
-      ]);
+    const moveTo = ([x, y]) => movePointer(editor, { x, y });
     try {
       await atBothSizes(editor, async (width, height) => {
         // From an empty spot of the map onto the icon, so the pointer enters it at this size too.
@@ -339,15 +331,7 @@ for (const uiTheme of ["light", "dark"]) {
       },
       { uiTheme },
     );
-    const moveTo = ([x, y]) =>
-      editor.actions([
-        {
-          type: "pointer",
-          id: "mouse",
-          parameters: { pointerType: "mouse" },
-          actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" }],
-        },
-      ]);
+    const moveTo = ([x, y]) => movePointer(editor, { x, y });
     const iconOf = (uid) =>
       `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)}).group.node.querySelector(".mm-node-note")`;
     const shownBox = (note) =>

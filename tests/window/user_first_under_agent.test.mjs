@@ -8,7 +8,17 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from "node
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { editorBinary, keys, makeSandbox, pointAt, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import {
+  centreOf,
+  clickThroughX,
+  editorBinary,
+  keys,
+  makeSandbox,
+  pointAt,
+  startEditor,
+  until,
+  writeMapFile,
+} from "./webdriver.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const KEPT = "내 편집은 버전에 남겼습니다";
@@ -18,23 +28,6 @@ const isRoot = process.getuid?.() === 0;
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 const topics = (n, prefix) => Array.from({ length: n }, (_, i) => node(`${prefix}${i}`, `${prefix}-${i}`));
 const chattr = (flag, path) => execFileSync("chattr", [flag, path]);
-/** A right click through the X server (a WebDriver right button also clicks the row, opening its map). */
-function rightClick({ x, y }) {
-  const [win] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
-    encoding: "utf8",
-  })
-    .split(/\s+/)
-    .filter(Boolean);
-  execFileSync("xdotool", [
-    "mousemove",
-    "--window",
-    win,
-    String(Math.round(x)),
-    String(Math.round(y)),
-    "click",
-    "3",
-  ]);
-}
 const pageAdd = (text) =>
   `window.__mm.execCommand("INSERT_CHILD_NODE", false, [window.__mm.renderer.root], { text: ${JSON.stringify(text)} });`;
 const versionTexts = (docs, id) => {
@@ -84,20 +77,12 @@ async function editorWithAgent(maps, open) {
   };
   const told = (text) => `return window.__told.some((t) => t.includes(${JSON.stringify(text)}));`;
   const openId = () => editor.exec(`return window.__bmDocs.snapshot.openMap?.id ?? null;`);
-  const centreOf = async (script) => {
-    const box = await editor.exec(`const el = ${script};
-      if (!el) return null;
-      const r = el.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-    assert.ok(box, `nothing at ${script}`);
-    return box;
-  };
   const row = (id) => `document.querySelector('.map-row[data-map-id="${id}"]')`;
   const close = async () => {
     await agent.close().catch(() => undefined);
     await editor.close();
   };
-  return { editor, agent, sandbox, path, writeFast, told, openId, centreOf, row, close };
+  return { editor, agent, sandbox, path, writeFast, told, openId, row, close };
 }
 
 for (const versionsToo of [false, true]) {
@@ -127,7 +112,7 @@ for (const versionsToo of [false, true]) {
             timeout: 10000,
           },
         );
-        await pointAt(editor, await w.centreOf(w.row("M2")));
+        await pointAt(editor, await centreOf(editor, w.row("M2")));
         await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "M2";`, { timeout: 20000 });
         run = w.writeFast("M2");
         await until(() => run.acked.length >= 5, "the agent writing M2");
@@ -186,10 +171,10 @@ test("while an agent writes the open map as fast as replies come, opening, renam
     const renameTook = await timed(
       "renaming X4 from the list",
       async () => {
-        rightClick(await w.centreOf(w.row("X4")));
+        clickThroughX(await centreOf(editor, w.row("X4")), 3);
         const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes("이름 바꾸기"))`;
         await editor.waitFor(`return !!${item};`);
-        await pointAt(editor, await w.centreOf(item));
+        await pointAt(editor, await centreOf(editor, item));
         await editor.waitFor(`return document.activeElement?.classList.contains("nav-rename");`);
         await editor.exec(`document.activeElement.value = "X4새";`);
         await editor.press(keys.enter);
@@ -201,10 +186,10 @@ test("while an agent writes the open map as fast as replies come, opening, renam
     const trashTook = await timed(
       "moving X5 to the trash",
       async () => {
-        rightClick(await w.centreOf(w.row("X5")));
+        clickThroughX(await centreOf(editor, w.row("X5")), 3);
         const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes("휴지통으로 이동"))`;
         await editor.waitFor(`return !!${item};`);
-        await pointAt(editor, await w.centreOf(item));
+        await pointAt(editor, await centreOf(editor, item));
       },
       () => !existsSync(join(docs, "X5.bmap")),
     );
@@ -212,7 +197,7 @@ test("while an agent writes the open map as fast as replies come, opening, renam
     let shown = null;
     const openTook = await timed(
       "opening M2",
-      async () => pointAt(editor, await w.centreOf(w.row("M2"))),
+      async () => pointAt(editor, await centreOf(editor, w.row("M2"))),
       async () => (shown = await w.openId()) === "M2",
     );
     assert.equal(shown, "M2");

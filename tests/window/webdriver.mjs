@@ -341,3 +341,45 @@ export const pointAt = (editor, { x, y }, button = 0) =>
       ],
     },
   ]);
+
+/** Moves the pointer to a point of the page without pressing a button. */
+export const moveTo = (editor, { x, y }) =>
+  editor.actions([
+    {
+      type: "pointer",
+      id: "mouse",
+      parameters: { pointerType: "mouse" },
+      actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y), origin: "viewport" }],
+    },
+  ]);
+
+/** The centre, in the page, of the element the script expression `script` gives (there must be one). */
+export async function centreOf(editor, script) {
+  const box = await editor.exec(`const el = ${script};
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+  if (!box) throw new Error(`nothing at ${script}`);
+  return box;
+}
+
+/**
+ * A click through the X server at a point of the editor's window (`button` 3: a right click, which a
+ * WebDriver right button does not give: that one also clicks).
+ */
+export function clickThroughX({ x, y }, button = 1) {
+  const [win] = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
+    encoding: "utf8",
+  })
+    .split(/\s+/)
+    .filter(Boolean);
+  execFileSync("xdotool", [
+    "mousemove",
+    "--window",
+    win,
+    String(Math.round(x)),
+    String(Math.round(y)),
+    "click",
+    String(button),
+  ]);
+}

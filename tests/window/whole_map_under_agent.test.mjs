@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { keys, pointAt, until } from "./webdriver.mjs";
+import { centreOf, keys, pointAt, until } from "./webdriver.mjs";
 import { ID, node, openShared, textsOf } from "./sharedMap.mjs";
 
 const NOT_FOUND = "문서를 찾을 수 없습니다";
@@ -77,16 +77,6 @@ function agentLoop(agent) {
       return acked;
     },
   };
-}
-
-/** The centre of the first element the script's query finds. */
-async function centreOf(editor, script) {
-  const box = await editor.exec(`const el = ${script};
-    if (!el) return null;
-    const r = el.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-  assert.ok(box, `nothing at ${script}`);
-  return box;
 }
 
 function assertEveryAckedIn(acked, file) {
