@@ -730,8 +730,8 @@ export class DocumentHost {
 
   /**
    * The open map is about to be left (another opens, or it closes): when its last save did not get
-   * through (`notSaved`: its last try just now), what is left to save of it (the user's edits laid over the file last read) goes on
-   * being saved in the background.
+   * through (`notSaved`: its last try just now), what is left to save of it (the user's edits laid
+   * over the file last read) goes on being saved in the background.
    */
   private leaveOpenMap(notSaved: boolean): void {
     const engine = this.engine;
