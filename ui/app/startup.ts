@@ -2,7 +2,7 @@
 // the back-end events and the automation hooks.
 import { api, appWindow, isDesktop, listen, opener, type Unlisten } from "../bridge";
 import { DocumentHost } from "../documents/DocumentHost";
-import { CLOSE_WAIT_MS, closeKeepingEdits } from "./closeKeepingEdits";
+import { closeKeepingEdits } from "./closeKeepingEdits";
 import { installTypeToEdit } from "../editor/createMindMapEngine";
 import type { MindMap } from "../editor/engine";
 import { dialogs } from "./ui/dialogs";
@@ -13,7 +13,6 @@ import { closePanelWithMap } from "./panel/sidePanel";
 import { runStartupChain, startStartupReads, type StartupReads } from "./startupChain";
 import { checkUpdateCached, type UpdateNotice } from "./update/updateCheck";
 
-export { CLOSE_WAIT_MS };
 /** How long the window stays to say that the edits are in a version only. */
 const HELD_NOTICE_MS = 1500;
 
@@ -74,8 +73,8 @@ const closeUi = {
 };
 
 /** Before the window goes: see `closeKeepingEdits`. */
-export function beforeClose(saveWaitMs = CLOSE_WAIT_MS, mayAsk = true): Promise<boolean> {
-  return closeKeepingEdits(host, closeUi, saveWaitMs, mayAsk);
+export function beforeClose(mayAsk = true): Promise<boolean> {
+  return closeKeepingEdits(host, closeUi, undefined, mayAsk);
 }
 
 /** The close button: the waiting edit is saved before the window goes. */
@@ -181,7 +180,7 @@ export function startEditor(engine: MindMap): () => void {
     subscribe: (l) => host.subscribe(l),
   });
   w.__bmSettled = () => state.startupDone && host.idle;
-  w.__bmBeforeClose = (mayAsk) => beforeClose(CLOSE_WAIT_MS, mayAsk !== false);
+  w.__bmBeforeClose = (mayAsk) => beforeClose(mayAsk !== false);
   const reads = earlyReads ?? undefined;
   earlyReads = null;
   void runStartupChain(

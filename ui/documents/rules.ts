@@ -108,10 +108,9 @@ export function mapLink(id: string): string {
 export class Lane {
   private readonly queue: Array<{ asked: boolean; start: () => void; settled: Promise<unknown> }> = [];
   private running: Promise<unknown> | null = null;
-  private pending = 0;
 
   get busy(): boolean {
-    return this.pending > 0;
+    return this.running !== null || this.queue.length > 0;
   }
 
   /** A job the user asked for waits for the one running. */
@@ -136,11 +135,9 @@ export class Lane {
   }
 
   private enqueue<T>(job: () => Promise<T>, asked: boolean): Promise<T> {
-    this.pending++;
     let start!: () => void;
     const began = new Promise<void>((r) => (start = r));
     const result = began.then(job).finally(() => {
-      this.pending--;
       this.running = null;
       this.next();
     });
