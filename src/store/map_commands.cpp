@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
 #include "platform/clock.hpp"
@@ -152,7 +154,14 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
     auto created = create_doc(new_title, doc);
     if (!created) return make_error(created.error());
     new_id = *created;
-    ::unlink(path->c_str());
+    // A rename happens whole or not at all: where the old file stays (immutable, a sticky folder),
+    // the new one goes again, and the versions have not moved yet. An old file already gone (removed
+    // by another program meanwhile) leaves the new one as the map.
+    if (::unlink(path->c_str()) != 0 && errno != ENOENT) {
+      const int err = errno;
+      if (auto made = doc_path(new_id)) ::unlink(made->c_str());
+      return make_error("원래 파일을 지우지 못했습니다: " + os_error_text(err));
+    }
     auto old_versions = versions_dir(id);
     auto new_versions = versions_dir(new_id);
     if (old_versions && new_versions && entry_exists(*old_versions) && !entry_exists(*new_versions))

@@ -50,7 +50,8 @@ Result<std::string> create_map(std::string_view title, std::optional<std::string
 Status delete_map(std::string_view id);
 
 // Sets the trimmed title and moves the map (and its versions folder) to the id the title gives.
-// Returns the id after the rename.
+// Returns the id after the rename. Where the old file cannot be removed, nothing changes: the new
+// file is removed again and the error says why.
 Result<std::string> rename_map(std::string_view id, std::string_view title, const RecordOwnSave& record);
 
 }  // namespace bm

@@ -1,7 +1,8 @@
 // The documents folder fills up, and the user does what replaces a map's saved state: keeping a
 // version, restoring one, renaming the open map, copying a large one. Each either happens whole,
 // with what it replaces kept first, or not at all, and says why. The folder is a small file system
-// of its own (tmpfs), which needs root.
+// of its own (tmpfs), which needs root. A rename whose old file cannot be removed (immutable, which
+// needs root too) happens not at all either.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -139,6 +140,72 @@ test(
     } finally {
       if (editor) await editor.close({ keep: true });
       execFileSync("umount", [docs]);
+      sandbox.dispose();
+    }
+  },
+);
+
+test(
+  "a rename that cannot remove the map's old file leaves the map under its old name and says why",
+  { skip: !isRoot && "an immutable file needs root" },
+  async () => {
+    const sandbox = makeSandbox();
+    const docs = sandbox.dirs.docs;
+    const path = writeMapFile(docs, "M", { layout: "mindMap", root: node("M", "r", [node("내용", "c1")]) });
+    writeFileSync(
+      join(sandbox.dirs.appConfig, "settings.json"),
+      '{"lastMap":"M","prefs":{"onboarded":true}}',
+    );
+    const maps = () => readdirSync(docs).filter((f) => f.endsWith(".bmap"));
+    const listed = `return [...new Set([...document.querySelectorAll(".map-row[data-map-id]")].map((r) => r.dataset.mapId))];`;
+    let editor = null;
+    let locked = false;
+    try {
+      editor = await startEditor({ sandbox });
+      await editor.settled();
+      execFileSync("chattr", ["+i", path]);
+      locked = true;
+
+      await rowMenu(editor, "M", "이름 바꾸기");
+      await editor.waitFor(`return document.activeElement?.classList.contains("nav-rename");`);
+      await editor.exec(`document.activeElement.select();`);
+      await editor.press("Mnew", keys.enter);
+      await editor.waitFor(
+        shows("이름을 바꾸지 못했습니다: 원래 파일을 지우지 못했습니다: Operation not permitted"),
+        { timeout: 15000, message: "the failed rename told" },
+      );
+      assert.equal(await editor.exec(shows("이름을 'Mnew'(으)로 바꿨습니다")), false);
+      await editor.settled();
+      assert.deepEqual(maps(), ["M.bmap"]);
+      assert.deepEqual(await editor.exec(listed), ["M"]);
+      assert.deepEqual(await editor.exec(`return window.__bmDocs.snapshot.openMap;`), {
+        id: "M",
+        title: "M",
+      });
+      await editor.waitFor(`return document.title.startsWith("M - ");`, {
+        message: "the old name in the title",
+      });
+      assert.equal(await editor.exec(`return window.__mm.renderer.root.getData("text");`), "M");
+
+      // Writable again: the waiting save goes in, still under the old name, and a restart shows it.
+      execFileSync("chattr", ["-i", path]);
+      locked = false;
+      // The save is tried again after a growing pause, at most 30 seconds.
+      await editor.waitFor(`return window.__bmDocs.snapshot.saveState === "saved";`, { timeout: 60000 });
+      await editor.settled();
+      await editor.close({ keep: true });
+      editor = await startEditor({ sandbox });
+      await editor.settled();
+      await editor.waitFor(`return ${JSON.stringify(["M"])}.join() === (() => { ${listed} })().join();`, {
+        message: "one map M in the list after the restart",
+      });
+      assert.deepEqual(maps(), ["M.bmap"]);
+      const kept = readDoc(docs, "M");
+      assert.deepEqual([kept.title, kept.mindMap.root.data.text], ["M", "M"]);
+      assert.deepEqual(childTexts(kept.mindMap.root), ["내용"]);
+    } finally {
+      if (locked) execFileSync("chattr", ["-i", path]);
+      if (editor) await editor.close({ keep: true });
       sandbox.dispose();
     }
   },

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -262,6 +263,32 @@ TEST(MapCommands, RenameMap) {
   write_at(env.docs() / "old.bmap", R"({"title":"old","createdAt":5})", 1);
   EXPECT_EQ(rename_map("old", "new", nullptr).value(), "new");
   EXPECT_EQ(file_json(env.docs() / "new.bmap").at("createdAt"), 5);
+}
+
+// A map whose file cannot be removed (here a sticky folder, where only the file's owner may remove
+// it) keeps its name: the new file is taken back, the old one, its versions and the own saves stay
+// as they were, and the reply says why.
+TEST(MapCommands, RenameThatCannotRemoveTheOldFileHappensNotAtAll) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another owner needs root";
+  testing::TempEnv env;
+  const std::string text = R"({"title":"M","mindMap":{"root":{"data":{"text":"M"},"children":[]}}})";
+  write_at(env.docs() / "M.bmap", text, 1000);
+  fs::create_directories(env.docs() / ".버전" / "M");
+  write_at(env.docs() / ".버전" / "M" / "1.bmap", "{}", 1);
+  ASSERT_EQ(::chmod(env.docs().c_str(), 01777), 0);
+  const auto reply = testing::run_unprivileged([] {
+    bool recorded = false;
+    auto r = rename_map("M", "Mnew", [&](const std::string&, const SeenFile&) { recorded = true; });
+    return (r ? "renamed to " + *r : r.error()) + (recorded ? " (recorded)" : "");
+  });
+  if (!reply) GTEST_SKIP() << "running as root without the right to switch to an unprivileged user";
+  EXPECT_EQ(*reply, "원래 파일을 지우지 못했습니다: Operation not permitted (os error 1)");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(env.docs())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".버전", "M.bmap"}));
+  EXPECT_EQ(read_file(env.docs() / "M.bmap").value(), text);
+  EXPECT_TRUE(fs::exists(env.docs() / ".버전" / "M" / "1.bmap"));
 }
 
 }  // namespace
