@@ -113,6 +113,41 @@ constexpr std::string_view kSource = R"JS((() => {
       }
     }
   };
+  // What an input method composes, as the page sees it: a press during a composition is held by the
+  // shell until the finished text has reached the field it was typed in (PressAfterComposition).
+  let composing = false;
+  let finished = null;
+  const finishWaiters = new Set();
+  const finish = (data) => {
+    finished = data;
+    for (const waiter of [...finishWaiters]) waiter();
+  };
+  addEventListener("compositionstart", () => {
+    composing = true;
+    finished = null;
+  }, true);
+  addEventListener("compositionend", (e) => {
+    composing = false;
+    finish(e.data);
+  }, true);
+  // An input method may also commit as plain text, without a composition around it.
+  addEventListener("input", (e) => {
+    if (!e.isComposing && e.inputType === "insertText") finish(e.data);
+  }, true);
+  const compositionLanded = (text, waitMs) => new Promise((resolve) => {
+    const done = (ok) => {
+      clearTimeout(timer);
+      finishWaiters.delete(waiter);
+      resolve(ok);
+    };
+    const waiter = () => {
+      if (!composing && finished === text) done(true);
+    };
+    const timer = setTimeout(() => done(false), waitMs);
+    finishWaiters.add(waiter);
+    waiter();
+  });
+  Object.defineProperty(window, @LANDED@, { value: compositionLanded });
   Object.defineProperty(window, @GLOBAL@, { value: Object.freeze(Object.assign(internals, { deliver })) });
   send("ready", {}).catch(() => {});
 })();
@@ -137,6 +172,7 @@ std::string bridge_script(std::string_view token) {
   replace(s, "@GLOBAL@", quoted(kBridgeGlobal));
   replace(s, "@SCHEME_EVENT@", quoted(kColorSchemeEvent));
   replace(s, "@ESCAPE_EVENT@", quoted(kEscapeKeptEvent));
+  replace(s, "@LANDED@", quoted(kCompositionLandedGlobal));
   return s;
 }
 

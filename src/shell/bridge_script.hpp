@@ -15,6 +15,10 @@ inline constexpr std::string_view kColorSchemeEvent = "bm://color-scheme-changed
 // The shell's own event carrying an Escape press ("keydown" or "keyup") it kept from the input method.
 inline constexpr std::string_view kEscapeKeptEvent = "bm://escape-kept";
 
+// The page's function the shell awaits while it holds a press made during a composition: it
+// answers true once the given text, the composition finished, has reached the page.
+inline constexpr std::string_view kCompositionLandedGlobal = "__bmCompositionLanded";
+
 // The script's source with the per-process token that every message must carry: frames other
 // than the main one never receive the script, so they cannot know the token.
 std::string bridge_script(std::string_view token);

@@ -114,10 +114,15 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   // The page's own background, so that nothing white flashes before it draws.
   GdkRGBA background{0.969, 0.969, 0.984, 1.0};
   webkit_web_view_set_background_color(view_, &background);
+  // Connected before the input method's own handler of presses (which it adds once it composes).
+  press_after_composition_ = std::make_unique<PressAfterComposition>(view_);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(&MainWindow::on_button_press), this);
   // A drag may start only while the press that began it is still held.
-  g_signal_connect(view_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer self) {
-                     static_cast<MainWindow*>(self)->pressed_ = false;
+  g_signal_connect(view_, "button-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self_ptr) -> gboolean {
+                     auto* self = static_cast<MainWindow*>(self_ptr);
+                     if (self->press_after_composition_->hold(event)) return TRUE;
+                     self->pressed_ = false;
                      return FALSE;
                    }),
                    this);
@@ -282,6 +287,7 @@ Status MainWindow::start_dragging() {
 
 gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
+  if (self->press_after_composition_->hold(event)) return TRUE;
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   self->press_button_ = event->button;
   self->press_x_ = event->x_root;
@@ -507,6 +513,7 @@ void MainWindow::on_destroy(GtkWidget*, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
   self->window_ = nullptr;
   self->view_ = nullptr;
+  self->press_after_composition_->forget_view();
   if (self->on_destroyed) self->on_destroyed();
 }
 

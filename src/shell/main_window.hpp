@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "lib/task_pool.hpp"
 #include "platform/json.hpp"
 #include "platform/result.hpp"
+#include "shell/press_after_composition.hpp"
 
 namespace bm::shell {
 
@@ -112,6 +114,7 @@ class MainWindow {
   // pieces (on that thread only). Last, so that it stops (finishing what it has) before the rest of
   // the window goes.
   MessagePieces pieces_{options_.token};
+  std::unique_ptr<PressAfterComposition> press_after_composition_;
   TaskPool reader_{1};
 };
 

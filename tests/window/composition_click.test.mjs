@@ -1,0 +1,357 @@
+// A field left by a click while its last syllable is still composing, typed through the real input
+// method (ibus with its Hangul engine): the syllable stays in the field it was typed in, and the
+// click then acts on the whole text. The page is kept busy with the last key for a moment, as on a
+// loaded machine: the input method's commit then waits behind that key, and the click used to act
+// first, leaving the syllable to land in the field clicked, start an edit of the selected topic, or
+// come twice.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { keys, until } from "./webdriver.mjs";
+import { imeEditor, keysHeld, node, run, select, useInputMethod } from "./inputMethod.mjs";
+
+useInputMethod();
+
+const ROOT = node("여행", "r", [
+  node("숙소 예약", "a"),
+  node("선크림", "b"),
+  node("렌터카 인수", "c"),
+  node("렌터카", "d"),
+  node("렌터카 15만원", "e"),
+]);
+const TEXTS = {
+  r: "여행",
+  a: "숙소 예약",
+  b: "선크림",
+  c: "렌터카 인수",
+  d: "렌터카",
+  e: "렌터카 15만원",
+};
+
+/** Every topic's text, note and 담당자, by uid (new topics by their place among the children). */
+const mapState = `const out = {};
+  const walk = (n, key) => {
+    out[key] = [n.getData("text"), n.getData("note") ?? "", n.getData("bmapWho") ?? ""];
+    n.children.forEach((c, i) => walk(c, ${JSON.stringify(Object.keys(TEXTS))}.includes(c.getData("uid")) ? c.getData("uid") : key + "." + i));
+  };
+  walk(window.__mm.renderer.root, "r");
+  return out;`;
+const want = (changes = {}) =>
+  Object.fromEntries(
+    Object.entries({ ...Object.fromEntries(Object.keys(TEXTS).map((k) => [k, {}])), ...changes }).map(
+      ([k, v]) => [k, [v.text ?? TEXTS[k], v.note ?? "", v.who ?? ""]],
+    ),
+  );
+
+/** The middle of what `expr` (a script expression) gives, once it is shown. */
+const centre = (editor, expr, what) =>
+  editor.waitFor(
+    `const el = ${expr};
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+    { message: `${what} to click on` },
+  );
+const topic = (uid) => `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.group?.node`;
+const css = (selector) => `document.querySelector(${JSON.stringify(selector)})`;
+const button = (label) =>
+  `[...document.querySelectorAll("button")].find((b) => b.textContent.includes(${JSON.stringify(label)}) && b.getClientRects().length)`;
+/** An empty spot of the map: below the central topic, where no topic is drawn. */
+const emptyMap = `(() => {
+  const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
+  const x = r.left + r.width / 2, y = r.bottom + 150;
+  const el = document.elementFromPoint(x, y);
+  return el && el.closest("svg") && !el.closest(".mm-node") ? { getBoundingClientRect: () => ({ left: x, top: y, width: 1, height: 1 }) } : null;
+})()`;
+
+/** Waits until the topic box, field or element `expr` has the keyboard focus. */
+const focused = (editor, expr, what) =>
+  editor.waitFor(
+    `const el = ${expr}; return !!el && (el === document.activeElement || el.contains(document.activeElement));`,
+    {
+      message: what,
+    },
+  );
+
+/**
+ * Types `names` (X key names) as a person does and clicks at `at` (the button held for 100 ms, as a
+ * person's click) 50 ms after the last key, while the page is busy with that key's release for 400 ms.
+ */
+async function typeThenClick(editor, win, names, at) {
+  await editor.exec(`let seen = 0;
+    addEventListener("keyup", () => {
+      if (++seen !== ${names.length}) return;
+      const t = performance.now();
+      while (performance.now() - t < 400);
+    }, true);`);
+  run("xdotool", [
+    "key",
+    "--delay",
+    "120",
+    ...names,
+    "sleep",
+    "0.05",
+    "mousemove",
+    "--window",
+    win,
+    at[0],
+    at[1],
+    "mousedown",
+    "1",
+    "sleep",
+    "0.1",
+    "mouseup",
+    "1",
+  ]);
+}
+
+async function editTopic(editor, uid) {
+  await editor.exec(select(uid));
+  await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
+  run("xdotool", ["key", "F2"]);
+  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the topic's text box" });
+}
+
+async function openPanelField(editor, win, uid, field) {
+  await editor.exec(select(uid));
+  await editor.press([keys.control, "e"]);
+  const at = await centre(editor, css(`[data-field=${field}]`), `the ${field} field`);
+  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+  await focused(editor, css(`[data-field=${field}]`), `the ${field} field focused`);
+  run("xdotool", ["key", "End"]);
+}
+
+async function openOutlineRow(editor, win, uid) {
+  await editor.exec(select(uid));
+  await editor.press([keys.control, keys.shift, "o"]);
+  const row = css(`.outline-view input[data-uid="${uid}"]`);
+  const at = await centre(editor, row, "the outline row");
+  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+  await focused(editor, row, "the outline row focused");
+  run("xdotool", ["key", "End"]);
+}
+
+const RENTEOKA = ["f", "p", "s", "x", "j", "z", "k"]; // 렌터카
+const RENTEUKA = ["f", "p", "s", "x", "m", "z", "k"]; // 렌트카
+const FIND = ".replace-fields label:nth-child(1) input";
+const REPLACEMENT = ".replace-fields label:nth-child(2) input";
+const shows = (text) =>
+  `return [...document.querySelectorAll(".toast, [role=status], .status-left")].some((e) => e.textContent.includes(${JSON.stringify(text)}));`;
+
+async function clickAt(editor, win, expr, what) {
+  const at = await centre(editor, expr, what);
+  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+  await focused(editor, expr, `${what} focused`);
+}
+
+/** 찾아 바꾸기 open on the map with its two fields holding `values`, the field `typeInto` focused. */
+async function openReplace(editor, win, values, typeInto) {
+  await editor.exec(select("r"));
+  await editor.press([keys.control, "h"]);
+  await editor.waitFor(`return !!${css(FIND)};`, { message: "찾아 바꾸기" });
+  for (const [field, value] of [
+    [FIND, values.find],
+    [REPLACEMENT, values.replacement],
+  ])
+    await editor.exec(`const input = ${css(field)};
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(value)});
+      input.dispatchEvent(new Event("input", { bubbles: true }));`);
+  await clickAt(editor, win, css(typeInto), "the field typed in");
+  run("xdotool", ["key", "End"]);
+}
+
+const O_NEUL = ["space", "d", "h", "s", "m", "f"]; // " 오늘"
+const SAE_GEOT = ["space", "t", "o", "r", "j", "t"]; // " 새것"
+
+// Each way: how the field is entered and typed in, where the click goes, and what the map holds after.
+const WAYS = [
+  {
+    what: "a topic's text box left by a click on an empty part of the map",
+    async act(editor, win) {
+      await editTopic(editor, "a");
+      run("xdotool", ["key", "End"]);
+      await typeThenClick(editor, win, O_NEUL, await centre(editor, emptyMap, "an empty spot"));
+    },
+    map: want({ a: { text: "숙소 예약 오늘" } }),
+  },
+  {
+    what: "a topic's text box left by a click on another topic",
+    async act(editor, win) {
+      await editTopic(editor, "a");
+      run("xdotool", ["key", "End"]);
+      await typeThenClick(editor, win, O_NEUL, await centre(editor, topic("b"), "선크림"));
+    },
+    map: want({ a: { text: "숙소 예약 오늘" } }),
+  },
+  {
+    what: "a new topic from Tab left by a click on the map",
+    async act(editor, win) {
+      await editor.exec(select("r"));
+      await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
+      run("xdotool", ["key", "Tab"]);
+      await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
+        message: "the new topic's box",
+      });
+      await typeThenClick(
+        editor,
+        win,
+        ["t", "o", "space", "d", "l", "f", "w", "j", "d"],
+        await centre(editor, emptyMap, "an empty spot"),
+      );
+    },
+    map: { ...want(), "r.5": ["새 일정", "", ""] },
+  },
+  {
+    what: "a selected topic typed over (type-to-edit) left by a click on the map",
+    async act(editor, win) {
+      await editor.exec(select("b"));
+      await editor.waitFor(keysHeld, { message: "the keys held for 선크림" });
+      await typeThenClick(
+        editor,
+        win,
+        ["w", "j", "s", "q", "h", "r", "w", "n", "r"],
+        await centre(editor, emptyMap, "an empty spot"),
+      );
+    },
+    map: want({ b: { text: "전복죽" } }),
+  },
+  {
+    what: "the note field left by a click on the map",
+    async act(editor, win) {
+      await openPanelField(editor, win, "a", "note");
+      await typeThenClick(
+        editor,
+        win,
+        ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"],
+        await centre(editor, emptyMap, "an empty spot"),
+      );
+    },
+    map: want({ a: { note: "바다 전망" } }),
+  },
+  {
+    what: "the note field left by a click on the central topic",
+    async act(editor, win) {
+      await openPanelField(editor, win, "a", "note");
+      await typeThenClick(
+        editor,
+        win,
+        ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"],
+        await centre(editor, topic("r"), "the central topic"),
+      );
+    },
+    map: want({ a: { note: "바다 전망" } }),
+  },
+  {
+    what: "the 담당자 field left by a click on the map",
+    async act(editor, win) {
+      await openPanelField(editor, win, "a", "who");
+      await typeThenClick(
+        editor,
+        win,
+        ["t", "n", "q", "l", "s"],
+        await centre(editor, emptyMap, "an empty spot"),
+      );
+    },
+    map: want({ a: { who: "수빈" } }),
+  },
+  {
+    what: "an outline row left by a click on another row",
+    async act(editor, win) {
+      await openOutlineRow(editor, win, "a");
+      const other = css('.outline-view input[data-uid="b"]');
+      await typeThenClick(editor, win, SAE_GEOT, await centre(editor, other, "the row 선크림"));
+      // Back on the map, which takes what each row holds.
+      await focused(editor, other, "the row 선크림 focused");
+      await editor.press([keys.control, keys.shift, "o"]);
+      await editor.waitFor(`return !document.querySelector(".outline-view");`, {
+        message: "back on the map",
+      });
+    },
+    map: want({ a: { text: "숙소 예약 새것" } }),
+  },
+  {
+    what: "an outline row left by 맵으로 돌아가기",
+    async act(editor, win) {
+      await openOutlineRow(editor, win, "a");
+      await typeThenClick(
+        editor,
+        win,
+        SAE_GEOT,
+        await centre(editor, button("맵으로 돌아가기"), "맵으로 돌아가기"),
+      );
+      await editor.waitFor(`return !document.querySelector(".outline-view");`, {
+        message: "back on the map",
+      });
+    },
+    map: want({ a: { text: "숙소 예약 새것" } }),
+  },
+  {
+    what: "찾아 바꾸기: the replacement left by 모두 바꾸기",
+    async act(editor, win) {
+      await openReplace(editor, win, { find: "렌터카", replacement: "" }, REPLACEMENT);
+      await typeThenClick(editor, win, RENTEUKA, await centre(editor, button("모두 바꾸기"), "모두 바꾸기"));
+      await editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
+    },
+    map: want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } }),
+  },
+  {
+    what: "찾아 바꾸기: the find text left by 모두 바꾸기",
+    async act(editor, win) {
+      await openReplace(editor, win, { find: "", replacement: "렌트카" }, FIND);
+      await typeThenClick(editor, win, RENTEOKA, await centre(editor, button("모두 바꾸기"), "모두 바꾸기"));
+      await editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
+    },
+    map: want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } }),
+  },
+];
+
+for (const way of WAYS) {
+  test(`${way.what}: the syllable being composed stays in its field`, async () => {
+    const { editor, win } = await imeEditor(ROOT);
+    const path = join(editor.dirs.docs, "회의.bmap");
+    try {
+      await way.act(editor, win);
+      const wanted = JSON.stringify(way.map);
+      await editor
+        .waitFor(
+          `return JSON.stringify((() => { ${mapState} })()) === ${JSON.stringify(wanted)} && !window.__mm.textEdit.isShowTextEdit();`,
+          {
+            timeout: 10000,
+            message: way.what,
+          },
+        )
+        .catch(async () =>
+          assert.fail(
+            `${way.what}: the map holds ${JSON.stringify(await editor.exec(mapState))}, wanted ${wanted}`,
+          ),
+        );
+      // Nothing else is typed in meanwhile: a late commit would land after the click.
+      await editor.exec(`await window.__mm.whenSettled?.();`);
+      assert.equal(
+        await editor.exec(`return JSON.stringify((() => { ${mapState} })());`),
+        wanted,
+        `${way.what}: still`,
+      );
+      // The file holds it too.
+      const saved = Object.values(way.map)
+        .flatMap(([text, note, who]) => [text, note, who])
+        .filter(Boolean);
+      await until(
+        () => saved.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
+        `${way.what}: saved`,
+        15000,
+      );
+      await way.after?.(editor);
+      // Hangul mode is still on: a topic typed over takes Hangul.
+      await editor.exec(select("b"));
+      await editor.waitFor(keysHeld, { message: "the keys held again" });
+      run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
+      await editor.waitFor(`return window.__mm.renderer.findNodeByUid("b")?.getData("text") === "한";`, {
+        message: "Hangul mode still on",
+      });
+    } finally {
+      await editor.close();
+    }
+  });
+}
