@@ -37,6 +37,7 @@ import {
 } from "./start/useStartScreens";
 import { beforeClose, closeWithoutKeeping, host, session, startEditor } from "./startup";
 import { CloseUnkeptDialog } from "./frame/CloseUnkeptDialog";
+import { ClosingDialog } from "./frame/ClosingDialog";
 import { UpdateNoticeButton } from "./update/UpdateNoticeButton";
 import { DialogMessages } from "./ui/DialogMessages";
 import { MapStatusBar } from "./ui/MapStatusBar";
@@ -219,6 +220,7 @@ export function App() {
         close={closeWithoutKeeping}
         unkept={() => ({ titles: host.unkeptAtClose, openTitle: host.snapshot.openMap?.title ?? null })}
       />
+      <ClosingDialog />
       <DialogMessages />
     </>
   );

@@ -9,22 +9,24 @@ afterEach(() => vi.useRealTimers());
 function closingHost(kept: "saved" | "kept" | "lost") {
   let release!: () => void;
   const keeping = new Promise<void>((r) => (release = r));
+  const ui = { told: [] as string[], asked: 0, events: [] as string[] };
   const host: ClosingHost & { keepAsked: number } = {
     keepAsked: 0,
-    flush: () => new Promise<void>(() => {}),
+    flush: () => (ui.events.push("flush"), new Promise<void>(() => {})),
     editsHeldInVersion: false,
     leftHeldInVersion: [],
     snapshot: { openMap: { title: "M2" } },
     keepEditsAtClose: async () => {
       host.keepAsked = Date.now();
+      ui.events.push("keep");
       await keeping;
       return kept;
     },
   };
-  const ui = { told: [] as string[], asked: 0 };
   const calls = {
-    tell: async (text: string) => void ui.told.push(text),
-    ask: () => void ui.asked++,
+    closing: (on: boolean) => void ui.events.push(on ? "closing" : "stays"),
+    tell: async (text: string) => void (ui.told.push(text), ui.events.push("tell")),
+    ask: () => void (ui.asked++, ui.events.push("ask")),
   };
   return { host, release, ui, calls };
 }
@@ -61,6 +63,24 @@ describe("closing the window", () => {
       expect(await answer).toBe(goes);
       expect(ui.asked).toBe(asks);
       expect(ui.told).toEqual([]);
+    },
+  );
+
+  // An edit made while the close keeps the others would show, then go with the window unkept.
+  it.each([
+    ["kept", true, ["closing", "flush", "keep", "tell"]],
+    ["saved", true, ["closing", "flush", "keep"]],
+    ["lost", false, ["closing", "flush", "keep", "ask", "stays"]],
+  ] as const)(
+    "takes no edit from the start of the close (kept: %s), and gives editing back when it stays",
+    async (kept, goes, events) => {
+      const { host, release, ui, calls } = closingHost(kept);
+      release();
+      const answer = closeKeepingEdits(host, calls);
+      expect(ui.events).toEqual(["closing", "flush"]);
+      await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS);
+      expect(await answer).toBe(goes);
+      expect(ui.events).toEqual(events);
     },
   );
 });

@@ -14,18 +14,47 @@ export interface ClosingHost {
   keepEditsAtClose(): Promise<"saved" | "kept" | "lost">;
 }
 
+/** What the close shows and asks of the user. */
+export interface ClosingUi {
+  /**
+   * On: the window shows it is closing and takes no further edit, so that what the close keeps and
+   * says it kept is all the user sees; off: the window stays, and editing comes back.
+   */
+  closing(on: boolean): void;
+  tell(text: string): Promise<void>;
+  ask(): void;
+}
+
 /**
  * Waits for any waiting or running save, for `saveWaitMs` at most; then keeps as versions the edits
  * that no save got into a file (of the open map and of maps left earlier), however long that takes:
  * the limit bounds the wait for saves only, never the keeping. True when the window may go, once
  * it has said where the edits are; where no version could be written either, the user is asked
- * (`mayAsk`, false for a close nobody waits at, as a logout's) and the window stays: false.
+ * (`mayAsk`, false for a close nobody waits at, as a logout's) and the window stays: false. From
+ * the start the window takes no edit: one made while the close keeps the edits would show, then be
+ * lost with the window.
  */
 export async function closeKeepingEdits(
   host: ClosingHost,
-  ui: { tell(text: string): Promise<void>; ask(): void },
+  ui: ClosingUi,
   saveWaitMs = CLOSE_WAIT_MS,
   mayAsk = true,
+): Promise<boolean> {
+  ui.closing(true);
+  let goes = false;
+  try {
+    goes = await keepAndTell(host, ui, saveWaitMs, mayAsk);
+  } finally {
+    if (!goes) ui.closing(false);
+  }
+  return goes;
+}
+
+async function keepAndTell(
+  host: ClosingHost,
+  ui: ClosingUi,
+  saveWaitMs: number,
+  mayAsk: boolean,
 ): Promise<boolean> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<void>((r) => (timer = setTimeout(r, saveWaitMs)));

@@ -65,6 +65,7 @@ export const session = {
 };
 
 const closeUi = {
+  closing: (on: boolean) => (on ? dialogs.open("closing") : dialogs.close("closing")),
   tell: async (text: string) => {
     showToast(text, "error");
     await new Promise((r) => setTimeout(r, HELD_NOTICE_MS));

@@ -176,8 +176,9 @@ export class DocumentHost {
       (await this.deps.backend.snapshotMap(id, content.title, content.mindMap).catch(() => false)) === true,
     openId: () => this.state.openMap?.id ?? null,
     report: (saveState) => this.set({ saveState }),
-    tellTakenIn: (conflicts) => this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT),
-    toast: (text) => this.deps.toast(text),
+    tellTakenIn: (conflicts) =>
+      this.deps.toast(conflicts ? OUTSIDE_CONFLICT_TEXT : OUTSIDE_CHANGE_TEXT, "notice"),
+    toast: (text) => this.deps.toast(text, "notice"),
   });
   /** Saves of maps left while their save was held back or failing, going on in the background. */
   private readonly left = new LeftSaves({
@@ -922,7 +923,7 @@ export class DocumentHost {
         return this.saveFailed(open.id, e);
       }
       if (this.versionOwed === open.id) this.versionOwed = null;
-      if (conflict) this.deps.toast(OUTSIDE_CONFLICT_TEXT);
+      if (conflict) this.deps.toast(OUTSIDE_CONFLICT_TEXT, "notice");
       keptOutside = undone && kept === true;
       if (keptOutside) this.outsideSteps = [];
     }
@@ -1122,7 +1123,7 @@ export class DocumentHost {
       const kept = await keepFile(this.deps.backend, id);
       // Not on disk (a full disk): no save writes over the file before it is.
       if (!kept) this.versionOwed = id;
-      else if (laid.conflicts > 0) this.deps.toast(OUTSIDE_CONFLICT_TEXT);
+      else if (laid.conflicts > 0) this.deps.toast(OUTSIDE_CONFLICT_TEXT, "notice");
     }
   }
 

@@ -114,8 +114,8 @@ export class OutsideChanges {
     const took = this.takeIn(engine, doc);
     if (!took) return;
     // A conflict is told once the outside file is on disk as a version (else by the save that keeps it).
-    if (took.conflicts === 0) host.toast(OUTSIDE_CHANGE_TEXT);
-    else if (await host.keepOutside(id)) host.toast(OUTSIDE_CONFLICT_TEXT);
+    if (took.conflicts === 0) host.toast(OUTSIDE_CHANGE_TEXT, "notice");
+    else if (await host.keepOutside(id)) host.toast(OUTSIDE_CONFLICT_TEXT, "notice");
     if (!took.unsaved) return;
     await host.saveNow();
   }

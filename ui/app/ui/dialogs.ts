@@ -14,7 +14,8 @@ export type DialogId =
   | "replace"
   | "saveTpl"
   | "onboard"
-  | "closeUnkept";
+  | "closeUnkept"
+  | "closing";
 
 let current: DialogId | null = null;
 const listeners = new Set<() => void>();

@@ -36,6 +36,31 @@ describe("showToast", () => {
     expect(getToastState().message).toBeNull();
   });
 
+  it("a notice waits while an undo is offered, for the offer's whole time, then shows; the latest notice only", () => {
+    showToast("'O' 맵을 휴지통으로 옮겼습니다", "info", { label: "되돌리기", run: () => {} });
+    vi.advanceTimersByTime(100);
+    showToast("외부 1", "notice");
+    showToast("외부 2", "notice");
+    vi.advanceTimersByTime(7899);
+    expect(getToastState()).toMatchObject({
+      message: "'O' 맵을 휴지통으로 옮겼습니다",
+      action: { label: "되돌리기" },
+    });
+    vi.advanceTimersByTime(1);
+    expect(getToastState()).toMatchObject({ message: "외부 2", action: null });
+    // With no offer, a notice replaces a message as any other does.
+    showToast("저장했습니다");
+    showToast("외부 3", "notice");
+    expect(getToastState().message).toBe("외부 3");
+  });
+
+  it("a notice waiting for an offer shows once the offer is taken", () => {
+    showToast("지웠습니다", "info", { label: "되돌리기", run: () => {} });
+    showToast("외부", "notice");
+    runToastAction();
+    expect(getToastState().message).toBe("외부");
+  });
+
   it("an error goes to the error bar, leaving the message and its timer alone", () => {
     showToast("저장했습니다");
     vi.advanceTimersByTime(2000);

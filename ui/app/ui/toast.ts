@@ -3,7 +3,11 @@
 // dialog is open, what is raised meanwhile shows above the dialog as well.
 import { useSyncExternalStore } from "react";
 
-export type ToastKind = "info" | "error";
+/**
+ * "notice": what another program did (an agent's change taken in). Nobody asked for it, so it never
+ * takes the place of a message whose action (an undo) is still offered: it shows once that is gone.
+ */
+export type ToastKind = "info" | "error" | "notice";
 
 export interface ToastAction {
   label: string;
@@ -26,6 +30,8 @@ export const MESSAGE_WITH_ACTION_MS = 8000;
 let state: ToastState = { message: null, action: null, error: null, messageSeq: 0, errorSeq: 0 };
 let raised = 0;
 let clearTimer: ReturnType<typeof setTimeout> | undefined;
+/** The latest notice raised while an action was offered; it shows once the message is gone. */
+let waitingNotice: string | null = null;
 const listeners = new Set<() => void>();
 
 function set(next: Partial<ToastState>): void {
@@ -38,17 +44,36 @@ function stopTimer(): void {
   clearTimer = undefined;
 }
 
+/** A notice that waited for the message to go shows now. */
+function showWaitingNotice(): void {
+  const notice = waitingNotice;
+  waitingNotice = null;
+  if (notice !== null) showToast(notice, "notice");
+}
+
+function clearMessage(): void {
+  set({ message: null, action: null });
+  showWaitingNotice();
+}
+
 export function showToast(text: string, kind: ToastKind = "info", action?: ToastAction): void {
   if (kind === "error") {
     set({ error: text, errorSeq: ++raised });
     return;
+  }
+  if (kind === "notice") {
+    if (state.message !== null && state.action !== null) {
+      waitingNotice = text;
+      return;
+    }
+    waitingNotice = null;
   }
   stopTimer();
   set({ message: text, action: action ?? null, messageSeq: ++raised });
   clearTimer = setTimeout(
     () => {
       clearTimer = undefined;
-      set({ message: null, action: null });
+      clearMessage();
     },
     action ? MESSAGE_WITH_ACTION_MS : MESSAGE_MS,
   );
@@ -61,7 +86,9 @@ export function showToast(text: string, kind: ToastKind = "info", action?: Toast
 export function showProgress(text: string | null, action?: ToastAction): number {
   stopTimer();
   set({ message: text, action: text === null ? null : (action ?? null), messageSeq: ++raised });
-  return raised;
+  const seq = raised;
+  if (text === null) showWaitingNotice();
+  return seq;
 }
 
 /** Takes away the message `showProgress` answered `seq` for, unless another has replaced it. */
@@ -78,7 +105,7 @@ export function withdrawMessage(seq: number): void {
 export function runToastAction(): void {
   const action = state.action;
   stopTimer();
-  set({ message: null, action: null });
+  clearMessage();
   action?.run();
 }
 
@@ -107,5 +134,6 @@ export function raisedCount(): number {
 /** Back to no message and no error (tests and page reloads start clean). */
 export function resetToasts(): void {
   stopTimer();
+  waitingNotice = null;
   set({ message: null, action: null, error: null });
 }
