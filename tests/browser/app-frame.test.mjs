@@ -111,13 +111,15 @@ test("renaming a map listed twice opens one field, in the row acted on, and the 
       await page.waitForFunction(
         () => JSON.parse(localStorage.getItem("bmap-mock-docs")).독서?.title === "독서 노트",
       );
-      await page.waitForFunction(
-        () => document.querySelectorAll('[data-map-id="독서"] .map-title').length === 2,
-      );
-      const titles = await page.$$eval('[data-map-id="독서"] .map-title', (els) =>
-        els.map((e) => e.textContent),
-      );
-      assert.deepEqual(titles, ["독서 노트", "독서 노트"], how);
+      // The list shows the stored title a moment later: waited for, both rows, before judging.
+      const titles = () =>
+        page.$$eval('[data-map-id="독서"] .map-title', (els) => els.map((e) => e.textContent));
+      await page
+        .waitForFunction(() => {
+          const shown = [...document.querySelectorAll('[data-map-id="독서"] .map-title')];
+          return shown.length === 2 && shown.every((e) => e.textContent === "독서 노트");
+        })
+        .catch(async () => assert.deepEqual(await titles(), ["독서 노트", "독서 노트"], how));
       assert.deepEqual(errors, [], how);
     } finally {
       await page.close();

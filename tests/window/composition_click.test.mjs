@@ -6,9 +6,9 @@
 // come twice.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { keys, until } from "./webdriver.mjs";
+import { keys, until, writeMapFile } from "./webdriver.mjs";
 import { imeEditor, keysHeld, node, run, select, useInputMethod } from "./inputMethod.mjs";
 
 useInputMethod();
@@ -57,6 +57,8 @@ const topic = (uid) => `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)
 const css = (selector) => `document.querySelector(${JSON.stringify(selector)})`;
 const button = (label) =>
   `[...document.querySelectorAll("button")].find((b) => b.textContent.includes(${JSON.stringify(label)}) && b.getClientRects().length)`;
+const menuItem = (label) =>
+  `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
 /** An empty spot of the map: below the central topic, where no topic is drawn. */
 const emptyMap = `(() => {
   const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
@@ -355,3 +357,102 @@ for (const way of WAYS) {
     }
   });
 }
+
+test("a map renamed in the list and left by a click while the name composes takes the whole name", async () => {
+  const { editor, win } = await imeEditor(ROOT);
+  const docs = editor.dirs.docs;
+  try {
+    writeMapFile(docs, "메모", { layout: "mindMap", root: node("메모", "m") });
+    const row = `document.querySelector('.map-row[data-map-id="메모"]')`;
+    const at = await centre(editor, row, "the row of 메모");
+    run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "3"]);
+    const item = await centre(editor, menuItem("이름 바꾸기"), "이름 바꾸기");
+    run("xdotool", ["mousemove", "--window", win, item[0], item[1], "click", "1"]);
+    await focused(editor, css(".nav-rename"), "the name's field");
+    // "마크다운 가져옴" over the selected name, then a click on the map.
+    const keys = ["a", "k", "z", "m", "e", "k", "d", "n", "s", "space", "r", "k", "w", "u", "d", "h", "a"];
+    await typeThenClick(editor, win, keys, await centre(editor, emptyMap, "an empty spot"));
+    await until(() => existsSync(join(docs, "마크다운 가져옴.bmap")), "the file renamed", 15000).catch(() =>
+      assert.fail(`the folder holds ${readdirSync(docs).filter((f) => f.endsWith(".bmap"))}`),
+    );
+    await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="마크다운 가져옴"]');`, {
+      message: "the list showing the whole name",
+    });
+    await editor.exec(`await window.__mm.whenSettled?.();`);
+    assert.deepEqual(
+      readdirSync(docs)
+        .filter((f) => f.endsWith(".bmap"))
+        .sort(),
+      ["마크다운 가져옴.bmap", "회의.bmap"],
+    );
+    assert.deepEqual(
+      await editor.exec(mapState.replace("return out;", "return Object.keys(out);")),
+      Object.keys(TEXTS),
+    );
+    assert.equal(
+      await editor.exec(`return JSON.stringify((() => { ${mapState} })());`),
+      JSON.stringify(want()),
+    );
+  } finally {
+    await editor.close();
+  }
+});
+
+test("the window's close button clicked while a topic's text composes closes at once and saves the whole text once", async () => {
+  const { editor, win } = await imeEditor(ROOT);
+  const path = join(editor.dirs.docs, "회의.bmap");
+  try {
+    await editTopic(editor, "a");
+    run("xdotool", ["key", "End"]);
+    // " 확인", then the close button.
+    await typeThenClick(
+      editor,
+      win,
+      ["space", "g", "h", "k", "r", "d", "l", "s"],
+      await centre(editor, css(".win-btn.close"), "닫기"),
+    );
+    await editor.waitForEditorExit({ timeout: 15000 });
+    const saved = readFileSync(path, "utf8");
+    assert.match(saved, /"숙소 예약 확인"/);
+    assert.equal(saved.split("확인").length - 1, 1, "the text saved once");
+  } finally {
+    await editor.close();
+  }
+});
+
+test("a relation line's text box left by a click on the map while its text composes keeps the whole text", async () => {
+  const a = {
+    data: { text: "숙소 예약", uid: "a", associativeLineTargets: ["b"], associativeLineText: { b: "원인" } },
+  };
+  const { editor, win } = await imeEditor(node("여행", "r", [{ ...a, children: [] }, node("선크림", "b")]));
+  const lineText = `return window.__mm.renderer.findNodeByUid("a").getData("associativeLineText");`;
+  try {
+    const at = await centre(
+      editor,
+      "window.__mm?.associativeLine?.lineList[0]?.text.node",
+      "the line's text",
+    );
+    run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "--repeat", "2", "1"]);
+    await focused(editor, css(".associative-line-text-edit-warp"), "the line's text box");
+    // " 결과", then a click on the map.
+    await typeThenClick(
+      editor,
+      win,
+      ["space", "r", "u", "f", "r", "h", "k"],
+      await centre(editor, emptyMap, "an empty spot"),
+    );
+    await editor
+      .waitFor(`return JSON.stringify((() => { ${lineText} })()) === '{"b":"원인 결과"}';`, {
+        timeout: 10000,
+      })
+      .catch(async () => assert.fail(`the line's text is ${JSON.stringify(await editor.exec(lineText))}`));
+    await editor.exec(`await window.__mm.whenSettled?.();`);
+    assert.deepEqual(await editor.exec(lineText), { b: "원인 결과" });
+    assert.deepEqual(
+      await editor.exec(`return window.__mm.renderer.root.children.map((c) => c.getData("text"));`),
+      ["숙소 예약", "선크림"],
+    );
+  } finally {
+    await editor.close();
+  }
+});
