@@ -32,6 +32,10 @@ void PressAfterComposition::forget_view() {
   view_ = nullptr;
   held_.clear();
   holding_ = false;
+  stop_waiting();
+}
+
+void PressAfterComposition::stop_waiting() {
   if (cancel_ != nullptr) {
     g_cancellable_cancel(cancel_);
     g_object_unref(cancel_);
@@ -70,9 +74,9 @@ void PressAfterComposition::finish_composition(const std::string& composing) {
       },
       this);
   // Asked before the input method finishes, so that the page's answer can only come after it.
-  const std::string body = std::string("const landed = window[") + '"' +
-                           std::string(kCompositionLandedGlobal) + '"' +
-                           "];\nreturn typeof landed === \"function\" ? await landed(text, waitMs) : false;";
+  const std::string body =
+      "const landed = window[\"" + std::string(kCompositionLandedGlobal) +
+      "\"];\nreturn typeof landed === \"function\" ? await landed(text, waitMs) : false;";
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "text", "s", composing.c_str());
@@ -115,14 +119,7 @@ gboolean PressAfterComposition::on_preedit_gone_check(gpointer self_ptr) {
 void PressAfterComposition::release() {
   if (!holding_) return;
   holding_ = false;
-  if (cancel_ != nullptr) {
-    g_cancellable_cancel(cancel_);
-    g_object_unref(cancel_);
-    cancel_ = nullptr;
-  }
-  if (limit_ != 0) g_source_remove(limit_);
-  if (check_ != 0) g_source_remove(check_);
-  limit_ = check_ = 0;
+  stop_waiting();
   auto held = std::move(held_);
   held_.clear();
   if (view_ == nullptr) return;

@@ -40,6 +40,8 @@ class PressAfterComposition {
   void landed();
   static gboolean on_preedit_gone_check(gpointer self);
   void release();
+  // No answer, time limit or check of the preedit is waited for any more.
+  void stop_waiting();
 
   WebKitWebView* view_;
   std::vector<EventPtr> held_;
