@@ -1195,7 +1195,8 @@ export class DocumentHost {
         if (unsaved && (await this.keepOpenEdits()).kept === "lost") throw new Error(UNKEPT_DELETE_TEXT);
         this.clearSaveTimer();
       }
-      // A map left with its save waiting stops being saved: no save brings its file back.
+      // A map left with its save waiting gets one write into the file that goes, else a version,
+      // then stops being saved: no save brings its file back.
       const forgotten = await this.left.forget(id);
       const left = forgotten?.left ?? null;
       if (forgotten?.kept === "nowhere") {
