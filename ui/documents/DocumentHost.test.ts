@@ -1689,6 +1689,122 @@ describe("edits made while an outside program edits the map", () => {
         expect(fileKids(t)).toEqual(["내 글"]);
       });
 
+      it.each<[string, string[], "file" | "version" | "stays"]>([
+        ["its save gets through now: the file that goes holds the edit", [], "file"],
+        ["its save still fails: the edit is kept in a version, then the map goes", ["save_map"], "version"],
+        [
+          "neither its save nor a version can be written: the map stays, says why, and its save goes on",
+          ["save_map", "snapshot_map"],
+          "stays",
+        ],
+      ])("moved to the trash while its save fails, where %s", async (_, failing, outcome) => {
+        const { t } = await leftUnsaved("failing");
+        t.failing.clear();
+        for (const f of failing) t.failing.add(f);
+        const deleted = t.host.deleteMap("a");
+        const holdsMine = (d: ReturnType<typeof doc>) => JSON.stringify(d.mindMap).includes('"내 글"');
+        if (outcome === "stays") {
+          await expect(finish(deleted)).rejects.toThrow(UNKEPT_DELETE_TEXT);
+          expect(t.trash.a).toBeUndefined();
+          t.failing.clear();
+          for (let i = 0; i < 400 && !holdsMine(t.files.a); i++) await vi.advanceTimersByTimeAsync(100);
+          expect(fileKids(t)).toEqual(["내 글"]);
+          return;
+        }
+        await finish(deleted);
+        expect(t.files.a).toBeUndefined();
+        if (outcome === "file") expect(holdsMine(t.trash.a)).toBe(true);
+        else expect(t.versions.some(holdsMine)).toBe(true);
+        // No save of the map in the trash brings its file back.
+        t.failing.clear();
+        await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
+        expect(t.files.a).toBeUndefined();
+      });
+
+      it.each<[string, "open" | "typing" | "left"]>([
+        ["the open map", "open"],
+        ["the open map, its text box being typed in", "typing"],
+        ["a map left", "left"],
+      ])("a copy of %s whose save fails holds what the user sees", async (_, which) => {
+        const { t } = await leftUnsaved("failing");
+        // The map's file alone cannot be written (made read-only), the copy's can.
+        t.failing.clear();
+        const save = t.backend.saveMap;
+        t.backend.saveMap = (id, ...rest) =>
+          id === "a" ? Promise.reject("읽기 전용 파일입니다") : save(id, ...rest);
+        if (which !== "left") {
+          await finish(t.host.openMap("a"));
+          addChild("둘째");
+          if (which === "typing") {
+            await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+            const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+            box.textContent = "치는 중";
+            box.dispatchEvent(new Event("input"));
+          }
+        }
+        // An agent's write the map left has not taken in yet: the copy has it too.
+        if (which === "left")
+          agentWrites(
+            t,
+            [
+              ["x", "가"],
+              ["a9", "에이전트 글"],
+            ],
+            990,
+          );
+        await finish(t.host.duplicateMap({ id: "a", title: "맵", updatedAt: 0, nodeCount: 1 }));
+        expect(t.toasts.at(-1)).toBe("'맵 사본'을(를) 만들었습니다");
+        const copy = t.files["맵 사본"].mindMap.root as NodeRecord;
+        expect(copy.data.text).toBe("맵 사본");
+        const expected = {
+          open: ["내 글", "둘째"],
+          typing: ["치는 중", "둘째"],
+          left: ["내 글", "에이전트 글"],
+        }[which];
+        expect(copy.children!.map((c) => c.data.text)).toEqual(expected);
+        // The map itself is not touched by its copy.
+        expect(fileKids(t)).not.toContain("내 글");
+      });
+
+      it("its edit held back by an agent, moved to the trash and brought back: saved into the map once the agent pauses", async () => {
+        const t = await openedAt(500);
+        const agentKids: Array<[string, string]> = [["x", "가"]];
+        let busy = true;
+        const load = t.backend.loadMap;
+        t.backend.loadMap = async (id) => {
+          const read = await load(id);
+          if (busy && t.files.a) {
+            agentKids.push([`a${agentKids.length}`, `에이전트 ${agentKids.length}`]);
+            agentWrites(t, agentKids, 900 + agentKids.length);
+          }
+          return read;
+        };
+        addChild("내 것");
+        agentWrites(t, agentKids, 900);
+        for (let i = 0; i < 100 && !t.toasts.includes(HELD_BACK_TEXT); i++)
+          await vi.advanceTimersByTimeAsync(20);
+        expect(t.toasts).toContain(HELD_BACK_TEXT);
+        await finish(t.host.deleteMap("a"));
+        expect(t.host.snapshot.openMap).toBeNull();
+        // Nothing is saved while the map is in the trash.
+        await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
+        expect(t.files.a).toBeUndefined();
+        // Back from the trash (under the same id) and opened, as its undo does; the agent goes on a while.
+        t.files.a = t.trash.a;
+        delete t.trash.a;
+        t.host.restoredFromTrash("a", "a");
+        await finish(t.host.openMap("a"));
+        expect(shownKids()).toContain("내 것");
+        await vi.advanceTimersByTimeAsync(3000);
+        busy = false;
+        for (let i = 0; i < 400 && !fileKids(t).includes("내 것"); i++)
+          await vi.advanceTimersByTimeAsync(100);
+        await settle(t.host);
+        expect(fileKids(t)).toEqual(expect.arrayContaining([...agentKids.map(([, text]) => text), "내 것"]));
+        expect(fileKids(t)).toEqual(shownKids());
+        expect(t.host.snapshot.saveState).toBe("saved");
+      });
+
       it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
         const { t, agent } = await leftUnsaved("held back");
         agent.busy = false;

@@ -38,7 +38,7 @@ import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
-import { LeftSaves, keepFile, layOnto, type Laid } from "./leftSaves";
+import { LeftSaves, keepFile, layOnto, type Laid, type LeftSave } from "./leftSaves";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -735,23 +735,30 @@ export class DocumentHost {
    * over the file last read) goes on being saved in the background.
    */
   private leaveOpenMap(notSaved: boolean): void {
+    const open = this.state.openMap;
+    if (!open) return;
+    const unsaved = this.saves.leave(open.id) ?? (notSaved ? { held: false } : null);
+    const left = unsaved && this.leftOfOpenMap(unsaved.held);
+    if (left) this.left.leave(left);
+  }
+
+  /** What is left to save of the open map: the user's edits laid over the file last read. */
+  private leftOfOpenMap(held: boolean): LeftSave | null {
     const engine = this.engine;
     const open = this.state.openMap;
-    if (!engine || !open) return;
-    const unsaved = this.saves.leave(open.id) ?? (notSaved ? { held: false } : null);
-    if (!unsaved) return;
+    if (!engine || !open) return null;
     const { root, ...rest } = engine.getData(true) as unknown as Record<string, unknown>;
-    if (!root) return;
+    if (!root) return null;
     const fields = this.mapFields();
-    this.left.leave({
+    return {
       id: open.id,
       title: titleFromRootText((root as NodeRecord).data?.text, open.title),
       mine: { root: root as NodeRecord, fields, rest },
       base: { root: this.diskTree, fields: this.diskFields, mtime: this.diskMtime },
-      held: unsaved.held,
+      held,
       // A conflict's file not yet kept in a version is kept before anything is written over it.
       keepFileFirst: this.outsideChangeUndone(engine) || this.versionOwed === open.id,
-    });
+    };
   }
 
   /** Before the page unloads: a waiting save starts at once, and one paused between its parts goes on. */
@@ -1174,10 +1181,10 @@ export class DocumentHost {
   }
 
   /**
-   * Deletes a map (into the trash). The open map's waiting change is saved first, or, where that try
-   * does not get through, kept as a version: the map in the trash (and its undo) holds everything the
-   * user saw. Where not even a version can be written, nothing is deleted. A save already on its way
-   * finishes first, so no save brings the file back.
+   * Deletes a map (into the trash). The waiting change of the open map, or of a map left whose save
+   * waits, is saved first, or, where that try does not get through, kept as a version: the map in the
+   * trash (and its undo) holds everything the user saw. Where not even a version can be written,
+   * nothing is deleted. A save already on its way finishes first, so no save brings the file back.
    */
   deleteMap(id: string): Promise<void> {
     return this.lane.runAsked(async () => {
@@ -1189,8 +1196,14 @@ export class DocumentHost {
         if (unsaved && (await this.keepOpenEdits()).kept === "lost") throw new Error(UNKEPT_DELETE_TEXT);
         this.clearSaveTimer();
       }
-      // A map left with its save waiting stops being saved: no save brings its file back.
-      const left = await this.left.forget(id);
+      // A map left with its save waiting gets one write into the file that goes, else a version,
+      // then stops being saved: no save brings its file back.
+      const forgotten = await this.left.forget(id);
+      const left = forgotten?.left ?? null;
+      if (forgotten?.kept === "nowhere") {
+        this.left.leave(forgotten.left);
+        throw new Error(UNKEPT_DELETE_TEXT);
+      }
       try {
         await this.deps.backend.deleteMap(id);
       } catch (e) {
@@ -1198,13 +1211,22 @@ export class DocumentHost {
         if (left) this.left.leave(left);
         throw e;
       }
+      // Edits in a version only go on being saved should the map come back from the trash.
+      let inTrash = forgotten?.kept === "version" ? left : null;
       if (this.state.openMap?.id === id) {
         this.openTicket++;
-        this.saves.leave(id);
+        const held = this.saves.leave(id)?.held ?? false;
+        if (unsaved) inTrash = this.leftOfOpenMap(held);
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
+      this.left.trashed(id, inTrash);
       await this.refreshMapListNow();
     });
+  }
+
+  /** A map moved to the trash as `oldId` is back as `newId`: edits of it no save got in are saved now. */
+  restoredFromTrash(oldId: string, newId: string): void {
+    this.left.restored(oldId, newId);
   }
 
   /** Waits for every map operation so far, then runs `job` alone (a change of the documents folder). */
@@ -1470,14 +1492,18 @@ export class DocumentHost {
     return this.lane.runAsked(async () => {
       try {
         if (this.state.openMap?.id === map.id) {
-          this.catchUpWithEngine();
+          // The text box being typed in too: the copy holds what the user sees.
+          this.catchUpWithEngine(true);
           await this.saveNow();
         }
         const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
-        const title = (doc.title ?? map.title) + " 사본";
-        const mindMap = isObject(doc.mindMap) ? doc.mindMap : {};
+        // Where the file does not hold what the user sees (its save did not get through), the copy
+        // is made of that.
+        const shown = this.openMapShown(map.id) ?? this.left.shown(map.id, doc);
+        const title = (shown?.title ?? doc.title ?? map.title) + " 사본";
+        const mindMap = shown?.mindMap ?? (isObject(doc.mindMap) ? doc.mindMap : {});
         const root = mindMap.root as NodeRecord | undefined;
-        if (root?.data) root.data.text = title;
+        if (root?.data) mindMap.root = { ...root, data: { ...root.data, text: title } };
         const newId = await this.deps.backend.createMap(title);
         try {
           await this.deps.backend.saveMap(newId, title, mindMap);
@@ -1509,6 +1535,21 @@ export class DocumentHost {
         this.deps.toast("사본을 만들지 못했습니다: " + errorText(e), "error");
       }
     });
+  }
+
+  /**
+   * The open map `id` as the engine shows it, with the title a save would give it; null when its
+   * file holds that (or it is not open).
+   */
+  private openMapShown(id: string): { title: string; mindMap: Record<string, unknown> } | null {
+    const engine = this.engine;
+    const open = this.state.openMap;
+    if (!engine || open?.id !== id) return null;
+    const mindMap = engine.getData(true) as unknown as Record<string, unknown>;
+    mindMap.bmapTheme = this.currentChoice();
+    const root = mindMap.root as NodeRecord | undefined;
+    if (mapFingerprint(root, mindMap.layout, mindMap.bmapTheme) === this.savedFingerprintNow()) return null;
+    return { title: titleFromRootText(root?.data?.text, open.title), mindMap };
   }
 
   // Links -------------------------------------------------------------------------------------------

@@ -113,6 +113,8 @@ export class LeftSaves {
   private readonly waiting = new Map<string, Waiting>();
   /** What was kept as a version by a close that did not happen (the user stayed): not kept again. */
   private readonly keptAtClose = new WeakSet<LeftSave>();
+  /** What was left of maps in the trash, by the id they went with (see `trashed`). */
+  private readonly inTrash = new Map<string, LeftSave>();
 
   constructor(private readonly host: LeftSavesHost) {}
 
@@ -149,17 +151,60 @@ export class LeftSaves {
   }
 
   /**
-   * The map goes (to the trash, or its folder is left): no later save may bring its file back. What
-   * is left of it is kept as a version unless it is already; answers it. (On the host's lane.)
+   * The map goes to the trash: no later save may bring its file back. What is left of it gets one
+   * write into that file, else is kept as a version unless it is already. Answers it and where its
+   * edits are: "file", "version", or "nowhere" (no version could be written either). (On the host's
+   * lane.)
    */
-  async forget(id: string): Promise<LeftSave | null> {
+  async forget(id: string): Promise<{ left: LeftSave; kept: "file" | "version" | "nowhere" } | null> {
     const left = this.take(id);
-    if (left && !left.held) await this.keep(left);
-    return left;
+    if (!left) return null;
+    if ((await this.writeOnce(left)) === "saved") return { left, kept: "file" };
+    return { left, kept: left.held || (await this.keep(left)) ? "version" : "nowhere" };
+  }
+
+  /**
+   * What is left of a map that went to the trash with its edits in a version only: should the map
+   * come back (`restored`), its save goes on. Null forgets what an earlier deletion of the map left.
+   */
+  trashed(id: string, left: LeftSave | null): void {
+    if (left) this.inTrash.set(id, left);
+    else this.inTrash.delete(id);
+  }
+
+  /** The map that went to the trash as `oldId` is back as `newId`: what was left of it is saved again. */
+  restored(oldId: string, newId: string): void {
+    const left = this.inTrash.get(oldId);
+    if (!left) return;
+    this.inTrash.delete(oldId);
+    left.id = newId;
+    this.leave(left);
+  }
+
+  /**
+   * What is left of a map laid over its file as read now (what opening it would show), as a map
+   * object with its title; null when nothing of it is left to save.
+   */
+  shown(id: string, doc: LoadedDoc): { title: string; mindMap: Record<string, unknown> } | null {
+    const left = this.waiting.get(id)?.left;
+    if (!left) return null;
+    const laid = layOnto(left, doc);
+    const fields = laid?.fields ?? left.mine.fields;
+    return {
+      title: left.title,
+      mindMap: {
+        ...left.mine.rest,
+        layout: fields.layout,
+        bmapTheme: fields.choice,
+        root: laid?.tree ?? left.mine.root,
+      },
+    };
   }
 
   /** Forgets every map left (see `forget`), each tried once more first. (On the host's lane.) */
   async forgetAll(): Promise<void> {
+    // Another folder's trash: what went there does not come back into this one.
+    this.inTrash.clear();
     for (const id of [...this.waiting.keys()]) {
       const left = this.take(id);
       if (left && (await this.tryOnce(left)) !== "saved" && !left.held) await this.keep(left);
@@ -194,29 +239,8 @@ export class LeftSaves {
   private async tryOnce(left: LeftSave): Promise<"saved" | "held" | "failed" | "made way"> {
     const backend = this.host.backend();
     for (let refused = 0; refused < MAX_REFUSED_SAVES; refused++) {
-      // The file holds what the user's edits overrule: nothing is written over it before it is in a
-      // version, as for the open map's save.
-      if (left.keepFileFirst) {
-        if (!(await keepFile(backend, left.id))) return "failed";
-        left.keepFileFirst = false;
-      }
-      try {
-        const mtime = await backend.saveMap(
-          left.id,
-          left.title,
-          contentOf(left),
-          left.base.mtime ?? undefined,
-        );
-        left.base = {
-          root: left.mine.root,
-          fields: left.mine.fields,
-          mtime: typeof mtime === "number" ? mtime : null,
-        };
-        this.host.saved(left.id, left.title, left.mine.root);
-        return "saved";
-      } catch (e) {
-        if (!isSaveRefused(e)) return "failed";
-      }
+      const written = await this.writeOnce(left);
+      if (written !== "refused") return written;
       if (this.host.askedWaiting()) return "made way";
       let laid: Laid | null = null;
       try {
@@ -236,6 +260,29 @@ export class LeftSaves {
     }
     if (!left.held) await this.keep(left);
     return "held";
+  }
+
+  /** One write of what is left, over the file last read only. */
+  private async writeOnce(left: LeftSave): Promise<"saved" | "refused" | "failed"> {
+    const backend = this.host.backend();
+    // The file holds what the user's edits overrule: nothing is written over it before it is in a
+    // version, as for the open map's save.
+    if (left.keepFileFirst) {
+      if (!(await keepFile(backend, left.id))) return "failed";
+      left.keepFileFirst = false;
+    }
+    try {
+      const mtime = await backend.saveMap(left.id, left.title, contentOf(left), left.base.mtime ?? undefined);
+      left.base = {
+        root: left.mine.root,
+        fields: left.mine.fields,
+        mtime: typeof mtime === "number" ? mtime : null,
+      };
+      this.host.saved(left.id, left.title, left.mine.root);
+      return "saved";
+    } catch (e) {
+      return isSaveRefused(e) ? "refused" : "failed";
+    }
   }
 
   /**

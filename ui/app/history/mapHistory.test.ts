@@ -47,6 +47,7 @@ function world(maps: string[], open: string | null = null, saves = true) {
         trash.unshift(entry(`${id}-${(clock += 10)}`, clock));
         if (snapshot.openMap?.id === id) snapshot.openMap = null;
       },
+      restoredFromTrash() {},
       async refreshMapList() {
         calls.push("list");
       },

@@ -28,6 +28,8 @@ export interface HistoryHost {
   /** True when the open map's content is on disk. */
   saveCurrentMap(): Promise<boolean>;
   deleteMap(id: string): Promise<void>;
+  /** A map moved to the trash as `oldId` is back as `newId`. */
+  restoredFromTrash(oldId: string, newId: string): void;
   refreshMapList(): Promise<void>;
   openMap(id: string): Promise<void>;
   replaceTree(root: NodeRecord): boolean;
@@ -139,6 +141,7 @@ export async function deleteMapWithUndo(
         return;
       }
       const id = await deps.backend.restoreTrash(key);
+      deps.host.restoredFromTrash(map.id, id);
       await deps.host.refreshMapList();
       await deps.host.openMap(id);
       deps.toast("맵을 되살렸습니다");
