@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { askToClose, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const ID = "잠김";
 const KEPT_AT_CLOSE = "저장하지 못했습니다 · 내 편집은 버전에 남겼습니다";
@@ -15,16 +15,6 @@ const UNKEPT = "이 맵의 편집을 파일에 저장하지 못했고 버전에�
 const isRoot = process.getuid?.() === 0;
 
 const chattr = (flag, path) => execFileSync("chattr", [flag, path]);
-
-// What a window manager sends for Alt+F4 or the window list's close.
-function askToClose() {
-  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
-    encoding: "utf8",
-  })
-    .split(/\s+/)
-    .filter(Boolean);
-  execFileSync("python3", [join(import.meta.dirname, "wm_delete.py"), ...windows]);
-}
 
 const closeBy = {
   "the close button": async (editor) => {

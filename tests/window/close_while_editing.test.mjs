@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
+import { askToClose } from "./webdriver.mjs";
 import {
   clickOn,
   clickTopic,
@@ -71,16 +72,6 @@ async function lockedWithEdit({ versionsToo }) {
 }
 
 const told = (text) => `return window.__told.some((t) => t.includes(${JSON.stringify(text)}));`;
-
-// What a window manager sends for Alt+F4 or the window list's close.
-function askToClose() {
-  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
-    encoding: "utf8",
-  })
-    .split(/\s+/)
-    .filter(Boolean);
-  execFileSync("python3", [join(import.meta.dirname, "wm_delete.py"), ...windows]);
-}
 
 const closeBy = {
   "the close button": (editor, win) => clickOn(editor, win, ".win-btn.close"),

@@ -55,6 +55,7 @@ const centre = (editor, expr, what) =>
   );
 const topic = (uid) => `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.group?.node`;
 const css = (selector) => `document.querySelector(${JSON.stringify(selector)})`;
+const outlineRow = (uid) => css(`.outline-view input[data-uid="${uid}"]`);
 const button = (label) =>
   `[...document.querySelectorAll("button")].find((b) => b.textContent.includes(${JSON.stringify(label)}) && b.getClientRects().length)`;
 const menuItem = (label) =>
@@ -113,24 +114,20 @@ async function editTopic(editor, uid) {
   await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
   run("xdotool", ["key", "F2"]);
   await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the topic's text box" });
+  run("xdotool", ["key", "End"]);
 }
 
 async function openPanelField(editor, win, uid, field) {
   await editor.exec(select(uid));
   await editor.press([keys.control, "e"]);
-  const at = await centre(editor, css(`[data-field=${field}]`), `the ${field} field`);
-  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
-  await focused(editor, css(`[data-field=${field}]`), `the ${field} field focused`);
+  await clickAt(editor, win, css(`[data-field=${field}]`), `the ${field} field`);
   run("xdotool", ["key", "End"]);
 }
 
 async function openOutlineRow(editor, win, uid) {
   await editor.exec(select(uid));
   await editor.press([keys.control, keys.shift, "o"]);
-  const row = css(`.outline-view input[data-uid="${uid}"]`);
-  const at = await centre(editor, row, "the outline row");
-  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
-  await focused(editor, row, "the outline row focused");
+  await clickAt(editor, win, outlineRow(uid), "the outline row");
   run("xdotool", ["key", "End"]);
 }
 
@@ -141,6 +138,7 @@ const REPLACEMENT = ".replace-fields label:nth-child(2) input";
 const shows = (text) =>
   `return [...document.querySelectorAll(".toast, [role=status], .status-left")].some((e) => e.textContent.includes(${JSON.stringify(text)}));`;
 
+/** A real click on what `expr` gives, which then has the focus. */
 async function clickAt(editor, win, expr, what) {
   const at = await centre(editor, expr, what);
   run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
@@ -166,145 +164,110 @@ async function openReplace(editor, win, values, typeInto) {
 const O_NEUL = ["space", "d", "h", "s", "m", "f"]; // " 오늘"
 const SAE_GEOT = ["space", "t", "o", "r", "j", "t"]; // " 새것"
 
-// Each way: how the field is entered and typed in, where the click goes, and what the map holds after.
+const BADA_JEONMANG = ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"]; // 바다 전망
+const backOnMap = async (editor) =>
+  editor.waitFor(`return !document.querySelector(".outline-view");`, { message: "back on the map" });
+const replaced = async (editor) => editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
+const RENTED = want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } });
+
+// Each way: how the field is entered, the keys typed in it, where the click goes (a script
+// expression), what follows the click, and what the map holds after.
 const WAYS = [
   {
     what: "a topic's text box left by a click on an empty part of the map",
-    async act(editor, win) {
-      await editTopic(editor, "a");
-      run("xdotool", ["key", "End"]);
-      await typeThenClick(editor, win, O_NEUL, await centre(editor, emptyMap, "an empty spot"));
-    },
+    enter: (editor) => editTopic(editor, "a"),
+    keys: O_NEUL,
+    click: emptyMap,
     map: want({ a: { text: "숙소 예약 오늘" } }),
   },
   {
     what: "a topic's text box left by a click on another topic",
-    async act(editor, win) {
-      await editTopic(editor, "a");
-      run("xdotool", ["key", "End"]);
-      await typeThenClick(editor, win, O_NEUL, await centre(editor, topic("b"), "선크림"));
-    },
+    enter: (editor) => editTopic(editor, "a"),
+    keys: O_NEUL,
+    click: topic("b"),
     map: want({ a: { text: "숙소 예약 오늘" } }),
   },
   {
     what: "a new topic from Tab left by a click on the map",
-    async act(editor, win) {
+    async enter(editor) {
       await editor.exec(select("r"));
       await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
       run("xdotool", ["key", "Tab"]);
       await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
         message: "the new topic's box",
       });
-      await typeThenClick(
-        editor,
-        win,
-        ["t", "o", "space", "d", "l", "f", "w", "j", "d"],
-        await centre(editor, emptyMap, "an empty spot"),
-      );
     },
+    keys: ["t", "o", "space", "d", "l", "f", "w", "j", "d"], // 새 일정
+    click: emptyMap,
     map: { ...want(), "r.5": ["새 일정", "", ""] },
   },
   {
     what: "a selected topic typed over (type-to-edit) left by a click on the map",
-    async act(editor, win) {
+    async enter(editor) {
       await editor.exec(select("b"));
       await editor.waitFor(keysHeld, { message: "the keys held for 선크림" });
-      await typeThenClick(
-        editor,
-        win,
-        ["w", "j", "s", "q", "h", "r", "w", "n", "r"],
-        await centre(editor, emptyMap, "an empty spot"),
-      );
     },
+    keys: ["w", "j", "s", "q", "h", "r", "w", "n", "r"], // 전복죽
+    click: emptyMap,
     map: want({ b: { text: "전복죽" } }),
   },
   {
     what: "the note field left by a click on the map",
-    async act(editor, win) {
-      await openPanelField(editor, win, "a", "note");
-      await typeThenClick(
-        editor,
-        win,
-        ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"],
-        await centre(editor, emptyMap, "an empty spot"),
-      );
-    },
+    enter: (editor, win) => openPanelField(editor, win, "a", "note"),
+    keys: BADA_JEONMANG,
+    click: emptyMap,
     map: want({ a: { note: "바다 전망" } }),
   },
   {
     what: "the note field left by a click on the central topic",
-    async act(editor, win) {
-      await openPanelField(editor, win, "a", "note");
-      await typeThenClick(
-        editor,
-        win,
-        ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"],
-        await centre(editor, topic("r"), "the central topic"),
-      );
-    },
+    enter: (editor, win) => openPanelField(editor, win, "a", "note"),
+    keys: BADA_JEONMANG,
+    click: topic("r"),
     map: want({ a: { note: "바다 전망" } }),
   },
   {
     what: "the 담당자 field left by a click on the map",
-    async act(editor, win) {
-      await openPanelField(editor, win, "a", "who");
-      await typeThenClick(
-        editor,
-        win,
-        ["t", "n", "q", "l", "s"],
-        await centre(editor, emptyMap, "an empty spot"),
-      );
-    },
+    enter: (editor, win) => openPanelField(editor, win, "a", "who"),
+    keys: ["t", "n", "q", "l", "s"], // 수빈
+    click: emptyMap,
     map: want({ a: { who: "수빈" } }),
   },
   {
     what: "an outline row left by a click on another row",
-    async act(editor, win) {
-      await openOutlineRow(editor, win, "a");
-      const other = css('.outline-view input[data-uid="b"]');
-      await typeThenClick(editor, win, SAE_GEOT, await centre(editor, other, "the row 선크림"));
-      // Back on the map, which takes what each row holds.
-      await focused(editor, other, "the row 선크림 focused");
+    enter: (editor, win) => openOutlineRow(editor, win, "a"),
+    keys: SAE_GEOT,
+    click: outlineRow("b"),
+    // Back on the map, which takes what each row holds.
+    async then(editor) {
+      await focused(editor, outlineRow("b"), "the row 선크림 focused");
       await editor.press([keys.control, keys.shift, "o"]);
-      await editor.waitFor(`return !document.querySelector(".outline-view");`, {
-        message: "back on the map",
-      });
+      await backOnMap(editor);
     },
     map: want({ a: { text: "숙소 예약 새것" } }),
   },
   {
     what: "an outline row left by 맵으로 돌아가기",
-    async act(editor, win) {
-      await openOutlineRow(editor, win, "a");
-      await typeThenClick(
-        editor,
-        win,
-        SAE_GEOT,
-        await centre(editor, button("맵으로 돌아가기"), "맵으로 돌아가기"),
-      );
-      await editor.waitFor(`return !document.querySelector(".outline-view");`, {
-        message: "back on the map",
-      });
-    },
+    enter: (editor, win) => openOutlineRow(editor, win, "a"),
+    keys: SAE_GEOT,
+    click: button("맵으로 돌아가기"),
+    then: backOnMap,
     map: want({ a: { text: "숙소 예약 새것" } }),
   },
   {
     what: "찾아 바꾸기: the replacement left by 모두 바꾸기",
-    async act(editor, win) {
-      await openReplace(editor, win, { find: "렌터카", replacement: "" }, REPLACEMENT);
-      await typeThenClick(editor, win, RENTEUKA, await centre(editor, button("모두 바꾸기"), "모두 바꾸기"));
-      await editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
-    },
-    map: want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } }),
+    enter: (editor, win) => openReplace(editor, win, { find: "렌터카", replacement: "" }, REPLACEMENT),
+    keys: RENTEUKA,
+    click: button("모두 바꾸기"),
+    then: replaced,
+    map: RENTED,
   },
   {
     what: "찾아 바꾸기: the find text left by 모두 바꾸기",
-    async act(editor, win) {
-      await openReplace(editor, win, { find: "", replacement: "렌트카" }, FIND);
-      await typeThenClick(editor, win, RENTEOKA, await centre(editor, button("모두 바꾸기"), "모두 바꾸기"));
-      await editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
-    },
-    map: want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } }),
+    enter: (editor, win) => openReplace(editor, win, { find: "", replacement: "렌트카" }, FIND),
+    keys: RENTEOKA,
+    click: button("모두 바꾸기"),
+    then: replaced,
+    map: RENTED,
   },
 ];
 
@@ -313,7 +276,9 @@ for (const way of WAYS) {
     const { editor, win } = await imeEditor(ROOT);
     const path = join(editor.dirs.docs, "회의.bmap");
     try {
-      await way.act(editor, win);
+      await way.enter(editor, win);
+      await typeThenClick(editor, win, way.keys, await centre(editor, way.click, "the place clicked"));
+      await way.then?.(editor);
       const wanted = JSON.stringify(way.map);
       await editor
         .waitFor(
@@ -344,7 +309,6 @@ for (const way of WAYS) {
         `${way.what}: saved`,
         15000,
       );
-      await way.after?.(editor);
       // Hangul mode is still on: a topic typed over takes Hangul.
       await editor.exec(select("b"));
       await editor.waitFor(keysHeld, { message: "the keys held again" });
@@ -403,7 +367,6 @@ test("the window's close button clicked while a topic's text composes closes at 
   const path = join(editor.dirs.docs, "회의.bmap");
   try {
     await editTopic(editor, "a");
-    run("xdotool", ["key", "End"]);
     // " 확인", then the close button.
     await typeThenClick(
       editor,

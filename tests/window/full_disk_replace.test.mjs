@@ -13,6 +13,7 @@ import {
   clickThroughX,
   keys,
   makeSandbox,
+  rowMenu,
   startEditor,
   until,
   writeMapFile,
@@ -29,13 +30,6 @@ const versionsOf = (docs, id) => {
   return existsSync(dir) ? readdirSync(dir).map((f) => JSON.parse(readFileSync(join(dir, f), "utf8"))) : [];
 };
 const shows = (text) => `return document.body.innerText.includes(${JSON.stringify(text)});`;
-/** Chooses `label` in the menu of the map list's row of `id`, by real clicks. */
-async function rowMenu(editor, id, label) {
-  clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="${id}"]')`), 3);
-  const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
-  await editor.waitFor(`return !!${item};`, { message: `${label} in the row's menu` });
-  clickThroughX(await centreOf(editor, item));
-}
 const shownChildren = `return window.__mm.getData().children.map((c) => c.data.text);`;
 
 test(

@@ -15,6 +15,7 @@ import {
   editorBinary,
   keys,
   makeSandbox,
+  rowMenu,
   startEditor,
   until,
   writeMapFile,
@@ -45,13 +46,6 @@ const saveState = (text) =>
   `return document.querySelector(".save-state")?.textContent.includes(${JSON.stringify(text)});`;
 const row = (id) => `document.querySelector('.map-row[data-map-id="${id}"]')`;
 
-/** Chooses `label` in the menu of the map list's row of `id`, by real clicks. */
-async function rowMenu(editor, id, label) {
-  clickThroughX(await centreOf(editor, row(id)), 3);
-  const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
-  await editor.waitFor(`return !!${item};`, { message: `${label} in the row's menu` });
-  clickThroughX(await centreOf(editor, item));
-}
 /** Opens the map `id` by a real click on its row. */
 async function clickRow(editor, id) {
   clickThroughX(await centreOf(editor, row(id)));

@@ -383,3 +383,21 @@ export function clickThroughX({ x, y }, button = 1) {
     String(button),
   ]);
 }
+
+/** Chooses `label` in the menu of the map list's row of `id`, by real clicks through the X server. */
+export async function rowMenu(editor, id, label) {
+  clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="${id}"]')`), 3);
+  const item = `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
+  await editor.waitFor(`return !!${item};`, { message: `${label} in the row's menu` });
+  clickThroughX(await centreOf(editor, item));
+}
+
+/** What a window manager sends for Alt+F4 or the window list's close, to every editor window shown. */
+export function askToClose() {
+  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {
+    encoding: "utf8",
+  })
+    .split(/\s+/)
+    .filter(Boolean);
+  execFileSync("python3", [join(import.meta.dirname, "wm_delete.py"), ...windows]);
+}
