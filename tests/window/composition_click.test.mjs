@@ -117,10 +117,11 @@ async function editTopic(editor, uid) {
   run("xdotool", ["key", "End"]);
 }
 
-async function openPanelField(editor, win, uid, field) {
+/** The properties panel open on the topic `uid`, its field `selector` focused. */
+async function openPanelField(editor, win, uid, selector) {
   await editor.exec(select(uid));
   await editor.press([keys.control, "e"]);
-  await clickAt(editor, win, css(`[data-field=${field}]`), `the ${field} field`);
+  await clickAt(editor, win, css(selector), selector);
   run("xdotool", ["key", "End"]);
 }
 
@@ -213,21 +214,28 @@ const WAYS = [
   },
   {
     what: "the note field left by a click on the map",
-    enter: (editor, win) => openPanelField(editor, win, "a", "note"),
+    enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
     keys: BADA_JEONMANG,
     click: emptyMap,
     map: want({ a: { note: "바다 전망" } }),
   },
   {
     what: "the note field left by a click on the central topic",
-    enter: (editor, win) => openPanelField(editor, win, "a", "note"),
+    enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
     keys: BADA_JEONMANG,
     click: topic("r"),
     map: want({ a: { note: "바다 전망" } }),
   },
   {
+    what: "the panel's title field left by a click on the map",
+    enter: (editor, win) => openPanelField(editor, win, "a", ".props-title"),
+    keys: O_NEUL,
+    click: emptyMap,
+    map: want({ a: { text: "숙소 예약 오늘" } }),
+  },
+  {
     what: "the 담당자 field left by a click on the map",
-    enter: (editor, win) => openPanelField(editor, win, "a", "who"),
+    enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=who]"),
     keys: ["t", "n", "q", "l", "s"], // 수빈
     click: emptyMap,
     map: want({ a: { who: "수빈" } }),
