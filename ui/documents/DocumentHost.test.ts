@@ -1256,6 +1256,24 @@ describe("edits made while an outside program edits the map", () => {
       kids: Array<[string, string]>,
       mtime: number,
     ) => (t.files.a = { ...withKids("맵", kids), mtime });
+    /**
+     * An agent that adds a node of its own before each read of the page's, while its map is in the
+     * folder, until `stop`; `kids` are its file's children so far.
+     */
+    const agentBeforeEveryRead = (t: Awaited<ReturnType<typeof openedAt>>) => {
+      const agent = { kids: [["x", "가"]] as Array<[string, string]>, busy: true, stop: () => {} };
+      agent.stop = () => void (agent.busy = false);
+      const load = t.backend.loadMap;
+      t.backend.loadMap = async (id) => {
+        const read = await load(id);
+        if (agent.busy && t.files.a) {
+          agent.kids.push([`a${agent.kids.length}`, `에이전트 ${agent.kids.length}`]);
+          agentWrites(t, agent.kids, 900 + agent.kids.length);
+        }
+        return read;
+      };
+      return agent;
+    };
 
     it("is refused, and the page takes the write in under its edit and saves both", async () => {
       const t = await openedAt(500);
@@ -1398,18 +1416,8 @@ describe("edits made while an outside program edits the map", () => {
 
     it("against an agent that writes again before every try, never writes over its file: the user's edit waits in a version", async () => {
       const t = await openedAt(500);
-      // The agent adds a node of its own before each read of the page's.
-      const agentKids: Array<[string, string]> = [["x", "가"]];
-      let busy = true;
-      const load = t.backend.loadMap;
-      t.backend.loadMap = async (id) => {
-        const read = await load(id);
-        if (busy) {
-          agentKids.push([`a${agentKids.length}`, `에이전트 ${agentKids.length}`]);
-          agentWrites(t, agentKids, 900 + agentKids.length);
-        }
-        return read;
-      };
+      const agent = agentBeforeEveryRead(t);
+      const agentKids = agent.kids;
       const bases: unknown[] = [];
       const save = t.backend.saveMap;
       t.backend.saveMap = (...args) => (bases.push(args[3]), save(...args));
@@ -1431,7 +1439,7 @@ describe("edits made while an outside program edits the map", () => {
       await vi.advanceTimersByTimeAsync(3 * SAVE_RETRY_MS);
       expect(saves(t.calls).length).toBe(3 * tries);
       expect(t.versions).toHaveLength(1);
-      busy = false;
+      agent.stop();
       await vi.advanceTimersByTimeAsync(4 * SAVE_RETRY_MS);
       await settle(t.host);
       expect(fileKids(t)).toEqual(shownKids());
@@ -1768,17 +1776,8 @@ describe("edits made while an outside program edits the map", () => {
 
       it("its edit held back by an agent, moved to the trash and brought back: saved into the map once the agent pauses", async () => {
         const t = await openedAt(500);
-        const agentKids: Array<[string, string]> = [["x", "가"]];
-        let busy = true;
-        const load = t.backend.loadMap;
-        t.backend.loadMap = async (id) => {
-          const read = await load(id);
-          if (busy && t.files.a) {
-            agentKids.push([`a${agentKids.length}`, `에이전트 ${agentKids.length}`]);
-            agentWrites(t, agentKids, 900 + agentKids.length);
-          }
-          return read;
-        };
+        const agent = agentBeforeEveryRead(t);
+        const agentKids = agent.kids;
         addChild("내 것");
         agentWrites(t, agentKids, 900);
         for (let i = 0; i < 100 && !t.toasts.includes(HELD_BACK_TEXT); i++)
@@ -1796,7 +1795,7 @@ describe("edits made while an outside program edits the map", () => {
         await finish(t.host.openMap("a"));
         expect(shownKids()).toContain("내 것");
         await vi.advanceTimersByTimeAsync(3000);
-        busy = false;
+        agent.stop();
         for (let i = 0; i < 400 && !fileKids(t).includes("내 것"); i++)
           await vi.advanceTimersByTimeAsync(100);
         await settle(t.host);
