@@ -243,9 +243,10 @@ test("while an agent writes the open map as fast as replies come, its copy, its 
   const { editor, sandbox } = w;
   const docs = sandbox.dirs.docs;
   const run = w.writeFast("M1");
+  // From the user's last click (or Enter) until the window shows the operation done.
   const timed = async (what, act, done) => {
-    const start = Date.now();
     await act();
+    const start = Date.now();
     await until(done, what, 30000);
     const took = Date.now() - start;
     t.diagnostic(`${what}: ${took} ms`);
