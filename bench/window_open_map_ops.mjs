@@ -18,6 +18,7 @@ import {
   clickThroughX,
   keys,
   makeSandbox,
+  rowMenu,
   startEditor,
   until,
   writeMapFile,
@@ -38,14 +39,6 @@ if (variants.length === 0) throw new Error("give at least one --variant name=bin
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const row = (id) => `document.querySelector('.map-row[data-map-id="${id}"]')`;
-const item = (label) =>
-  `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
-
-async function rowMenu(editor, id, label) {
-  clickThroughX(await centreOf(editor, row(id)), 3);
-  await editor.waitFor(`return !!${item(label)};`, { message: `${label} in the row's menu` });
-  clickThroughX(await centreOf(editor, item(label)));
-}
 
 /** One launch: the three operations' times (ms), from the user's last input to what shows. */
 async function launch(binary, topics) {

@@ -89,7 +89,21 @@ async function editorWithAgent(maps, open) {
     await agent.close().catch(() => undefined);
     await editor.close();
   };
-  return { editor, agent, sandbox, path, writeFast, told, openId, row, close };
+  /** The file at `file` holds every topic the agent was told it added. */
+  const holdsAll = (file, acked) => {
+    const text = readFileSync(file, "utf8");
+    const lost = acked.filter((a) => !text.includes(`"${a}"`));
+    assert.deepEqual(lost, [], `${lost.length} of ${acked.length} acknowledged topics are not in ${file}`);
+  };
+  /** What the window said, for a failed test's report. */
+  const tellShown = async (t) =>
+    t.diagnostic(
+      "told: " +
+        JSON.stringify(
+          await editor.exec(`return window.__told.filter((t) => !/^(에이전트|주제 )/.test(t)).slice(-40);`),
+        ),
+    );
+  return { editor, agent, sandbox, path, writeFast, told, openId, row, close, holdsAll, tellShown };
 }
 
 for (const versionsToo of [false, true]) {
@@ -221,16 +235,9 @@ test("while an agent writes the open map as fast as replies come, opening, renam
       "the user's edit in M1's file",
       60000,
     );
-    const text = readFileSync(w.path("M1"), "utf8");
-    const lost = acked.filter((a) => !text.includes(`"${a}"`));
-    assert.deepEqual(lost, [], `${lost.length} of ${acked.length} acknowledged topics are not in M1`);
+    w.holdsAll(w.path("M1"), acked);
   } catch (e) {
-    t.diagnostic(
-      "told: " +
-        JSON.stringify(
-          await editor.exec(`return window.__told.filter((t) => !/^(에이전트|주제 )/.test(t)).slice(-40);`),
-        ),
-    );
+    await w.tellShown(t);
     throw e;
   } finally {
     await run.stop().catch(() => undefined);
@@ -303,16 +310,9 @@ test("while an agent writes the open map as fast as replies come, its copy, its 
     };
     await until(holds, "the user's edit and the new title in the renamed map's file", 60000);
     assert.ok(!existsSync(w.path("M1")), "no file under the old id");
-    const text = readFileSync(renamed, "utf8");
-    const lost = acked.filter((a) => !text.includes(`"${a}"`));
-    assert.deepEqual(lost, [], `${lost.length} of ${acked.length} acknowledged topics are not in M1새`);
+    w.holdsAll(renamed, acked);
   } catch (e) {
-    t.diagnostic(
-      "told: " +
-        JSON.stringify(
-          await editor.exec(`return window.__told.filter((t) => !/^(에이전트|주제 )/.test(t)).slice(-40);`),
-        ),
-    );
+    await w.tellShown(t);
     throw e;
   } finally {
     await run.stop().catch(() => undefined);
