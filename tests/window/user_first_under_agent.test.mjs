@@ -15,6 +15,7 @@ import {
   keys,
   makeSandbox,
   pointAt,
+  rowMenu,
   startEditor,
   until,
   writeMapFile,
@@ -57,13 +58,19 @@ async function editorWithAgent(maps, open) {
       for (const line of document.body.innerText.split("\\n"))
         if (!window.__told.includes(line)) window.__told.push(line);
     }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
-  /** The agent adds topics to `id`, one a call, as fast as its replies come, until stopped. */
+  /**
+   * The agent adds topics to `id`, one a call, as fast as its replies come, until stopped. While
+   * `run.moving` (the user renames the map), a call to the id it had is answered "not found": the
+   * agent then writes to `run.id`, which the test sets to the new id.
+   */
   const writeFast = (id) => {
-    const run = { acked: [], running: true };
+    const run = { acked: [], running: true, id, moving: false };
     run.done = (async () => {
       for (let i = 0; run.running; i++) {
         const text = `에이전트${i}`;
-        const reply = await agent.callTool({ name: "add_nodes", arguments: { map_id: id, texts: [text] } });
+        const to = run.id;
+        const reply = await agent.callTool({ name: "add_nodes", arguments: { map_id: to, texts: [text] } });
+        if (reply.isError && (run.moving || to !== run.id)) continue;
         assert.ok(!reply.isError, JSON.stringify(reply));
         run.acked.push(text);
       }
@@ -82,7 +89,21 @@ async function editorWithAgent(maps, open) {
     await agent.close().catch(() => undefined);
     await editor.close();
   };
-  return { editor, agent, sandbox, path, writeFast, told, openId, row, close };
+  /** The file at `file` holds every topic the agent was told it added. */
+  const holdsAll = (file, acked) => {
+    const text = readFileSync(file, "utf8");
+    const lost = acked.filter((a) => !text.includes(`"${a}"`));
+    assert.deepEqual(lost, [], `${lost.length} of ${acked.length} acknowledged topics are not in ${file}`);
+  };
+  /** What the window said, for a failed test's report. */
+  const tellShown = async (t) =>
+    t.diagnostic(
+      "told: " +
+        JSON.stringify(
+          await editor.exec(`return window.__told.filter((t) => !/^(에이전트|주제 )/.test(t)).slice(-40);`),
+        ),
+    );
+  return { editor, agent, sandbox, path, writeFast, told, openId, row, close, holdsAll, tellShown };
 }
 
 for (const versionsToo of [false, true]) {
@@ -214,16 +235,84 @@ test("while an agent writes the open map as fast as replies come, opening, renam
       "the user's edit in M1's file",
       60000,
     );
-    const text = readFileSync(w.path("M1"), "utf8");
-    const lost = acked.filter((a) => !text.includes(`"${a}"`));
-    assert.deepEqual(lost, [], `${lost.length} of ${acked.length} acknowledged topics are not in M1`);
+    w.holdsAll(w.path("M1"), acked);
   } catch (e) {
-    t.diagnostic(
-      "told: " +
-        JSON.stringify(
-          await editor.exec(`return window.__told.filter((t) => !/^(에이전트|주제 )/.test(t)).slice(-40);`),
-        ),
+    await w.tellShown(t);
+    throw e;
+  } finally {
+    await run.stop().catch(() => undefined);
+    await w.close();
+  }
+});
+
+test("while an agent writes the open map as fast as replies come, its copy, its rename and a new map each show within 5 s, and its file then holds the user's edit and every acknowledged topic", async (t) => {
+  const w = await editorWithAgent({ M1: topics(1500, "가지"), M2: [node("다른", "o1")] }, "M1");
+  const { editor, sandbox } = w;
+  const docs = sandbox.dirs.docs;
+  const run = w.writeFast("M1");
+  // From the user's last click (or Enter) until the window shows the operation done.
+  const timed = async (what, act, done) => {
+    await act();
+    const start = Date.now();
+    await until(done, what, 30000);
+    const took = Date.now() - start;
+    t.diagnostic(`${what}: ${took} ms`);
+    return took;
+  };
+  const listed = (id) => editor.exec(`return !!${w.row(id)};`);
+  try {
+    await until(() => run.acked.length >= 5, "the agent writing M1");
+    await editor.exec(pageAdd("사용자편집"));
+    await editor.waitFor(w.told(HELD_BACK), { timeout: 30000 });
+    const copyTook = await timed(
+      "사본 만들기 of the open map",
+      () => rowMenu(editor, "M1", "사본 만들기"),
+      async () => existsSync(join(docs, "M1 사본.bmap")) && (await listed("M1 사본")),
     );
+    run.moving = true;
+    const renameTook = await timed(
+      "renaming the open map from the list",
+      async () => {
+        await rowMenu(editor, "M1", "이름 바꾸기");
+        await editor.waitFor(`return document.activeElement?.classList.contains("nav-rename");`);
+        await editor.exec(`document.activeElement.value = "M1새";`);
+        await editor.press(keys.enter);
+      },
+      async () => (await listed("M1새")) && !(await listed("M1")) && (await w.openId()) === "M1새",
+    );
+    run.id = "M1새";
+    run.moving = false;
+    const newTook = await timed(
+      "새 맵 while the open map's save tries again",
+      async () => {
+        clickThroughX(await centreOf(editor, `document.querySelector('.rb-tab[data-tab="file"]')`));
+        const button = `[...document.querySelectorAll(".rb-btn")].find((b) => b.querySelector(".rb-label")?.textContent === "새 맵")`;
+        await editor.waitFor(`return !!${button};`);
+        clickThroughX(await centreOf(editor, button));
+      },
+      async () => (await w.openId()) === "중심 주제",
+    );
+    for (const [what, took] of [
+      ["the copy", copyTook],
+      ["the rename", renameTook],
+      ["the new map", newTook],
+    ])
+      assert.ok(took < 5000, `${what} took ${took} ms`);
+    // The copy holds what the user saw, the edit its save had not got in yet.
+    assert.ok(readFileSync(join(docs, "M1 사본.bmap"), "utf8").includes('"사용자편집"'));
+    // The agent pauses: the renamed map, left, takes the user's edit and its new title in the
+    // background, with every acknowledged topic, those written before the rename too.
+    const acked = await run.stop();
+    const renamed = join(docs, "M1새.bmap");
+    const holds = () => {
+      const root = JSON.parse(readFileSync(renamed, "utf8")).mindMap.root;
+      return root.data.text === "M1새" && root.children.some((c) => c.data.text === "사용자편집");
+    };
+    await until(holds, "the user's edit and the new title in the renamed map's file", 60000);
+    assert.ok(!existsSync(w.path("M1")), "no file under the old id");
+    w.holdsAll(renamed, acked);
+  } catch (e) {
+    await w.tellShown(t);
     throw e;
   } finally {
     await run.stop().catch(() => undefined);

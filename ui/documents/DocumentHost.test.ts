@@ -1815,6 +1815,68 @@ describe("edits made while an outside program edits the map", () => {
         expect(renamed.children!.map((c) => c.data.text)).toContain("내 글");
       });
     });
+
+    // The map "a" open, its edit held back by an agent that writes before every read; each operation
+    // starts as the save tries again, and the lane must give it the next turn after the try under way.
+    const kidsOf = (t: { files: Record<string, ReturnType<typeof doc>> }, id: string) =>
+      (t.files[id].mindMap.root.children as NodeRecord[]).map((c) => c.data.text);
+    it.each([
+      {
+        what: "renaming it from the list",
+        act: (h: DocumentHost) =>
+          h.renameMapById({ id: "a", title: "맵", updatedAt: 1, nodeCount: 1 }, "새 이름"),
+        shown: (t: { calls: Call[] }) => t.calls.some((c) => c[0] === "rename_map"),
+        savedAs: "새 이름",
+      },
+      {
+        what: "copying it",
+        act: (h: DocumentHost) => h.duplicateMap({ id: "a", title: "맵", updatedAt: 1, nodeCount: 1 }),
+        shown: (t: { calls: Call[] }) => t.calls.some((c) => c[0] === "create_map"),
+        savedAs: "a",
+      },
+      {
+        what: "making a new map",
+        act: (h: DocumentHost) => h.createNewMap().then(() => undefined),
+        shown: (_t: unknown, h: DocumentHost) => h.snapshot.openMap?.id === "중심 주제",
+        savedAs: "a",
+        // The new file takes a while: the save that made way is queued again meanwhile.
+        slow: "create_map",
+      },
+    ])(
+      "$what while its save keeps trying over an agent: one write of the map, then the operation; nothing lost",
+      async ({ act, shown, savedAs, slow }) => {
+        const t = await openedAt(500);
+        const agent = agentBeforeEveryRead(t);
+        addChild("내 것");
+        agentWrites(t, agent.kids, 900);
+        for (let i = 0; i < 100 && !t.toasts.includes(HELD_BACK_TEXT); i++)
+          await vi.advanceTimersByTimeAsync(20);
+        const held = saves(t.calls).length;
+        for (let i = 0; i < 600 && saves(t.calls).length === held; i++) await vi.advanceTimersByTimeAsync(5);
+        expect(saves(t.calls).length).toBeGreaterThan(held);
+        const before = saves(t.calls).length;
+        if (slow) t.hold(slow);
+        const done = act(t.host);
+        if (slow) {
+          await vi.advanceTimersByTimeAsync(200);
+          t.release(slow);
+        }
+        for (let i = 0; i < 400 && !shown(t, t.host); i++) await vi.advanceTimersByTimeAsync(5);
+        expect(shown(t, t.host)).toBe(true);
+        // The save under way finishes its try (its write may be still to come), and the operation
+        // writes the open map once.
+        expect(saves(t.calls).filter((c) => c[1] === "a").length - before).toBeLessThanOrEqual(2);
+        await finish(done);
+        await vi.advanceTimersByTimeAsync(3000);
+        agent.stop();
+        for (let i = 0; i < 400 && !kidsOf(t, savedAs).includes("내 것"); i++)
+          await vi.advanceTimersByTimeAsync(100);
+        expect(kidsOf(t, savedAs)).toEqual(
+          expect.arrayContaining([...agent.kids.map(([, k]) => k), "내 것"]),
+        );
+        if (savedAs === "a" && t.files["맵 사본"]) expect(kidsOf(t, "맵 사본")).toContain("내 것");
+      },
+    );
   });
 
   it("a change notice for the file the page itself last read takes nothing in and says nothing", async () => {

@@ -723,6 +723,15 @@ export class DocumentHost {
    */
   private async saveOnceBeforeLeaving(): Promise<boolean> {
     if (!this.state.openMap || !this.saveDue) return true;
+    return this.saveOnce();
+  }
+
+  /**
+   * One write of the open map for an operation the user asked for (on the lane): it comes right
+   * after the write under way, never after a save that goes on trying over an agent's writes. True
+   * when the file holds what the engine does; else the save is armed again (a failed one is already).
+   */
+  private async saveOnce(): Promise<boolean> {
     const saved = await this.writeOnce();
     if (saved === true) return true;
     if (saved !== false) this.saves.changed(false);
@@ -1035,6 +1044,14 @@ export class DocumentHost {
     });
   }
 
+  /** Opens a map from within an operation the user asked for, already on the lane. */
+  private async openAsked(id: string): Promise<void> {
+    const ticket = ++this.openTicket;
+    this.readAhead = null;
+    if (!this.engine) this.waitingOpen = id;
+    else await this.openNow(id, ticket);
+  }
+
   private async openNow(id: string, ticket: number): Promise<void> {
     if (!this.engine) return;
     this.catchUpWithEngine(true);
@@ -1330,10 +1347,12 @@ export class DocumentHost {
         if (!themeId && typeof prefs.newTheme === "string" && prefs.newTheme) themeId = prefs.newTheme;
         const created = await this.deps.backend.createMap(title, markdown ?? null, layout ?? null);
         await this.refreshMapList();
+        if (!markdown) this.editNewRoot = created;
+        // Opened in the same turn of the lane: a background job (the open map's save trying again
+        // over an agent's writes) would otherwise start between the file and its opening.
+        await this.openAsked(created);
         return created;
       });
-      if (!markdown) this.editNewRoot = id;
-      await this.openMap(id);
       if (themeId && themeId !== this.state.themeChoice.id) {
         const chosen = themeId;
         setTimeout(() => this.changeMapTheme({ ...this.state.themeChoice, id: chosen }, true, id), 200);
@@ -1392,7 +1411,9 @@ export class DocumentHost {
           engine.execCommand("SET_NODE_TEXT", engine.renderer.root, title);
           putBack = async () => this.putRootTextBack(engine, id, title, oldText, map.title);
           await delay(60);
-          await this.saveNow();
+          // One write, not a save that keeps trying over an agent's writes: what it cannot get in
+          // goes on being saved in the background, under the new id.
+          await this.saveOnce();
           id = this.state.openMap?.id ?? id;
         } else {
           // Written over the file read only: another program's write since is read again and kept,
@@ -1492,9 +1513,10 @@ export class DocumentHost {
     return this.lane.runAsked(async () => {
       try {
         if (this.state.openMap?.id === map.id) {
-          // The text box being typed in too: the copy holds what the user sees.
+          // The text box being typed in too: the copy holds what the user sees. One write: where
+          // it does not get through, the copy is made of what is shown, and the save goes on.
           this.catchUpWithEngine(true);
-          await this.saveNow();
+          await this.saveOnce();
         }
         const doc = (await this.deps.backend.loadMap(map.id)) as LoadedDoc;
         // Where the file does not hold what the user sees (its save did not get through), the copy
