@@ -19,9 +19,11 @@ import {
   focused,
   imeEditor,
   keysHeld,
+  newTopicFromTab,
   node,
   openPanelField,
   run,
+  savedAndStillHangul,
   select,
   topic,
   topicsOf,
@@ -115,14 +117,7 @@ const WAYS = [
   },
   {
     what: "a new topic from Tab left by a click on the map",
-    async enter(editor) {
-      await editor.exec(select("r"));
-      await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
-      run("xdotool", ["key", "Tab"]);
-      await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
-        message: "the new topic's box",
-      });
-    },
+    enter: newTopicFromTab,
     keys: ["t", "o", "space", "d", "l", "f", "w", "j", "d"], // 새 일정
     click: emptyMap,
     map: { ...want(), "r.5": ["새 일정", "", ""] },
@@ -237,18 +232,8 @@ for (const way of WAYS) {
       const saved = Object.values(way.map)
         .flatMap(([text, note, who]) => [text, note, who])
         .filter(Boolean);
-      await until(
-        () => saved.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
-        `${way.what}: saved`,
-        15000,
-      );
-      // Hangul mode is still on: a topic typed over takes Hangul.
-      await editor.exec(select("b"));
-      await editor.waitFor(keysHeld, { message: "the keys held again" });
-      run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
-      await editor.waitFor(`return window.__mm.renderer.findNodeByUid("b")?.getData("text") === "한";`, {
-        message: "Hangul mode still on",
-      });
+      // Hangul mode is still on afterwards.
+      await savedAndStillHangul(editor, path, saved, way.what);
     } finally {
       await editor.close();
     }

@@ -19,9 +19,11 @@ import {
   emptyMap,
   imeEditor,
   keysHeld,
+  newTopicFromTab,
   node,
   openPanelField,
   run,
+  savedAndStillHangul,
   select,
   topicsOf,
   typeThen,
@@ -54,14 +56,7 @@ const FIELDS = {
     map: want({ a: { text: "숙소 예약 오늘" } }),
   },
   "a new topic from Tab": {
-    async enter(editor) {
-      await editor.exec(select("r"));
-      await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
-      run("xdotool", ["key", "Tab"]);
-      await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
-        message: "the new topic's box",
-      });
-    },
+    enter: newTopicFromTab,
     keys: ["t", "o", "space", "d", "l", "f", "w", "j", "d"], // 새 일정
     map: { ...want(), "r.2": ["새 일정", "", ""] },
   },
@@ -133,18 +128,8 @@ async function holdsWhatWasTyped(editor, field, what) {
       `${what}: then the map holds ${await editor.exec(shown)}, a text box ${(await editor.exec(`return window.__mm.textEdit.isShowTextEdit();`)) ? "open" : "closed"}`,
     );
   const saved = [...Object.values(field.map).flat(), field.summary ?? SUMMARY.text].filter(Boolean);
-  await until(
-    () => saved.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
-    `${what}: saved`,
-    15000,
-  );
-  // Hangul mode is still on: a topic typed over takes Hangul.
-  await editor.exec(select("b"));
-  await editor.waitFor(keysHeld, { message: "the keys held again" });
-  run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
-  await editor.waitFor(`return window.__mm.renderer.findNodeByUid("b")?.getData("text") === "한";`, {
-    message: "Hangul mode still on",
-  });
+  // Hangul mode is still on afterwards.
+  await savedAndStillHangul(editor, path, saved, what);
 }
 
 for (const [name, turn, buttons] of WHEEL) {

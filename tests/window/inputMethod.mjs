@@ -3,7 +3,7 @@
 // key events never pass through an input method, so keys go to the X server through xdotool.
 import { after, before } from "node:test";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
@@ -204,6 +204,35 @@ export async function editTopic(editor, uid) {
   run("xdotool", ["key", "F2"]);
   await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the topic's text box" });
   run("xdotool", ["key", "End"]);
+}
+
+/**
+ * Checks that the file at `path` holds each of `texts` (as JSON strings), and that Hangul mode is
+ * still on: the topic `uid` typed over takes 한.
+ */
+export async function savedAndStillHangul(editor, path, texts, what, uid = "b") {
+  await until(
+    () => texts.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
+    `${what}: saved`,
+    15000,
+  );
+  await editor.exec(select(uid));
+  await editor.waitFor(keysHeld, { message: "the keys held again" });
+  run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
+  await editor.waitFor(
+    `return window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.getData("text") === "한";`,
+    {
+      message: "Hangul mode still on",
+    },
+  );
+}
+
+/** A new topic added under the central one with Tab, its text box open. */
+export async function newTopicFromTab(editor) {
+  await editor.exec(select("r"));
+  await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
+  run("xdotool", ["key", "Tab"]);
+  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the new topic's box" });
 }
 
 /** The properties panel open on the topic `uid`, its field `selector` focused, the caret at its end. */
