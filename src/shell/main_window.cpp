@@ -179,9 +179,9 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   hints.min_height = app::kMinHeight;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  // So does the keyboard focus leaving the window. Held on the window, before GTK makes it inactive
-  // and before the view's own handlers of its focus (connected once the view is in the window): the
-  // page's field is blurred as soon as the window is no longer active.
+  // The keyboard focus leaving the window ends a composition as a press does. Held on the window,
+  // before GTK makes it inactive and before the view's own handlers of its focus (connected once the
+  // view is in the window): the page's field is blurred as soon as the window is no longer active.
   for (const char* signal : {"focus-out-event", "focus-in-event"})
     g_signal_connect(window_, signal, G_CALLBACK(&MainWindow::on_held_event), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
