@@ -121,11 +121,14 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   g_signal_connect(view_, "button-release-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self_ptr) -> gboolean {
                      auto* self = static_cast<MainWindow*>(self_ptr);
-                     if (self->press_after_composition_->hold(event)) return TRUE;
+                     if (self->press_after_composition_->hold(reinterpret_cast<GdkEvent*>(event)))
+                       return TRUE;
                      self->pressed_ = false;
                      return FALSE;
                    }),
                    this);
+  // The wheel ends a composition as a press does.
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(&MainWindow::on_held_event), this);
   // The page draws its controls' hover texts itself: the web view's own tooltip follows only the
   // pointer, so it came back over the menu a press had opened and stayed after its control was gone.
   g_signal_connect(
@@ -176,10 +179,19 @@ MainWindow::MainWindow(WebKitWebContext* context, const Options& options, Messag
   hints.min_height = app::kMinHeight;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  // The keyboard focus leaving the window ends a composition as a press does. Held on the window,
+  // before GTK makes it inactive and before the view's own handlers of its focus (connected once the
+  // view is in the window): the page's field is blurred as soon as the window is no longer active.
+  for (const char* signal : {"focus-out-event", "focus-in-event"})
+    g_signal_connect(window_, signal, G_CALLBACK(&MainWindow::on_held_event), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));  // the window itself stays hidden until the page has drawn
   g_signal_connect(window_, "delete-event", G_CALLBACK(&MainWindow::on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&MainWindow::on_destroy), this);
+}
+
+gboolean MainWindow::on_held_event(GtkWidget*, GdkEvent* event, gpointer self_ptr) {
+  return static_cast<MainWindow*>(self_ptr)->press_after_composition_->hold(event) ? TRUE : FALSE;
 }
 
 gboolean MainWindow::on_print_to_file(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
@@ -287,46 +299,48 @@ Status MainWindow::start_dragging() {
 
 gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self_ptr) {
   auto* self = static_cast<MainWindow*>(self_ptr);
-  if (self->press_after_composition_->hold(event)) return TRUE;
+  // A press on the window's edge is the shell's own and never reaches the page: its resize starts
+  // while the button is down, not after a composition has finished.
+  if (event->type == GDK_BUTTON_PRESS && self->resize_from_edge(event)) return TRUE;
+  if (self->press_after_composition_->hold(reinterpret_cast<GdkEvent*>(event))) return TRUE;
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   self->press_button_ = event->button;
   self->press_x_ = event->x_root;
   self->press_y_ = event->y_root;
   self->press_time_ = event->time;
   self->pressed_ = true;
-  // Without a system frame, the window's edges are its resize handles.
-  if (event->button == 1 && !gtk_window_is_maximized(self->window_)) {
-    int w = 0, h = 0;
-    gtk_window_get_size(self->window_, &w, &h);
-    const bool left = event->x < kResizeBand, right = event->x >= w - kResizeBand;
-    const bool top = event->y < kResizeBand, bottom = event->y >= h - kResizeBand;
-    GdkWindowEdge edge{};
-    bool on_edge = true;
-    if (top && left)
-      edge = GDK_WINDOW_EDGE_NORTH_WEST;
-    else if (top && right)
-      edge = GDK_WINDOW_EDGE_NORTH_EAST;
-    else if (bottom && left)
-      edge = GDK_WINDOW_EDGE_SOUTH_WEST;
-    else if (bottom && right)
-      edge = GDK_WINDOW_EDGE_SOUTH_EAST;
-    else if (top)
-      edge = GDK_WINDOW_EDGE_NORTH;
-    else if (bottom)
-      edge = GDK_WINDOW_EDGE_SOUTH;
-    else if (left)
-      edge = GDK_WINDOW_EDGE_WEST;
-    else if (right)
-      edge = GDK_WINDOW_EDGE_EAST;
-    else
-      on_edge = false;
-    if (on_edge) {
-      gtk_window_begin_resize_drag(self->window_, edge, 1, static_cast<gint>(event->x_root),
-                                   static_cast<gint>(event->y_root), event->time);
-      return TRUE;
-    }
-  }
   return FALSE;  // the page still receives the press
+}
+
+bool MainWindow::resize_from_edge(const GdkEventButton* event) {
+  // Without a system frame, the window's edges are its resize handles.
+  if (event->button != 1 || gtk_window_is_maximized(window_)) return false;
+  int w = 0, h = 0;
+  gtk_window_get_size(window_, &w, &h);
+  const bool left = event->x < kResizeBand, right = event->x >= w - kResizeBand;
+  const bool top = event->y < kResizeBand, bottom = event->y >= h - kResizeBand;
+  GdkWindowEdge edge{};
+  if (top && left)
+    edge = GDK_WINDOW_EDGE_NORTH_WEST;
+  else if (top && right)
+    edge = GDK_WINDOW_EDGE_NORTH_EAST;
+  else if (bottom && left)
+    edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+  else if (bottom && right)
+    edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+  else if (top)
+    edge = GDK_WINDOW_EDGE_NORTH;
+  else if (bottom)
+    edge = GDK_WINDOW_EDGE_SOUTH;
+  else if (left)
+    edge = GDK_WINDOW_EDGE_WEST;
+  else if (right)
+    edge = GDK_WINDOW_EDGE_EAST;
+  else
+    return false;
+  gtk_window_begin_resize_drag(window_, edge, 1, static_cast<gint>(event->x_root),
+                               static_cast<gint>(event->y_root), event->time);
+  return true;
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -75,6 +75,11 @@ class MainWindow {
   /** For tests: the print dialog starts on the file BRELLOWMARSH_E2E_PRINT_TO names. */
   static gboolean on_print_to_file(WebKitWebView*, WebKitPrintOperation* operation, gpointer);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  // A turn of the wheel on the view, a change of the window's keyboard focus: held while a
+  // composition finishes.
+  static gboolean on_held_event(GtkWidget*, GdkEvent* event, gpointer self);
+  // Starts a resize when `event` pressed on the window's edge; true if so.
+  bool resize_from_edge(const GdkEventButton* event);
   static gint on_key(GtkWidget*, GdkEventKey* event, gpointer self);  // a key snooper
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);

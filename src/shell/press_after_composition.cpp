@@ -46,18 +46,21 @@ void PressAfterComposition::stop_waiting() {
   limit_ = check_ = 0;
 }
 
-bool PressAfterComposition::hold(const GdkEventButton* event) {
+bool PressAfterComposition::hold(const GdkEvent* event) {
   if (view_ == nullptr || releasing_) return false;
   if (holding_) {
-    // A release, or a second press, follows the held press.
-    held_.emplace_back(gdk_event_copy(reinterpret_cast<const GdkEvent*>(event)));
+    // Whatever follows the held event (its release, a second press, the focus coming back) follows it.
+    held_.emplace_back(gdk_event_copy(event));
     return true;
   }
-  if (event->type != GDK_BUTTON_PRESS) return false;
+  // What can end a composition; a release or the focus coming in cannot.
+  const bool ends = event->type == GDK_BUTTON_PRESS || event->type == GDK_SCROLL ||
+                    (event->type == GDK_FOCUS_CHANGE && event->focus_change.in == FALSE);
+  if (!ends) return false;
   const std::string composing = preedit_of(view_);
   if (composing.empty()) return false;
   holding_ = true;
-  held_.emplace_back(gdk_event_copy(reinterpret_cast<const GdkEvent*>(event)));
+  held_.emplace_back(gdk_event_copy(event));
   finish_composition(composing);
   return true;
 }
@@ -126,7 +129,12 @@ void PressAfterComposition::release() {
   // Given to the view as if they came now: its own handlers and WebKit's act on them in order.
   GObjectPtr<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(view_)));
   releasing_ = true;
-  for (auto& event : held) gtk_widget_event(GTK_WIDGET(view.get()), event.get());
+  for (auto& event : held) {
+    // A change of the keyboard focus was the window's own; GTK passes it on to the view.
+    GtkWidget* to = GTK_WIDGET(view.get());
+    if (event->type == GDK_FOCUS_CHANGE) to = gtk_widget_get_toplevel(to);
+    gtk_widget_event(to, event.get());
+  }
   releasing_ = false;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
-// A mouse press made while an input method still composes a syllable (Hangul, for one) acts only
-// once that syllable has reached the field it was typed in.
+// Whatever ends a composition while an input method still composes a syllable (Hangul, for one) — a
+// mouse press, a turn of the wheel, the keyboard focus leaving the window — acts only once that
+// syllable has reached the field it was typed in.
 //
 // WebKit hands the input method's commit to the page as a key event, queued behind the key events
-// the page has not yet answered, while a press goes to the page at once. Pressed just after the
-// last key, the press moved the focus (or closed a topic's text box) first, and the syllable then
-// landed in the field pressed on, or started an edit of the selected topic. The press is therefore
-// held: the input method is asked to finish, the page tells when the finished syllable arrived,
-// and only then does the press (with whatever followed it) go on to the page.
+// the page has not yet answered, while a press or a turn of the wheel goes to the page at once.
+// Pressed just after the last key, the press moved the focus (or closed a topic's text box) first,
+// and the syllable then landed in the field pressed on, or started an edit of the selected topic;
+// the wheel closed the box the same way. On the focus leaving the window, WebKit kept the
+// composition's text in the field (and blurred it) while the input method committed the same
+// syllable again. The
+// event is therefore held: the input method is asked to finish, the page tells when the finished
+// syllable arrived, and only then does the event (with whatever followed it) go on to the view.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,9 +28,10 @@ class PressAfterComposition {
   PressAfterComposition(const PressAfterComposition&) = delete;
   PressAfterComposition& operator=(const PressAfterComposition&) = delete;
 
-  // Called first for each button press and release on the view: true when the event is held, to be
-  // given to the view again once the composition has finished.
-  bool hold(const GdkEventButton* event);
+  // Called first for each button press and release and turn of the wheel on the view, and each
+  // change of its window's keyboard focus: true when the event is held, to be given to the view (or
+  // its window) again once the composition has finished.
+  bool hold(const GdkEvent* event);
   // The view is going: nothing held is given to it any more.
   void forget_view();
 

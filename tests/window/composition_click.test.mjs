@@ -9,7 +9,27 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { keys, until, writeMapFile } from "./webdriver.mjs";
-import { imeEditor, keysHeld, node, run, select, useInputMethod } from "./inputMethod.mjs";
+import {
+  centre,
+  clickAt,
+  clickIn,
+  css,
+  editTopic,
+  emptyMap,
+  focused,
+  imeEditor,
+  keysHeld,
+  newTopicFromTab,
+  node,
+  openPanelField,
+  run,
+  savedAndStillHangul,
+  select,
+  topic,
+  topicsOf,
+  typeThen,
+  useInputMethod,
+} from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -29,101 +49,15 @@ const TEXTS = {
   e: "렌터카 15만원",
 };
 
-/** Every topic's text, note and 담당자, by uid (new topics by their place among the children). */
-const mapState = `const out = {};
-  const walk = (n, key) => {
-    out[key] = [n.getData("text"), n.getData("note") ?? "", n.getData("bmapWho") ?? ""];
-    n.children.forEach((c, i) => walk(c, ${JSON.stringify(Object.keys(TEXTS))}.includes(c.getData("uid")) ? c.getData("uid") : key + "." + i));
-  };
-  walk(window.__mm.renderer.root, "r");
-  return out;`;
-const want = (changes = {}) =>
-  Object.fromEntries(
-    Object.entries({ ...Object.fromEntries(Object.keys(TEXTS).map((k) => [k, {}])), ...changes }).map(
-      ([k, v]) => [k, [v.text ?? TEXTS[k], v.note ?? "", v.who ?? ""]],
-    ),
-  );
-
-/** The middle of what `expr` (a script expression) gives, once it is shown. */
-const centre = (editor, expr, what) =>
-  editor.waitFor(
-    `const el = ${expr};
-     if (!el) return null;
-     const r = el.getBoundingClientRect();
-     return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
-    { message: `${what} to click on` },
-  );
-const topic = (uid) => `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.group?.node`;
-const css = (selector) => `document.querySelector(${JSON.stringify(selector)})`;
+const { mapState, want } = topicsOf(TEXTS);
 const outlineRow = (uid) => css(`.outline-view input[data-uid="${uid}"]`);
 const button = (label) =>
   `[...document.querySelectorAll("button")].find((b) => b.textContent.includes(${JSON.stringify(label)}) && b.getClientRects().length)`;
 const menuItem = (label) =>
   `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
-/** An empty spot of the map: below the central topic, where no topic is drawn. */
-const emptyMap = `(() => {
-  const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
-  const x = r.left + r.width / 2, y = r.bottom + 150;
-  const el = document.elementFromPoint(x, y);
-  return el && el.closest("svg") && !el.closest(".mm-node") ? { getBoundingClientRect: () => ({ left: x, top: y, width: 1, height: 1 }) } : null;
-})()`;
 
-/** Waits until the topic box, field or element `expr` has the keyboard focus. */
-const focused = (editor, expr, what) =>
-  editor.waitFor(
-    `const el = ${expr}; return !!el && (el === document.activeElement || el.contains(document.activeElement));`,
-    {
-      message: what,
-    },
-  );
-
-/**
- * Types `names` (X key names) as a person does and clicks at `at` (the button held for 100 ms, as a
- * person's click) 50 ms after the last key, while the page is busy with that key's release for 400 ms.
- */
-async function typeThenClick(editor, win, names, at) {
-  await editor.exec(`let seen = 0;
-    addEventListener("keyup", () => {
-      if (++seen !== ${names.length}) return;
-      const t = performance.now();
-      while (performance.now() - t < 400);
-    }, true);`);
-  run("xdotool", [
-    "key",
-    "--delay",
-    "120",
-    ...names,
-    "sleep",
-    "0.05",
-    "mousemove",
-    "--window",
-    win,
-    at[0],
-    at[1],
-    "mousedown",
-    "1",
-    "sleep",
-    "0.1",
-    "mouseup",
-    "1",
-  ]);
-}
-
-async function editTopic(editor, uid) {
-  await editor.exec(select(uid));
-  await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
-  run("xdotool", ["key", "F2"]);
-  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the topic's text box" });
-  run("xdotool", ["key", "End"]);
-}
-
-/** The properties panel open on the topic `uid`, its field `selector` focused. */
-async function openPanelField(editor, win, uid, selector) {
-  await editor.exec(select(uid));
-  await editor.press([keys.control, "e"]);
-  await clickAt(editor, win, css(selector), selector);
-  run("xdotool", ["key", "End"]);
-}
+/** Types `names` as a person does and clicks at `at` while the page is busy with the last key. */
+const typeThenClick = (editor, win, names, at) => typeThen(editor, names, clickIn(win, at));
 
 async function openOutlineRow(editor, win, uid) {
   await editor.exec(select(uid));
@@ -138,13 +72,6 @@ const FIND = ".replace-fields label:nth-child(1) input";
 const REPLACEMENT = ".replace-fields label:nth-child(2) input";
 const shows = (text) =>
   `return [...document.querySelectorAll(".toast, [role=status], .status-left")].some((e) => e.textContent.includes(${JSON.stringify(text)}));`;
-
-/** A real click on what `expr` gives, which then has the focus. */
-async function clickAt(editor, win, expr, what) {
-  const at = await centre(editor, expr, what);
-  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
-  await focused(editor, expr, `${what} focused`);
-}
 
 /** 찾아 바꾸기 open on the map with its two fields holding `values`, the field `typeInto` focused. */
 async function openReplace(editor, win, values, typeInto) {
@@ -190,14 +117,7 @@ const WAYS = [
   },
   {
     what: "a new topic from Tab left by a click on the map",
-    async enter(editor) {
-      await editor.exec(select("r"));
-      await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
-      run("xdotool", ["key", "Tab"]);
-      await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
-        message: "the new topic's box",
-      });
-    },
+    enter: newTopicFromTab,
     keys: ["t", "o", "space", "d", "l", "f", "w", "j", "d"], // 새 일정
     click: emptyMap,
     map: { ...want(), "r.5": ["새 일정", "", ""] },
@@ -312,18 +232,8 @@ for (const way of WAYS) {
       const saved = Object.values(way.map)
         .flatMap(([text, note, who]) => [text, note, who])
         .filter(Boolean);
-      await until(
-        () => saved.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
-        `${way.what}: saved`,
-        15000,
-      );
-      // Hangul mode is still on: a topic typed over takes Hangul.
-      await editor.exec(select("b"));
-      await editor.waitFor(keysHeld, { message: "the keys held again" });
-      run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
-      await editor.waitFor(`return window.__mm.renderer.findNodeByUid("b")?.getData("text") === "한";`, {
-        message: "Hangul mode still on",
-      });
+      // Hangul mode is still on afterwards.
+      await savedAndStillHangul(editor, path, saved, way.what);
     } finally {
       await editor.close();
     }

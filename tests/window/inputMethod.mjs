@@ -3,10 +3,10 @@
 // key events never pass through an input method, so keys go to the X server through xdotool.
 import { after, before } from "node:test";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 let imeEnv;
 
@@ -130,15 +130,19 @@ export async function typeAll(editor, ...names) {
   });
 }
 
-/** A real click, through the X server, at the middle of the element `expr` (a script expression) gives. */
-async function clickElement(editor, win, expr, what) {
-  const at = await editor.waitFor(
+/** The middle of what `expr` (a script expression) gives, once it is shown. */
+export const centre = (editor, expr, what) =>
+  editor.waitFor(
     `const el = ${expr};
      if (!el) return null;
      const r = el.getBoundingClientRect();
      return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
     { message: `${what} to click on` },
   );
+
+/** A real click, through the X server, at the middle of the element `expr` (a script expression) gives. */
+async function clickElement(editor, win, expr, what) {
+  const at = await centre(editor, expr, what);
   run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
 }
 
@@ -169,3 +173,123 @@ export const textOf = (uid) =>
 /** The keys are held for the selection (the editor standing by has them), and nothing is edited. */
 export const keysHeld = `return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
   && document.activeElement?.hasAttribute("data-key-sink");`;
+
+export const css = (selector) => `document.querySelector(${JSON.stringify(selector)})`;
+export const topic = (uid) => `window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.group?.node`;
+/** An empty spot of the map: below the central topic, where no topic is drawn. */
+export const emptyMap = `(() => {
+  const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
+  const x = r.left + r.width / 2, y = r.bottom + 150;
+  const el = document.elementFromPoint(x, y);
+  return el && el.closest("svg") && !el.closest(".mm-node") ? { getBoundingClientRect: () => ({ left: x, top: y, width: 1, height: 1 }) } : null;
+})()`;
+
+/** Waits until the topic box, field or element `expr` has the keyboard focus. */
+export const focused = (editor, expr, what) =>
+  editor.waitFor(
+    `const el = ${expr}; return !!el && (el === document.activeElement || el.contains(document.activeElement));`,
+    { message: what },
+  );
+
+/** A real click on what `expr` gives, which then has the focus. */
+export async function clickAt(editor, win, expr, what) {
+  await clickElement(editor, win, expr, what);
+  await focused(editor, expr, `${what} focused`);
+}
+
+/** The text box of the topic `uid` open with F2, the caret at its end. */
+export async function editTopic(editor, uid) {
+  await editor.exec(select(uid));
+  await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
+  run("xdotool", ["key", "F2"]);
+  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the topic's text box" });
+  run("xdotool", ["key", "End"]);
+}
+
+/**
+ * Checks that the file at `path` holds each of `texts` (as JSON strings), and that Hangul mode is
+ * still on: the topic `uid` typed over takes 한.
+ */
+export async function savedAndStillHangul(editor, path, texts, what, uid = "b") {
+  await until(
+    () => texts.every((t) => readFileSync(path, "utf8").includes(JSON.stringify(t))),
+    `${what}: saved`,
+    15000,
+  );
+  await editor.exec(select(uid));
+  await editor.waitFor(keysHeld, { message: "the keys held again" });
+  run("xdotool", ["key", "--delay", "120", "g", "k", "s", "Return"]);
+  await editor.waitFor(
+    `return window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)})?.getData("text") === "한";`,
+    {
+      message: "Hangul mode still on",
+    },
+  );
+}
+
+/** A new topic added under the central one with Tab, its text box open. */
+export async function newTopicFromTab(editor) {
+  await editor.exec(select("r"));
+  await editor.waitFor(keysHeld, { message: "the keys held for the central topic" });
+  run("xdotool", ["key", "Tab"]);
+  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, { message: "the new topic's box" });
+}
+
+/** The properties panel open on the topic `uid`, its field `selector` focused, the caret at its end. */
+export async function openPanelField(editor, win, uid, selector) {
+  await editor.exec(select(uid));
+  await editor.press([keys.control, "e"]);
+  await clickAt(editor, win, css(selector), selector);
+  run("xdotool", ["key", "End"]);
+}
+
+/**
+ * Types `names` (X key names) as a person does, then, 50 ms after the last key, does `after`
+ * (xdotool's own commands: a click, a turn of the wheel), while the page is busy with the last key's
+ * release for 400 ms, as on a loaded machine: the input method's commit then waits behind that key.
+ */
+export async function typeThen(editor, names, after) {
+  await editor.exec(`let seen = 0;
+    addEventListener("keyup", () => {
+      if (++seen !== ${names.length}) return;
+      const t = performance.now();
+      while (performance.now() - t < 400);
+    }, true);`);
+  run("xdotool", ["key", "--delay", "120", ...names, "sleep", "0.05", ...after]);
+}
+
+/** A click at `at` in the window `win`, the button held for 100 ms as a person's is (for typeThen). */
+export const clickIn = (win, at) => [
+  "mousemove",
+  "--window",
+  win,
+  at[0],
+  at[1],
+  "mousedown",
+  "1",
+  "sleep",
+  "0.1",
+  "mouseup",
+  "1",
+];
+
+/**
+ * For a map whose topics are `texts` (by uid): a script giving every topic's text, note and 담당자
+ * by uid (new topics by their place among the children), and what it gives with `changes` made.
+ */
+export function topicsOf(texts) {
+  const mapState = `const out = {};
+  const walk = (n, key) => {
+    out[key] = [n.getData("text"), n.getData("note") ?? "", n.getData("bmapWho") ?? ""];
+    n.children.forEach((c, i) => walk(c, ${JSON.stringify(Object.keys(texts))}.includes(c.getData("uid")) ? c.getData("uid") : key + "." + i));
+  };
+  walk(window.__mm.renderer.root, "r");
+  return out;`;
+  const want = (changes = {}) =>
+    Object.fromEntries(
+      Object.entries({ ...Object.fromEntries(Object.keys(texts).map((k) => [k, {}])), ...changes }).map(
+        ([k, v]) => [k, [v.text ?? texts[k], v.note ?? "", v.who ?? ""]],
+      ),
+    );
+  return { mapState, want };
+}
