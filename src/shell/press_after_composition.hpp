@@ -9,9 +9,9 @@
 // and the syllable then landed in the field pressed on, or started an edit of the selected topic;
 // the wheel closed the box the same way. On the focus leaving the window, WebKit kept the
 // composition's text in the field (and blurred it) while the input method committed the same
-// syllable again. The
-// event is therefore held: the input method is asked to finish, the page tells when the finished
-// syllable arrived, and only then does the event (with whatever followed it) go on to the view.
+// syllable again. The event is therefore held: the input method is asked to finish, the page tells
+// when the finished syllable arrived, and only then does the event (with whatever followed it) go on
+// to the view.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
