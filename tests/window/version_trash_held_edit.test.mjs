@@ -12,14 +12,13 @@ import {
   centreOf,
   clickThroughX,
   editorBinary,
-  keys,
   makeSandbox,
   rowMenu,
   startEditor,
   until,
   writeMapFile,
 } from "./webdriver.mjs";
-import { openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { addTopic, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const KEPT = "지금 상태를 버전으로 남겼습니다";
@@ -41,12 +40,17 @@ function versionsOf(docs, id) {
   return kept;
 }
 const holds = (text, mine) => textsOf(text).includes(mine);
-const statusText = `return document.querySelector(".status-left .status-text")?.textContent ?? "";`;
 const saveState = (text) =>
   `return document.querySelector(".save-state")?.textContent.includes(${JSON.stringify(text)});`;
 const button = (scope, label) =>
   `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
 
+/** Every text the status line shows from now on, in `window.__said`. */
+const watchSaid = `window.__said = [];
+  new MutationObserver(() => {
+    const t = document.querySelector(".status-left .status-text")?.textContent;
+    if (t && !window.__said.includes(t)) window.__said.push(t);
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });`;
 /** Clicks, through the X server, the element `script` gives once there is one. */
 async function clickWhenShown(editor, script, what) {
   await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
@@ -57,33 +61,10 @@ async function fileTab(editor, label) {
   await clickWhenShown(editor, `document.querySelector(".rb-tab[data-tab='file']")`, "the 파일 tab");
   await clickWhenShown(editor, button(".rb-btn", label), `파일 › ${label}`);
 }
-/** Adds a child of the central topic `root` as a user does: Tab, the text, Enter. */
-async function addTopic(editor, root, text) {
-  await editor.exec(`const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(root)});
-    r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`);
-  await editor.waitFor(`return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
-    && document.activeElement?.hasAttribute("data-key-sink");`);
-  await editor.press(keys.tab);
-  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
-    message: "the new topic's text box",
-  });
-  await editor.press(text);
-  await editor.waitFor(`return window.__mm.textEdit.getEditText() === ${JSON.stringify(text)};`, {
-    message: `${text} typed`,
-  });
-  await editor.press(keys.enter);
-  await editor.waitFor(
-    `return JSON.stringify(window.__mm.getData()).includes(${JSON.stringify(`"${text}"`)});`,
-  );
-}
 /** 지금 버전 남기기 in 파일 › 버전 기록; answers the versions it added. */
 async function keepVersionNow(editor, id) {
   const before = new Set(versionsOf(editor.dirs.docs, id).keys());
-  await editor.exec(`window.__said = [];
-    new MutationObserver(() => {
-      const t = document.querySelector(".status-left .status-text")?.textContent;
-      if (t && !window.__said.includes(t)) window.__said.push(t);
-    }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+  await editor.exec(watchSaid);
   await fileTab(editor, "버전 기록");
   await clickWhenShown(editor, button(".modal-foot button", "지금 버전 남기기"), "지금 버전 남기기");
   // The status line also shows the selection and the agents' changes taken in: the dialog's own
@@ -235,11 +216,7 @@ test(
       assert.ok(!made.isError, JSON.stringify(made));
       await until(() => existsSync(join(docs, `${SHARED}.bmap`)), "the new map");
 
-      await editor.exec(`window.__said = [];
-        new MutationObserver(() => {
-          const t = document.querySelector(".status-left .status-text")?.textContent;
-          if (t && !window.__said.includes(t)) window.__said.push(t);
-        }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+      await editor.exec(watchSaid);
       await fileTab(editor, "휴지통");
       await clickWhenShown(editor, button(".list-row button", "되살리기"), "the entry's 되살리기");
       await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(again)};`, {
