@@ -16,6 +16,7 @@
 #include "store/map_lock.hpp"
 #include "store/settings.hpp"
 #include "store/signed_number.hpp"
+#include "store/versions.hpp"
 
 namespace bm {
 
@@ -80,6 +81,21 @@ bj::array list_trash() {
   return a;
 }
 
+namespace {
+
+// The versions of the map deleted as `key` go with it to the id it is restored under, never staying
+// behind for a map made since under its old id (a held version there would hold its edits apart
+// from it). A key not of the form id, "-", time (made by hand) moves nothing.
+void take_versions_along(std::string_view key, std::string_view id) {
+  const std::size_t hyphen = key.rfind('-');
+  if (hyphen == std::string_view::npos || hyphen == 0) return;
+  const auto deleted = parse_signed_decimal(key.substr(hyphen + 1));
+  if (!deleted) return;
+  move_versions_until(key.substr(0, hyphen), id, *deleted);
+}
+
+}  // namespace
+
 Result<std::string> restore_trash(std::string_view key) {
   auto from = trash_entry_path(key);
   if (!from) return make_error(from.error());
@@ -100,7 +116,10 @@ Result<std::string> restore_trash(std::string_view key) {
     std::string id = unique_doc_id_in(docs, title);
     if (Status s = validate_doc_id(id); !s) return make_error(s.error());
     const int err = rename_no_replace(*from, docs / (id + ".bmap"));
-    if (err == 0) return id;
+    if (err == 0) {
+      take_versions_along(key, id);
+      return id;
+    }
     if (err != EEXIST || attempt >= 100) return make_error("되살리기 실패: " + os_error_text(err));
   }
 }

@@ -128,6 +128,23 @@ void release_held_version(std::string_view id) {
   ::unlink((*dir / kHeldMarker).c_str());
 }
 
+void move_versions_until(std::string_view from_id, std::string_view to_id, std::int64_t until) {
+  auto from = versions_dir(from_id);
+  auto to = versions_dir(to_id);
+  if (!from || !to || *from == *to) return;
+  const std::optional<std::int64_t> held = held_stamp(*from);
+  bool made = false;
+  for (std::int64_t ts : list_version_stamps(*from)) {
+    if (ts > until) continue;
+    if (!made && !create_folders(*to)) return;
+    made = true;
+    // Never over a version the new id's folder already has.
+    if (rename_no_replace(version_file(*from, ts), version_file(*to, ts)) != 0) continue;
+    if (ts == held && replace_file(*to / kHeldMarker, std::to_string(ts)))
+      ::unlink((*from / kHeldMarker).c_str());
+  }
+}
+
 Result<bj::array> list_versions(std::string_view id) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());

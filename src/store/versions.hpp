@@ -48,4 +48,9 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, boost
 // The map's edits reached its file: its held version may be pruned again. Failures are ignored.
 void release_held_version(std::string_view id);
 
+// A map deleted as `from_id` at `until` is back as `to_id`: its versions (those stamped up to that
+// moment; later ones belong to a map made under that id since) move to the new id, with the held
+// marker where it names one of them. A version that cannot move stays where it was.
+void move_versions_until(std::string_view from_id, std::string_view to_id, std::int64_t until);
+
 }  // namespace bm

@@ -5,7 +5,7 @@ import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 export const ID = "공동";
 export const mapPath = (editor) => join(editor.dirs.docs, `${ID}.bmap`);
@@ -84,4 +84,28 @@ export async function holdSaves(editor) {
       }));
     });`);
   return () => editor.exec(`window.__releaseSaves();`);
+}
+
+/**
+ * Adds a child of the central topic `root` as a user does: Tab, the text, then Enter unless `enter`
+ * is false (its text box stays open).
+ */
+export async function addTopic(editor, root, text, enter = true) {
+  await editor.exec(`const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(root)});
+    r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`);
+  await editor.waitFor(`return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
+    && document.activeElement?.hasAttribute("data-key-sink");`);
+  await editor.press(keys.tab);
+  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
+    message: "the new topic's text box",
+  });
+  await editor.press(text);
+  await editor.waitFor(`return window.__mm.textEdit.getEditText() === ${JSON.stringify(text)};`, {
+    message: `${text} typed`,
+  });
+  if (!enter) return;
+  await editor.press(keys.enter);
+  await editor.waitFor(
+    `return JSON.stringify(window.__mm.getData()).includes(${JSON.stringify(`"${text}"`)});`,
+  );
 }

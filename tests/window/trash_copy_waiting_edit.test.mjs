@@ -13,14 +13,13 @@ import {
   centreOf,
   clickThroughX,
   editorBinary,
-  keys,
   makeSandbox,
   rowMenu,
   startEditor,
   until,
   writeMapFile,
 } from "./webdriver.mjs";
-import { fileTexts, mapPath, openShared, pageAdd, ID as SHARED } from "./sharedMap.mjs";
+import { addTopic, fileTexts, mapPath, openShared, pageAdd, ID as SHARED } from "./sharedMap.mjs";
 
 const UNKEPT = "저장하지 못한 편집을 파일에도 버전에도 남기지 못해 휴지통으로 옮기지 않았습니다";
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
@@ -60,30 +59,6 @@ async function undoDeletion(editor) {
   await editor.waitFor(`return !!${button};`, { timeout: 8000, message: "the message's 되돌리기" });
   clickThroughX(await centreOf(editor, button));
 }
-/**
- * Adds a child of the central topic `root` as a user does: Tab, the text, then Enter unless `enter`
- * is false (its text box stays open).
- */
-async function addTopic(editor, root, text, enter = true) {
-  await editor.exec(`const r = window.__mm.renderer; const n = r.findNodeByUid(${JSON.stringify(root)});
-    r.clearActiveNodeList(); r.addNodeToActiveList(n); r.emitNodeActiveEvent(n);`);
-  await editor.waitFor(`return !window.__mm.textEdit.isShowTextEdit() && window.__mm.textEdit.isStandingBy()
-    && document.activeElement?.hasAttribute("data-key-sink");`);
-  await editor.press(keys.tab);
-  await editor.waitFor(`return window.__mm.textEdit.isShowTextEdit();`, {
-    message: "the new topic's text box",
-  });
-  await editor.press(text);
-  await editor.waitFor(`return window.__mm.textEdit.getEditText() === ${JSON.stringify(text)};`, {
-    message: `${text} typed`,
-  });
-  if (!enter) return;
-  await editor.press(keys.enter);
-  await editor.waitFor(
-    `return JSON.stringify(window.__mm.getData()).includes(${JSON.stringify(`"${text}"`)});`,
-  );
-}
-
 test(
   "on a full disk, a map left with its edit unsaved stays out of the trash and says why; with room, its edit goes with it and comes back with 되돌리기",
   { skip: !isRoot && "mounting a small file system needs root" },
@@ -166,13 +141,12 @@ test(
       // Left for another map, its save still failing: a copy of it holds its waiting edits too.
       await clickRow(editor, "다른");
       await rowMenu(editor, "메모", "사본 만들기");
-      await until(() => copies().length === 2, "the second copy");
-      const second = readDoc(
-        join(
-          docs,
-          copies().find((f) => f !== "메모 사본.bmap"),
-        ),
-      );
+      // The copy's file is made first, then filled: read once it holds more than its central topic.
+      const second = await until(() => {
+        const made = copies().find((f) => f !== "메모 사본.bmap");
+        const doc = made && readDoc(join(docs, made));
+        return doc && texts(doc).length > 1 && doc;
+      }, "the second copy filled");
       assert.deepEqual(texts(second).sort(), ["메모 사본", "안건", "U2", "U3"].sort());
     } finally {
       execFileSync("chattr", ["-i", path]);

@@ -91,6 +91,10 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       delete files[id];
       return null;
     },
+    async listTrash() {
+      // One entry a map id, deleted at 1.
+      return Object.keys(trash).map((id) => ({ key: id + "-1", title: id, deletedAt: 1, nodeCount: 1 }));
+    },
     async snapshotMap(id, title, mindMap) {
       calls.push(["snapshot_map", id]);
       if (failing.has("snapshot_map")) throw "No space left on device";
@@ -1529,6 +1533,33 @@ describe("edits made while an outside program edits the map", () => {
       },
     );
 
+    it.each<[string, "failing" | "typing" | "saved"]>([
+      ["its save failing: the version holds the edit the file lacks", "failing"],
+      ["its save failing, the text box being typed in: the version holds the typed text", "typing"],
+      ["its file holding what is shown: the version is a copy of the file", "saved"],
+    ])("a version kept now of the open map, %s", async (_, how) => {
+      const t = await openedAt(500);
+      if (how !== "saved") {
+        t.failing.add("save_map");
+        addChild("내 것");
+        for (let i = 0; i < 200 && t.host.snapshot.saveState !== "error"; i++)
+          await vi.advanceTimersByTimeAsync(20);
+        expect(t.host.snapshot.saveState).toBe("error");
+      }
+      if (how === "typing") {
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+        box.textContent = "치는 중";
+        box.dispatchEvent(new Event("input"));
+      }
+      expect(await finish(t.host.keepVersionNow("a"))).toBe(true);
+      const kept = (t.versions.at(-1)!.mindMap.root.children as NodeRecord[]).map((c) => c.data.text);
+      expect(kept).toEqual({ failing: ["가", "내 것"], typing: ["치는 중", "내 것"], saved: ["가"] }[how]);
+      expect(fileKids(t)).toEqual(["가"]);
+      // Only the open map is kept so.
+      expect(await finish(t.host.keepVersionNow("b"))).toBe(false);
+    });
+
     describe("a map left while its save does not get through", () => {
       /**
        * Map "a" open with the user's text on x, its save held back by an agent that, before every
@@ -1791,7 +1822,7 @@ describe("edits made while an outside program edits the map", () => {
         // Back from the trash (under the same id) and opened, as its undo does; the agent goes on a while.
         t.files.a = t.trash.a;
         delete t.trash.a;
-        t.host.restoredFromTrash("a", "a");
+        t.host.restoredFromTrash("a-1", "a");
         await finish(t.host.openMap("a"));
         expect(shownKids()).toContain("내 것");
         await vi.advanceTimersByTimeAsync(3000);

@@ -39,6 +39,7 @@ import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
 import { LeftSaves, keepFile, layOnto, type Laid, type LeftSave } from "./leftSaves";
+import { trashKeyOf } from "../app/history/mapHistory";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,
@@ -117,6 +118,8 @@ export interface HostBackend {
   createMap(title: string, markdown?: string | null, layout?: string | null): Promise<string>;
   renameMap(id: string, title: string): Promise<string>;
   deleteMap(id: string): Promise<unknown>;
+  /** The trash's entries (see `trashKeyOf`). */
+  listTrash(): Promise<unknown[]>;
   /**
    * Keeps the map's file as a version now; with `mindMap`, that content (titled `title`) instead,
    * leaving the file as it is. True when one was kept.
@@ -1236,14 +1239,37 @@ export class DocumentHost {
         if (unsaved) inTrash = this.leftOfOpenMap(held);
         this.set({ openMap: null, saveState: "saved", openSerial: this.state.openSerial + 1 });
       }
-      this.left.trashed(id, inTrash);
+      if (inTrash) {
+        // Remembered by the entry just made (the newest of this id: deletions run one at a time on
+        // this lane), so that bringing back any other entry of the same id hands back nothing.
+        const key = trashKeyOf(await this.deps.backend.listTrash().catch(() => []), id);
+        if (key) this.left.trashed(key, inTrash);
+      }
       await this.refreshMapListNow();
     });
   }
 
-  /** A map moved to the trash as `oldId` is back as `newId`: edits of it no save got in are saved now. */
-  restoredFromTrash(oldId: string, newId: string): void {
-    this.left.restored(oldId, newId);
+  /** The trash entry `key` is back as the map `newId`: edits of it no save got in are saved into that map. */
+  restoredFromTrash(key: string, newId: string): void {
+    this.left.restored(key, newId);
+  }
+
+  /**
+   * Keeps the open map `id` as a version as the window shows it, the text box's text included: a copy
+   * of its file where that holds what is shown, else what is shown, the file left as it is (its save
+   * may be failing or held back). True when a version was written; false when the map is not open
+   * or has no file. The host stays the one writer of the map's versions.
+   */
+  keepVersionNow(id: string): Promise<boolean> {
+    return this.lane.runAsked(async () => {
+      if (this.state.openMap?.id !== id) return false;
+      this.catchUpWithEngine(true);
+      const shown = this.openMapShown(id);
+      const kept = shown
+        ? await this.deps.backend.snapshotMap(id, shown.title, shown.mindMap)
+        : await this.deps.backend.snapshotMap(id);
+      return kept === true;
+    });
   }
 
   /** Waits for every map operation so far, then runs `job` alone (a change of the documents folder). */

@@ -113,7 +113,7 @@ export class LeftSaves {
   private readonly waiting = new Map<string, Waiting>();
   /** What was kept as a version by a close that did not happen (the user stayed): not kept again. */
   private readonly keptAtClose = new WeakSet<LeftSave>();
-  /** What was left of maps in the trash, by the id they went with (see `trashed`). */
+  /** What was left of maps in the trash, by their trash keys (see `trashed`). */
   private readonly inTrash = new Map<string, LeftSave>();
 
   constructor(private readonly host: LeftSavesHost) {}
@@ -164,19 +164,19 @@ export class LeftSaves {
   }
 
   /**
-   * What is left of a map that went to the trash with its edits in a version only: should the map
-   * come back (`restored`), its save goes on. Null forgets what an earlier deletion of the map left.
+   * What is left of a map that went to the trash as `key` with its edits in a version only: should
+   * that entry come back (`restored`), its save goes on. By key, not by id: another deletion of a map
+   * of the same id is another entry, with edits of its own or none.
    */
-  trashed(id: string, left: LeftSave | null): void {
-    if (left) this.inTrash.set(id, left);
-    else this.inTrash.delete(id);
+  trashed(key: string, left: LeftSave): void {
+    this.inTrash.set(key, left);
   }
 
-  /** The map that went to the trash as `oldId` is back as `newId`: what was left of it is saved again. */
-  restored(oldId: string, newId: string): void {
-    const left = this.inTrash.get(oldId);
+  /** The trash entry `key` is back as the map `newId`: what was left of it is saved into that map. */
+  restored(key: string, newId: string): void {
+    const left = this.inTrash.get(key);
     if (!left) return;
-    this.inTrash.delete(oldId);
+    this.inTrash.delete(key);
     left.id = newId;
     this.leave(left);
   }

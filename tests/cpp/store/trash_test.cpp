@@ -7,6 +7,7 @@
 #include "store/file_io.hpp"
 #include "store/map_commands.hpp"
 #include "store/temp_env.hpp"
+#include "store/versions.hpp"
 
 namespace bm {
 namespace {
@@ -93,6 +94,38 @@ TEST(Trash, RestoreChoosesAFreeIdAndNeverOverwrites) {
   write_at(t / "gone-500.bmap", R"({"title":"Gone"})", 9000);
   fs::create_symlink(env.docs() / "nowhere", env.docs() / "Gone.bmap");
   EXPECT_EQ(restore_trash("gone-500").value(), "Gone (2)");
+}
+
+TEST(Trash, RestoredUnderAnotherIdTakesItsVersionsAlongAndLeavesTheNewMapsOwn) {
+  testing::TempEnv env;
+  const fs::path t = env.docs() / ".휴지통";
+  const fs::path old_versions = env.docs() / ".버전" / "M";
+  fs::create_directories(t);
+  fs::create_directories(old_versions);
+  // M deleted at 1000, its edits held in the version of 900; a new "M" made since kept 1500.
+  write_at(t / "M-1000.bmap", R"({"title":"M"})", 1);
+  write_at(env.docs() / "M.bmap", R"({"title":"M"})", 1);
+  for (const char* ts : {"500", "900", "1500"}) write_at(old_versions / (std::string(ts) + ".bmap"), ts, 1);
+  write_at(old_versions / ".held", "900", 1);
+  ASSERT_EQ(restore_trash("M-1000").value(), "M (2)");
+  const auto stamps = [&](const char* id) {
+    std::string s;
+    for (std::int64_t ts : list_version_stamps(env.docs() / ".버전" / id)) s += std::to_string(ts) + " ";
+    return s;
+  };
+  ASSERT_EQ(stamps("M (2)"), "900 500 ");
+  EXPECT_EQ(read_file(env.docs() / ".버전" / "M (2)" / "900.bmap").value(), "900");
+  EXPECT_EQ(read_file(env.docs() / ".버전" / "M (2)" / ".held").value(), "900");
+  EXPECT_EQ(stamps("M"), "1500 ");
+  EXPECT_FALSE(fs::exists(old_versions / ".held"));
+
+  // An entry whose name has no time (made by hand) moves nothing.
+  write_at(t / "handmade.bmap", R"({"title":"H"})", 1);
+  fs::create_directories(env.docs() / ".버전" / "handmade");
+  write_at(env.docs() / ".버전" / "handmade" / "1.bmap", "1", 1);
+  EXPECT_EQ(restore_trash("handmade").value(), "H");
+  EXPECT_EQ(stamps("handmade"), "1 ");
+  EXPECT_EQ(stamps("H"), "");
 }
 
 TEST(Trash, MovingNeverReplacesAnExistingFile) {

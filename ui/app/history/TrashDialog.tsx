@@ -15,14 +15,15 @@ const ALL = "*";
 export interface TrashDialogProps {
   onClose: () => void;
   message: (text: string, kind?: ToastKind) => void;
-  onRestored: (id: string) => void;
+  /** Brings the entry back (and says so); a failure is thrown. */
+  onRestore: (key: string) => Promise<unknown>;
 }
 
-export default function TrashDialog({ onClose, message, onRestored }: TrashDialogProps) {
+export default function TrashDialog({ onClose, message, onRestore }: TrashDialogProps) {
   const [entries, setEntries] = useState<TrashEntry[] | null>(null);
   const [armed, setArmed] = useState<string | null>(null);
-  const latest = useRef({ message, onRestored });
-  latest.current = { message, onRestored };
+  const latest = useRef({ message, onRestore });
+  latest.current = { message, onRestore };
 
   const load = () =>
     api.listTrash().then(
@@ -39,9 +40,7 @@ export default function TrashDialog({ onClose, message, onRestored }: TrashDialo
 
   const restore = async (key: string) => {
     try {
-      const id = await api.restoreTrash(key);
-      latest.current.message("맵을 되살렸습니다");
-      latest.current.onRestored(id);
+      await latest.current.onRestore(key);
     } catch (e) {
       latest.current.message(errorText(e), "error");
     }

@@ -14,7 +14,6 @@ vi.mock("../../bridge", () => ({
       ]),
     readVersion: (_id: string, ts: number) =>
       new Promise((resolve, reject) => reads.set(ts, { resolve, reject })),
-    snapshotMap: () => Promise.resolve(null),
   },
 }));
 
@@ -48,7 +47,15 @@ it("shows and restores only the selected version; a failed read says so and rest
   const onRestore = vi.fn();
   const message = vi.fn();
   act(() =>
-    root.render(<VersionsDialog mapId="계획" onClose={() => {}} onRestore={onRestore} message={message} />),
+    root.render(
+      <VersionsDialog
+        mapId="계획"
+        onClose={() => {}}
+        onRestore={onRestore}
+        keepNow={() => Promise.resolve(false)}
+        message={message}
+      />,
+    ),
   );
   await settle();
   await act(async () => reads.get(2000)!.resolve(doc("새 버전")));

@@ -17,6 +17,8 @@ export interface VersionsDialogProps {
   mapId: string;
   onClose: () => void;
   onRestore: (doc: StoredDoc) => void;
+  /** Keeps the map as the window shows it as a version: true when one was written. */
+  keepNow: () => Promise<boolean>;
   message: (text: string, kind?: ToastKind) => void;
 }
 
@@ -53,7 +55,7 @@ export function VersionOutline({
 /** What was read of one version: the document, or why it could not be read. */
 type Preview = { ts: number; doc: StoredDoc } | { ts: number; failed: string };
 
-export default function VersionsDialog({ mapId, onClose, onRestore, message }: VersionsDialogProps) {
+export default function VersionsDialog({ mapId, onClose, onRestore, keepNow, message }: VersionsDialogProps) {
   const [versions, setVersions] = useState<VersionEntry[] | null>(null);
   const [selected, setSelected] = useState<number | null>(null);
   const [read, setRead] = useState<Preview | null>(null);
@@ -143,10 +145,10 @@ export default function VersionsDialog({ mapId, onClose, onRestore, message }: V
       <div className="modal-foot">
         <Button
           onClick={() => {
-            // Said kept only once the version is on disk (a full disk keeps none).
+            // Said kept only once the version is on disk (a full disk keeps none). What is kept is
+            // what the window shows, also where the file could not be written.
             const say = (text: string, kind?: ToastKind) => latest.current.message(text, kind);
-            void api
-              .snapshotMap(mapId)
+            void keepNow()
               .then(
                 (kept) =>
                   kept === true

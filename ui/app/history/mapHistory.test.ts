@@ -48,6 +48,9 @@ function world(maps: string[], open: string | null = null, saves = true) {
         if (snapshot.openMap?.id === id) snapshot.openMap = null;
       },
       restoredFromTrash() {},
+      async keepVersionNow() {
+        return true;
+      },
       async refreshMapList() {
         calls.push("list");
       },

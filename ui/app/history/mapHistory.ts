@@ -28,8 +28,10 @@ export interface HistoryHost {
   /** True when the open map's content is on disk. */
   saveCurrentMap(): Promise<boolean>;
   deleteMap(id: string): Promise<void>;
-  /** A map moved to the trash as `oldId` is back as `newId`. */
-  restoredFromTrash(oldId: string, newId: string): void;
+  /** The trash entry `key` is back as the map `newId`. */
+  restoredFromTrash(key: string, newId: string): void;
+  /** Keeps the open map `id` as a version as the window shows it; true when one was written. */
+  keepVersionNow(id: string): Promise<boolean>;
   refreshMapList(): Promise<void>;
   openMap(id: string): Promise<void>;
   replaceTree(root: NodeRecord): boolean;
@@ -119,6 +121,20 @@ export async function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSeria
 }
 
 /**
+ * Brings the trash entry `key` back and opens it: the deletion's undo and the trash dialog alike.
+ * Edits the deletion kept in a version only are handed to the map brought back, under whatever id it
+ * gets, and their save goes on. Answers the map's id; a failure is thrown.
+ */
+export async function restoreFromTrash(deps: HistoryDeps, key: string): Promise<string> {
+  const id = await deps.backend.restoreTrash(key);
+  deps.host.restoredFromTrash(key, id);
+  await deps.host.refreshMapList();
+  await deps.host.openMap(id);
+  deps.toast("맵을 되살렸습니다");
+  return id;
+}
+
+/**
  * Moves a map to the trash and offers to undo that. Answers the undo (also the message's action),
  * or null when the deletion failed. An undo once the map has left the trash says it cannot be done.
  */
@@ -140,11 +156,7 @@ export async function deleteMapWithUndo(
         deps.toast("'" + map.title + "' 맵은 휴지통에서 영구 삭제되어 되살릴 수 없습니다", "error");
         return;
       }
-      const id = await deps.backend.restoreTrash(key);
-      deps.host.restoredFromTrash(map.id, id);
-      await deps.host.refreshMapList();
-      await deps.host.openMap(id);
-      deps.toast("맵을 되살렸습니다");
+      await restoreFromTrash(deps, key);
     } catch (e) {
       deps.toast(errorText(e), "error");
     }

@@ -9,6 +9,7 @@ import { dialogs, useOpenDialog } from "../ui/dialogs";
 import { showToast } from "../ui/toast";
 import {
   deleteMapWithUndo,
+  restoreFromTrash,
   restoreVersion,
   saveAndSnapshot,
   type HistoryDeps,
@@ -60,6 +61,7 @@ export function useMapDialogs() {
         mapId={openMap!.id}
         onClose={() => dialogs.close("versions")}
         onRestore={(d: StoredDoc) => void restoreVersion(deps, d, serial)}
+        keepNow={() => host.keepVersionNow(openMap!.id)}
         message={showToast}
       />
     );
@@ -68,9 +70,7 @@ export function useMapDialogs() {
       <TrashDialog
         onClose={() => dialogs.close("trash")}
         message={showToast}
-        onRestored={(id: string) => {
-          void host.refreshMapList().then(() => host.openMap(id));
-        }}
+        onRestore={(key: string) => restoreFromTrash(deps, key)}
       />
     );
   }

@@ -1,0 +1,254 @@
+// An edit the map's file does not hold (the file made immutable, or agents writing it without pause):
+// 파일 › 버전 기록 › 지금 버전 남기기 keeps it as the window shows it, and 파일 › 휴지통 › 되살리기 hands
+// it back to the map brought back, whose history it stays in, under whatever name the map gets.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import {
+  centreOf,
+  clickThroughX,
+  editorBinary,
+  makeSandbox,
+  rowMenu,
+  startEditor,
+  until,
+  writeMapFile,
+} from "./webdriver.mjs";
+import { addTopic, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+
+const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
+const KEPT = "지금 상태를 버전으로 남겼습니다";
+const isRoot = process.getuid?.() === 0;
+
+const node = (text, uid, children = []) => ({ data: { text, uid }, children });
+/** The versions of map `id`, by file name, as stored text. */
+function versionsOf(docs, id) {
+  const dir = join(docs, ".버전", id);
+  const kept = new Map();
+  if (!existsSync(dir)) return kept;
+  for (const f of readdirSync(dir).filter((n) => n.endsWith(".bmap"))) {
+    try {
+      kept.set(f, readFileSync(join(dir, f), "utf8"));
+    } catch {
+      // Pruned since the folder was listed.
+    }
+  }
+  return kept;
+}
+const holds = (text, mine) => textsOf(text).includes(mine);
+const saveState = (text) =>
+  `return document.querySelector(".save-state")?.textContent.includes(${JSON.stringify(text)});`;
+const button = (scope, label) =>
+  `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
+
+/** Every text the status line shows from now on, in `window.__said`. */
+const watchSaid = `window.__said = [];
+  new MutationObserver(() => {
+    const t = document.querySelector(".status-left .status-text")?.textContent;
+    if (t && !window.__said.includes(t)) window.__said.push(t);
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });`;
+/** Clicks, through the X server, the element `script` gives once there is one. */
+async function clickWhenShown(editor, script, what) {
+  await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
+  clickThroughX(await centreOf(editor, script));
+}
+/** 파일, then the ribbon's button `label`: by real clicks. */
+async function fileTab(editor, label) {
+  await clickWhenShown(editor, `document.querySelector(".rb-tab[data-tab='file']")`, "the 파일 tab");
+  await clickWhenShown(editor, button(".rb-btn", label), `파일 › ${label}`);
+}
+/** 지금 버전 남기기 in 파일 › 버전 기록; answers the versions it added. */
+async function keepVersionNow(editor, id) {
+  const before = new Set(versionsOf(editor.dirs.docs, id).keys());
+  await editor.exec(watchSaid);
+  await fileTab(editor, "버전 기록");
+  await clickWhenShown(editor, button(".modal-foot button", "지금 버전 남기기"), "지금 버전 남기기");
+  // The status line also shows the selection and the agents' changes taken in: the dialog's own
+  // message is the one of keeping, or of failing to.
+  const reply = `return window.__said.find((t) => t === ${JSON.stringify(KEPT)} || t.startsWith("버전을 남기지 못했습니다"));`;
+  assert.equal(await editor.waitFor(reply, { timeout: 15000, message: "the dialog's message" }), KEPT);
+  return [...versionsOf(editor.dirs.docs, id)].filter(([f]) => !before.has(f)).map(([, text]) => text);
+}
+
+test(
+  "지금 버전 남기기 while the map's file cannot be written keeps the edit the window shows",
+  { skip: !isRoot && "making a file immutable needs root" },
+  async () => {
+    const sandbox = makeSandbox();
+    const path = writeMapFile(sandbox.dirs.docs, "메모", {
+      layout: "mindMap",
+      root: node("메모", "r", [node("안건", "c1")]),
+    });
+    const editor = await startEditor({ args: ["--open", path], sandbox });
+    try {
+      await editor.settled();
+      execFileSync("chattr", ["+i", path]);
+      await addTopic(editor, "r", "U1");
+      await editor.waitFor(saveState("저장 실패"), { timeout: 15000 });
+      const added = await keepVersionNow(editor, "메모");
+      assert.equal(added.length, 1, "one version kept");
+      assert.deepEqual(textsOf(added[0]).sort(), ["메모", "안건", "U1"].sort());
+      assert.ok(!holds(readFileSync(path, "utf8"), "U1"), "the file itself is as it was");
+    } finally {
+      execFileSync("chattr", ["-i", path]);
+      await editor.close();
+    }
+  },
+);
+
+/**
+ * Agents (`servers` servers of the real `brellowmarsh mcp`) adding topics to the map `target()` names as
+ * fast as replies come, so that no save of the page's gets through; a write that fails (the map in
+ * the trash) is tried again after a pause.
+ */
+async function flood(editor, agent, target, servers = 2) {
+  const others = [];
+  for (let n = 1; n < servers; n++) {
+    const client = new Client({ name: `brellowmarsh-window-tests-${n + 1}`, version: "1.0.0" });
+    await client.connect(new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }));
+    others.push(client);
+  }
+  const run = { writing: true, writes: 0 };
+  const loops = [agent, ...others].map(async (client, n) => {
+    while (run.writing) {
+      const reply = await client.callTool({
+        name: "add_nodes",
+        arguments: { map_id: target(), texts: [`에이전트${n} ${run.writes++}`] },
+      });
+      if (reply.isError) await new Promise((r) => setTimeout(r, 20));
+    }
+  });
+  let closed = null;
+  run.stop = () => {
+    run.writing = false;
+    closed ??= Promise.allSettled(loops).then(() => Promise.all(others.map((c) => c.close())));
+    return closed;
+  };
+  await until(() => run.writes > 20, "the agents writing");
+  return run;
+}
+
+/** Every line of the page that mentions the agents, as it shows. */
+const watchAgentLines = `window.__told = [];
+  new MutationObserver(() => {
+    for (const line of document.body.innerText.split("\\n"))
+      if (line.includes("에이전트가") && !window.__told.includes(line)) window.__told.push(line);
+  }).observe(document.body, { childList: true, subtree: true, characterData: true });`;
+const told = (text) => `return window.__told.some((t) => t.includes(${JSON.stringify(text)}));`;
+
+test("지금 버전 남기기 while agents hold back the save keeps the edit the window shows", async (t) => {
+  const { editor, agent } = await openShared();
+  let run = null;
+  try {
+    await editor.exec(watchAgentLines);
+    run = await flood(editor, agent, () => SHARED, 4);
+    await addTopic(editor, "root", "U1");
+    await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
+    const added = await keepVersionNow(editor, SHARED);
+    // A loaded machine's agents may be too slow to hold back the save's next try: U1 is then in the
+    // file already, and the version holds it as a copy, which is not the case this test is for.
+    if (holds(readFileSync(join(editor.dirs.docs, `${SHARED}.bmap`), "utf8"), "U1"))
+      t.diagnostic("U1 reached the file before the version was kept: not held back");
+    assert.ok(
+      added.some((text) => holds(text, "U1")),
+      `a version kept now holds U1 (${added.length} added)`,
+    );
+  } finally {
+    await run?.stop();
+    await agent.close();
+    await editor.close();
+  }
+});
+
+test(
+  "되살리기 in the trash dialog hands the held-back edit to the map brought back, under its new name, in its own history",
+  { skip: !isRoot && "mounting a small file system needs root" },
+  async () => {
+    let sandbox = null;
+    const { editor, agent } = await openShared(undefined, {
+      prepare: (made) => {
+        sandbox = made;
+        execFileSync("mount", ["-t", "tmpfs", "-o", "size=4m", "tmpfs", made.dirs.docs]);
+        mkdirSync(join(made.dirs.docs, ".휴지통"));
+        writeMapFile(made.dirs.docs, "다른", {
+          layout: "mindMap",
+          root: node("다른", "o", [node("가지", "o1")]),
+        });
+      },
+    });
+    const docs = editor.dirs.docs;
+    const filler = join(docs, "채움");
+    const again = `${SHARED} (2)`;
+    let target = SHARED;
+    let run = null;
+    try {
+      await editor.exec(watchAgentLines);
+      run = await flood(editor, agent, () => target, 4);
+      await addTopic(editor, "root", "U1");
+      await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
+      // The disk filled before the save's next try: no try writes U1 into the file from now on, so
+      // the map goes to the trash with U1 in its held version only, however slow the agents are.
+      try {
+        execFileSync("dd", ["if=/dev/zero", `of=${filler}`, "bs=4k"], { stdio: "ignore" });
+      } catch {
+        // Ends at "no space left", as meant.
+      }
+      assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "U1 held back");
+      clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="다른"]')`));
+      await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "다른";`, { timeout: 20000 });
+      await rowMenu(editor, SHARED, "휴지통으로 이동");
+      await until(() => !existsSync(join(docs, `${SHARED}.bmap`)), "the map moved to the trash");
+      const trashed = readdirSync(join(docs, ".휴지통")).filter((f) => f.endsWith(".bmap"));
+      assert.equal(trashed.length, 1);
+      assert.ok(!holds(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"), "U1"), "U1 not in the file");
+      assert.ok(
+        [...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
+        "U1 in a version",
+      );
+
+      // Room again, and a new, unrelated map of the same name made by an agent meanwhile.
+      rmSync(filler);
+      const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
+      assert.ok(!made.isError, JSON.stringify(made));
+      await until(() => existsSync(join(docs, `${SHARED}.bmap`)), "the new map");
+
+      await editor.exec(watchSaid);
+      await fileTab(editor, "휴지통");
+      await clickWhenShown(editor, button(".list-row button", "되살리기"), "the entry's 되살리기");
+      await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(again)};`, {
+        timeout: 20000,
+        message: "the map brought back and open",
+      });
+      await editor.waitFor(`return JSON.stringify(window.__mm.getData()).includes('"U1"');`, {
+        timeout: 15000,
+        message: "U1 on screen",
+      });
+      assert.ok((await editor.exec(`return window.__said;`)).includes("맵을 되살렸습니다"));
+      // The agents now write the map brought back for a while, then pause: U1 reaches its file.
+      target = again;
+      const back = run.writes;
+      await until(() => run.writes > back + 50, "the agents writing the map brought back");
+      await run.stop();
+      const path = join(docs, `${again}.bmap`);
+      await until(() => holds(readFileSync(path, "utf8"), "U1"), "U1 saved into the map brought back", 45000);
+      await editor.waitFor(saveState("저장됨"), { timeout: 15000 });
+      // The version holding U1 is the map's own; the new map's history has none of it.
+      assert.ok(
+        [...versionsOf(docs, again).values()].some((t) => holds(t, "U1")),
+        "U1 in its own history",
+      );
+      assert.ok(![...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")), "none in the new map's");
+      assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "nor in its file");
+    } finally {
+      await run?.stop();
+      await agent.close();
+      await editor.close({ keep: true });
+      execFileSync("umount", [docs]);
+      sandbox?.dispose();
+    }
+  },
+);
