@@ -39,7 +39,7 @@ import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
 import { LeftSaves, keepFile, layOnto, type Laid, type LeftSave } from "./leftSaves";
-import { trashKeyOf } from "../app/history/mapHistory";
+import { trashKeyOf } from "./trashKey";
 import {
   Lane,
   PERFORMANCE_NODE_COUNT,

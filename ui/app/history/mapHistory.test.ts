@@ -3,27 +3,11 @@ import {
   deleteMapWithUndo,
   restoreVersion,
   saveAndSnapshot,
-  trashKeyOf,
   type HistoryDeps,
   type TrashEntry,
 } from "./mapHistory";
 
 const entry = (key: string, deletedAt: number): TrashEntry => ({ key, title: key, deletedAt, nodeCount: 1 });
-
-describe("trashKeyOf", () => {
-  it.each([
-    ["회의", [entry("회의-2-300", 300), entry("회의-100", 100)], "회의-100"],
-    ["회의", [entry("회의-100", 100), entry("회의-200", 200)], "회의-200"],
-    ["회의", [entry("회의-2-300", 300)], null],
-    ["회의", [entry("회의 (2)-300", 300), entry("회의-", 1), entry("회의-12x", 1)], null],
-    ["a.b", [entry("axb-1", 1)], null],
-    ["a.b", [entry("a.b-7", 7)], "a.b-7"],
-    ["회의-2", [entry("회의-2-300", 300), entry("회의-100", 100)], "회의-2-300"],
-    ["x", [], null],
-  ])("%s in %j → %s", (id, entries, key) => {
-    expect(trashKeyOf(entries, id)).toBe(key);
-  });
-});
 
 // A back end and host over an in-memory folder and trash, recording what they were asked.
 function world(maps: string[], open: string | null = null, saves = true) {

@@ -3,13 +3,9 @@
 import type { MapSummary } from "../../bridge";
 import type { NodeRecord } from "../../editor/engine";
 import type { ToastAction, ToastKind } from "../ui/toast";
+import { trashKeyOf } from "../../documents/trashKey";
 
-export interface TrashEntry {
-  key: string;
-  title: string;
-  deletedAt: number;
-  nodeCount: number;
-}
+export { trashKeyOf, type TrashEntry } from "../../documents/trashKey";
 
 export interface VersionEntry {
   ts: number;
@@ -50,24 +46,6 @@ export interface HistoryDeps {
 }
 
 export const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
-
-function escapeRegExp(s: string): string {
-  return s.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-}
-
-/**
- * The trash key of the newest deletion of map `id`. Only the exact form id, "-", digits counts: a
- * prefix test would take "회의-2-…" (a deletion of the map "회의-2") for a deletion of "회의".
- */
-export function trashKeyOf(entries: unknown[], id: string): string | null {
-  const form = new RegExp("^" + escapeRegExp(id) + "-\\d+$");
-  let best: TrashEntry | null = null;
-  for (const e of entries as TrashEntry[]) {
-    if (!e || typeof e.key !== "string" || !form.test(e.key)) continue;
-    if (!best || (e.deletedAt ?? 0) > (best.deletedAt ?? 0)) best = e;
-  }
-  return best?.key ?? null;
-}
 
 /**
  * Ctrl+S: saves at once, then keeps a version of what was saved. A failed save keeps no version (the
