@@ -9,7 +9,15 @@ import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { askToClose, editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import {
+  askToClose,
+  catchMessages,
+  editorBinary,
+  makeSandbox,
+  startEditor,
+  until,
+  writeMapFile,
+} from "./webdriver.mjs";
 import { clickTopic, foreground, run, type } from "./inputMethod.mjs";
 
 const ID = "닫기";
@@ -94,11 +102,7 @@ async function keysUnderClose(row) {
     const win = await foreground(editor);
     await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
     await agent.connect(transport);
-    await editor.exec(`window.__told = [];
-      new MutationObserver(() => {
-        for (const line of document.body.innerText.split("\\n"))
-          if (!window.__told.includes(line)) window.__told.push(line);
-      }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+    await catchMessages(editor);
     // The agent rewrites 가지2 as fast as its replies come, two calls under way at a time, so that
     // the server has the next write at hand as it ends one.
     let writes = 0;

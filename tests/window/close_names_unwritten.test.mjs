@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
+import { catchMessages, makeSandbox, startEditor, writeMapFile } from "./webdriver.mjs";
 import { clickOn, clickTopic, foreground, type } from "./inputMethod.mjs";
 
 const isRoot = process.getuid?.() === 0;
@@ -43,11 +43,7 @@ for (const { what, openLocked, told } of CASES) {
       const editor = await startEditor({ args: ["--open", paths.M], sandbox });
       try {
         const win = await foreground(editor);
-        await editor.exec(`window.__told = [];
-          new MutationObserver(() => {
-            for (const line of document.body.innerText.split("\\n"))
-              if (!window.__told.includes(line)) window.__told.push(line);
-          }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+        await catchMessages(editor);
         /** The user adds `text` under the open map's central topic, by keys. */
         const addByKeys = async (id, letters) => {
           await clickTopic(editor, win, `root-${id}`);

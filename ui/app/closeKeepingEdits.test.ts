@@ -126,7 +126,7 @@ describe("closing the window", () => {
       "에이전트가 'M' 맵을 계속 바꾸고 있어 저장하지 못했고 'M2', 'N' 맵도 저장하지 못했습니다" + TAIL,
     ],
   ] as const)("names where the edits are: %s", async (_, heldOpen, heldLeft, open, left, said) => {
-    const { host, release, ui, calls } = closingHost("saved");
+    const { host, release, ui, calls } = closingHost(open || left.length ? "kept" : "saved");
     release();
     Object.assign(host, {
       editsHeldInVersion: heldOpen,
