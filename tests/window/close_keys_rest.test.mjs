@@ -1,4 +1,4 @@
-// The window's close while an agent writes the open map through the real MCP server, so that the
+// The window's close while agents write the open map through the real MCP server, so that the
 // user's edit is held back in a version: from the moment "창을 닫는 중…" shows, no key changes the
 // map, neither a key tip shown before the close (Alt, H, then the tip of 하위 주제 추가), nor the
 // command palette, nor a shortcut. Whatever the map would show of such a key, the close would not
@@ -25,9 +25,9 @@ const MINE = "user1";
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const node = (text, uid, children = []) => ({ data: { text, uid }, children });
 
-/** The map as the page shows it, but for the topic the agent rewrites: what the user's keys may change. */
+/** The map as the page shows it, but for the topics the agents rewrite: what the user's keys may change. */
 const userShape = `const strip = (n) => ({
-    data: n.data.uid === "b2" ? null : { ...n.data, uid: undefined, expand: undefined },
+    data: ["b1", "b2"].includes(n.data.uid) ? null : { ...n.data, uid: undefined, expand: undefined },
     children: n.children.map(strip),
   });
   return JSON.stringify(strip(window.__mm.getData()));`;
@@ -82,9 +82,10 @@ const seenBeforeExit = (editor, script, what) =>
   }, what);
 
 /**
- * The user's edit held back by the agent, `row.before` done, then the window manager's close and
- * `row.keys` under its dialog. False when the window went before the keys reached it: the user's
- * save got through in a pause of the agent's writes, and the close had nothing to keep.
+ * The user's edit held back by the agents, `row.before` done, then the window manager's close and
+ * `row.keys` under its dialog. False where the user's save got through in a pause of the agents'
+ * writes, before the close (nothing held back) or at it (the window went before the keys reached
+ * it, the close having nothing to keep).
  */
 async function keysUnderClose(row) {
   const sandbox = makeSandbox();
@@ -93,30 +94,35 @@ async function keysUnderClose(row) {
     root: node(ID, "root", [node("가지1", "b1"), node("가지2", "b2")]),
   });
   const editor = await startEditor({ args: ["--open", path], sandbox });
-  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
-  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  const agents = [1, 2].map(() => new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" }));
   let writing = true;
   let loop = Promise.resolve();
   let played = false;
   try {
     const win = await foreground(editor);
     await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
-    await agent.connect(transport);
+    for (const agent of agents)
+      await agent.connect(
+        new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }),
+      );
     await catchMessages(editor);
-    // The agent rewrites 가지2 as fast as its replies come, two calls under way at a time, so that
-    // the server has the next write at hand as it ends one.
+    // Two agents, each through its own server, rewrite 가지1 and 가지2 as fast as their replies
+    // come, two calls under way at a time, so that each server has the next write at hand as it
+    // ends one: on a loaded machine one agent's pauses let the user's save through.
     let writes = 0;
-    const writeOn = async () => {
+    const writeOn = async (agent, topic) => {
       while (writing) {
         const reply = await agent.callTool({
           name: "update_node",
-          arguments: { map_id: ID, node_id: "b2", text: `에이전트 ${writes++}` },
+          arguments: { map_id: ID, node_id: topic, text: `에이전트 ${writes++}` },
         });
         assert.ok(!reply.isError, JSON.stringify(reply));
       }
     };
-    loop = Promise.all([writeOn(), writeOn()]);
-    // U1: a child of the root, typed by the user; its save is held back by the agent's writes.
+    loop = Promise.all(
+      agents.flatMap((agent, i) => [writeOn(agent, `b${i + 1}`), writeOn(agent, `b${i + 1}`)]),
+    );
+    // U1: a child of the root, typed by the user; its save is held back by the agents' writes.
     await clickTopic(editor, win, "root");
     type("Tab", "u", "s", "e", "r", "1", "Return");
     await editor.waitFor(
@@ -124,34 +130,41 @@ async function keysUnderClose(row) {
         && !window.__mm.textEdit.isShowTextEdit();`,
       { message: `${MINE} added` },
     );
-    await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
-      timeout: 30000,
-      message: "the save held back",
-    });
-    await row.before?.(editor);
-    await editor.waitFor(`return window.__bmDocs.editsHeldInVersion;`, {
-      message: "the edit still held back",
-    });
-    // From the close on, whatever the user's keys change in the map, or a dialog taking the place
-    // of the closing one, is caught; and the keys the page has seen are counted.
-    const shape = await editor.exec(userShape);
-    await editor.exec(`window.__changed = null;
-      setInterval(() => {
-        if (window.__changed) return;
-        const now = (() => { ${userShape} })();
-        if (now !== ${JSON.stringify(shape)}) window.__changed = now;
-        else if (window.__mm.textEdit.isShowTextEdit()) window.__changed = "a topic's editor opened";
-        else if (document.querySelector(".modal-backdrop:not(.closing)"))
-          window.__changed = "another dialog: " + document.querySelector(".modal-backdrop:not(.closing)").innerText;
-      }, 5);
-      window.__keysSeen = 0;
-      addEventListener("keyup", (e) => {
-        if (!["Shift", "Control", "Alt", "Meta"].includes(e.key)) window.__keysSeen++;
-      }, true);`);
+    const held = await editor
+      .waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+        timeout: 30000,
+        message: "the save held back",
+      })
+      .then(
+        () => true,
+        () => false,
+      );
+    if (held) {
+      await row.before?.(editor);
+      await editor.waitFor(`return window.__bmDocs.editsHeldInVersion;`, {
+        message: "the edit still held back",
+      });
+      // From the close on, whatever the user's keys change in the map, or a dialog taking the place
+      // of the closing one, is caught; and the keys the page has seen are counted.
+      const shape = await editor.exec(userShape);
+      await editor.exec(`window.__changed = null;
+        setInterval(() => {
+          if (window.__changed) return;
+          const now = (() => { ${userShape} })();
+          if (now !== ${JSON.stringify(shape)}) window.__changed = now;
+          else if (window.__mm.textEdit.isShowTextEdit()) window.__changed = "a topic's editor opened";
+          else if (document.querySelector(".modal-backdrop:not(.closing)"))
+            window.__changed = "another dialog: " + document.querySelector(".modal-backdrop:not(.closing)").innerText;
+        }, 5);
+        window.__keysSeen = 0;
+        addEventListener("keyup", (e) => {
+          if (!["Shift", "Control", "Alt", "Meta"].includes(e.key)) window.__keysSeen++;
+        }, true);`);
+    }
     askToClose();
     const closing = `return !!document.querySelector(".modal.closing");`;
     const keysSeen = `return window.__keysSeen >= ${row.keys.length};`;
-    if ((await seenBeforeExit(editor, closing, "the closing dialog")) === "seen") {
+    if (held && (await seenBeforeExit(editor, closing, "the closing dialog")) === "seen") {
       run("xdotool", ["key", "--delay", "40", ...row.keys]);
       played = (await seenBeforeExit(editor, keysSeen, "the keys under the closing dialog")) === "seen";
     }
@@ -167,7 +180,7 @@ async function keysUnderClose(row) {
   } finally {
     writing = false;
     await loop.catch(() => undefined);
-    await agent.close();
+    for (const agent of agents) await agent.close();
     await editor.close({ keep: true });
   }
   try {
@@ -184,12 +197,12 @@ async function keysUnderClose(row) {
 }
 
 for (const row of KEYS_UNDER_CLOSE) {
-  test(`under the closing dialog, ${row.what} changes nothing, with an agent holding the save back`, async (t) => {
+  test(`under the closing dialog, ${row.what} changes nothing, with agents holding the save back`, async (t) => {
     // The agent's pace on a loaded machine decides whether the user's save is still held back as the
     // close comes: where it got through, the window goes at once, and the play is tried again.
     for (let tries = 1; !(await keysUnderClose(row)); tries++) {
-      assert.ok(tries < 3, "three closes went before a key reached their dialog");
-      t.diagnostic("the window went before the keys reached its dialog: played again");
+      assert.ok(tries < 4, "the user's save got through four times: no key reached the closing dialog");
+      t.diagnostic("the user's save got through in a pause of the agents': played again");
     }
   });
 }
