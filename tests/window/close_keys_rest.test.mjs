@@ -130,7 +130,9 @@ async function keysUnderClose(row) {
         && !window.__mm.textEdit.isShowTextEdit();`,
       { message: `${MINE} added` },
     );
-    const held = await editor
+    // The keys before the close come now: while they show, the save's next try could get through.
+    await row.before?.(editor);
+    let held = await editor
       .waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
         timeout: 30000,
         message: "the save held back",
@@ -139,11 +141,9 @@ async function keysUnderClose(row) {
         () => true,
         () => false,
       );
+    // Still held back as the close comes (a save that got through meanwhile is held back no more).
+    held &&= await editor.exec(`return window.__bmDocs.editsHeldInVersion;`);
     if (held) {
-      await row.before?.(editor);
-      await editor.waitFor(`return window.__bmDocs.editsHeldInVersion;`, {
-        message: "the edit still held back",
-      });
       // From the close on, whatever the user's keys change in the map, or a dialog taking the place
       // of the closing one, is caught; and the keys the page has seen are counted.
       const shape = await editor.exec(userShape);
