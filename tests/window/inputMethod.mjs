@@ -95,7 +95,7 @@ export async function imeEditor(root = node("회의", "r", [node("안건", "a")]
 }
 
 /** Brings the started editor's window to the foreground at `size`; answers its X id. */
-async function foreground(editor, size) {
+export async function foreground(editor, size = [1280, 800]) {
   await editor.setWindowSize(...size);
   await editor.settled();
   const win = await until(

@@ -392,6 +392,14 @@ export async function rowMenu(editor, id, label) {
   clickThroughX(await centreOf(editor, item));
 }
 
+/** Catches every line of text the page shows from now on, in `window.__told`, as it shows. */
+export const catchMessages = (editor) =>
+  editor.exec(`window.__told = [];
+    new MutationObserver(() => {
+      for (const line of document.body.innerText.split("\\n"))
+        if (!window.__told.includes(line)) window.__told.push(line);
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+
 /** What a window manager sends for Alt+F4 or the window list's close, to every editor window shown. */
 export function askToClose() {
   const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "브렐로마시"], {

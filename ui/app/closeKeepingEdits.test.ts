@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CLOSE_WAIT_MS, closeKeepingEdits, type ClosingHost } from "./closeKeepingEdits";
-import { KEPT_AT_CLOSE_TEXT } from "../documents/saveSchedule";
+import { HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT } from "../documents/saveSchedule";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -16,6 +16,7 @@ function closingHost(kept: "saved" | "kept" | "lost") {
     editsHeldInVersion: false,
     leftHeldInVersion: [],
     snapshot: { openMap: { title: "M2" } },
+    inVersionAtClose: { open: kept === "kept", left: [] },
     keepEditsAtClose: async () => {
       host.keepAsked = Date.now();
       ui.events.push("keep");
@@ -83,4 +84,58 @@ describe("closing the window", () => {
       expect(ui.events).toEqual(events);
     },
   );
+
+  const TAIL = " · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+  // The open map is "M2"; its file or another program's writes, and those of maps left, keep edits
+  // in a version only. A map left is named, and then every map, the open one with them.
+  it.each([
+    ["nothing in a version", false, [], false, [], null],
+    ["the open map held back", true, [], false, [], HELD_AT_CLOSE_TEXT],
+    ["the open map's file unwritable", false, [], true, [], KEPT_AT_CLOSE_TEXT],
+    [
+      "a map left held back",
+      false,
+      ["M"],
+      false,
+      [],
+      "에이전트가 'M' 맵을 계속 바꾸고 있어 저장하지 못했습니다" + TAIL,
+    ],
+    [
+      "a map left held back, the open one too",
+      true,
+      ["M"],
+      false,
+      [],
+      "에이전트가 'M2', 'M' 맵을 계속 바꾸고 있어 저장하지 못했습니다" + TAIL,
+    ],
+    ["a map left unwritable", false, [], false, ["M"], "'M' 맵을 저장하지 못했습니다" + TAIL],
+    [
+      "maps left unwritable, the open one too",
+      false,
+      [],
+      true,
+      ["M", "N"],
+      "'M2', 'M', 'N' 맵을 저장하지 못했습니다" + TAIL,
+    ],
+    [
+      "one held back, one unwritable",
+      false,
+      ["M"],
+      true,
+      ["N"],
+      "에이전트가 'M' 맵을 계속 바꾸고 있어 저장하지 못했고 'M2', 'N' 맵도 저장하지 못했습니다" + TAIL,
+    ],
+  ] as const)("names where the edits are: %s", async (_, heldOpen, heldLeft, open, left, said) => {
+    const { host, release, ui, calls } = closingHost(open || left.length ? "kept" : "saved");
+    release();
+    Object.assign(host, {
+      editsHeldInVersion: heldOpen,
+      leftHeldInVersion: heldLeft,
+      inVersionAtClose: { open, left },
+    });
+    const answer = closeKeepingEdits(host, calls);
+    await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS);
+    expect(await answer).toBe(true);
+    expect(ui.told).toEqual(said === null ? [] : [said]);
+  });
 });

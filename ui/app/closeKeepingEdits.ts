@@ -1,6 +1,6 @@
 // The window's close: the saves under way get a bounded wait, and what they did not write is kept
 // as a version before the window goes, however long that takes.
-import { HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT, heldLeftAtCloseText } from "../documents/saveSchedule";
+import { HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT, namedAtCloseText } from "../documents/saveSchedule";
 
 /** The longest a close waits for the saves under way (the keeping of what they missed is not bounded). */
 export const CLOSE_WAIT_MS = 3000;
@@ -12,6 +12,8 @@ export interface ClosingHost {
   readonly leftHeldInVersion: string[];
   readonly snapshot: { openMap: { title: string } | null };
   keepEditsAtClose(): Promise<"saved" | "kept" | "lost">;
+  /** The maps whose files the last `keepEditsAtClose` found unwritable, their edits in a version only. */
+  readonly inVersionAtClose: { open: boolean; left: string[] };
 }
 
 /** What the close shows and asks of the user. */
@@ -60,22 +62,29 @@ async function keepAndTell(
   const limit = new Promise<void>((r) => (timer = setTimeout(r, saveWaitMs)));
   await Promise.race([host.flush().catch(() => undefined), limit]).finally(() => clearTimeout(timer));
   // Held back by another program's writes (read before the close keeps failing saves' edits).
-  // Maps left earlier whose saves still wait are named, the open one with them.
-  const open = host.editsHeldInVersion ? [host.snapshot.openMap?.title ?? ""] : [];
-  const left = host.leftHeldInVersion;
+  const title = host.snapshot.openMap?.title ?? "";
+  const heldOpen = host.editsHeldInVersion;
+  const heldLeft = host.leftHeldInVersion;
   const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
   if (kept === "lost") {
     if (!mayAsk) return true;
     ui.ask();
     return false;
   }
-  const text = left.length
-    ? heldLeftAtCloseText([...open, ...left])
-    : open.length
-      ? HELD_AT_CLOSE_TEXT
-      : kept === "kept"
-        ? KEPT_AT_CLOSE_TEXT
-        : null;
+  // Where a map left earlier has its edits in a version only, every such map is named, the open
+  // one with them: the window shows only the open one, and the next start may open neither.
+  const unwritten = host.inVersionAtClose;
+  const text =
+    heldLeft.length || unwritten.left.length
+      ? namedAtCloseText(
+          [...(heldOpen ? [title] : []), ...heldLeft],
+          [...(unwritten.open ? [title] : []), ...unwritten.left],
+        )
+      : heldOpen
+        ? HELD_AT_CLOSE_TEXT
+        : unwritten.open
+          ? KEPT_AT_CLOSE_TEXT
+          : null;
   if (text) await ui.tell(text);
   return true;
 }

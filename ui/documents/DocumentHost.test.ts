@@ -1662,10 +1662,13 @@ describe("edits made while an outside program edits the map", () => {
           expect(inVersion.map((v) => v.id)).toEqual(kept ? ["a"] : []);
           // The map whose edits are lost is the one left, not the open one.
           expect(t.host.unkeptAtClose).toEqual(kept ? [] : ["맵"]);
-          // Kept once: a second close keeps no second version.
+          // The close names the map left whose edits are in a version only.
+          expect(t.host.inVersionAtClose).toEqual({ open: false, left: kept ? ["맵"] : [] });
+          // Kept once: a second close keeps no second version, and names the map still.
           if (kept) {
             expect(await finish(t.host.keepEditsAtClose())).toBe("saved");
             expect(t.versions).toHaveLength(1);
+            expect(t.host.inVersionAtClose).toEqual({ open: false, left: ["맵"] });
             // A failing save is no agent's doing: the close does not say it is.
             expect(t.host.leftHeldInVersion).toEqual([]);
           }
@@ -1987,10 +1990,12 @@ describe("edits made while an outside program edits the map", () => {
       expect(t.versions.some((v) => JSON.stringify(v.mindMap).includes('"잠김2"'))).toBe(inVersion);
       expect(t.versions.every((v) => v.title === "맵")).toBe(true);
       expect(t.host.unkeptAtClose).toEqual(answer === "lost" ? ["맵"] : []);
+      expect(t.host.inVersionAtClose).toEqual({ open: inVersion, left: [] });
       // Asked again (the user stayed at a question about another map): no second version of the same.
       const versions = t.versions.length;
       expect(await finish(t.host.keepEditsAtClose())).toBe(answer);
       expect(t.versions).toHaveLength(versions);
+      expect(t.host.inVersionAtClose).toEqual({ open: inVersion, left: [] });
     },
   );
 

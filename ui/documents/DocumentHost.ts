@@ -60,7 +60,7 @@ export {
   HELD_AT_CLOSE_TEXT,
   HELD_BACK_TEXT,
   KEPT_AT_CLOSE_TEXT,
-  heldLeftAtCloseText,
+  namedAtCloseText,
   SAVE_RETRY_MAX_MS,
   SAVE_RETRY_MS,
   VIEW_STILL_MS,
@@ -224,6 +224,8 @@ export class DocumentHost {
   private versionOwed: string | null = null;
   /** Maps whose edits the close could keep nowhere (see `keepEditsAtClose`). */
   private unkept: string[] = [];
+  /** Maps whose edits the close left in a version only, their files not written (see `keepEditsAtClose`). */
+  private inVersion: { open: boolean; left: string[] } = { open: false, left: [] };
   /** The open map's edits a close that did not happen kept as a version. */
   private keptAtClose: { id: string; fingerprint: string } | null = null;
   /**
@@ -670,6 +672,7 @@ export class DocumentHost {
       const left = await this.left.keepUnheld();
       const open = await this.keepOpenEditsAtClose();
       this.unkept = [...(open === "lost" ? [this.state.openMap?.title ?? ""] : []), ...left.lost];
+      this.inVersion = { open: open === "kept", left: left.inVersion };
       if (this.unkept.length) return "lost";
       return open === "kept" || left.kept ? "kept" : "saved";
     });
@@ -678,6 +681,14 @@ export class DocumentHost {
   /** The titles of the maps whose edits the last `keepEditsAtClose` could keep nowhere. */
   get unkeptAtClose(): string[] {
     return this.unkept;
+  }
+
+  /**
+   * Whether the open map's edits, and the titles of the maps left whose edits, the last
+   * `keepEditsAtClose` left in a version only because their files could not be written.
+   */
+  get inVersionAtClose(): { open: boolean; left: string[] } {
+    return this.inVersion;
   }
 
   private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {

@@ -287,13 +287,20 @@ export class LeftSaves {
 
   /**
    * As the window closes: keeps what is left of every map whose edits are not in a version yet.
-   * Answers whether one was kept and the titles of those that could not be. (On the host's lane.)
+   * Answers whether one was kept, the titles of those that could not be, and of those whose edits
+   * are in a version only, kept now or by a close that did not happen, to be named. (On the host's
+   * lane.)
    */
-  async keepUnheld(): Promise<{ kept: boolean; lost: string[] }> {
+  async keepUnheld(): Promise<{ kept: boolean; lost: string[]; inVersion: string[] }> {
     let kept = false;
     const lost: string[] = [];
+    const inVersion: string[] = [];
     for (const { left } of this.waiting.values()) {
-      if (left.held || this.keptAtClose.has(left)) continue;
+      if (left.held) continue;
+      if (this.keptAtClose.has(left)) {
+        inVersion.push(left.title);
+        continue;
+      }
       // Not marked held: that says another program keeps the map changing, which a failing save is not.
       const ok = await this.host
         .backend()
@@ -302,9 +309,10 @@ export class LeftSaves {
       if (ok === true) {
         this.keptAtClose.add(left);
         kept = true;
+        inVersion.push(left.title);
       } else lost.push(left.title);
     }
-    return { kept, lost };
+    return { kept, lost, inVersion };
   }
 
   /** Keeps what is left of the map as a version; it is held then. Answers whether it was kept. */

@@ -40,11 +40,21 @@ export const HELD_AT_CLOSE_TEXT =
 /** Said as the window closes with the user's edits in a version only: the map's file cannot be written. */
 export const KEPT_AT_CLOSE_TEXT = "저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
 
-/** Said as the window closes with the edits of maps left earlier (and perhaps the open one) in versions only. */
-export const heldLeftAtCloseText = (titles: readonly string[]): string =>
-  "에이전트가 " +
-  titles.map((t) => "'" + t + "'").join(", ") +
-  " 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+/**
+ * Said as the window closes with the edits of maps left earlier (and perhaps the open one) in
+ * versions only, each map named: `held`, whose saves another program's writes hold back, and
+ * `unwritten`, whose files cannot be written (read-only, a full disk).
+ */
+export function namedAtCloseText(held: readonly string[], unwritten: readonly string[]): string {
+  const names = (titles: readonly string[]) => titles.map((t) => "'" + t + "'").join(", ");
+  const heldText = `에이전트가 ${names(held)} 맵을 계속 바꾸고 있어 저장하지 못했`;
+  const why = !unwritten.length
+    ? heldText + "습니다"
+    : held.length
+      ? `${heldText}고 ${names(unwritten)} 맵도 저장하지 못했습니다`
+      : `${names(unwritten)} 맵을 저장하지 못했습니다`;
+  return why + " · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
+}
 
 export type SaveState = "saved" | "saving" | "error";
 

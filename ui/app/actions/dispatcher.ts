@@ -90,6 +90,10 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
     if (opts.paused?.()) return;
     // A key-map editor waiting for a new key takes the press itself.
     if ((e.target as Element | null)?.closest?.("[data-key-capture]")) return;
+    // A dialog holds the keys: key tips shown before it opened (the window's close, which opens its
+    // dialog whatever the user was doing) end, and the key is the dialog's. A tip's click would reach
+    // a command under the dialog.
+    if (getKeyTipState() !== 0 && modalOpen()) tipsOff();
     const tips = getKeyTipState();
     // While key tips show, every key is theirs, one an input method took as well (in Hangul mode a
     // letter comes as a jamo being composed): the key is read from the physical key.
@@ -165,12 +169,17 @@ export function installKeyDispatcher(opts: DispatcherOptions, win: Window = wind
     if (getKeyTipState() !== 0) tipsOff();
   };
 
+  // The tips close with a dialog's opening, so that none shows over it.
+  const offDialogs = dialogs.subscribe(() => {
+    if (modalOpen() && getKeyTipState() !== 0) tipsOff();
+  });
   win.addEventListener("keydown", onKeyDown, true);
   win.addEventListener("keyup", onKeyUp, true);
   win.addEventListener("keydown", onEscape);
   win.addEventListener("mousedown", onPointer, true);
   win.addEventListener("blur", onPointer);
   return () => {
+    offDialogs();
     win.removeEventListener("keydown", onKeyDown, true);
     win.removeEventListener("keyup", onKeyUp, true);
     win.removeEventListener("keydown", onEscape);
