@@ -1,0 +1,198 @@
+// Spaces typed into the map's text boxes through the real input method (ibus with its Hangul engine,
+// in Hangul mode) are saved as spaces: a box that kept them visible with no-break spaces (U+00A0)
+// used to hand those to the map, its file, the MCP server's replies, searches and exports.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { until } from "./webdriver.mjs";
+import { imeEditor, keysHeld, node, run, select, useInputMethod } from "./inputMethod.mjs";
+
+useInputMethod();
+
+const ROOT = node("여행", "r", [
+  {
+    data: {
+      text: "숙소 예약",
+      uid: "a",
+      associativeLineTargets: ["b"],
+      associativeLineText: { b: "원인" },
+      generalization: { text: "요약", uid: "s" },
+    },
+    children: [],
+  },
+  node("선크림", "b"),
+]);
+
+const O_NEUL = ["d", "h", "s", "m", "f"]; // 오늘, its last syllable still composing
+const GYEOLGWA = ["r", "u", "f", "r", "h", "k"]; // 결과
+
+/** The middle of what `expr` (a script expression) gives, once it is shown. */
+const centre = (editor, expr, what) =>
+  editor.waitFor(
+    `const el = ${expr};
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
+    { message: `${what} to click on` },
+  );
+const topicBox = `document.querySelector(".mm-node-edit-wrap:not([data-key-sink])")`;
+const lineBox = `document.querySelector(".associative-line-text-edit-warp")`;
+/** An empty spot of the map: below the central topic, where nothing is drawn. */
+const emptyMap = `(() => {
+  const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
+  const x = r.left + r.width / 2, y = r.bottom + 150;
+  const el = document.elementFromPoint(x, y);
+  return el && el.closest("svg") && !el.closest(".mm-node") ? { getBoundingClientRect: () => ({ left: x, top: y, width: 1, height: 1 }) } : null;
+})()`;
+
+const focused = (editor, expr, what) =>
+  editor.waitFor(`const el = ${expr}; return !!el && el === document.activeElement;`, { message: what });
+
+async function editTopic(editor, uid) {
+  await editor.exec(select(uid));
+  await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
+  run("xdotool", ["key", "F2"]);
+  await focused(editor, topicBox, "the topic's text box");
+  run("xdotool", ["key", "End"]);
+}
+
+/** A double click through the X server on what `expr` gives, which opens its text box `box`. */
+async function openByDoubleClick(editor, win, expr, box, what) {
+  const at = await centre(editor, expr, what);
+  run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "--repeat", "2", "1"]);
+  await focused(editor, box, `${what}'s text box`);
+  run("xdotool", ["key", "End"]);
+}
+
+const topicText = (uid) =>
+  `return window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)}).getData("text");`;
+const summaryText = `return window.__mm.renderer.findNodeByUid("a").getData("generalization").text;`;
+const lineText = `return window.__mm.renderer.findNodeByUid("a").getData("associativeLineText").b;`;
+
+/** A text with its no-break spaces written out, so that a failure shows them. */
+const shownAs = (text) => text.replaceAll("\u00a0", "<U+00A0>");
+
+/** The saved file's record of the topic `uid` (the central topic's children only). */
+const savedTopic = (doc, uid) => doc.mindMap.root.children.find((c) => c.data.uid === uid).data;
+
+// Each way: how the box is entered, the keys typed (the last of them ends the edit, or a click on
+// the map does), what the map then holds, read in the page and in the saved file.
+const WAYS = [
+  {
+    what: "a topic's text with a trailing space, left by Enter",
+    before: "숙소 예약",
+    enter: (editor) => editTopic(editor, "a"),
+    keys: ["space", ...O_NEUL, "space", "Return"],
+    read: topicText("a"),
+    saved: (doc) => savedTopic(doc, "a").text,
+    want: "숙소 예약 오늘 ",
+  },
+  {
+    what: "a topic's text with two spaces between words, left by Enter",
+    before: "숙소 예약",
+    enter: (editor) => editTopic(editor, "a"),
+    keys: ["space", "space", ...O_NEUL, "Return"],
+    read: topicText("a"),
+    saved: (doc) => savedTopic(doc, "a").text,
+    want: "숙소 예약  오늘",
+  },
+  {
+    what: "a topic's text with a trailing space, left by a click on the map",
+    before: "숙소 예약",
+    enter: (editor) => editTopic(editor, "a"),
+    keys: ["space", ...O_NEUL, "space"],
+    click: emptyMap,
+    read: topicText("a"),
+    saved: (doc) => savedTopic(doc, "a").text,
+    want: "숙소 예약 오늘 ",
+  },
+  {
+    what: "a selected topic typed over (type-to-edit) with spaces, left by Enter",
+    before: "선크림",
+    async enter(editor) {
+      await editor.exec(select("b"));
+      await editor.waitFor(keysHeld, { message: "the keys held for 선크림" });
+    },
+    keys: ["w", "j", "s", "q", "h", "r", "w", "n", "r", "space", "space", "Return"], // 전복죽
+    read: topicText("b"),
+    saved: (doc) => savedTopic(doc, "b").text,
+    want: "전복죽  ",
+  },
+  {
+    what: "a summary's text with two spaces and a trailing one, left by Enter",
+    before: "요약",
+    enter: (editor, win) =>
+      openByDoubleClick(
+        editor,
+        win,
+        `window.__mm.renderer.findNodeByUid("s")?.group?.node`,
+        topicBox,
+        "the summary",
+      ),
+    keys: ["space", "space", ...GYEOLGWA, "space", "Return"],
+    read: summaryText,
+    saved: (doc) => savedTopic(doc, "a").generalization.text,
+    want: "요약  결과 ",
+  },
+  {
+    what: "a relation line's text with two spaces and a trailing one, left by Enter",
+    before: "원인",
+    enter: (editor, win) =>
+      openByDoubleClick(
+        editor,
+        win,
+        "window.__mm?.associativeLine?.lineList[0]?.text.node",
+        lineBox,
+        "the line",
+      ),
+    keys: ["space", "space", ...GYEOLGWA, "space", "Return"],
+    read: lineText,
+    saved: (doc) => savedTopic(doc, "a").associativeLineText.b,
+    want: "원인  결과 ",
+  },
+];
+
+for (const way of WAYS) {
+  test(`${way.what}: the spaces are saved as typed`, async () => {
+    const { editor, win } = await imeEditor(ROOT);
+    const path = join(editor.dirs.docs, "회의.bmap");
+    try {
+      await way.enter(editor, win);
+      run("xdotool", ["key", "--delay", "120", ...way.keys]);
+      if (way.click) {
+        // The click only once the last space is in the box.
+        await editor.waitFor(`return /늘[ \\u00a0]$/.test(${topicBox}?.textContent ?? "");`, {
+          message: "the last space typed",
+        });
+        const at = await centre(editor, way.click, "an empty spot of the map");
+        run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+      }
+      const shown = await editor
+        .waitFor(
+          `const t = (() => { ${way.read} })();
+           const editing = window.__mm.textEdit.isShowTextEdit() || ${lineBox}?.style.display === "block";
+           return !editing && t !== ${JSON.stringify(way.before)} && JSON.stringify(t);`,
+          { timeout: 15000, message: `${way.what}: the edit ended` },
+        )
+        .then(JSON.parse);
+      assert.equal(shownAs(shown), shownAs(way.want), "the map's text");
+      // The file as saved: its bytes hold no no-break space, and the text is exactly the one typed.
+      const saved = await until(
+        () => {
+          const text = readFileSync(path, "utf8");
+          return text.includes(JSON.stringify(way.want)) || text.includes("\u00a0") ? text : null;
+        },
+        `${way.what}: saved`,
+        15000,
+      );
+      assert.ok(
+        !saved.includes("\u00a0"),
+        `a no-break space saved: ${shownAs(JSON.stringify(way.saved(JSON.parse(saved))))}`,
+      );
+      assert.equal(shownAs(way.saved(JSON.parse(saved))), shownAs(way.want), "the saved text");
+    } finally {
+      await editor.close();
+    }
+  });
+}
