@@ -70,6 +70,11 @@ const topicText = (uid) =>
 const summaryText = `return window.__mm.renderer.findNodeByUid("a").getData("generalization").text;`;
 const lineText = `return window.__mm.renderer.findNodeByUid("a").getData("associativeLineText").b;`;
 
+/** The drawn text elements of the topic or summary `uid`. */
+const drawnTopic = (uid) =>
+  `[...window.__mm.renderer.findNodeByUid(${JSON.stringify(uid)}).group.node.querySelectorAll(".mm-text-node-wrap")]`;
+const drawnLine = `[...window.__mm.associativeLine.lineList[0].text.node.querySelectorAll("text")]`;
+
 /** A text with its no-break spaces written out, so that a failure shows them. */
 const shownAs = (text) => text.replaceAll("\u00a0", "<U+00A0>");
 
@@ -77,7 +82,7 @@ const shownAs = (text) => text.replaceAll("\u00a0", "<U+00A0>");
 const savedTopic = (doc, uid) => doc.mindMap.root.children.find((c) => c.data.uid === uid).data;
 
 // Each way: how the box is entered, the keys typed (the last of them ends the edit, or a click on
-// the map does), what the map then holds, read in the page and in the saved file.
+// the map does), what the map then holds, read in the page and in the saved file, and its drawing.
 const WAYS = [
   {
     what: "a topic's text with a trailing space, left by Enter",
@@ -85,6 +90,7 @@ const WAYS = [
     enter: (editor) => editTopic(editor, "a"),
     keys: ["space", ...O_NEUL, "space", "Return"],
     read: topicText("a"),
+    drawn: drawnTopic("a"),
     saved: (doc) => savedTopic(doc, "a").text,
     want: "숙소 예약 오늘 ",
   },
@@ -94,6 +100,7 @@ const WAYS = [
     enter: (editor) => editTopic(editor, "a"),
     keys: ["space", "space", ...O_NEUL, "Return"],
     read: topicText("a"),
+    drawn: drawnTopic("a"),
     saved: (doc) => savedTopic(doc, "a").text,
     want: "숙소 예약  오늘",
   },
@@ -104,6 +111,7 @@ const WAYS = [
     keys: ["space", ...O_NEUL, "space"],
     click: emptyMap,
     read: topicText("a"),
+    drawn: drawnTopic("a"),
     saved: (doc) => savedTopic(doc, "a").text,
     want: "숙소 예약 오늘 ",
   },
@@ -116,6 +124,7 @@ const WAYS = [
     },
     keys: ["w", "j", "s", "q", "h", "r", "w", "n", "r", "space", "space", "Return"], // 전복죽
     read: topicText("b"),
+    drawn: drawnTopic("b"),
     saved: (doc) => savedTopic(doc, "b").text,
     want: "전복죽  ",
   },
@@ -132,6 +141,7 @@ const WAYS = [
       ),
     keys: ["space", "space", ...GYEOLGWA, "space", "Return"],
     read: summaryText,
+    drawn: drawnTopic("s"),
     saved: (doc) => savedTopic(doc, "a").generalization.text,
     want: "요약  결과 ",
   },
@@ -148,6 +158,7 @@ const WAYS = [
       ),
     keys: ["space", "space", ...GYEOLGWA, "space", "Return"],
     read: lineText,
+    drawn: drawnLine,
     saved: (doc) => savedTopic(doc, "a").associativeLineText.b,
     want: "원인  결과 ",
   },
@@ -177,6 +188,14 @@ for (const way of WAYS) {
         )
         .then(JSON.parse);
       assert.equal(shownAs(shown), shownAs(way.want), "the map's text");
+      // Drawn on the map with every space in it, as the text box showed it.
+      const drawn = await editor.waitFor(
+        `const els = ${way.drawn};
+         const text = els.map((e) => e.textContent).join("");
+         return text === ${JSON.stringify(way.want)} && els.reduce((n, e) => n + e.getNumberOfChars(), 0);`,
+        { message: `${way.what}: drawn` },
+      );
+      assert.equal(drawn, way.want.length, "the characters drawn");
       // The file as saved: its bytes hold no no-break space, and the text is exactly the one typed.
       const saved = await until(
         () => {
