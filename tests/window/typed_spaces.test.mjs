@@ -6,7 +6,18 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { until } from "./webdriver.mjs";
-import { imeEditor, keysHeld, node, run, select, useInputMethod } from "./inputMethod.mjs";
+import {
+  centre,
+  editTopic,
+  emptyMap,
+  focused,
+  imeEditor,
+  keysHeld,
+  node,
+  run,
+  select,
+  useInputMethod,
+} from "./inputMethod.mjs";
 
 useInputMethod();
 
@@ -27,35 +38,8 @@ const ROOT = node("여행", "r", [
 const O_NEUL = ["d", "h", "s", "m", "f"]; // 오늘, its last syllable still composing
 const GYEOLGWA = ["r", "u", "f", "r", "h", "k"]; // 결과
 
-/** The middle of what `expr` (a script expression) gives, once it is shown. */
-const centre = (editor, expr, what) =>
-  editor.waitFor(
-    `const el = ${expr};
-     if (!el) return null;
-     const r = el.getBoundingClientRect();
-     return r.width && r.height ? [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)] : null;`,
-    { message: `${what} to click on` },
-  );
 const topicBox = `document.querySelector(".mm-node-edit-wrap:not([data-key-sink])")`;
 const lineBox = `document.querySelector(".associative-line-text-edit-warp")`;
-/** An empty spot of the map: below the central topic, where nothing is drawn. */
-const emptyMap = `(() => {
-  const r = window.__mm.renderer.root.group.node.getBoundingClientRect();
-  const x = r.left + r.width / 2, y = r.bottom + 150;
-  const el = document.elementFromPoint(x, y);
-  return el && el.closest("svg") && !el.closest(".mm-node") ? { getBoundingClientRect: () => ({ left: x, top: y, width: 1, height: 1 }) } : null;
-})()`;
-
-const focused = (editor, expr, what) =>
-  editor.waitFor(`const el = ${expr}; return !!el && el === document.activeElement;`, { message: what });
-
-async function editTopic(editor, uid) {
-  await editor.exec(select(uid));
-  await editor.waitFor(keysHeld, { message: `the keys held for ${uid}` });
-  run("xdotool", ["key", "F2"]);
-  await focused(editor, topicBox, "the topic's text box");
-  run("xdotool", ["key", "End"]);
-}
 
 /** A double click through the X server on what `expr` gives, which opens its text box `box`. */
 async function openByDoubleClick(editor, win, expr, box, what) {
