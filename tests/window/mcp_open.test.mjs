@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { startRawServer } from "../mcp/harness.mjs";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { editorBinary, endGroup, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 /** Calls tools one after another on a raw server; the reply texts. */
 function toolCaller(server) {
@@ -69,9 +69,11 @@ test("with no editor running, open_map starts one that stays and says it opened"
     assert.equal(startedEditors("회의").length, 1, "the started editor runs on");
   } finally {
     await server.finish();
-    // The editor this test started, and only that one.
-    for (const pid of startedEditors("회의")) process.kill(pid, "SIGTERM");
-    await until(() => startedEditors("회의").length === 0, "the started editor to end");
+    // The editor this test started, and only that one. Started detached, it leads a process group
+    // of its own with its web processes, which go on writing into the sandbox's folders after it
+    // has ended: the folders go once the whole group has.
+    for (const pid of startedEditors("회의")) await endGroup(pid);
+    assert.deepEqual(startedEditors("회의"), [], "the started editor ended");
     sandbox.dispose();
   }
 });

@@ -7,7 +7,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import JSZip from "jszip";
-import { editorBinary, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { editorBinary, endGroup, keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const SHIFT = "\uE008";
 const node = (text, uid, children = [], extra = {}) => ({ data: { text, uid, ...extra }, children });
@@ -248,7 +248,8 @@ for (const uiTheme of ["light", "dark"]) {
     const pdf = join(sandbox.dirs.root, "printed.pdf");
     const env = { ...sandbox.env, BRELLOWMARSH_E2E_PRINT_TO: pdf };
     delete env.BRELLOWMARSH_E2E;
-    const app = spawn(editorBinary, [], { env, stdio: "ignore" });
+    // A process group of its own, so that it ends with its web processes (below).
+    const app = spawn(editorBinary, [], { env, stdio: "ignore", detached: true });
     const xdo = (...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
     const windows = () => {
       try {
@@ -257,9 +258,21 @@ for (const uiTheme of ["light", "dark"]) {
         return []; // none shown yet
       }
     };
+    const title = (w) => {
+      try {
+        return xdo("getwindowname", w);
+      } catch {
+        return null; // gone meanwhile
+      }
+    };
     try {
-      // The window shows once the map has been drawn.
-      const main = await until(() => windows()[0], "the window shows", 30_000);
+      // The window shows at the page's first drawing, before the map is open and Ctrl+P acts on
+      // it: the map's title in the window's title says it is.
+      const main = await until(
+        () => windows().find((w) => title(w) === "회의록 - 브렐로마시"),
+        "the map open in the window",
+        30_000,
+      );
       xdo("mousemove", "640", "400", "click", "1");
       xdo("key", "ctrl+p");
       const dialog = await until(() => windows().find((w) => w !== main), "the print dialog opens", 30_000);
@@ -298,10 +311,9 @@ for (const uiTheme of ["light", "dark"]) {
         ]);
       }
     } finally {
-      // Its folders go once it has ended: until then it may still be writing to them.
-      const ended = new Promise((done) => (app.exitCode !== null ? done() : app.once("exit", done)));
-      app.kill();
-      await ended;
+      // Its folders go once it and its web processes have ended: until then they may still be
+      // writing to them.
+      await endGroup(app.pid);
       sandbox.dispose();
     }
   });

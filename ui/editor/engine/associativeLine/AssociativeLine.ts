@@ -4,6 +4,7 @@
 import type { Circle, G, Line, Marker, Path } from "@svgdotjs/svg.js";
 import type { MindMap } from "../facade/MindMap";
 import type { MindMapNode } from "../node/MindMapNode";
+import { TYPED_TEXT_STYLE } from "../text/TextEdit";
 import { EDIT_MARK } from "../utils/constants";
 import type { NodeData } from "../utils/types";
 import { createUid } from "../utils/tree";
@@ -255,7 +256,8 @@ export class AssociativeLine {
       g.plain(l || "\u200b")
         .font({ size, family })
         .fill(color)
-        .attr({ x: 0, y: size * lh * i, "dominant-baseline": "hanging" });
+        // Every space of the text is drawn, as it was typed: SVG would collapse runs.
+        .attr({ x: 0, y: size * lh * i, "dominant-baseline": "hanging", style: "white-space: pre" });
     });
     const mid = curveMiddle(line.start, line.c1, line.c2, line.end);
     const lines = text.split("\n").length;
@@ -574,6 +576,7 @@ export class AssociativeLine {
       box.className = TEXT_EDIT_CLASS;
       box.contentEditable = "true";
       Object.assign(box.style, {
+        ...TYPED_TEXT_STYLE,
         position: "fixed",
         background: "#fff",
         // Its own text colour: the page's is light in a dark interface, which would vanish on white.

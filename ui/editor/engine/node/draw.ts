@@ -85,6 +85,8 @@ function drawText(node: MindMapNode, parent: Element, c: NodeContent, ox = 0, oy
       class: "mm-text-node-wrap",
       x,
       y: oy + LINE_HEIGHT * fs * i + 0.1 * fs,
+      // Every space of the text is drawn, as it was measured and typed: SVG would collapse runs.
+      style: "white-space: pre",
       ...font,
     });
     // Always a text node: document texts never become markup.

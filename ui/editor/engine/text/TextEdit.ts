@@ -18,6 +18,14 @@ export function isKeySink(target: EventTarget | null): boolean {
   return !!(target as Element | null)?.hasAttribute?.(KEY_SINK_ATTR);
 }
 
+/**
+ * The look every editable text box of the map shares. Where runs of spaces collapse, the web view
+ * keeps a typed space visible by inserting a no-break space (U+00A0) in its place, and the box would
+ * hand that to the map; where spaces are kept as they are, a space typed is a space. A no-break space
+ * that was in the text already is left as it is.
+ */
+export const TYPED_TEXT_STYLE = { whiteSpace: "pre-wrap" } as const;
+
 /** Letters, digits and input-method keys open the editor when typed on the page. */
 export function isOpeningKey(e: KeyboardEvent): boolean {
   const c = e.keyCode;
@@ -320,6 +328,7 @@ export class TextEdit {
     el.className = EDIT_CLASS;
     el.setAttribute("contenteditable", "true");
     Object.assign(el.style, {
+      ...TYPED_TEXT_STYLE,
       position: "fixed",
       boxSizing: "border-box",
       padding: `${this.textNodePaddingY}px ${this.textNodePaddingX}px`,
