@@ -128,12 +128,14 @@ Result<std::string> restore_trash(std::string_view key) {
 Status purge_trash(std::optional<std::string_view> key) {
   if (!key) {
     const fs::path dir = trash_dir();
-    for (const TrashEntry& e : list_trash_entries()) ::unlink((dir / (e.key + ".bmap")).c_str());
+    for (const TrashEntry& e : list_trash_entries())
+      if (::unlink((dir / (e.key + ".bmap")).c_str()) == 0) release_trashed_hold(e.key);
     return {};
   }
   auto path = trash_entry_path(*key);
   if (!path) return make_error(path.error());
   if (::unlink(path->c_str()) != 0) return make_error(last_os_error());
+  release_trashed_hold(*key);
   return {};
 }
 

@@ -198,6 +198,14 @@ void set_held_version_apart(std::string_view id, std::string_view key) {
   (void)rename_no_replace(*dir / kHeldMarker, *dir / (std::string(kHeldApartPrefix) + std::string(key)));
 }
 
+void release_trashed_hold(std::string_view key) {
+  const std::size_t hyphen = key.rfind('-');
+  if (hyphen == std::string_view::npos) return;
+  auto dir = versions_dir(key.substr(0, hyphen));
+  if (!dir) return;
+  ::unlink((*dir / (std::string(kHeldApartPrefix) + std::string(key))).c_str());
+}
+
 void move_versions_of(std::string_view from_id, std::string_view to_id, const VersionOwner& owner) {
   auto from = versions_dir(from_id);
   auto to = versions_dir(to_id);

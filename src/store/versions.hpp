@@ -68,6 +68,10 @@ void release_held_version(std::string_view id, std::optional<std::int64_t> creat
 // Done by a rename, which needs no room on the disk. Failures are ignored.
 void set_held_version_apart(std::string_view id, std::string_view key);
 
+// The map that went to the trash as `key` is purged: its held version may be pruned again. Failures
+// are ignored.
+void release_trashed_hold(std::string_view key);
+
 // The versions of `owner` under `from_id` go to `to_id` (a map restored or renamed), each with the
 // marker that holds it, which becomes the new folder's own: moved by renames, so a full disk moves
 // them too. Versions of other maps stay. A version that cannot move stays where it was, and one whose

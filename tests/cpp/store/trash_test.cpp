@@ -277,11 +277,21 @@ TEST(Trash, Purge) {
   write_at(t / "a-1.bmap", "{}", 1);
   write_at(t / "b-2.bmap", "{}", 1);
   write_at(t / "c-3.bmap", "not json", 1);
+  // The marks of versions held for these entries; "a" has a map of its own with one too.
+  const fs::path v = env.docs() / ".버전";
+  for (const char* mark : {"a/.held-a-1", "a/.held", "b/.held-b-2", "c/.held-c-3"}) {
+    fs::create_directories((v / mark).parent_path());
+    write_at(v / mark, "5", 1);
+  }
   ASSERT_TRUE(purge_trash("a-1").ok());
   EXPECT_EQ(keys(), "b-2=2 ");
+  EXPECT_FALSE(fs::exists(v / "a" / ".held-a-1"));  // a purged map's version is held no longer
+  EXPECT_TRUE(fs::exists(v / "a" / ".held"));
   ASSERT_TRUE(purge_trash(std::nullopt).ok());
   EXPECT_EQ(keys(), "");
+  EXPECT_FALSE(fs::exists(v / "b" / ".held-b-2"));
   EXPECT_TRUE(fs::exists(t / "c-3.bmap"));  // never listed, so never purged
+  EXPECT_TRUE(fs::exists(v / "c" / ".held-c-3"));
 }
 
 }  // namespace
