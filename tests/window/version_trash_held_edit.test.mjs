@@ -259,12 +259,12 @@ function marksOf(docs, id) {
   const dir = join(docs, ".버전", id);
   return existsSync(dir) ? readdirSync(dir).filter((n) => n.startsWith(".held")) : [];
 }
-/** The text of the version that map `id`'s own held mark names; "" for a mark naming none. */
-function heldOf(docs, id) {
+/** Whether the version that map `id`'s own held mark names holds `text` (false without one). */
+function heldHolds(docs, id, text) {
   const dir = join(docs, ".버전", id);
-  if (!existsSync(join(dir, ".held"))) return null;
+  if (!existsSync(join(dir, ".held"))) return false;
   const file = join(dir, `${readFileSync(join(dir, ".held"), "utf8").trim()}.bmap`);
-  return existsSync(file) ? readFileSync(file, "utf8") : "";
+  return existsSync(file) && holds(readFileSync(file, "utf8"), text);
 }
 /** Fills the disk up to its last block. */
 function fill(path) {
@@ -364,7 +364,7 @@ async function trashWithHeldEdit(size = "8m") {
     await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
     fill(filler);
     assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "U1 held back");
-    await until(() => holds(heldOf(docs, SHARED) ?? "", "U1"), "U1 in the map's held version");
+    await until(() => heldHolds(docs, SHARED, "U1"), "U1 in the map's held version");
     await openRow(editor, "다른");
     await rowMenu(editor, SHARED, "휴지통으로 이동");
     await until(() => !existsSync(join(docs, `${SHARED}.bmap`)), "the map moved to the trash");
@@ -426,7 +426,7 @@ test(
       assert.ok(holding(docs, SHARED, "U2").length >= 50, "50 versions of the new map");
 
       await restoreEntry(editor, 0, again);
-      assert.ok(holds(heldOf(docs, again) ?? "", "U1"), "U1 in the held version of the map brought back");
+      assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
       assert.deepEqual(marksOf(docs, again), [".held"]);
       assert.deepEqual(marksOf(docs, SHARED), [], "no mark left with the new map");
       assert.equal(holding(docs, SHARED, "U1").length, 0, "nor its version");
@@ -455,7 +455,7 @@ test(
       assert.ok(!made.isError, JSON.stringify(made));
       fill(filler);
       await restoreEntry(editor, 0, again);
-      assert.ok(holds(heldOf(docs, again) ?? "", "U1"), "U1 in the held version of the map brought back");
+      assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
       assert.deepEqual(marksOf(docs, again), [".held"]);
       assert.deepEqual(marksOf(docs, SHARED), [], "no mark left behind, naming a version that went");
       // Room again: the window still has U1, and saves it into the map brought back.
