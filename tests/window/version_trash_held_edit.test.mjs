@@ -1,6 +1,8 @@
 // An edit the map's file does not hold (the file made immutable, or agents writing it without pause):
 // 파일 › 버전 기록 › 지금 버전 남기기 keeps it as the window shows it, and 파일 › 휴지통 › 되살리기 hands
-// it back to the map brought back, whose history it stays in, under whatever name the map gets.
+// it back to the map brought back, whose history it stays in, under whatever name the map gets. The
+// version stays that map's, never another's of the same name: through a new map of the name, its saves
+// and versions, a restart and a full disk; and two maps of one name in the trash each get their own.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
