@@ -1,8 +1,8 @@
 // Text being typed in a relation line's text box, in the note or in an outline row reaches the file
 // however the user ends or saves: the window manager's close message (as a task bar or the window
-// list sends it), Alt+F4 through a real window manager, Ctrl+S. Typed through the real input method
-// (ibus with its Hangul engine), the last syllable finished (Right) or still composing; Ctrl+S also
-// keeps a version of it and says so, and the field stays open for more typing.
+// list sends it), Alt+F4 through a real window manager, SIGTERM (a logout), Ctrl+S. Typed through
+// the real input method (ibus with its Hangul engine), the last syllable finished (Right) or still
+// composing; Ctrl+S also keeps a version of it and says so, and the field stays open for more typing.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
@@ -55,14 +55,14 @@ const FIELDS = {
       run("xdotool", ["key", "End"]);
     },
     keys: ["space", "d", "h", "s", "m", "f"], // " 오늘"
-    shown: `return document.querySelector(${JSON.stringify(LINE_BOX)})?.innerText.replace(/\\n$/, "");`,
+    el: css(LINE_BOX),
     text: "연결 오늘",
     stored: (a) => a.associativeLineText?.b,
   },
   "the note": {
     enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
     keys: ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"], // 바다 전망
-    shown: `return document.querySelector("[data-field=note]")?.value;`,
+    el: css("[data-field=note]"),
     text: "바다 전망",
     stored: (a) => a.note,
   },
@@ -75,11 +75,15 @@ const FIELDS = {
       run("xdotool", ["key", "End"]);
     },
     keys: ["space", "d", "h", "s", "m", "f"], // " 오늘"
-    shown: `return ${OUTLINE_ROW}?.value;`,
+    el: OUTLINE_ROW,
     text: "숙소 예약 오늘",
     stored: (a) => a.text,
   },
 };
+
+/** The text the field shows now. */
+const shown = (editor, field) =>
+  editor.exec(`const el = ${field.el}; return el ? (el.value ?? el.innerText.replace(/\\n$/, "")) : null;`);
 
 const LAST = {
   finished: ["Right"],
@@ -118,6 +122,11 @@ const WAYS = {
     wm.altF4();
     assert.equal(await afterExit(editor, field, path), field.text, "the file holds what was typed");
   },
+  // A logout's or a shutdown's.
+  async SIGTERM(editor, field, path) {
+    editor.kill("SIGTERM");
+    assert.equal(await afterExit(editor, field, path), field.text, "the file holds what was typed");
+  },
   async "Ctrl+S"(editor, field, path) {
     const before = versionFiles(editor.dirs.docs).length;
     run("xdotool", ["key", "ctrl+s"]);
@@ -135,7 +144,8 @@ const WAYS = {
     const newest = versions.toSorted((x, y) => versionTime(y) - versionTime(x))[0];
     assert.equal(field.stored(topicA(readFileSync(newest, "utf8"))), field.text, "the version holds it");
     // The field stays open with what was typed, once.
-    assert.equal(await editor.exec(field.shown), field.text, "the field shows what was typed");
+    assert.equal(await shown(editor, field), field.text, "the field shows what was typed");
+    assert.ok(await editor.exec(`return ${field.el} === document.activeElement;`), "the field has the focus");
   },
 };
 
@@ -150,7 +160,7 @@ for (const [name, field] of Object.entries(FIELDS))
           run("xdotool", ["key", "--delay", "120", ...field.keys, ...end]);
           // The page has what was typed (the last syllable still composing, where it is).
           await until(
-            async () => (await editor.exec(field.shown)) === field.text,
+            async () => (await shown(editor, field)) === field.text,
             `${name}: ${field.text} shown`,
           );
           await way(editor, field, path);
