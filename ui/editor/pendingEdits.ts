@@ -43,7 +43,8 @@ export function flushPendingEdits(): void {
 
 /**
  * Puts everything being typed into the open map, as the window shows it: the text in a topic's or a
- * summary's box, in a relation line's box, and every held edit (a panel field, the outline's row).
+ * summary's box, in a relation line's box, and every held edit (a panel field). The outline writes
+ * its rows through its own session (`flushOpenOutline`), which the document host flushes first.
  * `leaving`: the map is about to be switched, closed or left, or the window to close; the boxes close
  * and the fields are left. Otherwise (a save or a version the user asked for) each stays open for
  * more typing, its text taken as it is.
