@@ -3,7 +3,7 @@
 // releases, so the order of saves, deletes and opens is visible.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createMindMapEngine } from "../editor/createMindMapEngine";
-import { FakeMeasurer, type MindMap, type NodeRecord } from "../editor/engine";
+import { FakeMeasurer, type AssociativeLine, type MindMap, type NodeRecord } from "../editor/engine";
 import { makeContainer } from "../editor/engine/testing/engineFixture";
 import { findMapTheme } from "../editor/themes/mapThemes";
 import { buildThemeConfig } from "../editor/themes/themeConfig";
@@ -417,6 +417,90 @@ describe("autosave", () => {
     addChild("x");
     await settle(t.host);
     expect(t.files.a.mindMap.layout).toBe(engine.getLayout());
+  });
+});
+
+describe("text being typed, as the window shows it", () => {
+  /** "a" open: 숙소, with a relation line to 선크림 whose text is "연결". */
+  async function openWithLine() {
+    const file = doc("a", "여행");
+    file.mindMap.root.children = [
+      {
+        data: { text: "숙소", uid: "x", associativeLineTargets: ["y"], associativeLineText: { y: "연결" } },
+        children: [],
+      },
+      { data: { text: "선크림", uid: "y" }, children: [] },
+    ] as never[];
+    const t = makeHost({ a: file });
+    await finish(t.host.openMap("a"));
+    await settle(t.host);
+    return t;
+  }
+  const x = (root: NodeRecord) => root.children![0].data as Record<string, unknown>;
+  const lines = () => engine["associativeLine"] as AssociativeLine;
+
+  // Each box: opened and typed in (without leaving), what the map then holds of it, and whether it is open.
+  const BOXES: Array<[string, () => Promise<void>, (root: NodeRecord) => unknown, string, () => boolean]> = [
+    [
+      "a relation line's text",
+      async () => {
+        lines().showEditTextBox(lines().lineList[0]);
+        document.querySelector(".associative-line-text-edit-warp")!.append(" 오늘");
+      },
+      (root) => (x(root).associativeLineText as Record<string, string>).y,
+      "연결 오늘",
+      () =>
+        (document.querySelector(".associative-line-text-edit-warp") as HTMLElement).style.display !== "none",
+    ],
+    [
+      "a topic's text, the last key within the live drawing's pause",
+      async () => {
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        const box = document.querySelector<HTMLElement>(".mm-node-edit-wrap")!;
+        box.textContent = "숙소 바다";
+        box.dispatchEvent(new Event("input"));
+      },
+      (root) => x(root).text,
+      "숙소 바다",
+      () => engine.textEdit.isShowTextEdit(),
+    ],
+  ];
+
+  it.each(BOXES)(
+    "%s: the save asked for (Ctrl+S) writes it, the box staying open",
+    async (_w, typeIn, held, text, open) => {
+      const t = await openWithLine();
+      await typeIn();
+      expect(await finish(t.host.saveAsShown())).toBe(true);
+      expect(held(t.files.a.mindMap.root as NodeRecord)).toBe(text);
+      expect(open()).toBe(true);
+    },
+  );
+
+  // The close (the window's, whatever asked for it) and 지금 버전 남기기: what each wrote, from the
+  // back end's record.
+  const LEAVING: Array<
+    [
+      string,
+      (t: ReturnType<typeof makeHost>) => Promise<unknown>,
+      (t: ReturnType<typeof makeHost>) => NodeRecord,
+    ]
+  > = [
+    ["the close", (t) => t.host.flush(), (t) => t.files.a.mindMap.root as NodeRecord],
+    [
+      "a version kept now",
+      (t) => t.host.keepVersionNow("a"),
+      (t) => t.versions[0].mindMap.root as NodeRecord,
+    ],
+  ];
+  it.each(
+    BOXES.flatMap(([w, ...box]) => LEAVING.map(([how, ...way]) => [`${w}: ${how}`, ...box, ...way] as const)),
+  )("%s takes it", async (_w, typeIn, held, text, open, act, written) => {
+    const t = await openWithLine();
+    await typeIn();
+    await finish(act(t));
+    expect(held(written(t))).toBe(text);
+    expect(open()).toBe(false);
   });
 });
 

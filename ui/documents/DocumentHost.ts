@@ -20,7 +20,7 @@ import { MAX_TREE_DEPTH, TreeTooDeepError, prepareRecords, treeDepth } from "../
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { setOutlineShown } from "../editor/outline/outlineToggle";
-import { flushPendingEdits } from "../editor/pendingEdits";
+import { takeTypedText } from "../editor/pendingEdits";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
 import {
@@ -598,8 +598,9 @@ export class DocumentHost {
   /**
    * Everything the user did is put into the engine and recorded, so the autosave is armed before the
    * operation looks at the map: the outline's pending edit, and an edit still inside the engine's
-   * grouping window. With `leaving` (the map is about to be switched, closed or left), text still in a
-   * node's editor and a half-typed panel field are written into this map first.
+   * grouping window. With `leaving` (the map is about to be switched, closed or left, the window to
+   * close), whatever is being typed (a topic's or a relation line's text, a panel field) is written
+   * into this map first.
    */
   private catchUpWithEngine(leaving = false): void {
     const engine = this.engine;
@@ -607,11 +608,21 @@ export class DocumentHost {
     // A presentation ends and the outline's pending edit is written while this map is still open.
     endPresentation(engine);
     flushOpenOutline();
-    if (leaving) {
-      if (engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
-      flushPendingEdits();
-    }
+    if (leaving) takeTypedText(engine, true);
     engine.command.flushPendingHistory();
+  }
+
+  /**
+   * Saves now what the window shows, the text being typed included, whose box or field stays open
+   * for more typing (Ctrl+S). As `saveCurrentMap`, true when it is on disk.
+   */
+  saveAsShown(): Promise<boolean> {
+    const engine = this.engine;
+    if (engine && this.state.openMap) {
+      flushOpenOutline();
+      takeTypedText(engine, false);
+    }
+    return this.saveCurrentMap();
   }
 
   /**

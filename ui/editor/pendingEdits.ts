@@ -7,7 +7,7 @@
 // being typed in keeps the user's text, which wins once written (the merge keeps its topic, and
 // counts the other side's differing value there, so that value is kept in a version); the rest of
 // the surface shows what was taken in.
-import type { MindMap } from "./engine";
+import type { AssociativeLine, MindMap } from "./engine";
 
 /** A field of a topic that the user is typing in: `field` is the key of the topic's data. */
 export interface TypedField {
@@ -16,8 +16,10 @@ export interface TypedField {
 }
 
 export interface PendingEdit {
-  /** Writes the held edit into the open map now. */
+  /** Writes the held edit into the open map now, leaving the surface (the map is about to go). */
   write?(): void;
+  /** Writes the held edit into the open map now, the surface staying as it is for more typing. */
+  take?(): void;
   /** The field being typed in, whose typed text is to become the topic's value; null for none. */
   typing?(): TypedField | null;
   /** Typed text the map shows is taken out of it, before the map is read for a merge. */
@@ -37,6 +39,27 @@ export function holdPendingEdit(held: PendingEdit): () => void {
 /** Writes every held edit into the map that is still open. */
 export function flushPendingEdits(): void {
   for (const held of [...holders]) held.write?.();
+}
+
+/**
+ * Puts everything being typed into the open map, as the window shows it: the text in a topic's or a
+ * summary's box, in a relation line's box, and every held edit (a panel field). The outline writes
+ * its rows through its own session (`flushOpenOutline`), which the document host flushes first.
+ * `leaving`: the map is about to be switched, closed or left, or the window to close; the boxes close
+ * and the fields are left. Otherwise (a save or a version the user asked for) each stays open for
+ * more typing, its text taken as it is.
+ */
+export function takeTypedText(engine: MindMap, leaving: boolean): void {
+  const line = engine["associativeLine"] as AssociativeLine | undefined;
+  if (leaving) {
+    if (engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
+    line?.hideEditTextBox();
+    flushPendingEdits();
+    return;
+  }
+  engine.textEdit.takeTypedText();
+  line?.takeEditText();
+  for (const held of [...holders]) held.take?.();
 }
 
 /** The engine's own text box, as a place where text is typed. */

@@ -25,6 +25,10 @@ function world(maps: string[], open: string | null = null, saves = true) {
         calls.push("save");
         return saves;
       },
+      async saveAsShown() {
+        calls.push("save");
+        return saves;
+      },
       async deleteMap(id) {
         if (!docs.has(id)) throw "문서를 찾을 수 없습니다: " + id;
         docs.delete(id);

@@ -23,6 +23,8 @@ export interface HistoryHost {
   readonly snapshot: { openMap: { id: string; title: string } | null; openSerial: number };
   /** True when the open map's content is on disk. */
   saveCurrentMap(): Promise<boolean>;
+  /** Saves what the window shows, the text being typed included (its field stays open); as `saveCurrentMap`. */
+  saveAsShown(): Promise<boolean>;
   deleteMap(id: string): Promise<void>;
   /** The trash entry `key` is back as the map `newId`. */
   restoredFromTrash(key: string, newId: string): void;
@@ -48,11 +50,12 @@ export interface HistoryDeps {
 export const errorText = (e: unknown): string => (e instanceof Error ? e.message : String(e));
 
 /**
- * Ctrl+S: saves at once, then keeps a version of what was saved. A failed save keeps no version (the
- * file holds the older content) and leaves its own failure message.
+ * Ctrl+S: saves what the window shows at once, the text being typed included, then keeps a version of
+ * what was saved. A failed save keeps no version (the file holds the older content) and leaves its
+ * own failure message.
  */
 export async function saveAndSnapshot(deps: HistoryDeps): Promise<void> {
-  if (!(await deps.host.saveCurrentMap())) return;
+  if (!(await deps.host.saveAsShown())) return;
   const open = deps.host.snapshot.openMap;
   let kept = false;
   if (open) {

@@ -2,7 +2,8 @@
 // has the focus, a rebuild of the panel from the node keeps what is being typed; the panel keys it by
 // the node's uid, so an edit always lands on the node it began on, even when the selection moved
 // before the field was left. Before another map opens or the map closes, the field is left, so what
-// was typed is written into the map it was typed for.
+// was typed is written into the map it was typed for; a save asked for meanwhile takes the text
+// typed so far, the field staying open.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { holdPendingEdit, type TypedField } from "../../editor/pendingEdits";
 
@@ -67,6 +68,13 @@ export function EditField(p: EditFieldProps) {
       atFocus.current = latest.current.text;
       release = holdPendingEdit({
         write: () => input.blur(),
+        // A save asked for while typing (Ctrl+S): the text so far is written, the field stays as it
+        // is, and leaving it later writes only what changes after.
+        take: () => {
+          const t = input.value;
+          if (t !== atFocus.current && latest.current.onCommit(t, atFocus.current) !== false)
+            atFocus.current = t;
+        },
         typing: () => (latest.current.text !== atFocus.current ? (latest.current.writes ?? null) : null),
       });
     };

@@ -5,7 +5,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../../editor/engine/facade/MindMap";
 import { createEngine, settle, tree } from "../../editor/engine/testing/engineFixture";
-import { flushPendingEdits } from "../../editor/pendingEdits";
+import { flushPendingEdits, takeTypedText } from "../../editor/pendingEdits";
 import { getToastState, resetToasts } from "../ui/toast";
 import { LINK_REFUSED, PropertiesPanel } from "./PropertiesPanel";
 
@@ -146,5 +146,26 @@ describe("a map switch while typing", () => {
     act(() => field("note").focus());
     leave(field("note"));
     expect(node("A").getData("note") ?? "").toBe("");
+  });
+});
+
+describe("a save asked for while typing", () => {
+  it("writes the text typed so far, the field staying focused; leaving writes only what came after", () => {
+    show("A");
+    type(field("note"), "바다");
+    // What Ctrl+S has the document host do.
+    act(() => takeTypedText(mm, false));
+    expect(node("A").getData("note")).toBe("바다");
+    expect(document.activeElement).toBe(field("note"));
+    expect(field("note").value).toBe("바다");
+    type(field("note"), "바다 전망");
+    leave(field("note"));
+    expect(node("A").getData("note")).toBe("바다 전망");
+    expect(commands).toEqual(["SET_NODE_NOTE", "SET_NODE_NOTE"]);
+    // Nothing new typed: nothing more is written.
+    act(() => field("note").focus());
+    act(() => takeTypedText(mm, false));
+    leave(field("note"));
+    expect(commands).toHaveLength(2);
   });
 });

@@ -637,12 +637,10 @@ export class AssociativeLine {
     document.removeEventListener("mousedown", this.onOutsidePress, true);
     mm.keyCommand.removeShortcut("Enter", this.hideEditTextBox);
     this.editing = null;
-    let text = getBoxText(box);
-    if (text === mm.opt.defaultAssociativeLineText) text = "";
+    const text = this.boxText(box);
     box.style.display = "none";
     box.replaceChildren();
-    const texts = { ...asObject(line.node.getData("associativeLineText")), [line.toNode.uid]: text };
-    mm.execCommand("SET_NODE_DATA", line.node, { associativeLineText: texts });
+    this.writeText(line, text);
     line.text.show();
     this.renderText(
       line,
@@ -650,6 +648,29 @@ export class AssociativeLine {
     );
     mm.emit("hide_text_edit", box, [...mm.renderer.activeNodeList], null);
   };
+
+  /**
+   * The text typed so far is written into the map, the box staying open over its line with the caret
+   * where it was: a save or a version asked for while typing takes what the window shows.
+   */
+  takeEditText = (): void => {
+    const line = this.editing;
+    const box = this.textBox;
+    if (!line || !box) return;
+    const text = this.boxText(box);
+    // The lines are drawn anew from the map; the box goes on over the same line (see `markActive`).
+    if (text !== this.lineText(line)) this.writeText(line, text);
+  };
+
+  private boxText(box: HTMLElement): string {
+    const text = getBoxText(box);
+    return text === this.mindMap.opt.defaultAssociativeLineText ? "" : text;
+  }
+
+  private writeText(line: DrawnLine, text: string): void {
+    const texts = { ...asObject(line.node.getData("associativeLineText")), [line.toNode.uid]: text };
+    this.mindMap.execCommand("SET_NODE_DATA", line.node, { associativeLineText: texts });
+  }
 
   // Lifecycle -----------------------------------------------------------------------------------------
 

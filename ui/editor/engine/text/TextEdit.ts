@@ -569,6 +569,18 @@ export class TextEdit {
     this.typedAside = true;
   }
 
+  /**
+   * The node's record shows the text typed so far now rather than after the live drawing's pause: a
+   * save or a version asked for while typing takes what the box shows. The box stays open.
+   */
+  takeTypedText(): void {
+    const node = this.currentNode;
+    if (!this.showTextEdit || !node || !this.mindMap.opt.openRealtimeRenderOnNodeTextEdit) return;
+    this.mindMap.scheduler.clearTimeout(this.liveTimer);
+    this.liveTimer = null;
+    this.renderLive(node, this.getEditText());
+  }
+
   /** Zooming reopens the box at the new scale with the text typed so far. */
   private onScale(): void {
     const node = this.currentNode;
