@@ -50,7 +50,7 @@ export function flushPendingEdits(): void {
  * more typing, its text taken as it is.
  */
 export function takeTypedText(engine: MindMap, leaving: boolean): void {
-  const line = engine["associativeLine"] as AssociativeLine | undefined;
+  const line = engine.associativeLine as AssociativeLine | undefined;
   if (leaving) {
     if (engine.textEdit.isShowTextEdit()) engine.textEdit.hideEditTextBox();
     line?.hideEditTextBox();
