@@ -130,6 +130,9 @@ bool PressAfterComposition::hold(const GdkEvent* event) {
   if (composing.empty()) return false;
   holding_ = true;
   held_.push_back({EventPtr(gdk_event_copy(event)), nullptr});
+  // The focus leaving the window may come with a key to the input method still unanswered (the Alt
+  // of Alt+F4, which the window manager took the keyboard for); a press or the wheel does not wait.
+  if (event->type != GDK_FOCUS_CHANGE) key_unanswered_ = false;
   finish_composition(composing, true);
   return true;
 }
