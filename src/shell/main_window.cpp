@@ -454,6 +454,8 @@ void MainWindow::close_after_page(bool may_ask) {
   // The page may still hold an edit it has not saved: it is asked first, for a bounded time. A close
   // that may not wait for the user goes on while a close that may is under way: it asks anew.
   if (window_ == nullptr || (closing_ && (may_ask || !close_may_ask_))) return;
+  // A syllable still composing is finished in its own field first, and only then is the page asked.
+  if (press_after_composition_->hold_close([this, may_ask] { close_after_page(may_ask); })) return;
   if (closing_) stay_open();
   closing_ = true;
   close_may_ask_ = may_ask;
