@@ -14,6 +14,17 @@ constexpr guint kHoldLimitMs = 1500;
 // milliseconds; the press waits for it, so that the input method does not commit it twice.
 constexpr guint kPreeditCheckMs = 5;
 constexpr int kPreeditChecks = 40;
+// However slow the input method is on a loaded machine, the keys typed before a press act before
+// it; one that never answers holds a press this long.
+constexpr guint kKeysLimitMs = 3000;
+// What ibus's (and fcitx's) module sets on a key event it gives back to the application: acted on,
+// or passed on untouched.
+constexpr guint kHandledMask = 1U << 24;
+constexpr guint kIgnoredMask = 1U << 25;
+
+bool is_marker(const GdkEventKey* event) {
+  return event->type == GDK_KEY_RELEASE && event->keyval == GDK_KEY_VoidSymbol && event->send_event;
+}
 
 std::string preedit_of(WebKitWebView* view) {
   WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view);
@@ -26,6 +37,25 @@ std::string preedit_of(WebKitWebView* view) {
 
 }  // namespace
 
+PressAfterComposition::PressAfterComposition(WebKitWebView* view) : view_(view) {
+  // The marker the input method did not take reaches the view: it had nothing left of the keys.
+  g_signal_connect(view, "key-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                     if (!is_marker(event)) return FALSE;
+                     static_cast<PressAfterComposition*>(self)->marker_back();
+                     return TRUE;
+                   }),
+                   this);
+  auto watch = +[](GtkWidget*, gpointer self) { static_cast<PressAfterComposition*>(self)->watch_keys(); };
+  g_signal_connect_after(view, "realize", G_CALLBACK(watch), this);
+  g_signal_connect_after(view, "focus-in-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                           static_cast<PressAfterComposition*>(self)->watch_keys();
+                           return FALSE;
+                         }),
+                         this);
+}
+
 PressAfterComposition::~PressAfterComposition() { forget_view(); }
 
 void PressAfterComposition::forget_view() {
@@ -33,6 +63,74 @@ void PressAfterComposition::forget_view() {
   held_.clear();
   holding_ = false;
   stop_waiting();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (snooper_ != 0) gtk_key_snooper_remove(snooper_);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  snooper_ = 0;
+}
+
+void PressAfterComposition::watch_keys() {
+  if (view_ == nullptr) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (snooper_ != 0) gtk_key_snooper_remove(snooper_);
+  snooper_ = gtk_key_snooper_install(&PressAfterComposition::on_key, this);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+gint PressAfterComposition::on_key(GtkWidget*, GdkEventKey* event, gpointer self_ptr) {
+  auto* self = static_cast<PressAfterComposition*>(self_ptr);
+  const bool given_back = (event->state & (kHandledMask | kIgnoredMask)) != 0;
+  if (is_marker(event)) {
+    if (!given_back) return FALSE;  // on its way to the input method
+    self->marker_back();
+    return TRUE;
+  }
+  if (given_back) {
+    if (event->type == self->last_type_ && event->hardware_keycode == self->last_keycode_ &&
+        event->time == self->last_time_)
+      self->behind_ = false;
+    return FALSE;
+  }
+  self->behind_ = true;
+  self->last_type_ = event->type;
+  self->last_keycode_ = event->hardware_keycode;
+  self->last_time_ = event->time;
+  return FALSE;
+}
+
+bool PressAfterComposition::ask_input_method_to_catch_up() {
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
+  if (window == nullptr) return false;
+  // Sent the way keys come, so that it reaches the input method behind them.
+  EventPtr marker(gdk_event_new(GDK_KEY_RELEASE));
+  marker->key.window = GDK_WINDOW(g_object_ref(window));
+  marker->key.send_event = TRUE;
+  marker->key.time = GDK_CURRENT_TIME;
+  marker->key.keyval = GDK_KEY_VoidSymbol;
+  marker->key.hardware_keycode = 8;  // the lowest key code, which no key has
+  gdk_event_set_device(marker.get(),
+                       gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gdk_event_put(marker.get());
+  return true;
+}
+
+void PressAfterComposition::marker_back() {
+  // The input method has answered every key given to it before the marker.
+  behind_ = false;
+  if (waiting_keys_) caught_up();
+}
+
+void PressAfterComposition::caught_up() {
+  // Keys an input method never answers are not waited for again.
+  behind_ = waiting_keys_ = false;
+  if (limit_ != 0) g_source_remove(limit_);
+  limit_ = 0;
+  if (!holding_ || view_ == nullptr) return;
+  const std::string composing = preedit_of(view_);
+  if (composing.empty())
+    release();
+  else
+    finish_composition(composing);
 }
 
 void PressAfterComposition::stop_waiting() {
@@ -44,6 +142,7 @@ void PressAfterComposition::stop_waiting() {
   if (limit_ != 0) g_source_remove(limit_);
   if (check_ != 0) g_source_remove(check_);
   limit_ = check_ = 0;
+  waiting_keys_ = false;
 }
 
 bool PressAfterComposition::hold(const GdkEvent* event) {
@@ -57,6 +156,23 @@ bool PressAfterComposition::hold(const GdkEvent* event) {
   const bool ends = event->type == GDK_BUTTON_PRESS || event->type == GDK_SCROLL ||
                     (event->type == GDK_FOCUS_CHANGE && event->focus_change.in == FALSE);
   if (!ends) return false;
+  // The keys typed before the event act before it, however late the input method answers them.
+  if (behind_) {
+    if (ask_input_method_to_catch_up()) {
+      holding_ = waiting_keys_ = true;
+      held_.emplace_back(gdk_event_copy(event));
+      limit_ = g_timeout_add(
+          kKeysLimitMs,
+          +[](gpointer self) -> gboolean {
+            static_cast<PressAfterComposition*>(self)->limit_ = 0;
+            static_cast<PressAfterComposition*>(self)->caught_up();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+      return true;
+    }
+    behind_ = false;
+  }
   const std::string composing = preedit_of(view_);
   if (composing.empty()) return false;
   holding_ = true;

@@ -12,6 +12,11 @@
 // syllable again. The event is therefore held: the input method is asked to finish, the page tells
 // when the finished syllable arrived, and only then does the event (with whatever followed it) go on
 // to the view.
+//
+// The input method answers keys later, in its own process: on a loaded machine the press came while
+// it still had the last keys, so the syllable composing was the one before them (or none), and the
+// last keys landed after the press, or nowhere. While keys given to the input method may still be
+// unanswered, the event is held until the input method has answered them too.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -23,7 +28,7 @@ namespace bm::shell {
 
 class PressAfterComposition {
  public:
-  explicit PressAfterComposition(WebKitWebView* view) : view_(view) {}
+  explicit PressAfterComposition(WebKitWebView* view);
   ~PressAfterComposition();
   PressAfterComposition(const PressAfterComposition&) = delete;
   PressAfterComposition& operator=(const PressAfterComposition&) = delete;
@@ -41,6 +46,17 @@ class PressAfterComposition {
   };
   using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
 
+  // Keys reach the input method through a key snooper of its own, before any widget sees them; ours
+  // runs first when installed after it, so it is installed again whenever the view is realized or
+  // takes the focus.
+  void watch_keys();
+  static gint on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  // Sends a key release that no input method acts on behind the keys: it comes back (given back by
+  // the input method, or straight to the view where none took it) after every key given before it
+  // has been answered. False when the window is not there to send it to.
+  bool ask_input_method_to_catch_up();
+  void marker_back();
+  void caught_up();
   void finish_composition(const std::string& composing);
   void landed();
   static gboolean on_preedit_gone_check(gpointer self);
@@ -53,7 +69,15 @@ class PressAfterComposition {
   bool holding_ = false;
   bool releasing_ = false;
   GCancellable* cancel_ = nullptr;
-  guint limit_ = 0;  // the longest a press is held, whatever the page answers
+  guint limit_ = 0;  // the longest a press is held, whatever the page or the input method answers
+  guint snooper_ = 0;
+  // The last key event given to the input method, until it is given back: the input method may
+  // still be behind. A key it acts on is never given back; the marker tells then.
+  bool behind_ = false;
+  GdkEventType last_type_ = GDK_NOTHING;
+  guint16 last_keycode_ = 0;
+  guint32 last_time_ = 0;
+  bool waiting_keys_ = false;
   guint check_ = 0;  // waiting for the input method's own preedit to clear
   int checks_left_ = 0;
 };
