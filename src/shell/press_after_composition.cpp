@@ -6,10 +6,12 @@
 namespace bm::shell {
 namespace {
 
-// How long the page waits for the finished syllable, and the shell for the page: an input method
-// that drops its syllable instead of committing it must not keep the press from acting.
-constexpr int kPageWaitMs = 1000;
+// How long the shell waits for the input method to commit the syllable, and then for the page to
+// have it: an input method that drops its syllable instead of committing it must not keep the press
+// from acting, while a page slowed by a loaded machine still gets the syllable first.
 constexpr guint kHoldLimitMs = 1500;
+constexpr guint kCommittedLimitMs = 10000;
+constexpr int kPageWaitMs = 9000;
 // After the page has the syllable, the input method's own preedit is gone within a few
 // milliseconds; the press waits for it, so that the input method does not commit it twice.
 constexpr guint kPreeditCheckMs = 5;
@@ -38,6 +40,12 @@ std::string preedit_of(WebKitWebView* view) {
 }  // namespace
 
 PressAfterComposition::PressAfterComposition(WebKitWebView* view) : view_(view) {
+  if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view))
+    g_signal_connect(context, "committed",
+                     G_CALLBACK(+[](WebKitInputMethodContext*, const char* text, gpointer self) {
+                       static_cast<PressAfterComposition*>(self)->committed(text);
+                     }),
+                     this);
   // The marker the input method did not take reaches the view: it had nothing left of the keys.
   g_signal_connect(view, "key-release-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
@@ -183,15 +191,8 @@ bool PressAfterComposition::hold(const GdkEvent* event) {
 
 void PressAfterComposition::finish_composition(const std::string& composing) {
   cancel_ = g_cancellable_new();
-  limit_ = g_timeout_add(
-      kHoldLimitMs,
-      +[](gpointer self) -> gboolean {
-        auto* me = static_cast<PressAfterComposition*>(self);
-        me->limit_ = 0;
-        me->release();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  composing_ = composing;
+  limit_ = g_timeout_add(kHoldLimitMs, &PressAfterComposition::on_limit, this);
   // Asked before the input method finishes, so that the page's answer can only come after it.
   const std::string body =
       "const landed = window[\"" + std::string(kCompositionLandedGlobal) +
@@ -218,6 +219,21 @@ void PressAfterComposition::finish_composition(const std::string& composing) {
     webkit_input_method_context_notify_focus_out(context);
     webkit_input_method_context_notify_focus_in(context);
   }
+}
+
+gboolean PressAfterComposition::on_limit(gpointer self_ptr) {
+  auto* self = static_cast<PressAfterComposition*>(self_ptr);
+  self->limit_ = 0;
+  self->release();
+  return G_SOURCE_REMOVE;
+}
+
+void PressAfterComposition::committed(const char* text) {
+  // The syllable is on its way to the page, behind the keys the page has yet to answer: however slow
+  // the page is, the press waits for it.
+  if (!holding_ || waiting_keys_ || limit_ == 0 || text == nullptr || composing_ != text) return;
+  g_source_remove(limit_);
+  limit_ = g_timeout_add(kCommittedLimitMs, &PressAfterComposition::on_limit, this);
 }
 
 void PressAfterComposition::landed() {

@@ -58,6 +58,8 @@ class PressAfterComposition {
   void marker_back();
   void caught_up();
   void finish_composition(const std::string& composing);
+  void committed(const char* text);
+  static gboolean on_limit(gpointer self);
   void landed();
   static gboolean on_preedit_gone_check(gpointer self);
   void release();
@@ -78,7 +80,8 @@ class PressAfterComposition {
   guint16 last_keycode_ = 0;
   guint32 last_time_ = 0;
   bool waiting_keys_ = false;
-  guint check_ = 0;  // waiting for the input method's own preedit to clear
+  std::string composing_;  // what the input method is asked to finish
+  guint check_ = 0;        // waiting for the input method's own preedit to clear
   int checks_left_ = 0;
 };
 

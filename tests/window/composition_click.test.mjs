@@ -3,7 +3,8 @@
 // click then acts on the whole text. The page is kept busy with the last key for a moment, as on a
 // loaded machine: the input method's commit then waits behind that key, and the click used to act
 // first, leaving the syllable to land in the field clicked, start an edit of the selected topic, or
-// come twice.
+// come twice. Some rows starve the input method too: the click comes before it has answered the last
+// keys, and used to act on the text without them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
