@@ -58,8 +58,7 @@ const menuItem = (label) =>
   `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
 
 /** Types `names` as a person does and clicks at `at` while the page is busy with the last key. */
-const typeThenClick = (editor, win, names, at, behind = 0) =>
-  typeThen(editor, names, clickIn(win, at), { behind });
+const typeThenClick = (editor, win, names, at, options) => typeThen(editor, names, clickIn(win, at), options);
 
 async function openOutlineRow(editor, win, uid) {
   await editor.exec(select(uid));
@@ -101,8 +100,8 @@ const replaced = async (editor) => editor.waitFor(shows("3곳을 바꿨습니다
 const RENTED = want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } });
 
 // Each way: how the field is entered, the keys typed in it (the last `behind` of them still in the
-// input method when the click comes), where the click goes (a script expression), what follows the
-// click, and what the map holds after.
+// input method when the click comes, the page busy with the last one for `busy` ms), where the click
+// goes (a script expression), what follows the click, and what the map holds after.
 const WAYS = [
   {
     what: "a topic's text box left by a click on an empty part of the map",
@@ -147,6 +146,14 @@ const WAYS = [
     what: "the note field left by a click on the map",
     enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
     keys: BADA_JEONMANG,
+    click: emptyMap,
+    map: want({ a: { note: "바다 전망" } }),
+  },
+  {
+    what: "the note field left by a click on the map while the page is busy for 2 s",
+    enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
+    keys: BADA_JEONMANG,
+    busy: 2000,
     click: emptyMap,
     map: want({ a: { note: "바다 전망" } }),
   },
@@ -216,13 +223,7 @@ for (const way of WAYS) {
     const path = join(editor.dirs.docs, "회의.bmap");
     try {
       await way.enter(editor, win);
-      await typeThenClick(
-        editor,
-        win,
-        way.keys,
-        await centre(editor, way.click, "the place clicked"),
-        way.behind,
-      );
+      await typeThenClick(editor, win, way.keys, await centre(editor, way.click, "the place clicked"), way);
       await way.then?.(editor);
       const wanted = JSON.stringify(way.map);
       await editor
@@ -279,7 +280,9 @@ for (const [how, behind] of RENAMES)
       await focused(editor, css(".nav-rename"), "the name's field");
       // "마크다운 가져옴" over the selected name, then a click on the map.
       const keys = ["a", "k", "z", "m", "e", "k", "d", "n", "s", "space", "r", "k", "w", "u", "d", "h", "a"];
-      await typeThenClick(editor, win, keys, await centre(editor, emptyMap, "an empty spot"), behind);
+      await typeThenClick(editor, win, keys, await centre(editor, emptyMap, "an empty spot"), {
+        behind,
+      });
       await until(() => existsSync(join(docs, "마크다운 가져옴.bmap")), "the file renamed", 15000).catch(() =>
         assert.fail(`the folder holds ${readdirSync(docs).filter((f) => f.endsWith(".bmap"))}`),
       );

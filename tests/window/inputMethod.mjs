@@ -251,15 +251,15 @@ export async function openPanelField(editor, win, uid, selector) {
  * (xdotool's own commands: a click, a turn of the wheel), while the page is busy with the last key's
  * release for 400 ms, as on a loaded machine: the input method's commit then waits behind that key.
  * With `behind`, the input method is starved too: it stops answering before the last `behind` keys
- * and answers them only 600 ms after `after`.
+ * and answers them only 600 ms after `after`; `busy` sets how long the page is kept busy.
  */
-export async function typeThen(editor, names, after, { behind = 0 } = {}) {
+export async function typeThen(editor, names, after, { behind = 0, busy = 400 } = {}) {
   await editor.exec(`const typed = { seen: 0 };
     window.__typed = typed;
     addEventListener("keyup", () => {
       if (++typed.seen !== ${names.length}) return;
       const t = performance.now();
-      while (performance.now() - t < 400);
+      while (performance.now() - t < ${busy});
     }, true);`);
   if (behind === 0) {
     run("xdotool", ["key", "--delay", "120", ...names, "sleep", "0.05", ...after]);
