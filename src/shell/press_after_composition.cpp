@@ -6,22 +6,29 @@
 namespace bm::shell {
 namespace {
 
-// How long the page waits for the finished syllable, and the shell for the page: an input method
-// that drops its syllable instead of committing it must not keep the press from acting.
-constexpr int kPageWaitMs = 1000;
+// How long the shell waits for the input method to commit the syllable, and then for the page to
+// have it: an input method that drops its syllable instead of committing it must not keep the press
+// from acting, while a page slowed by a loaded machine still gets the syllable first.
 constexpr guint kHoldLimitMs = 1500;
+constexpr guint kCommittedLimitMs = 10000;
+constexpr int kPageWaitMs = 9000;
 // After the page has the syllable, the input method's own preedit is gone within a few
 // milliseconds; the press waits for it, so that the input method does not commit it twice.
 constexpr guint kPreeditCheckMs = 5;
 constexpr int kPreeditChecks = 40;
-// How long a key the input method has not answered yet is waited for before the input method is
-// asked to finish: such a key (Alt, when the window manager takes Alt+F4) may finish the syllable
-// itself, and asked as well, the input method would commit the syllable twice.
-constexpr gint64 kKeyAnswerUs = 500 * 1000;
-// ibus's module hands a key back to the window, so marked, when its engine did not take it.
-constexpr guint kInputMethodIgnoredMask = 1U << 25;
+// However slow the input method is on a loaded machine, the keys typed before a press act before
+// it; one that never answers holds a press this long.
+constexpr guint kKeysLimitMs = 3000;
+// What ibus's (and fcitx's) module sets on a key event it gives back to the application: acted on,
+// or passed on untouched.
+constexpr guint kHandledMask = 1U << 24;
+constexpr guint kIgnoredMask = 1U << 25;
 // How long after the input method finished a text a close still waits for the page to have it.
 constexpr gint64 kCommitInFlightUs = gint64{kHoldLimitMs} * 1000;
+
+bool is_marker(const GdkEventKey* event) {
+  return event->type == GDK_KEY_RELEASE && event->keyval == GDK_KEY_VoidSymbol && event->send_event;
+}
 
 std::string preedit_of(WebKitWebView* view) {
   WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view);
@@ -35,71 +42,113 @@ std::string preedit_of(WebKitWebView* view) {
 }  // namespace
 
 PressAfterComposition::PressAfterComposition(WebKitWebView* view) : view_(view) {
-  if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view)) {
-    context_ = WEBKIT_INPUT_METHOD_CONTEXT(g_object_ref(context));
-    committed_handler_ =
-        g_signal_connect(context_, "committed", G_CALLBACK(&PressAfterComposition::on_committed), this);
-    preedit_handler_ = g_signal_connect(context_, "preedit-changed",
-                                        G_CALLBACK(+[](WebKitInputMethodContext*, gpointer self) {
-                                          static_cast<PressAfterComposition*>(self)->key_unanswered_ = false;
-                                        }),
-                                        this);
-  }
+  if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view))
+    g_signal_connect(context, "committed",
+                     G_CALLBACK(+[](WebKitInputMethodContext*, const char* text, gpointer self) {
+                       static_cast<PressAfterComposition*>(self)->committed(text);
+                     }),
+                     this);
+  // The marker the input method did not take reaches the view: it had nothing left of the keys.
+  g_signal_connect(view, "key-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                     if (!is_marker(event)) return FALSE;
+                     static_cast<PressAfterComposition*>(self)->marker_back();
+                     return TRUE;
+                   }),
+                   this);
+  auto watch = +[](GtkWidget*, gpointer self) { static_cast<PressAfterComposition*>(self)->watch_keys(); };
+  g_signal_connect_after(view, "realize", G_CALLBACK(watch), this);
+  g_signal_connect_after(view, "focus-in-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                           static_cast<PressAfterComposition*>(self)->watch_keys();
+                           return FALSE;
+                         }),
+                         this);
 }
 
 PressAfterComposition::~PressAfterComposition() { forget_view(); }
 
-void PressAfterComposition::on_committed(WebKitInputMethodContext*, const char* text, gpointer self_ptr) {
-  auto* self = static_cast<PressAfterComposition*>(self_ptr);
-  self->committed_ = text == nullptr ? "" : text;
-  self->committed_at_ = g_get_monotonic_time();
-  self->key_unanswered_ = false;
-}
-
-void PressAfterComposition::watch_keys_later() {
-  // ibus's module takes each key in a key snooper, which it installs once it first serves the
-  // window; the last snooper installed sees a key first. Installed anew after each focus-in: ours
-  // is then the last.
-  if (watch_keys_ != 0) return;
-  watch_keys_ = g_idle_add(
-      +[](gpointer self_ptr) -> gboolean {
-        auto* self = static_cast<PressAfterComposition*>(self_ptr);
-        self->watch_keys_ = 0;
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        if (self->key_snooper_ != 0) gtk_key_snooper_remove(self->key_snooper_);
-        self->key_snooper_ = gtk_key_snooper_install(
-            +[](GtkWidget*, GdkEventKey* event, gpointer me_ptr) -> gint {
-              auto* me = static_cast<PressAfterComposition*>(me_ptr);
-              if (event->type == GDK_KEY_PRESS) {
-                me->key_unanswered_ = (event->state & kInputMethodIgnoredMask) == 0;
-                me->key_at_ = g_get_monotonic_time();
-              }
-              return FALSE;
-            },
-            self);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
 void PressAfterComposition::forget_view() {
   view_ = nullptr;
-  if (watch_keys_ != 0) g_source_remove(watch_keys_);
-  watch_keys_ = 0;
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  if (key_snooper_ != 0) gtk_key_snooper_remove(key_snooper_);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  key_snooper_ = 0;
   held_.clear();
-  if (context_ != nullptr) {
-    g_signal_handler_disconnect(context_, committed_handler_);
-    g_signal_handler_disconnect(context_, preedit_handler_);
-    g_object_unref(context_);
-    context_ = nullptr;
-  }
   holding_ = false;
   stop_waiting();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (snooper_ != 0) gtk_key_snooper_remove(snooper_);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  snooper_ = 0;
+}
+
+void PressAfterComposition::watch_keys() {
+  if (view_ == nullptr) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (snooper_ != 0) gtk_key_snooper_remove(snooper_);
+  snooper_ = gtk_key_snooper_install(&PressAfterComposition::on_key, this);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+gint PressAfterComposition::on_key(GtkWidget*, GdkEventKey* event, gpointer self_ptr) {
+  auto* self = static_cast<PressAfterComposition*>(self_ptr);
+  const bool given_back = (event->state & (kHandledMask | kIgnoredMask)) != 0;
+  if (is_marker(event)) {
+    if (!given_back) return FALSE;  // on its way to the input method
+    self->marker_back();
+    return TRUE;
+  }
+  if (given_back) {
+    if (event->type == self->last_type_ && event->hardware_keycode == self->last_keycode_ &&
+        event->time == self->last_time_)
+      self->behind_ = false;
+    return FALSE;
+  }
+  self->behind_ = true;
+  self->last_type_ = event->type;
+  self->last_keycode_ = event->hardware_keycode;
+  self->last_time_ = event->time;
+  return FALSE;
+}
+
+bool PressAfterComposition::ask_input_method_to_catch_up() {
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
+  if (window == nullptr) return false;
+  // Sent the way keys come, so that it reaches the input method behind them.
+  EventPtr marker(gdk_event_new(GDK_KEY_RELEASE));
+  marker->key.window = GDK_WINDOW(g_object_ref(window));
+  marker->key.send_event = TRUE;
+  marker->key.time = GDK_CURRENT_TIME;
+  marker->key.keyval = GDK_KEY_VoidSymbol;
+  marker->key.hardware_keycode = 8;  // the lowest key code, which no key has
+  gdk_event_set_device(marker.get(),
+                       gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gdk_event_put(marker.get());
+  return true;
+}
+
+void PressAfterComposition::marker_back() {
+  // The input method has answered every key given to it before the marker.
+  behind_ = false;
+  if (waiting_keys_) caught_up();
+}
+
+void PressAfterComposition::caught_up() {
+  // Keys an input method never answers are not waited for again.
+  behind_ = waiting_keys_ = false;
+  if (limit_ != 0) g_source_remove(limit_);
+  limit_ = 0;
+  if (!holding_ || view_ == nullptr) return;
+  const std::string composing = preedit_of(view_);
+  if (!composing.empty())
+    finish_composition(composing, true);
+  else if (commit_in_flight())
+    // A key among those answered finished the syllable itself: asked again, the input method would
+    // commit it twice.
+    finish_composition(committed_, false);
+  else
+    release();
+}
+
+bool PressAfterComposition::commit_in_flight() const {
+  return !committed_.empty() && g_get_monotonic_time() - committed_at_ < kCommitInFlightUs;
 }
 
 void PressAfterComposition::stop_waiting() {
@@ -110,8 +159,8 @@ void PressAfterComposition::stop_waiting() {
   }
   if (limit_ != 0) g_source_remove(limit_);
   if (check_ != 0) g_source_remove(check_);
-  if (settle_ != 0) g_source_remove(settle_);
-  limit_ = check_ = settle_ = 0;
+  limit_ = check_ = 0;
+  waiting_keys_ = false;
 }
 
 bool PressAfterComposition::hold(const GdkEvent* event) {
@@ -121,20 +170,11 @@ bool PressAfterComposition::hold(const GdkEvent* event) {
     held_.push_back({EventPtr(gdk_event_copy(event)), nullptr});
     return true;
   }
-  if (event->type == GDK_FOCUS_CHANGE && event->focus_change.in == TRUE) watch_keys_later();
   // What can end a composition; a release or the focus coming in cannot.
   const bool ends = event->type == GDK_BUTTON_PRESS || event->type == GDK_SCROLL ||
                     (event->type == GDK_FOCUS_CHANGE && event->focus_change.in == FALSE);
   if (!ends) return false;
-  const std::string composing = preedit_of(view_);
-  if (composing.empty()) return false;
-  holding_ = true;
-  held_.push_back({EventPtr(gdk_event_copy(event)), nullptr});
-  // The focus leaving the window may come with a key to the input method still unanswered (the Alt
-  // of Alt+F4, which the window manager took the keyboard for); a press or the wheel does not wait.
-  if (event->type != GDK_FOCUS_CHANGE) key_unanswered_ = false;
-  finish_composition(composing, true);
-  return true;
+  return start_holding({EventPtr(gdk_event_copy(event)), nullptr}, false);
 }
 
 bool PressAfterComposition::hold_close(std::function<void()> close) {
@@ -143,26 +183,40 @@ bool PressAfterComposition::hold_close(std::function<void()> close) {
     held_.push_back({nullptr, std::move(close)});
     return true;
   }
+  return start_holding({nullptr, std::move(close)}, true);
+}
+
+bool PressAfterComposition::start_holding(Held held, bool after_commit) {
+  // The keys typed before the event act before it, however late the input method answers them.
+  if (behind_) {
+    if (ask_input_method_to_catch_up()) {
+      holding_ = waiting_keys_ = true;
+      held_.push_back(std::move(held));
+      limit_ = g_timeout_add(
+          kKeysLimitMs,
+          +[](gpointer self) -> gboolean {
+            static_cast<PressAfterComposition*>(self)->limit_ = 0;
+            static_cast<PressAfterComposition*>(self)->caught_up();
+            return G_SOURCE_REMOVE;
+          },
+          this);
+      return true;
+    }
+    behind_ = false;
+  }
   const std::string composing = preedit_of(view_);
-  const bool in_flight = !committed_.empty() && g_get_monotonic_time() - committed_at_ < kCommitInFlightUs;
+  const bool in_flight = after_commit && composing.empty() && commit_in_flight();
   if (composing.empty() && !in_flight) return false;
   holding_ = true;
-  held_.push_back({nullptr, std::move(close)});
-  finish_composition(composing.empty() ? committed_ : composing, !composing.empty());
+  held_.push_back(std::move(held));
+  finish_composition(in_flight ? committed_ : composing, !in_flight);
   return true;
 }
 
 void PressAfterComposition::finish_composition(const std::string& text, bool composing) {
   cancel_ = g_cancellable_new();
-  limit_ = g_timeout_add(
-      kHoldLimitMs,
-      +[](gpointer self) -> gboolean {
-        auto* me = static_cast<PressAfterComposition*>(self);
-        me->limit_ = 0;
-        me->release();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  composing_ = text;
+  limit_ = g_timeout_add(kHoldLimitMs, &PressAfterComposition::on_limit, this);
   // Asked before the input method finishes, so that the page's answer can only come after it.
   const std::string body =
       "const landed = window[\"" + std::string(kCompositionLandedGlobal) +
@@ -183,32 +237,30 @@ void PressAfterComposition::finish_composition(const std::string& text, bool com
         if (!cancelled) static_cast<PressAfterComposition*>(self)->landed();
       },
       this);
-  if (composing) ask_input_method();
-}
-
-void PressAfterComposition::ask_input_method() {
-  if (key_unanswered_ && g_get_monotonic_time() - key_at_ < kKeyAnswerUs) {
-    settle_ = g_timeout_add(
-        kPreeditCheckMs,
-        +[](gpointer self_ptr) -> gboolean {
-          auto* self = static_cast<PressAfterComposition*>(self_ptr);
-          if (self->key_unanswered_ && g_get_monotonic_time() - self->key_at_ < kKeyAnswerUs)
-            return G_SOURCE_CONTINUE;
-          self->settle_ = 0;
-          self->ask_input_method();
-          return G_SOURCE_REMOVE;
-        },
-        this);
-    return;
-  }
-  // The key finished the syllable: it is on its way to the page.
-  if (view_ == nullptr || preedit_of(view_).empty()) return;
+  if (!composing) return;
   // The input method commits what it composes when its field loses the focus (ibus's module does so
   // itself, where a reset would only drop it); the focus then comes back at once.
   if (WebKitInputMethodContext* context = webkit_web_view_get_input_method_context(view_)) {
     webkit_input_method_context_notify_focus_out(context);
     webkit_input_method_context_notify_focus_in(context);
   }
+}
+
+gboolean PressAfterComposition::on_limit(gpointer self_ptr) {
+  auto* self = static_cast<PressAfterComposition*>(self_ptr);
+  self->limit_ = 0;
+  self->release();
+  return G_SOURCE_REMOVE;
+}
+
+void PressAfterComposition::committed(const char* text) {
+  committed_ = text == nullptr ? "" : text;
+  committed_at_ = g_get_monotonic_time();
+  // The syllable is on its way to the page, behind the keys the page has yet to answer: however slow
+  // the page is, the press waits for it.
+  if (!holding_ || waiting_keys_ || limit_ == 0 || text == nullptr || composing_ != text) return;
+  g_source_remove(limit_);
+  limit_ = g_timeout_add(kCommittedLimitMs, &PressAfterComposition::on_limit, this);
 }
 
 void PressAfterComposition::landed() {

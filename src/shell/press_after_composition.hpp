@@ -13,10 +13,15 @@
 // when the finished syllable arrived, and only then does the event (with whatever followed it) go on
 // to the view.
 //
+// The input method answers keys later, in its own process: on a loaded machine the press came while
+// it still had the last keys, so the syllable composing was the one before them (or none), and the
+// last keys landed after the press, or nowhere. While keys given to the input method may still be
+// unanswered, the event is held until the input method has answered them too.
+//
 // A close of the window is held the same way, so that the page saves the whole syllable, once. A
 // window manager's Alt+F4 also reaches the input method as a key (Alt) that finishes the syllable
 // itself, just before the close: that syllable is then on its way to the page, no longer composed,
-// and the close waits for it as well.
+// and the close waits for it as well, without asking the input method to finish it again.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -56,13 +61,28 @@ class PressAfterComposition {
     std::function<void()> close;
   };
 
+  // Holds `held` when keys are still with the input method, a syllable composes, or (`after_commit`)
+  // a syllable just finished may not have reached the page yet.
+  bool start_holding(Held held, bool after_commit);
+
+  // Keys reach the input method through a key snooper of its own, before any widget sees them; ours
+  // runs first when installed after it, so it is installed again whenever the view is realized or
+  // takes the focus.
+  void watch_keys();
+  static gint on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  // Sends a key release that no input method acts on behind the keys: it comes back (given back by
+  // the input method, or straight to the view where none took it) after every key given before it
+  // has been answered. False when the window is not there to send it to.
+  bool ask_input_method_to_catch_up();
+  void marker_back();
+  void caught_up();
   // Waits for `text` to reach the page; `composing`: the input method is asked to finish it first.
   void finish_composition(const std::string& text, bool composing);
-  // Watches the keys given to the input method, from a key snooper installed after its own.
-  void watch_keys_later();
-  // Asks the input method to finish the syllable, once it has answered the last key given to it.
-  void ask_input_method();
-  static void on_committed(WebKitInputMethodContext*, const char* text, gpointer self);
+  // The input method finished a text just now (within the time a hold waits), which the page may
+  // not have yet.
+  bool commit_in_flight() const;
+  void committed(const char* text);
+  static gboolean on_limit(gpointer self);
   void landed();
   static gboolean on_preedit_gone_check(gpointer self);
   void release();
@@ -71,24 +91,22 @@ class PressAfterComposition {
 
   WebKitWebView* view_;
   std::vector<Held> held_;
-  // The view's input method, watched for the text it finishes and the keys it answers.
-  WebKitInputMethodContext* context_ = nullptr;
-  gulong committed_handler_ = 0;
-  gulong preedit_handler_ = 0;
-  // The input method's last finished text and when (monotonic µs): a close just after it waits
-  // until the page has it.
-  std::string committed_;
-  gint64 committed_at_ = 0;
-  // A key went to the input method (at `key_at_`), which has not yet answered it.
-  bool key_unanswered_ = false;
-  gint64 key_at_ = 0;
-  guint settle_ = 0;  // waiting for that answer
-  guint key_snooper_ = 0;
-  guint watch_keys_ = 0;
   bool holding_ = false;
   bool releasing_ = false;
   GCancellable* cancel_ = nullptr;
-  guint limit_ = 0;  // the longest a press is held, whatever the page answers
+  guint limit_ = 0;  // the longest a press is held, whatever the page or the input method answers
+  guint snooper_ = 0;
+  // The last key event given to the input method, until it is given back: the input method may
+  // still be behind. A key it acts on is never given back; the marker tells then.
+  bool behind_ = false;
+  GdkEventType last_type_ = GDK_NOTHING;
+  guint16 last_keycode_ = 0;
+  guint32 last_time_ = 0;
+  bool waiting_keys_ = false;
+  std::string composing_;  // what the input method is asked to finish
+  // The input method's last finished text and when (monotonic µs).
+  std::string committed_;
+  gint64 committed_at_ = 0;
   guint check_ = 0;  // waiting for the input method's own preedit to clear
   int checks_left_ = 0;
 };

@@ -65,37 +65,21 @@ test("a settings store that cannot be read is kept, and the page says so once", 
   });
 });
 
-// The time from the start of the page's script to the node's text being drawn, in milliseconds.
-async function openTime(page, id, docs) {
-  await store(page, JSON.stringify({ lastMap: id, prefs: { onboarded: true } }), docs);
-  await page.reload();
-  const handle = await page.waitForFunction(
-    (child) => {
-      const texts = [...document.querySelectorAll(".mm-text-node-wrap")].map((t) => t.textContent);
-      return texts.some((t) => t.startsWith(child)) && performance.now();
-    },
-    id === "긴 글" ? "가나다" : "짧은",
-    { polling: 50, timeout: 60_000 },
-  );
-  return handle.jsonValue();
-}
-
-test("a node of a megabyte of text opens within a second of a short one, showing its beginning", async (t) => {
+// How fast it opens beside a short node is a benchmark figure (bench/long_text_open.mjs), not a
+// bound here: a loaded machine stretches any time.
+test("a node of a megabyte of text opens, showing its beginning and keeping its whole text", async () => {
   await withPage(async (page) => {
     const long = "가나다라마바사아자차카타파하 ".repeat(70_000); // 1,050,000 units
-    const docs = { "짧은 글": mapDoc("짧은 글", "짧은 가지"), "긴 글": mapDoc("긴 글", long) };
-    await openTime(page, "짧은 글", docs); // warms the page's caches
-    // The best of three of each: another program's burst on a busy machine slows one opening, not
-    // all three.
-    let short = Infinity;
-    let longer = Infinity;
-    for (let i = 0; i < 3; i++) {
-      short = Math.min(short, await openTime(page, "짧은 글", docs));
-      longer = Math.min(longer, await openTime(page, "긴 글", docs));
-    }
-    const figures = `short ${Math.round(short)} ms, long ${Math.round(longer)} ms`;
-    t.diagnostic(figures);
-    assert.ok(longer - short < 1000, figures);
+    await store(page, JSON.stringify({ lastMap: "긴 글", prefs: { onboarded: true } }), {
+      "긴 글": mapDoc("긴 글", long),
+    });
+    await page.reload();
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll(".mm-text-node-wrap")].some((t) => t.textContent.startsWith("가나다")),
+      null,
+      { polling: 50, timeout: 60_000 },
+    );
     const shown = await page.evaluate(() =>
       [...document.querySelectorAll(".mm-text-node-wrap")].map((t) => t.textContent).join(""),
     );

@@ -3,7 +3,8 @@
 // click then acts on the whole text. The page is kept busy with the last key for a moment, as on a
 // loaded machine: the input method's commit then waits behind that key, and the click used to act
 // first, leaving the syllable to land in the field clicked, start an edit of the selected topic, or
-// come twice.
+// come twice. Some rows starve the input method too: the click comes before it has answered the last
+// keys, and used to act on the text without them.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
@@ -57,7 +58,7 @@ const menuItem = (label) =>
   `[...document.querySelectorAll(".flyout-item")].find((i) => i.textContent.includes(${JSON.stringify(label)}))`;
 
 /** Types `names` as a person does and clicks at `at` while the page is busy with the last key. */
-const typeThenClick = (editor, win, names, at) => typeThen(editor, names, clickIn(win, at));
+const typeThenClick = (editor, win, names, at, options) => typeThen(editor, names, clickIn(win, at), options);
 
 async function openOutlineRow(editor, win, uid) {
   await editor.exec(select(uid));
@@ -98,13 +99,22 @@ const backOnMap = async (editor) =>
 const replaced = async (editor) => editor.waitFor(shows("3곳을 바꿨습니다"), { message: "3곳을 바꿨습니다" });
 const RENTED = want({ c: { text: "렌트카 인수" }, d: { text: "렌트카" }, e: { text: "렌트카 15만원" } });
 
-// Each way: how the field is entered, the keys typed in it, where the click goes (a script
-// expression), what follows the click, and what the map holds after.
+// Each way: how the field is entered, the keys typed in it (the last `behind` of them still in the
+// input method when the click comes, the page busy with the last one for `busy` ms), where the click
+// goes (a script expression), what follows the click, and what the map holds after.
 const WAYS = [
   {
     what: "a topic's text box left by a click on an empty part of the map",
     enter: (editor) => editTopic(editor, "a"),
     keys: O_NEUL,
+    click: emptyMap,
+    map: want({ a: { text: "숙소 예약 오늘" } }),
+  },
+  {
+    what: "a topic's text box left by a click on the map before the input method has the last word",
+    enter: (editor) => editTopic(editor, "a"),
+    keys: O_NEUL,
+    behind: 5,
     click: emptyMap,
     map: want({ a: { text: "숙소 예약 오늘" } }),
   },
@@ -136,6 +146,14 @@ const WAYS = [
     what: "the note field left by a click on the map",
     enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
     keys: BADA_JEONMANG,
+    click: emptyMap,
+    map: want({ a: { note: "바다 전망" } }),
+  },
+  {
+    what: "the note field left by a click on the map while the page is busy for 2 s",
+    enter: (editor, win) => openPanelField(editor, win, "a", "[data-field=note]"),
+    keys: BADA_JEONMANG,
+    busy: 2000,
     click: emptyMap,
     map: want({ a: { note: "바다 전망" } }),
   },
@@ -205,7 +223,7 @@ for (const way of WAYS) {
     const path = join(editor.dirs.docs, "회의.bmap");
     try {
       await way.enter(editor, win);
-      await typeThenClick(editor, win, way.keys, await centre(editor, way.click, "the place clicked"));
+      await typeThenClick(editor, win, way.keys, await centre(editor, way.click, "the place clicked"), way);
       await way.then?.(editor);
       const wanted = JSON.stringify(way.map);
       await editor
@@ -240,45 +258,56 @@ for (const way of WAYS) {
   });
 }
 
-test("a map renamed in the list and left by a click while the name composes takes the whole name", async () => {
-  const { editor, win } = await imeEditor(ROOT);
-  const docs = editor.dirs.docs;
-  try {
-    writeMapFile(docs, "메모", { layout: "mindMap", root: node("메모", "m") });
-    const row = `document.querySelector('.map-row[data-map-id="메모"]')`;
-    const at = await centre(editor, row, "the row of 메모");
-    run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "3"]);
-    const item = await centre(editor, menuItem("이름 바꾸기"), "이름 바꾸기");
-    run("xdotool", ["mousemove", "--window", win, item[0], item[1], "click", "1"]);
-    await focused(editor, css(".nav-rename"), "the name's field");
-    // "마크다운 가져옴" over the selected name, then a click on the map.
-    const keys = ["a", "k", "z", "m", "e", "k", "d", "n", "s", "space", "r", "k", "w", "u", "d", "h", "a"];
-    await typeThenClick(editor, win, keys, await centre(editor, emptyMap, "an empty spot"));
-    await until(() => existsSync(join(docs, "마크다운 가져옴.bmap")), "the file renamed", 15000).catch(() =>
-      assert.fail(`the folder holds ${readdirSync(docs).filter((f) => f.endsWith(".bmap"))}`),
-    );
-    await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="마크다운 가져옴"]');`, {
-      message: "the list showing the whole name",
-    });
-    await editor.exec(`await window.__mm.whenSettled?.();`);
-    assert.deepEqual(
-      readdirSync(docs)
-        .filter((f) => f.endsWith(".bmap"))
-        .sort(),
-      ["마크다운 가져옴.bmap", "회의.bmap"],
-    );
-    assert.deepEqual(
-      await editor.exec(mapState.replace("return out;", "return Object.keys(out);")),
-      Object.keys(TEXTS),
-    );
-    assert.equal(
-      await editor.exec(`return JSON.stringify((() => { ${mapState} })());`),
-      JSON.stringify(want()),
-    );
-  } finally {
-    await editor.close();
-  }
-});
+// The input method keeping up, or still without the last keys when the click comes: it composes the
+// syllable before them (져 of 가져옴), or nothing (the keys after the space).
+const RENAMES = [
+  ["", 0],
+  [", the input method behind the last syllable", 3],
+  [", the input method behind the last word", 7],
+];
+
+for (const [how, behind] of RENAMES)
+  test(`a map renamed in the list and left by a click while the name composes takes the whole name${how}`, async () => {
+    const { editor, win } = await imeEditor(ROOT);
+    const docs = editor.dirs.docs;
+    try {
+      writeMapFile(docs, "메모", { layout: "mindMap", root: node("메모", "m") });
+      const row = `document.querySelector('.map-row[data-map-id="메모"]')`;
+      const at = await centre(editor, row, "the row of 메모");
+      run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "3"]);
+      const item = await centre(editor, menuItem("이름 바꾸기"), "이름 바꾸기");
+      run("xdotool", ["mousemove", "--window", win, item[0], item[1], "click", "1"]);
+      await focused(editor, css(".nav-rename"), "the name's field");
+      // "마크다운 가져옴" over the selected name, then a click on the map.
+      const keys = ["a", "k", "z", "m", "e", "k", "d", "n", "s", "space", "r", "k", "w", "u", "d", "h", "a"];
+      await typeThenClick(editor, win, keys, await centre(editor, emptyMap, "an empty spot"), {
+        behind,
+      });
+      await until(() => existsSync(join(docs, "마크다운 가져옴.bmap")), "the file renamed", 15000).catch(() =>
+        assert.fail(`the folder holds ${readdirSync(docs).filter((f) => f.endsWith(".bmap"))}`),
+      );
+      await editor.waitFor(`return !!document.querySelector('.map-row[data-map-id="마크다운 가져옴"]');`, {
+        message: "the list showing the whole name",
+      });
+      await editor.exec(`await window.__mm.whenSettled?.();`);
+      assert.deepEqual(
+        readdirSync(docs)
+          .filter((f) => f.endsWith(".bmap"))
+          .sort(),
+        ["마크다운 가져옴.bmap", "회의.bmap"],
+      );
+      assert.deepEqual(
+        await editor.exec(mapState.replace("return out;", "return Object.keys(out);")),
+        Object.keys(TEXTS),
+      );
+      assert.equal(
+        await editor.exec(`return JSON.stringify((() => { ${mapState} })());`),
+        JSON.stringify(want()),
+      );
+    } finally {
+      await editor.close();
+    }
+  });
 
 test("the window's close button clicked while a topic's text composes closes at once and saves the whole text once", async () => {
   const { editor, win } = await imeEditor(ROOT);

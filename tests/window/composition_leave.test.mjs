@@ -102,6 +102,8 @@ const WHEEL = [
   ["a new topic from Tab", "one notch down", NOTCH.down],
   ["a selected topic typed over (type-to-edit)", "one notch down", NOTCH.down],
   ["a summary's text", "one notch down", NOTCH.down],
+  // The input method still without the last syllable's keys when the wheel turns.
+  ["the topic's text box", "one notch down, the input method behind", NOTCH.down, 2],
 ];
 
 /** Waits until the map holds what `field` wants (no text box open) and checks it stays so and is saved. */
@@ -132,7 +134,7 @@ async function holdsWhatWasTyped(editor, field, what) {
   await savedAndStillHangul(editor, path, saved, what);
 }
 
-for (const [name, turn, buttons] of WHEEL) {
+for (const [name, turn, buttons, behind] of WHEEL) {
   test(`${name} left by the wheel over the map (${turn}): the whole text stays, and the map moves`, async () => {
     const field = FIELDS[name];
     const { editor, win } = await imeEditor(ROOT);
@@ -140,7 +142,9 @@ for (const [name, turn, buttons] of WHEEL) {
       await field.enter(editor, win);
       const before = await editor.exec(rootAt);
       const at = await centre(editor, emptyMap, "an empty spot");
-      await typeThen(editor, field.keys, ["mousemove", "--window", win, at[0], at[1], ...buttons]);
+      await typeThen(editor, field.keys, ["mousemove", "--window", win, at[0], at[1], ...buttons], {
+        behind,
+      });
       await holdsWhatWasTyped(editor, field, `${name}, ${turn}`);
       assert.notDeepEqual(await editor.exec(rootAt), before, "the wheel moved the map");
     } finally {
@@ -166,15 +170,17 @@ async function otherWindow() {
 }
 
 // The focus set by X, as a window manager activating another program does: at once after the last
-// key while the page is still busy with it, or a moment later.
+// key while the page is still busy with it (and the input method still without the last keys), or a
+// moment later.
 const AWAY = [
   ["the topic's text box", "at once"],
+  ["the topic's text box", "at once, the input method behind", 4],
   ["the topic's text box", "a moment later"],
   ["the note field", "a moment later"],
   ["the map list's search", "at once"],
 ];
 
-for (const [name, when] of AWAY) {
+for (const [name, when, behind] of AWAY) {
   test(`${name} left for another window and back (${when}): the last syllable comes once`, async () => {
     const field = FIELDS[name];
     const { editor, win } = await imeEditor(ROOT);
@@ -182,7 +188,7 @@ for (const [name, when] of AWAY) {
     try {
       await field.enter(editor, win);
       const away = ["windowfocus", "--sync", other.id];
-      if (when === "at once") await typeThen(editor, field.keys, away);
+      if (when.startsWith("at once")) await typeThen(editor, field.keys, away, { behind });
       else run("xdotool", ["key", "--delay", "120", ...field.keys, "sleep", "0.3", ...away]);
       await editor.waitFor(`return !document.hasFocus();`, { message: "the page without the focus" });
       run("xdotool", ["windowfocus", "--sync", win]);

@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { keys, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 let imeEnv;
+let ibusDaemon;
 
 export const run = (cmd, args, env = imeEnv) =>
   execFileSync(cmd, args.map(String), { env, encoding: "utf8" }).trim();
@@ -42,9 +43,11 @@ export function useInputMethod() {
     imeEnv = { ...base, DBUS_SESSION_BUS_ADDRESS: address };
     // The Hangul engine starts in Hangul mode, as a Korean user's does.
     run("gsettings", ["set", "org.freedesktop.ibus.engine.hangul", "initial-input-mode", "hangul"]);
-    daemons.push(
-      spawn("ibus-daemon", ["--replace", "--xim", "--panel", "disable"], { env: imeEnv, stdio: "ignore" }),
-    );
+    ibusDaemon = spawn("ibus-daemon", ["--replace", "--xim", "--panel", "disable"], {
+      env: imeEnv,
+      stdio: "ignore",
+    });
+    daemons.push(ibusDaemon);
     const ibusAddress = await until(
       () => attempt(() => run("ibus", ["address"])).match?.(/^unix:/) && run("ibus", ["address"]),
       "the ibus daemon",
@@ -247,15 +250,40 @@ export async function openPanelField(editor, win, uid, selector) {
  * Types `names` (X key names) as a person does, then, 50 ms after the last key, does `after`
  * (xdotool's own commands: a click, a turn of the wheel), while the page is busy with the last key's
  * release for 400 ms, as on a loaded machine: the input method's commit then waits behind that key.
+ * With `behind`, the input method is starved too: it stops answering before the last `behind` keys
+ * and answers them only 600 ms after `after`; `busy` sets how long the page is kept busy.
  */
-export async function typeThen(editor, names, after) {
-  await editor.exec(`let seen = 0;
+export async function typeThen(editor, names, after, { behind = 0, busy = 400 } = {}) {
+  await editor.exec(`const typed = { seen: 0 };
+    window.__typed = typed;
     addEventListener("keyup", () => {
-      if (++seen !== ${names.length}) return;
+      if (++typed.seen !== ${names.length}) return;
       const t = performance.now();
-      while (performance.now() - t < 400);
+      while (performance.now() - t < ${busy});
     }, true);`);
-  run("xdotool", ["key", "--delay", "120", ...names, "sleep", "0.05", ...after]);
+  if (behind === 0) {
+    run("xdotool", ["key", "--delay", "120", ...names, "sleep", "0.05", ...after]);
+    return;
+  }
+  const first = names.slice(0, names.length - behind);
+  run("xdotool", ["key", "--delay", "120", ...first]);
+  await editor.waitFor(`return window.__typed.seen >= ${first.length};`, {
+    message: `the page to see ${first.join(" ")}`,
+  });
+  const resume = pauseEngine();
+  try {
+    run("xdotool", ["key", "--delay", "120", ...names.slice(first.length), "sleep", "0.05", ...after]);
+    await new Promise((r) => setTimeout(r, 600));
+  } finally {
+    resume();
+  }
+}
+
+/** Stops the Hangul engine, as a processor too busy to run it does; answers what lets it go on. */
+function pauseEngine() {
+  const pid = run("pgrep", ["-P", ibusDaemon.pid, "-f", "ibus-engine-hangul"]);
+  run("kill", ["-STOP", pid]);
+  return () => run("kill", ["-CONT", pid]);
 }
 
 /** A click at `at` in the window `win`, the button held for 100 ms as a person's is (for typeThen). */
