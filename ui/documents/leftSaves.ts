@@ -73,6 +73,52 @@ export function layOnto(left: LeftSave, doc: LoadedDoc): Laid | null {
   };
 }
 
+/** A map's tree, fields and the rest of its map object, as a stored document holds them; null for none. */
+function partsOf(doc: unknown): LeftSave["mine"] | null {
+  const mindMap = isObject(doc) && isObject(doc.mindMap) ? doc.mindMap : null;
+  const stored = mindMap?.root;
+  if (!mindMap || !isObject(stored) || treeDepth(stored) > MAX_TREE_DEPTH) return null;
+  const root = prepareData(stored);
+  if (!root) return null;
+  const rest = { ...mindMap };
+  delete rest.root;
+  delete rest.layout;
+  delete rest.bmapTheme;
+  return { root, fields: fieldsOfFile(mindMap), rest };
+}
+
+/**
+ * What is left to save of map `id` as its held version `held` keeps it (an editor closed since kept
+ * it there), laid over the map's file `file` as it is now. `before`, the version kept just before
+ * the held one, is the file those edits were laid over, the base of the merge; without it the held
+ * edits win whole, and the file, counted as overruled, is kept as a version before it is written
+ * over. Null when the held version or the file holds no map that can be taken.
+ */
+export function heldLeftOf(id: string, held: unknown, before: unknown, file: LoadedDoc): LeftSave | null {
+  const mine = partsOf(held);
+  if (!mine) return null;
+  const base = partsOf(before);
+  const title = isObject(held) && typeof held.title === "string" && held.title ? held.title : id;
+  const left: LeftSave = {
+    id,
+    title,
+    mine,
+    base: { root: base?.root ?? null, fields: base?.fields ?? null, mtime: null },
+    held: true,
+    keepFileFirst: false,
+  };
+  const laid = layOnto(left, file);
+  if (!laid) return null;
+  return {
+    ...left,
+    // The map keeps the name it came back under.
+    title: typeof file.title === "string" && file.title ? file.title : title,
+    mine: { ...mine, root: laid.tree, fields: laid.fields },
+    base: { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime },
+    keepFileFirst: laid.conflicts > 0,
+  };
+}
+
 /** The map object a save of what is left writes. */
 const contentOf = (left: LeftSave): Record<string, unknown> => ({
   ...left.mine.rest,
@@ -172,13 +218,22 @@ export class LeftSaves {
     this.inTrash.set(key, left);
   }
 
-  /** The trash entry `key` is back as the map `newId`: what was left of it is saved into that map. */
-  restored(key: string, newId: string): void {
+  /**
+   * The trash entry `key` is back as the map `newId`: what was left of it is saved into that map.
+   * False when nothing of it was left here.
+   */
+  restored(key: string, newId: string): boolean {
     const left = this.inTrash.get(key);
-    if (!left) return;
+    if (!left) return false;
     this.inTrash.delete(key);
     left.id = newId;
     this.leave(left);
+    return true;
+  }
+
+  /** The trash keys and titles of the maps in the trash whose edits are in a version only. */
+  get trashedInVersion(): Array<{ key: string; title: string }> {
+    return [...this.inTrash].map(([key, left]) => ({ key, title: left.title }));
   }
 
   /**
@@ -286,16 +341,24 @@ export class LeftSaves {
   }
 
   /**
-   * As the window closes: keeps what is left of every map whose edits are not in a version yet.
-   * Answers whether one was kept, the titles of those that could not be, and of those whose edits
-   * are in a version only, kept now or by a close that did not happen, to be named. (On the host's
-   * lane.)
+   * As the window closes: each map's save is tried once more (its disk may have room again, its
+   * agent may have paused), then what is left of every map whose edits are not in a version yet is
+   * kept as one. Answers whether one was kept, the titles of those that could not be, and of those
+   * whose edits are in a version only, kept now or by a close that did not happen, to be named.
+   * (On the host's lane.)
    */
   async keepUnheld(): Promise<{ kept: boolean; lost: string[]; inVersion: string[] }> {
     let kept = false;
     const lost: string[] = [];
     const inVersion: string[] = [];
-    for (const { left } of this.waiting.values()) {
+    for (const entry of [...this.waiting.values()]) {
+      const { left } = entry;
+      const tried = await this.tryOnce(left);
+      if (this.waiting.get(left.id) !== entry) continue;
+      if (tried === "saved") {
+        this.take(left.id);
+        continue;
+      }
       if (left.held) continue;
       if (this.keptAtClose.has(left)) {
         inVersion.push(left.title);
