@@ -1929,10 +1929,18 @@ describe("edits made while an outside program edits the map", () => {
         ...withKids("맵", [
           ["x", "가"],
           ["a1", "에이전트 1"],
+          ["a0", "에이전트 0"],
           ["a2", "에이전트 2"],
         ]),
         mtime: 900,
       };
+      // A version of the file kept after the held edits were laid (at a conflict): it has a topic the
+      // agent added since, which the held version lacks.
+      const keptAfter = withKids("맵", [
+        ["x", "가"],
+        ["a1", "에이전트 1"],
+        ["a0", "에이전트 0"],
+      ]);
       function restarted(versions: Array<ReturnType<typeof doc>>, heldAt: number | null) {
         const t = makeHost({ a: structuredClone(file) });
         t.versions.push(...structuredClone(versions));
@@ -1952,7 +1960,13 @@ describe("edits made while an outside program edits the map", () => {
         [
           "laid over the agent's later writes, the version before it the base",
           [base, held],
-          ["내 글", "에이전트 1", "에이전트 2", "내 것"],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
+          false,
+        ],
+        [
+          "the version before it kept after the edits were laid: the agent's topic the held version lacks is kept",
+          [keptAfter, held],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
           false,
         ],
         [
@@ -1983,7 +1997,7 @@ describe("edits made while an outside program edits the map", () => {
         const t = restarted([base, held], heldAt);
         for (const f of failing) t.failing.add(f);
         expect(await restore(t)).toBe(edits);
-        expect(fileKids(t)).toEqual(["가", "에이전트 1", "에이전트 2"]);
+        expect(fileKids(t)).toEqual(["가", "에이전트 1", "에이전트 0", "에이전트 2"]);
         expect(shownKids()).toEqual(fileKids(t));
         expect(saves(t.calls)).toEqual([]);
       });

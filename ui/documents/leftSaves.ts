@@ -87,17 +87,41 @@ function partsOf(doc: unknown): LeftSave["mine"] | null {
   return { root, fields: fieldsOfFile(mindMap), rest };
 }
 
+/** The uids of a tree's nodes (an explicit stack: deep trees must not overflow the call stack). */
+function uidsOf(root: NodeRecord): Set<unknown> {
+  const out = new Set<unknown>();
+  const stack = [root];
+  for (let n = stack.pop(); n; n = stack.pop()) {
+    out.add(n.data?.uid);
+    stack.push(...(n.children ?? []));
+  }
+  return out;
+}
+
+/** `base` without the subtrees none of whose nodes `mine` has. */
+function withinMine(base: NodeRecord, mine: Set<unknown>): NodeRecord {
+  const keep = (n: NodeRecord): NodeRecord | null => {
+    const children = (n.children ?? []).map(keep).filter((c): c is NodeRecord => c !== null);
+    return mine.has(n.data?.uid) || children.length ? { ...n, children } : null;
+  };
+  return keep(base) ?? { ...base, children: [] };
+}
+
 /**
  * What is left to save of map `id` as its held version `held` keeps it (an editor closed since kept
  * it there), laid over the map's file `file` as it is now. `before`, the version kept just before
- * the held one, is the file those edits were laid over, the base of the merge; without it the held
- * edits win whole, and the file, counted as overruled, is kept as a version before it is written
- * over. Null when the held version or the file holds no map that can be taken.
+ * the held one, stands for the file those edits were laid over, the base of the merge; without it
+ * the held edits win whole, and the file, counted as overruled, is kept as a version before it is
+ * written over. Null when the held version or the file holds no map that can be taken.
  */
 export function heldLeftOf(id: string, held: unknown, before: unknown, file: LoadedDoc): LeftSave | null {
   const mine = partsOf(held);
   if (!mine) return null;
   const base = partsOf(before);
+  // That version may have been kept after the held edits were laid (the file kept at a conflict):
+  // a topic of it the held version lacks may be the other program's, added since, and is kept
+  // rather than taken for one the user deleted.
+  if (base) base.root = withinMine(base.root, uidsOf(mine.root));
   const title = isObject(held) && typeof held.title === "string" && held.title ? held.title : id;
   const left: LeftSave = {
     id,
