@@ -1970,9 +1970,9 @@ describe("edits made while an outside program edits the map", () => {
           false,
         ],
         [
-          "with no version before it: the user's edit wins whole, the file kept as a version first",
+          "with no version before it: the user's edit wins where they differ, the file kept as a version first",
           [held],
-          ["내 글", "에이전트 1", "내 것"],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
           true,
         ],
       ])("hands the held edit back and saves it: %s", async (_, versions, saved, fileKept) => {

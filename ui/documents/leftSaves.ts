@@ -110,24 +110,25 @@ function withinMine(base: NodeRecord, mine: Set<unknown>): NodeRecord {
 /**
  * What is left to save of map `id` as its held version `held` keeps it (an editor closed since kept
  * it there), laid over the map's file `file` as it is now. `before`, the version kept just before
- * the held one, stands for the file those edits were laid over, the base of the merge; without it
- * the held edits win whole, and the file, counted as overruled, is kept as a version before it is
- * written over. Null when the held version or the file holds no map that can be taken.
+ * the held one, stands for the file those edits were laid over, the base of the merge. Null when the
+ * held version or the file holds no map that can be taken.
  */
 export function heldLeftOf(id: string, held: unknown, before: unknown, file: LoadedDoc): LeftSave | null {
   const mine = partsOf(held);
-  if (!mine) return null;
-  const base = partsOf(before);
-  // That version may have been kept after the held edits were laid (the file kept at a conflict):
-  // a topic of it the held version lacks may be the other program's, added since, and is kept
-  // rather than taken for one the user deleted.
-  if (base) base.root = withinMine(base.root, uidsOf(mine.root));
-  const title = isObject(held) && typeof held.title === "string" && held.title ? held.title : id;
+  const theirs = partsOf(file);
+  if (!mine || !theirs) return null;
+  const laidOver = partsOf(before);
+  // The base holds only what the held version has: a topic the held version lacks may be the other
+  // program's, added after the edits were laid (that version may be the file kept at a conflict, or
+  // there is none), and is kept rather than taken for one the user deleted. Without that version,
+  // the file stands for it: the held edits win where they differ, and the file is kept as a version
+  // before it is written over.
+  const base = laidOver ?? theirs;
   const left: LeftSave = {
     id,
-    title,
+    title: isObject(held) && typeof held.title === "string" && held.title ? held.title : id,
     mine,
-    base: { root: base?.root ?? null, fields: base?.fields ?? null, mtime: null },
+    base: { root: withinMine(base.root, uidsOf(mine.root)), fields: base.fields, mtime: null },
     held: true,
     keepFileFirst: false,
   };
@@ -136,10 +137,10 @@ export function heldLeftOf(id: string, held: unknown, before: unknown, file: Loa
   return {
     ...left,
     // The map keeps the name it came back under.
-    title: typeof file.title === "string" && file.title ? file.title : title,
+    title: typeof file.title === "string" && file.title ? file.title : left.title,
     mine: { ...mine, root: laid.tree, fields: laid.fields },
     base: { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime },
-    keepFileFirst: laid.conflicts > 0,
+    keepFileFirst: laid.conflicts > 0 || !laidOver,
   };
 }
 
