@@ -17,6 +17,9 @@ DEBIAN_PACKAGES=(
   # the window tests ask the window to close as a window manager would (python3 with libX11) and
   # start a private session bus (dbus-daemon)
   python3 libx11-6 dbus-daemon
+  # a real window manager where a test closes the window with Alt+F4 as a user does (xprop tells
+  # when it runs)
+  openbox x11-utils
   # the set-up test's proxy makes its own certificate authority
   openssl
   # Korean typed through a real input method in the window tests: ibus with its Hangul engine and

@@ -93,7 +93,7 @@ Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::v
   auto mtime = save_doc(id, doc, &written, &bytes);
   if (!mtime) return mtime;
   if (record) record(std::string(id), SeenFile{*mtime, written.digest});
-  release_held_version(id);
+  release_held_version(id, created_at_of(doc));
   return mtime;
 }
 
@@ -128,6 +128,7 @@ Status delete_map(std::string_view id) {
   // Never over an earlier trash entry of the same key.
   if (int err = rename_no_replace(*path, target); err != 0)
     return make_error("삭제 실패: " + os_error_text(err));
+  set_held_version_apart(id, target.stem().string());
   return {};
 }
 
@@ -162,10 +163,8 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
       if (auto made = doc_path(new_id)) ::unlink(made->c_str());
       return make_error("원래 파일을 지우지 못했습니다: " + os_error_text(err));
     }
-    auto old_versions = versions_dir(id);
-    auto new_versions = versions_dir(new_id);
-    if (old_versions && new_versions && entry_exists(*old_versions) && !entry_exists(*new_versions))
-      (void)rename_no_replace(*old_versions, *new_versions);
+    // Only its own: versions of a map in the trash that had this id stay for its restore.
+    move_versions_of(id, new_id, {created_at_of(doc), std::nullopt});
   }
   // Before the old map's lock goes: its waiting writers have not found the new id yet, so what is
   // read back is the rename's own write.

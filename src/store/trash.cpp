@@ -83,15 +83,16 @@ bj::array list_trash() {
 
 namespace {
 
-// The versions of the map deleted as `key` go with it to the id it is restored under, never staying
-// behind for a map made since under its old id (a held version there would hold its edits apart
-// from it). A key not of the form id, "-", time (made by hand) moves nothing.
-void take_versions_along(std::string_view key, std::string_view id) {
+// The versions of the map deleted as `key` go with it to the id it is restored under, held marker
+// and all, never staying behind for a map made since under its old id, and never taking those of
+// another map that had the id before or after it. A key not of the form id, "-", time (made by hand)
+// moves nothing.
+void take_versions_along(std::string_view key, std::string_view id, std::optional<std::int64_t> created_at) {
   const std::size_t hyphen = key.rfind('-');
   if (hyphen == std::string_view::npos || hyphen == 0) return;
   const auto deleted = parse_signed_decimal(key.substr(hyphen + 1));
   if (!deleted) return;
-  move_versions_until(key.substr(0, hyphen), id, *deleted);
+  move_versions_of(key.substr(0, hyphen), id, {created_at, *deleted});
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ Result<std::string> restore_trash(std::string_view key) {
     if (Status s = validate_doc_id(id); !s) return make_error(s.error());
     const int err = rename_no_replace(*from, docs / (id + ".bmap"));
     if (err == 0) {
-      take_versions_along(key, id);
+      take_versions_along(key, id, created_at_of(v->get_object()));
       return id;
     }
     if (err != EEXIST || attempt >= 100) return make_error("되살리기 실패: " + os_error_text(err));
@@ -127,12 +128,14 @@ Result<std::string> restore_trash(std::string_view key) {
 Status purge_trash(std::optional<std::string_view> key) {
   if (!key) {
     const fs::path dir = trash_dir();
-    for (const TrashEntry& e : list_trash_entries()) ::unlink((dir / (e.key + ".bmap")).c_str());
+    for (const TrashEntry& e : list_trash_entries())
+      if (::unlink((dir / (e.key + ".bmap")).c_str()) == 0) release_trashed_hold(e.key);
     return {};
   }
   auto path = trash_entry_path(*key);
   if (!path) return make_error(path.error());
   if (::unlink(path->c_str()) != 0) return make_error(last_os_error());
+  release_trashed_hold(*key);
   return {};
 }
 

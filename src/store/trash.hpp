@@ -40,7 +40,8 @@ boost::json::array list_trash();
 // existing map) and returns that id.
 Result<std::string> restore_trash(std::string_view key);
 
-// Command `purge_trash`: one entry, or every listed entry when no key is given.
+// Command `purge_trash`: one entry, or every listed entry when no key is given. A version held for an
+// entry purged is held no longer.
 Status purge_trash(std::optional<std::string_view> key);
 
 }  // namespace bm

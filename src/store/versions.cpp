@@ -31,6 +31,9 @@ fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std:
 // rename of the map, which moves the folder, keep it. The name has no stamp before its last dot,
 // so no listing of versions counts it.
 constexpr std::string_view kHeldMarker = ".held";
+// A held version of a map in the trash is marked apart, `.held-<trash key>` (no stamp either), so the
+// id's own marker is free for the map that has the id now.
+constexpr std::string_view kHeldApartPrefix = ".held-";
 
 std::optional<std::int64_t> held_stamp(const fs::path& dir) {
   auto text = read_file(dir / kHeldMarker);
@@ -38,14 +41,64 @@ std::optional<std::int64_t> held_stamp(const fs::path& dir) {
   return parse_signed_decimal(*text);
 }
 
-// Writes the version stamped `ts`, then drops the oldest beyond the limit, never the held one.
+struct HeldMarker {
+  fs::path path;
+  std::int64_t stamp;
+};
+
+// Every marker of the folder, the id's own and those set apart.
+std::vector<HeldMarker> held_markers(const fs::path& dir) {
+  std::vector<HeldMarker> out;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (name != kHeldMarker && !name.starts_with(kHeldApartPrefix)) continue;
+    auto text = read_file(it->path());
+    if (!text) continue;
+    if (auto ts = parse_signed_decimal(*text)) out.push_back({it->path(), *ts});
+  }
+  return out;
+}
+
+bool is_held(const std::vector<HeldMarker>& markers, std::int64_t ts) {
+  return std::any_of(markers.begin(), markers.end(), [&](const HeldMarker& m) { return m.stamp == ts; });
+}
+
+std::optional<std::int64_t> stored_created_at(const fs::path& file) {
+  auto text = read_file(file);
+  if (!text || !utf8::is_valid(*text)) return std::nullopt;
+  auto v = json::parse(*text);
+  if (!v || !v->is_object()) return std::nullopt;
+  return created_at_of(v->get_object());
+}
+
+bool belongs(const fs::path& file, std::int64_t ts, const VersionOwner& owner) {
+  const std::optional<std::int64_t> created = stored_created_at(file);
+  if (created && owner.created_at) return *created == *owner.created_at;
+  return !owner.until || ts <= *owner.until;
+}
+
+// The id's own marker, when it holds a version of another map than the one made at `created_at`
+// (left there by an earlier build when that map went to the trash), is renamed apart for that map.
+// True when the marker was another map's (set apart, or left as it was when that failed).
+bool set_apart_unless_own(const fs::path& dir, std::optional<std::int64_t> created_at) {
+  const std::optional<std::int64_t> ts = held_stamp(dir);
+  if (!ts || belongs(version_file(dir, *ts), *ts, {created_at, std::nullopt})) return false;
+  (void)rename_no_replace(dir / kHeldMarker, dir / (std::string(kHeldApartPrefix) + std::to_string(*ts)));
+  return true;
+}
+
+// Writes the version stamped `ts`, then drops the oldest beyond the limit, never a held one.
 // `stamps` (newest first) were listed before the write, so the new version is never pruned.
 Status keep_version(const fs::path& dir, const std::vector<std::int64_t>& stamps, std::int64_t ts,
                     std::string_view bytes) {
   if (Status s = replace_file(version_file(dir, ts), bytes); !s) return s;
-  const std::optional<std::int64_t> held = held_stamp(dir);
+  const std::vector<HeldMarker> held = held_markers(dir);
   for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
-    if (stamps[i] != held) ::unlink(version_file(dir, stamps[i]).c_str());
+    if (!is_held(held, stamps[i])) ::unlink(version_file(dir, stamps[i]).c_str());
   return {};
 }
 
@@ -118,30 +171,85 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
   const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
   if (Status s = keep_version(*dir, stamps, ts, bytes); !s) return make_error(s.error());
+  // A marker of another map left under the id stays that map's; one of this map is replaced.
+  set_apart_unless_own(*dir, created_at_of(doc));
   if (Status s = replace_file(*dir / kHeldMarker, std::to_string(ts)); !s) return make_error(s.error());
   return true;
 }
 
-void release_held_version(std::string_view id) {
-  auto dir = versions_dir(id);
-  if (!dir) return;
-  ::unlink((*dir / kHeldMarker).c_str());
+std::optional<std::int64_t> created_at_of(const bj::object& doc) {
+  const bj::value* c = doc.if_contains("createdAt");
+  if (c == nullptr) return std::nullopt;
+  if (c->is_int64()) return c->get_int64();
+  if (c->is_uint64() && c->get_uint64() <= static_cast<std::uint64_t>(INT64_MAX))
+    return static_cast<std::int64_t>(c->get_uint64());
+  return std::nullopt;
 }
 
-void move_versions_until(std::string_view from_id, std::string_view to_id, std::int64_t until) {
+void release_held_version(std::string_view id, std::optional<std::int64_t> created_at) {
+  auto dir = versions_dir(id);
+  if (!dir) return;
+  if (!set_apart_unless_own(*dir, created_at)) ::unlink((*dir / kHeldMarker).c_str());
+}
+
+void set_held_version_apart(std::string_view id, std::string_view key) {
+  auto dir = versions_dir(id);
+  if (!dir) return;
+  (void)rename_no_replace(*dir / kHeldMarker, *dir / (std::string(kHeldApartPrefix) + std::string(key)));
+}
+
+void release_trashed_hold(std::string_view key) {
+  const std::size_t hyphen = key.rfind('-');
+  if (hyphen == std::string_view::npos) return;
+  auto dir = versions_dir(key.substr(0, hyphen));
+  if (!dir) return;
+  ::unlink((*dir / (std::string(kHeldApartPrefix) + std::string(key))).c_str());
+}
+
+void move_versions_of(std::string_view from_id, std::string_view to_id, const VersionOwner& owner) {
   auto from = versions_dir(from_id);
   auto to = versions_dir(to_id);
-  if (!from || !to || *from == *to) return;
-  const std::optional<std::int64_t> held = held_stamp(*from);
-  bool made = false;
+  if (!from || !to) return;
+  const std::vector<HeldMarker> markers = held_markers(*from);
+  std::vector<std::pair<std::int64_t, bool>> stamps;  // each with whether it is the owner's
+  bool only_owners = true;
   for (std::int64_t ts : list_version_stamps(*from)) {
-    if (ts > until) continue;
+    stamps.emplace_back(ts, belongs(version_file(*from, ts), ts, owner));
+    only_owners = only_owners && stamps.back().second;
+  }
+  const auto owners = [&](std::int64_t ts) {
+    return std::any_of(stamps.begin(), stamps.end(),
+                       [&](const auto& s) { return s.first == ts && s.second; });
+  };
+  for (const HeldMarker& m : markers) only_owners = only_owners && owners(m.stamp);
+  const fs::path own_marker = *to / kHeldMarker;
+  // The owner's marker becomes the folder's own: by a rename, never over one the folder has.
+  const auto make_own = [&](const fs::path& marker) {
+    return marker == own_marker || rename_no_replace(marker, own_marker) == 0;
+  };
+  if (*from == *to) {
+    for (const HeldMarker& m : markers)
+      if (owners(m.stamp)) (void)make_own(m.path);
+    return;
+  }
+  struct stat st {};
+  if (only_owners && ::stat(to->c_str(), &st) != 0 && rename_no_replace(*from, *to) == 0) {
+    // The whole folder, as it was, with whatever else it holds.
+    for (const HeldMarker& m : markers) (void)make_own(*to / m.path.filename());
+    return;
+  }
+  bool made = false;
+  for (const auto& [ts, own] : stamps) {
+    if (!own) continue;
     if (!made && !create_folders(*to)) return;
     made = true;
     // Never over a version the new id's folder already has.
-    if (rename_no_replace(version_file(*from, ts), version_file(*to, ts)) != 0) continue;
-    if (ts == held && replace_file(*to / kHeldMarker, std::to_string(ts)))
-      ::unlink((*from / kHeldMarker).c_str());
+    const fs::path file = version_file(*from, ts);
+    const fs::path moved = version_file(*to, ts);
+    if (rename_no_replace(file, moved) != 0) continue;
+    const auto m =
+        std::find_if(markers.begin(), markers.end(), [&](const HeldMarker& h) { return h.stamp == ts; });
+    if (m != markers.end() && !make_own(m->path)) (void)rename_no_replace(moved, file);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,12 +46,38 @@ Result<bool> snapshot_map(std::string_view id);
 // process, until the next one kept so or `release_held_version`. True when kept and held.
 Result<bool> snapshot_content(std::string_view id, std::string_view title, boost::json::value mind_map);
 
-// The map's edits reached its file: its held version may be pruned again. Failures are ignored.
-void release_held_version(std::string_view id);
+// Whose versions are whose in a folder that maps of one id have shared one after another (a map
+// deleted, a new map of the same name made): a version belongs to the map whose `createdAt` it
+// carries, as a rename keeps it and a new map gets its own. A version or a map without one (files of
+// another program) belongs by its stamp instead: taken up to `until` (the map's deletion), when given.
+struct VersionOwner {
+  std::optional<std::int64_t> created_at;
+  std::optional<std::int64_t> until;
+};
 
-// A map deleted as `from_id` at `until` is back as `to_id`: its versions (those stamped up to that
-// moment; later ones belong to a map made under that id since) move to the new id, with the held
-// marker where it names one of them. A version that cannot move stays where it was.
-void move_versions_until(std::string_view from_id, std::string_view to_id, std::int64_t until);
+// A document's `createdAt`, when it is a 64-bit integer.
+std::optional<std::int64_t> created_at_of(const boost::json::object& doc);
+
+// The map's edits reached its file: its held version may be pruned again. A held version of another
+// map (its marker left under the id by an earlier build when that map went to the trash) is set apart
+// for that map instead. Failures are ignored.
+void release_held_version(std::string_view id, std::optional<std::int64_t> created_at);
+
+// The map `id` went to the trash as `key`: its held version stays held, for it alone, beside the
+// versions of the id, so that neither a save nor a held edit of a new map of that id releases it.
+// Done by a rename, which needs no room on the disk. Failures are ignored.
+void set_held_version_apart(std::string_view id, std::string_view key);
+
+// The map that went to the trash as `key` is purged: its held version may be pruned again. Failures
+// are ignored.
+void release_trashed_hold(std::string_view key);
+
+// The versions of `owner` under `from_id` go to `to_id` (a map restored or renamed), each with the
+// marker that holds it, which becomes the new folder's own: moved by renames, so a full disk moves
+// them too. Versions of other maps stay. A version that cannot move stays where it was, and one whose
+// marker cannot follow is moved back to it: never a marker without its version, nor a held version
+// without its marker. When both ids are one, the owner's marker becomes the folder's own again. A
+// folder that holds nothing of another map, going where no folder is, moves whole.
+void move_versions_of(std::string_view from_id, std::string_view to_id, const VersionOwner& owner);
 
 }  // namespace bm

@@ -1,6 +1,8 @@
 // An edit the map's file does not hold (the file made immutable, or agents writing it without pause):
 // 파일 › 버전 기록 › 지금 버전 남기기 keeps it as the window shows it, and 파일 › 휴지통 › 되살리기 hands
-// it back to the map brought back, whose history it stays in, under whatever name the map gets.
+// it back to the map brought back, whose history it stays in, under whatever name the map gets. The
+// version stays that map's, never another's of the same name: through a new map of the name, its saves
+// and versions, a restart and a full disk; and two maps of one name in the trash each get their own.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -12,6 +14,7 @@ import {
   centreOf,
   clickThroughX,
   editorBinary,
+  keys,
   makeSandbox,
   rowMenu,
   startEditor,
@@ -252,3 +255,273 @@ test(
     }
   },
 );
+
+/** The held marks of map `id`'s versions, by name. */
+function marksOf(docs, id) {
+  const dir = join(docs, ".버전", id);
+  return existsSync(dir) ? readdirSync(dir).filter((n) => n.startsWith(".held")) : [];
+}
+/** Whether the version that map `id`'s own held mark names holds `text` (false without one). */
+function heldHolds(docs, id, text) {
+  const dir = join(docs, ".버전", id);
+  if (!existsSync(join(dir, ".held"))) return false;
+  const file = join(dir, `${readFileSync(join(dir, ".held"), "utf8").trim()}.bmap`);
+  return existsSync(file) && holds(readFileSync(file, "utf8"), text);
+}
+/** Fills the disk up to its last block. */
+function fill(path) {
+  try {
+    execFileSync("dd", ["if=/dev/zero", `of=${path}`, "bs=4k"], { stdio: "ignore" });
+  } catch {
+    // Ends at "no space left", as meant.
+  }
+}
+/** Closes the dialog shown, as Escape does. */
+async function closeDialog(editor) {
+  await editor.press(keys.escape);
+  await editor.waitFor(`return !document.querySelector(".modal-backdrop");`, {
+    message: "the dialog closed",
+  });
+}
+/** Opens the map `id` by a click on its row of the map list. */
+async function openRow(editor, id) {
+  clickThroughX(
+    await centreOf(editor, `document.querySelector('.map-row[data-map-id=${JSON.stringify(id)}]')`),
+  );
+  await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
+    timeout: 20000,
+    message: `${id} open`,
+  });
+  await editor.settled();
+}
+/** 휴지통 › 되살리기 on the entry `nth` of the list (newest first); waits for the map it brings back. */
+async function restoreEntry(editor, nth, id) {
+  await fileTab(editor, "휴지통");
+  await clickWhenShown(
+    editor,
+    `document.querySelectorAll(".list-row")[${nth}]?.querySelector("button")`,
+    `the ${nth}th entry's 되살리기`,
+  );
+  await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
+    timeout: 20000,
+    message: `the map brought back as ${id}`,
+  });
+}
+/** What 파일 › 버전 기록 of the open map shows of its versions, each previewed in turn, as their texts. */
+async function historyShown(editor) {
+  await fileTab(editor, "버전 기록");
+  const items = `document.querySelectorAll(".ver-item")`;
+  await editor.waitFor(
+    `const list = document.querySelector(".ver-list"); return !!list && !list.textContent.includes("불러오는 중");`,
+    { message: "the versions listed" },
+  );
+  const count = await editor.exec(`return ${items}.length;`);
+  const shown = [];
+  for (let i = 0; i < count; i++) {
+    clickThroughX(await centreOf(editor, `${items}[${i}]`));
+    shown.push(
+      await editor.waitFor(
+        `return ${items}[${i}].classList.contains("on") && document.querySelector(".ver-preview .outline-tree")?.innerText;`,
+        {
+          message: `version ${i} previewed`,
+        },
+      ),
+    );
+  }
+  const empty =
+    count === 0 ? await editor.exec(`return document.querySelector(".ver-list").textContent;`) : null;
+  await closeDialog(editor);
+  return { shown, empty };
+}
+
+/**
+ * Map 공동 goes to the trash while agents hold back the user's U1, which is then in its held version
+ * only (the disk filled before the save's next try, so no try writes U1 into the file meanwhile).
+ * Answers the running editor and the agents' run.
+ */
+async function trashWithHeldEdit(size = "8m") {
+  let sandbox = null;
+  const { editor, agent } = await openShared(undefined, {
+    prepare: (made) => {
+      sandbox = made;
+      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", made.dirs.docs]);
+      mkdirSync(join(made.dirs.docs, ".휴지통"));
+      writeMapFile(made.dirs.docs, "다른", {
+        layout: "mindMap",
+        root: node("다른", "o", [node("가지", "o1")]),
+      });
+    },
+  });
+  const docs = editor.dirs.docs;
+  const filler = join(docs, "채움");
+  const unmount = () => {
+    execFileSync("umount", [docs]);
+    sandbox?.dispose();
+  };
+  let run = null;
+  try {
+    await editor.exec(watchAgentLines);
+    run = await flood(editor, agent, () => SHARED, 4);
+    await addTopic(editor, "root", "U1");
+    await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
+    fill(filler);
+    assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "U1 held back");
+    await until(() => heldHolds(docs, SHARED, "U1"), "U1 in the map's held version");
+    await openRow(editor, "다른");
+    await rowMenu(editor, SHARED, "휴지통으로 이동");
+    await until(() => !existsSync(join(docs, `${SHARED}.bmap`)), "the map moved to the trash");
+    await run.stop();
+    const trashed = readdirSync(join(docs, ".휴지통")).filter((f) => f.endsWith(".bmap"));
+    assert.equal(trashed.length, 1);
+    assert.ok(!holds(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"), "U1"), "U1 not in the file");
+  } catch (e) {
+    await run?.stop();
+    await agent.close();
+    await editor.close({ keep: true });
+    unmount();
+    throw e;
+  }
+  return { editor, agent, docs, filler, sandbox, unmount };
+}
+
+/** The versions of `id` that hold `text`. */
+const holding = (docs, id, text) => [...versionsOf(docs, id).values()].filter((t) => holds(t, text));
+
+test(
+  "a held edit of a map in the trash outlives a new map of its name, its save, 50 versions kept and a restart: 되살리기 brings it back held",
+  { skip: !isRoot && "mounting a small file system needs root" },
+  async () => {
+    const trashed = await trashWithHeldEdit();
+    const { agent, docs, filler, sandbox, unmount } = trashed;
+    let editor = trashed.editor;
+    const again = `${SHARED} (2)`;
+    try {
+      rmSync(filler);
+      await editor.close({ keep: true });
+      editor = await startEditor({ sandbox });
+      await editor.settled();
+
+      // A new map of the same name; the user adds U2, it is saved, then keeps 50 versions of it.
+      const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
+      assert.ok(!made.isError, JSON.stringify(made));
+      await editor.waitFor(
+        `return !!document.querySelector('.map-row[data-map-id=${JSON.stringify(SHARED)}]');`,
+        {
+          timeout: 20000,
+          message: "the new map listed",
+        },
+      );
+      await openRow(editor, SHARED);
+      const root = await editor.exec(`return window.__mm.getData().data.uid;`);
+      await addTopic(editor, root, "U2");
+      await until(() => holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U2"), "U2 saved");
+      await editor.waitFor(saveState("저장됨"), { timeout: 15000 });
+      await fileTab(editor, "버전 기록");
+      const keep = button(".modal-foot button", "지금 버전 남기기");
+      const newest = () => Math.max(...[...versionsOf(docs, SHARED).keys()].map((f) => parseInt(f, 10)));
+      for (let i = 0; i < 50; i++) {
+        const before = newest();
+        await clickWhenShown(editor, keep, "지금 버전 남기기");
+        await until(() => newest() !== before, `version ${i + 1} kept`);
+      }
+      await closeDialog(editor);
+      assert.ok(holding(docs, SHARED, "U2").length >= 50, "50 versions of the new map");
+
+      await restoreEntry(editor, 0, again);
+      assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
+      assert.deepEqual(marksOf(docs, again), [".held"]);
+      assert.deepEqual(marksOf(docs, SHARED), [], "no mark left with the new map");
+      assert.equal(holding(docs, SHARED, "U1").length, 0, "nor its version");
+      assert.ok(
+        !holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"),
+        "nor in the new map's file",
+      );
+    } finally {
+      await agent.close();
+      await editor.close({ keep: true });
+      unmount();
+    }
+  },
+);
+
+test(
+  "되살리기 on a full disk brings the held edit's version back with its mark, under the map's new name",
+  { skip: !isRoot && "mounting a small file system needs root" },
+  async () => {
+    const { editor, agent, docs, filler, unmount } = await trashWithHeldEdit();
+    const again = `${SHARED} (2)`;
+    try {
+      // Room for a new map of the same name, made by an agent; then the disk is full again.
+      rmSync(filler);
+      const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
+      assert.ok(!made.isError, JSON.stringify(made));
+      fill(filler);
+      await restoreEntry(editor, 0, again);
+      assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
+      assert.deepEqual(marksOf(docs, again), [".held"]);
+      assert.deepEqual(marksOf(docs, SHARED), [], "no mark left behind, naming a version that went");
+      // Room again: the window still has U1, and saves it into the map brought back.
+      rmSync(filler);
+      await until(() => holds(readFileSync(join(docs, `${again}.bmap`), "utf8"), "U1"), "U1 saved", 45000);
+    } finally {
+      await agent.close();
+      await editor.close({ keep: true });
+      unmount();
+    }
+  },
+);
+
+test("two maps of one name in the trash, the older brought back first: each gets its own versions back", async () => {
+  const { editor, agent } = await openShared(undefined, {
+    prepare: (made) =>
+      writeMapFile(made.dirs.docs, "다른", {
+        layout: "mindMap",
+        root: node("다른", "o", [node("가지", "o1")]),
+      }),
+  });
+  const docs = editor.dirs.docs;
+  const again = `${SHARED} (2)`;
+  try {
+    for (const text of ["U1", "U2"]) {
+      if (text === "U2") {
+        // A new map of the same name, made by an agent.
+        const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
+        assert.ok(!made.isError, JSON.stringify(made));
+        const row = `document.querySelector('.map-row[data-map-id=${JSON.stringify(SHARED)}]')`;
+        await editor.waitFor(`return !!${row};`, { timeout: 20000, message: "the new map listed" });
+        await openRow(editor, SHARED);
+      }
+      const root = await editor.exec(`return window.__mm.getData().data.uid;`);
+      await addTopic(editor, root, text);
+      await editor.waitFor(saveState("저장됨"), { timeout: 15000 });
+      const added = await keepVersionNow(editor, SHARED);
+      assert.ok(
+        added.some((t) => holds(t, text)),
+        `a version of ${text} kept`,
+      );
+      await closeDialog(editor);
+      await openRow(editor, "다른");
+      await rowMenu(editor, SHARED, "휴지통으로 이동");
+      await until(() => !existsSync(join(docs, `${SHARED}.bmap`)), "the map moved to the trash");
+    }
+    // The older entry (the second listed) first: it is back as 공동, then the newer as 공동 (2).
+    await restoreEntry(editor, 1, SHARED);
+    await restoreEntry(editor, 0, again);
+    const restored = await historyShown(editor);
+    assert.ok(
+      restored.shown.some((t) => t.includes("U2")),
+      JSON.stringify(restored),
+    );
+    assert.ok(!restored.shown.some((t) => t.includes("U1")), JSON.stringify(restored));
+    await openRow(editor, SHARED);
+    const older = await historyShown(editor);
+    assert.ok(
+      older.shown.some((t) => t.includes("U1")),
+      JSON.stringify(older),
+    );
+    assert.ok(!older.shown.some((t) => t.includes("U2")), JSON.stringify(older));
+  } finally {
+    await agent.close();
+    await editor.close();
+  }
+});

@@ -8,10 +8,12 @@
 #include "store/map_commands.hpp"
 #include "store/temp_env.hpp"
 #include "store/versions.hpp"
+#include "support/other_process.hpp"
 
 namespace bm {
 namespace {
 
+namespace bj = boost::json;
 namespace fs = std::filesystem;
 using testing::write_at;
 
@@ -128,6 +130,134 @@ TEST(Trash, RestoredUnderAnotherIdTakesItsVersionsAlongAndLeavesTheNewMapsOwn) {
   EXPECT_EQ(stamps("H"), "");
 }
 
+// The root texts of the versions of `id`, newest first.
+std::string version_texts(const fs::path& docs, const std::string& id) {
+  std::string s;
+  for (std::int64_t ts : list_version_stamps(docs / ".버전" / id)) {
+    auto v = read_version(id, ts);
+    s += v ? std::string(v->at("mindMap").at("root").at("data").at("text").get_string()) + " " : "? ";
+  }
+  return s;
+}
+
+// The held markers a versions folder has, by name.
+std::string markers_in(const fs::path& dir) {
+  std::string s;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().starts_with(".held")) s += it->path().filename().string() + " ";
+  return s;
+}
+
+// Waits for the clock to move on: two steps never share a stamp.
+void tick() {
+  const std::int64_t t = now_ms();
+  while (now_ms() == t) {
+  }
+}
+
+// Map M goes to the trash with an ordinary version and one holding an edit no save could write (an
+// agent kept rewriting its file). What is done meanwhile under its id never takes the held one from
+// it, nor gives it another map's, and 되살리기 brings it back with its own, the edit still held.
+TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId) {
+  const struct {
+    const char* name;
+    bool earlier_build;   // the marker stayed under the id at the deletion, as an earlier build left it
+    bool new_map_kept;    // a new map of the name saved, then 60 versions of it kept
+    const char* renamed;  // the new map renamed so first
+    bool full_disk;       // no room left on the disk at the restore
+    const char* back_as;
+  } cases[] = {
+      {"a new map of the name saved, its versions kept past the limit", false, true, nullptr, false, "M (2)"},
+      {"the same after a deletion by an earlier build", true, true, nullptr, false, "M (2)"},
+      {"the new map renamed, then its versions kept past the limit", false, true, "N", false, "M"},
+      {"a new map of the name, the disk full at the restore", false, false, nullptr, true, "M (2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempEnv env;
+    const fs::path versions = env.docs() / ".버전";
+    write_at(env.docs() / "M.bmap",
+             R"({"title":"M","createdAt":1000,"mindMap":{"root":{"data":{"text":"M"}}}})", 1000);
+    ASSERT_TRUE(snapshot_map("M").value());
+    tick();
+    // The editor holds its user's edit in a version, then is closed.
+    ASSERT_TRUE(testing::in_another_process([] {
+      auto kept = snapshot_content("M", "M", bj::parse(R"({"root":{"data":{"text":"U1"}}})"));
+      return kept && *kept;
+    }));
+    const std::vector<std::int64_t> own = list_version_stamps(versions / "M");
+    ASSERT_EQ(own.size(), 2u);
+    ASSERT_TRUE(delete_map("M").ok());
+    const std::string key = list_trash_entries().at(0).key;
+    std::error_code ignored;
+    if (c.earlier_build) fs::rename(versions / "M" / (".held-" + key), versions / "M" / ".held", ignored);
+
+    ASSERT_EQ(create_map("M", std::nullopt, std::nullopt, {}).value(), "M");
+    std::string id = "M";
+    if (c.new_map_kept) {
+      const auto u2 = bj::parse(R"({"root":{"data":{"text":"M"},"children":[{"data":{"text":"U2"}}]}})");
+      ASSERT_TRUE(save_map("M", "M", u2, std::nullopt, {}).ok());
+      if (c.renamed != nullptr) id = rename_map("M", c.renamed, {}).value();
+      for (int i = 1; i <= 60; ++i) ASSERT_TRUE(snapshot_doc_at(id, true, own.front() + 1000 + i).value());
+    }
+    if (c.full_disk) {
+      ASSERT_TRUE(testing::on_a_full_disk([&] {
+        auto back = restore_trash(key);
+        return back && *back == c.back_as;
+      }));
+    } else {
+      ASSERT_EQ(restore_trash(key).value(), c.back_as);
+    }
+    const fs::path back = versions / c.back_as;
+    // Its ordinary version, in the folder the new map kept its versions in, went with the oldest
+    // beyond the newest 50 there; the held one is never pruned.
+    const bool pruned = c.new_map_kept && c.renamed == nullptr;
+    EXPECT_EQ(list_version_stamps(back), pruned ? std::vector{own.front()} : own);
+    EXPECT_EQ(markers_in(back), ".held ");
+    const auto marked = read_file(back / ".held");
+    EXPECT_EQ(marked ? *marked : "", std::to_string(own.front()));
+    EXPECT_EQ(version_texts(env.docs(), c.back_as), pruned ? "U1 " : "U1 M ");
+    // Nothing of it is left with the new map.
+    if (id != c.back_as) {
+      EXPECT_EQ(markers_in(versions / id), "");
+      for (std::int64_t ts : own) EXPECT_FALSE(fs::exists(versions / id / (std::to_string(ts) + ".bmap")));
+    }
+  }
+}
+
+// Two maps of one id went to the trash one after the other, each with a version kept: whichever is
+// brought back first, each comes back with its own version and never the other's.
+TEST(Trash, TwoEntriesOfOneIdEachGetBackTheirOwnVersions) {
+  for (const bool older_first : {true, false}) {
+    SCOPED_TRACE(older_first ? "the older restored first" : "the newer restored first");
+    testing::TempEnv env;
+    for (const char* text : {"첫", "둘"}) {
+      const std::string created = text == std::string("첫") ? "1000" : "2000";
+      write_at(env.docs() / "M.bmap",
+               R"({"title":"M","createdAt":)" + created + R"(,"mindMap":{"root":{"data":{"text":")" + text +
+                   R"("}}}})",
+               1000);
+      ASSERT_TRUE(snapshot_map("M").value());
+      tick();
+      ASSERT_TRUE(delete_map("M").ok());
+      tick();
+    }
+    const auto entries = list_trash_entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string newer = entries[0].key;
+    const std::string older = entries[1].key;
+    const std::string first = older_first ? older : newer;
+    const std::string second = older_first ? newer : older;
+    const std::string first_id = restore_trash(first).value();
+    const std::string second_id = restore_trash(second).value();
+    EXPECT_EQ(first_id, "M");
+    EXPECT_EQ(second_id, "M (2)");
+    EXPECT_EQ(version_texts(env.docs(), older == first ? first_id : second_id), "첫 ");
+    EXPECT_EQ(version_texts(env.docs(), newer == first ? first_id : second_id), "둘 ");
+  }
+}
+
 TEST(Trash, MovingNeverReplacesAnExistingFile) {
   testing::TempEnv env;
   write_at(env.docs() / "a", "a", 1);
@@ -147,11 +277,21 @@ TEST(Trash, Purge) {
   write_at(t / "a-1.bmap", "{}", 1);
   write_at(t / "b-2.bmap", "{}", 1);
   write_at(t / "c-3.bmap", "not json", 1);
+  // The marks of versions held for these entries; "a" has a map of its own with one too.
+  const fs::path v = env.docs() / ".버전";
+  for (const char* mark : {"a/.held-a-1", "a/.held", "b/.held-b-2", "c/.held-c-3"}) {
+    fs::create_directories((v / mark).parent_path());
+    write_at(v / mark, "5", 1);
+  }
   ASSERT_TRUE(purge_trash("a-1").ok());
   EXPECT_EQ(keys(), "b-2=2 ");
+  EXPECT_FALSE(fs::exists(v / "a" / ".held-a-1"));  // a purged map's version is held no longer
+  EXPECT_TRUE(fs::exists(v / "a" / ".held"));
   ASSERT_TRUE(purge_trash(std::nullopt).ok());
   EXPECT_EQ(keys(), "");
+  EXPECT_FALSE(fs::exists(v / "b" / ".held-b-2"));
   EXPECT_TRUE(fs::exists(t / "c-3.bmap"));  // never listed, so never purged
+  EXPECT_TRUE(fs::exists(v / "c" / ".held-c-3"));
 }
 
 }  // namespace

@@ -1,21 +1,19 @@
 #include "store/versions.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 
 #include "platform/json.hpp"
 #include "store/file_io.hpp"
 #include "store/map_commands.hpp"
 #include "store/temp_env.hpp"
+#include "support/other_process.hpp"
 
 namespace bm {
 namespace {
 
 namespace bj = boost::json;
 namespace fs = std::filesystem;
+using testing::in_another_process;
 using testing::write_at;
 
 constexpr std::int64_t T = 1'700'000'000'000;
@@ -83,15 +81,6 @@ TEST(Versions, EditsKeptWhileTheirSaveIsHeldBackOutliveThePruningUntilASave) {
   stamps = list_version_stamps(dir);
   EXPECT_EQ(stamps.size(), 50u);
   EXPECT_GT(stamps.back(), held);
-}
-
-// Runs `body` in a child process: whatever it leaves in memory never reaches this one, as with the
-// editor and the MCP server, or an editor closed and opened again.
-bool in_another_process(const std::function<bool()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body() ? 0 : 1);
-  int status = 0;
-  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(Versions, AHeldVersionOutlivesPruningByAnyProcessUntilASaveReleasesIt) {
