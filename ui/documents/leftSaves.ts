@@ -367,7 +367,7 @@ export class LeftSaves {
 
   /**
    * As the window closes: each map's save is tried once more (its disk may have room again, its
-   * agent may have paused), then what is left of every map whose edits are not in a version yet is
+   * agent may have paused; a held map's with one write), then what is left of every map whose edits are not in a version yet is
    * kept as one. Answers whether one was kept, the titles of those that could not be, and of those
    * whose edits are in a version only, kept now or by a close that did not happen, to be named.
    * (On the host's lane.)
@@ -378,7 +378,9 @@ export class LeftSaves {
     const inVersion: string[] = [];
     for (const entry of [...this.waiting.values()]) {
       const { left } = entry;
-      const tried = await this.tryOnce(left);
+      // A held map's edits are in a version already, and its agent most likely still writes: one
+      // write, so that the close does not wait through a whole round of tries.
+      const tried = left.held ? await this.writeOnce(left) : await this.tryOnce(left);
       if (this.waiting.get(left.id) !== entry) continue;
       if (tried === "saved") {
         this.take(left.id);
