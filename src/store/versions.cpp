@@ -256,6 +256,9 @@ void move_versions_of(std::string_view from_id, std::string_view to_id, const Ve
 Result<bj::array> list_versions(std::string_view id) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
+  // The held version is marked, so that a page that did not keep the edits itself (an editor
+  // started again) finds them and hands them back.
+  const std::optional<std::int64_t> held = held_stamp(*dir);
   bj::array out;
   for (std::int64_t ts : list_version_stamps(*dir)) {
     auto text = read_file(version_file(*dir, ts));
@@ -268,6 +271,7 @@ Result<bj::array> list_versions(std::string_view id) {
     entry["ts"] = ts;
     entry["nodeCount"] = count_nodes(doc.at("mindMap").at("root"));
     entry["title"] = doc.at("title");
+    if (ts == held) entry["held"] = true;
     out.push_back(std::move(entry));
   }
   return out;

@@ -17,6 +17,7 @@ function closingHost(kept: "saved" | "kept" | "lost") {
     leftHeldInVersion: [],
     snapshot: { openMap: { title: "M2" } },
     inVersionAtClose: { open: kept === "kept", left: [] },
+    inTrashAtClose: [],
     keepEditsAtClose: async () => {
       host.keepAsked = Date.now();
       ui.events.push("keep");
@@ -125,17 +126,58 @@ describe("closing the window", () => {
       ["N"],
       "에이전트가 'M' 맵을 계속 바꾸고 있어 저장하지 못했고 'M2', 'N' 맵도 저장하지 못했습니다" + TAIL,
     ],
-  ] as const)("names where the edits are: %s", async (_, heldOpen, heldLeft, open, left, said) => {
-    const { host, release, ui, calls } = closingHost(open || left.length ? "kept" : "saved");
+    [
+      "a map in the trash",
+      false,
+      [],
+      false,
+      [],
+      "휴지통의 'T' 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다 · 되살리면 이어서 저장합니다",
+      ["T"],
+    ],
+    [
+      "a map left unwritable, one in the trash",
+      false,
+      [],
+      false,
+      ["M"],
+      "'M' 맵을 저장하지 못했습니다" +
+        TAIL +
+        " · 휴지통의 'T' 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다 · 되살리면 이어서 저장합니다",
+      ["T"],
+    ],
+  ] as const)(
+    "names where the edits are: %s",
+    async (_, heldOpen, heldLeft, open, left, said, trashed: readonly string[] = []) => {
+      const { host, release, ui, calls } = closingHost(open || left.length ? "kept" : "saved");
+      release();
+      Object.assign(host, {
+        editsHeldInVersion: heldOpen,
+        leftHeldInVersion: heldLeft,
+        inVersionAtClose: { open, left },
+        inTrashAtClose: trashed,
+      });
+      const answer = closeKeepingEdits(host, calls);
+      await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS);
+      expect(await answer).toBe(true);
+      expect(ui.told).toEqual(said === null ? [] : [said]);
+    },
+  );
+
+  // A map left whose save the close got through is in its file: not named as held back.
+  it("names the maps held back as they are once the close has tried their saves", async () => {
+    const { host, release, ui, calls } = closingHost("saved");
     release();
-    Object.assign(host, {
-      editsHeldInVersion: heldOpen,
-      leftHeldInVersion: heldLeft,
-      inVersionAtClose: { open, left },
-    });
+    let held = ["M", "N"];
+    Object.defineProperty(host, "leftHeldInVersion", { get: () => held });
+    const keep = host.keepEditsAtClose;
+    host.keepEditsAtClose = async () => {
+      held = ["N"];
+      return keep();
+    };
     const answer = closeKeepingEdits(host, calls);
     await vi.advanceTimersByTimeAsync(CLOSE_WAIT_MS);
     expect(await answer).toBe(true);
-    expect(ui.told).toEqual(said === null ? [] : [said]);
+    expect(ui.told).toEqual(["에이전트가 'N' 맵을 계속 바꾸고 있어 저장하지 못했습니다" + TAIL]);
   });
 });

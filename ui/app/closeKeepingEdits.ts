@@ -1,6 +1,11 @@
 // The window's close: the saves under way get a bounded wait, and what they did not write is kept
 // as a version before the window goes, however long that takes.
-import { HELD_AT_CLOSE_TEXT, KEPT_AT_CLOSE_TEXT, namedAtCloseText } from "../documents/saveSchedule";
+import {
+  HELD_AT_CLOSE_TEXT,
+  KEPT_AT_CLOSE_TEXT,
+  namedAtCloseText,
+  trashedAtCloseText,
+} from "../documents/saveSchedule";
 
 /** The longest a close waits for the saves under way (the keeping of what they missed is not bounded). */
 export const CLOSE_WAIT_MS = 3000;
@@ -14,6 +19,8 @@ export interface ClosingHost {
   keepEditsAtClose(): Promise<"saved" | "kept" | "lost">;
   /** The maps whose files the last `keepEditsAtClose` found unwritable, their edits in a version only. */
   readonly inVersionAtClose: { open: boolean; left: string[] };
+  /** The maps in the trash whose edits are in a version only, as the last `keepEditsAtClose` found them. */
+  readonly inTrashAtClose: string[];
 }
 
 /** What the close shows and asks of the user. */
@@ -64,8 +71,9 @@ async function keepAndTell(
   // Held back by another program's writes (read before the close keeps failing saves' edits).
   const title = host.snapshot.openMap?.title ?? "";
   const heldOpen = host.editsHeldInVersion;
-  const heldLeft = host.leftHeldInVersion;
   const kept = await host.keepEditsAtClose().catch(() => "lost" as const);
+  // Read after: the close tries each map left once more, and one saved now is not named.
+  const heldLeft = host.leftHeldInVersion;
   if (kept === "lost") {
     if (!mayAsk) return true;
     ui.ask();
@@ -74,7 +82,7 @@ async function keepAndTell(
   // Where a map left earlier has its edits in a version only, every such map is named, the open
   // one with them: the window shows only the open one, and the next start may open neither.
   const unwritten = host.inVersionAtClose;
-  const text =
+  const named =
     heldLeft.length || unwritten.left.length
       ? namedAtCloseText(
           [...(heldOpen ? [title] : []), ...heldLeft],
@@ -85,6 +93,9 @@ async function keepAndTell(
         : unwritten.open
           ? KEPT_AT_CLOSE_TEXT
           : null;
+  // A map in the trash is in no list the window shows: where its edits are is said too.
+  const trashed = host.inTrashAtClose.length ? trashedAtCloseText(host.inTrashAtClose) : null;
+  const text = named && trashed ? named + " · " + trashed : (named ?? trashed);
   if (text) await ui.tell(text);
   return true;
 }

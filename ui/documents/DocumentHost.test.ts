@@ -42,6 +42,8 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
   const versions: Array<ReturnType<typeof doc>> = [];
   const trash: Record<string, ReturnType<typeof doc>> = {};
   const failing = new Set<string>();
+  /** The stamp (a place in `versions`, from 1) of each map's held version, as its folder marks it. */
+  const heldStamp: Record<string, number> = {};
   let clock = 1000;
   const held = new Map<string, Array<() => void>>();
   const holding = new Set<string>();
@@ -71,6 +73,7 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       // The host sends the map as its JSON text, as it goes to the back end.
       const value = mindMap instanceof JsonText ? JSON.parse(mindMap.text) : structuredClone(mindMap);
       files[id] = { id, title, mtime, mindMap: value as ReturnType<typeof doc>["mindMap"] };
+      delete heldStamp[id];
       return mtime;
     },
     async createMap(title) {
@@ -105,7 +108,26 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
       else if (mindMap)
         versions.push({ ...files[id], title: title ?? id, mindMap: JSON.parse(JSON.stringify(mindMap)) });
       else versions.push(structuredClone(files[id]));
+      if (mindMap) heldStamp[id] = versions.length;
       return true;
+    },
+    async listVersions(id) {
+      calls.push(["list_versions", id]);
+      return versions
+        .map((v, i) => ({ v, ts: i + 1 }))
+        .filter(({ v }) => v.id === id)
+        .reverse()
+        .map(({ v, ts }) => ({
+          ts,
+          nodeCount: 1,
+          title: v.title,
+          ...(heldStamp[id] === ts ? { held: true } : {}),
+        }));
+    },
+    async readVersion(id, ts) {
+      calls.push(["read_version", id]);
+      if (failing.has("read_version") || versions[ts - 1]?.id !== id) throw "버전을 찾을 수 없습니다";
+      return structuredClone(versions[ts - 1]);
     },
   };
   return {
@@ -113,6 +135,7 @@ function recordingBackend(files: Record<string, ReturnType<typeof doc>>) {
     calls,
     files,
     versions,
+    heldStamp,
     trash,
     failing,
     hold: (name: string) => holding.add(name),
@@ -1922,6 +1945,48 @@ describe("edits made while an outside program edits the map", () => {
         expect(t.host.snapshot.saveState).toBe("saved");
       });
 
+      // The disk has room again by the close: the close's own try writes the edit into the file,
+      // also after a close that could keep nothing (닫지 않기) or kept it in a version only.
+      it.each<[string, string[]]>([
+        ["at the first close", []],
+        ["after a close that could keep it nowhere", ["save_map", "snapshot_map"]],
+        ["after a close that kept it in a version", ["save_map"]],
+      ])("a map left whose save failed is saved by the close %s, and not named", async (_, before) => {
+        const { t } = await leftUnsaved("failing");
+        if (before.length) {
+          t.failing.clear();
+          for (const f of before) t.failing.add(f);
+          await finish(t.host.flush());
+          await finish(t.host.keepEditsAtClose());
+        }
+        t.failing.clear();
+        const triesBefore = saves(t.calls).length;
+        const kept = t.versions.length;
+        // The close comes before the background's next try.
+        await finish(t.host.flush());
+        expect(await t.host.keepEditsAtClose()).toBe("saved");
+        expect(saves(t.calls).length).toBeGreaterThan(triesBefore);
+        expect(fileKids(t)).toContain("내 글");
+        expect(t.host.inVersionAtClose.left).toEqual([]);
+        expect(t.host.unkeptAtClose).toEqual([]);
+        expect(t.versions).toHaveLength(kept);
+        // Saved: no try goes on after it.
+        const tries = saves(t.calls).length;
+        await vi.advanceTimersByTimeAsync(2 * SAVE_RETRY_MAX_MS);
+        expect(saves(t.calls).length).toBe(tries);
+      });
+
+      it("moved to the trash with its edit in a version only, is named by the close while it is there", async () => {
+        const { t } = await leftUnsaved("failing");
+        await finish(t.host.deleteMap("a"));
+        await finish(t.host.keepEditsAtClose());
+        expect(t.host.inTrashAtClose).toEqual(["맵"]);
+        // Emptied from the trash since: nothing of it to say.
+        delete t.trash.a;
+        await finish(t.host.keepEditsAtClose());
+        expect(t.host.inTrashAtClose).toEqual([]);
+      });
+
       it("renamed from the list while its save waits: the save goes to the renamed map, never back to the old id", async () => {
         const { t, agent } = await leftUnsaved("held back");
         agent.busy = false;
@@ -1931,6 +1996,94 @@ describe("edits made while an outside program edits the map", () => {
         const renamed = t.files["새 이름"].mindMap.root as NodeRecord;
         expect(renamed.data.text).toBe("새 이름");
         expect(renamed.children!.map((c) => c.data.text)).toContain("내 글");
+      });
+    });
+
+    // An editor started again: this page kept nothing of the map in the trash, but the map's folder
+    // marks the version that holds the user's edit (x's text and a topic of their own) as held.
+    describe("brought back from the trash after a restart", () => {
+      const base = withKids("맵", [["x", "가"]]);
+      const held = withKids("맵", [
+        ["x", "내 글"],
+        ["a1", "에이전트 1"],
+        ["u", "내 것"],
+      ]);
+      // The agent wrote on after the edit was held: the file that went to the trash.
+      const file = {
+        ...withKids("맵", [
+          ["x", "가"],
+          ["a1", "에이전트 1"],
+          ["a0", "에이전트 0"],
+          ["a2", "에이전트 2"],
+        ]),
+        mtime: 900,
+      };
+      // A version of the file kept after the held edits were laid (at a conflict): it has a topic the
+      // agent added since, which the held version lacks.
+      const keptAfter = withKids("맵", [
+        ["x", "가"],
+        ["a1", "에이전트 1"],
+        ["a0", "에이전트 0"],
+      ]);
+      function restarted(versions: Array<ReturnType<typeof doc>>, heldAt: number | null) {
+        const t = makeHost({ a: structuredClone(file) });
+        t.versions.push(...structuredClone(versions));
+        if (heldAt !== null) t.heldStamp.a = heldAt;
+        return t;
+      }
+      async function restore(t: ReturnType<typeof restarted>) {
+        const edits = await finish(Promise.resolve(t.host.restoredFromTrash("a-1", "a")));
+        await finish(t.host.openMap("a"));
+        for (let i = 0; i < 100 && t.host.snapshot.saveState !== "saved"; i++)
+          await vi.advanceTimersByTimeAsync(100);
+        await settle(t.host);
+        return edits;
+      }
+
+      it.each<[string, Array<ReturnType<typeof doc>>, string[], boolean]>([
+        [
+          "laid over the agent's later writes, the version before it the base",
+          [base, held],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
+          false,
+        ],
+        [
+          "the version before it kept after the edits were laid: the agent's topic the held version lacks is kept",
+          [keptAfter, held],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
+          false,
+        ],
+        [
+          "with no version before it: the user's edit wins where they differ, the file kept as a version first",
+          [held],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
+          true,
+        ],
+      ])("hands the held edit back and saves it: %s", async (_, versions, saved, fileKept) => {
+        const t = restarted(versions, versions.length);
+        const edits = await restore(t);
+        expect([...fileKids(t)].sort()).toEqual([...saved].sort());
+        expect(shownKids()).toEqual(fileKids(t));
+        expect(t.host.snapshot.saveState).toBe("saved");
+        // The save released the held version.
+        expect(t.heldStamp.a).toBeUndefined();
+        const keptFile = t.versions
+          .slice(versions.length)
+          .some((v) => JSON.stringify(v.mindMap).includes('"에이전트 2"'));
+        expect(keptFile).toBe(fileKept);
+        expect(edits).toBe("handed");
+      });
+
+      it.each<[string, number | null, string[], "none" | "inVersion"]>([
+        ["no version is held (a save got through since)", null, [], "none"],
+        ["the held version cannot be read", 2, ["read_version"], "inVersion"],
+      ])("where %s, the file stays as it came back", async (_, heldAt, failing, edits) => {
+        const t = restarted([base, held], heldAt);
+        for (const f of failing) t.failing.add(f);
+        expect(await restore(t)).toBe(edits);
+        expect(fileKids(t)).toEqual(["가", "에이전트 1", "에이전트 0", "에이전트 2"]);
+        expect(shownKids()).toEqual(fileKids(t));
+        expect(saves(t.calls)).toEqual([]);
       });
     });
 

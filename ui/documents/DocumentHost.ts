@@ -38,7 +38,7 @@ import { JsonText, objectJsonText } from "../bridge/jsonText";
 import { endPresentation } from "../editor/presentation";
 import { WEB_PICTURES_NOT_LOADED, createWebPictureNotice } from "./webPictures";
 import { MAX_REFUSED_SAVES, SaveSchedule, type RefusedSave, type SaveState } from "./saveSchedule";
-import { LeftSaves, keepFile, layOnto, type Laid, type LeftSave } from "./leftSaves";
+import { LeftSaves, heldLeftOf, keepFile, layOnto, type Laid, type LeftSave } from "./leftSaves";
 import { trashKeyOf } from "./trashKey";
 import {
   Lane,
@@ -125,6 +125,9 @@ export interface HostBackend {
    * leaving the file as it is. True when one was kept.
    */
   snapshotMap(id: string, title?: string, mindMap?: unknown): Promise<unknown>;
+  /** The map's versions, newest first; the one holding edits no save wrote yet is marked `held`. */
+  listVersions(id: string): Promise<unknown[]>;
+  readVersion(id: string, ts: number): Promise<unknown>;
 }
 
 export interface HostDeps {
@@ -226,6 +229,8 @@ export class DocumentHost {
   private unkept: string[] = [];
   /** Maps whose edits the close left in a version only, their files not written (see `keepEditsAtClose`). */
   private inVersion: { open: boolean; left: string[] } = { open: false, left: [] };
+  /** Maps in the trash whose edits are in a version only, as the last close found them. */
+  private inTrash: string[] = [];
   /** The open map's edits a close that did not happen kept as a version. */
   private keptAtClose: { id: string; fingerprint: string } | null = null;
   /**
@@ -684,6 +689,7 @@ export class DocumentHost {
       const open = await this.keepOpenEditsAtClose();
       this.unkept = [...(open === "lost" ? [this.state.openMap?.title ?? ""] : []), ...left.lost];
       this.inVersion = { open: open === "kept", left: left.inVersion };
+      this.inTrash = await this.trashedInVersion();
       if (this.unkept.length) return "lost";
       return open === "kept" || left.kept ? "kept" : "saved";
     });
@@ -700,6 +706,22 @@ export class DocumentHost {
    */
   get inVersionAtClose(): { open: boolean; left: string[] } {
     return this.inVersion;
+  }
+
+  /** The titles of the maps in the trash whose edits are in a version only, as the last close found them. */
+  get inTrashAtClose(): string[] {
+    return this.inTrash;
+  }
+
+  /** The titles of the maps still in the trash whose edits went there in a version only. */
+  private async trashedInVersion(): Promise<string[]> {
+    const trashed = this.left.trashedInVersion;
+    if (!trashed.length) return [];
+    const entries = await this.deps.backend.listTrash().catch(() => null);
+    // Unread, the trash is taken to hold them still: a map named needlessly costs less than one not.
+    if (!entries) return trashed.map((t) => t.title);
+    const keys = new Set(entries.map((e) => (isObject(e) ? e.key : null)));
+    return trashed.filter((t) => keys.has(t.key)).map((t) => t.title);
   }
 
   private async keepOpenEditsAtClose(): Promise<"saved" | "kept" | "lost"> {
@@ -1271,9 +1293,42 @@ export class DocumentHost {
     });
   }
 
-  /** The trash entry `key` is back as the map `newId`: edits of it no save got in are saved into that map. */
-  restoredFromTrash(key: string, newId: string): void {
-    this.left.restored(key, newId);
+  /**
+   * The trash entry `key` is back as the map `newId`: edits of it no save got in are saved into that
+   * map. Those this page kept are handed over at once; else a version of the map marked held (kept
+   * by an editor closed since) is laid over the file brought back and saved, as a map left with its
+   * save waiting. Answers "handed", "none", or "inVersion" where a held version could not be taken
+   * back: it stays in the map's history.
+   */
+  restoredFromTrash(key: string, newId: string): Promise<"handed" | "none" | "inVersion"> {
+    if (this.left.restored(key, newId)) return Promise.resolve("handed");
+    // On the lane: the map's opening, which comes next, finds what is left of it.
+    return this.lane.runAsked(() => this.takeBackHeld(newId));
+  }
+
+  private async takeBackHeld(id: string): Promise<"handed" | "none" | "inVersion"> {
+    const backend = this.deps.backend;
+    const listed = await backend.listVersions(id).catch(() => []);
+    const at = listed.findIndex((v) => isObject(v) && v.held === true);
+    if (at < 0) return "none";
+    const stamp = (i: number): number | null => {
+      const v = listed[i];
+      return isObject(v) && typeof v.ts === "number" ? v.ts : null;
+    };
+    const heldTs = stamp(at);
+    const beforeTs = stamp(at + 1);
+    try {
+      if (heldTs === null) return "inVersion";
+      const held = await backend.readVersion(id, heldTs);
+      // The version kept just before the held one is the file its edits were laid over.
+      const before = beforeTs === null ? null : await backend.readVersion(id, beforeTs).catch(() => null);
+      const left = heldLeftOf(id, held, before, (await backend.loadMap(id)) as LoadedDoc);
+      if (!left) return "inVersion";
+      this.left.leave(left);
+      return "handed";
+    } catch {
+      return "inVersion";
+    }
   }
 
   /**

@@ -73,6 +73,77 @@ export function layOnto(left: LeftSave, doc: LoadedDoc): Laid | null {
   };
 }
 
+/** A map's tree, fields and the rest of its map object, as a stored document holds them; null for none. */
+function partsOf(doc: unknown): LeftSave["mine"] | null {
+  const mindMap = isObject(doc) && isObject(doc.mindMap) ? doc.mindMap : null;
+  const stored = mindMap?.root;
+  if (!mindMap || !isObject(stored) || treeDepth(stored) > MAX_TREE_DEPTH) return null;
+  const root = prepareData(stored);
+  if (!root) return null;
+  const rest = { ...mindMap };
+  delete rest.root;
+  delete rest.layout;
+  delete rest.bmapTheme;
+  return { root, fields: fieldsOfFile(mindMap), rest };
+}
+
+/** The uids of a tree's nodes (an explicit stack: deep trees must not overflow the call stack). */
+function uidsOf(root: NodeRecord): Set<unknown> {
+  const out = new Set<unknown>();
+  const stack = [root];
+  for (let n = stack.pop(); n; n = stack.pop()) {
+    out.add(n.data?.uid);
+    stack.push(...(n.children ?? []));
+  }
+  return out;
+}
+
+/** `base` without the subtrees none of whose nodes `mine` has. */
+function withinMine(base: NodeRecord, mine: Set<unknown>): NodeRecord {
+  const keep = (n: NodeRecord): NodeRecord | null => {
+    const children = (n.children ?? []).map(keep).filter((c): c is NodeRecord => c !== null);
+    return mine.has(n.data?.uid) || children.length ? { ...n, children } : null;
+  };
+  return keep(base) ?? { ...base, children: [] };
+}
+
+/**
+ * What is left to save of map `id` as its held version `held` keeps it (an editor closed since kept
+ * it there), laid over the map's file `file` as it is now. `before`, the version kept just before
+ * the held one, stands for the file those edits were laid over, the base of the merge. Null when the
+ * held version or the file holds no map that can be taken.
+ */
+export function heldLeftOf(id: string, held: unknown, before: unknown, file: LoadedDoc): LeftSave | null {
+  const mine = partsOf(held);
+  const theirs = partsOf(file);
+  if (!mine || !theirs) return null;
+  const laidOver = partsOf(before);
+  // The base holds only what the held version has: a topic the held version lacks may be the other
+  // program's, added after the edits were laid (that version may be the file kept at a conflict, or
+  // there is none), and is kept rather than taken for one the user deleted. Without that version,
+  // the file stands for it: the held edits win where they differ, and the file is kept as a version
+  // before it is written over.
+  const base = laidOver ?? theirs;
+  const left: LeftSave = {
+    id,
+    title: isObject(held) && typeof held.title === "string" && held.title ? held.title : id,
+    mine,
+    base: { root: withinMine(base.root, uidsOf(mine.root)), fields: base.fields, mtime: null },
+    held: true,
+    keepFileFirst: false,
+  };
+  const laid = layOnto(left, file);
+  if (!laid) return null;
+  return {
+    ...left,
+    // The map keeps the name it came back under.
+    title: typeof file.title === "string" && file.title ? file.title : left.title,
+    mine: { ...mine, root: laid.tree, fields: laid.fields },
+    base: { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime },
+    keepFileFirst: laid.conflicts > 0 || !laidOver,
+  };
+}
+
 /** The map object a save of what is left writes. */
 const contentOf = (left: LeftSave): Record<string, unknown> => ({
   ...left.mine.rest,
@@ -172,13 +243,22 @@ export class LeftSaves {
     this.inTrash.set(key, left);
   }
 
-  /** The trash entry `key` is back as the map `newId`: what was left of it is saved into that map. */
-  restored(key: string, newId: string): void {
+  /**
+   * The trash entry `key` is back as the map `newId`: what was left of it is saved into that map.
+   * False when nothing of it was left here.
+   */
+  restored(key: string, newId: string): boolean {
     const left = this.inTrash.get(key);
-    if (!left) return;
+    if (!left) return false;
     this.inTrash.delete(key);
     left.id = newId;
     this.leave(left);
+    return true;
+  }
+
+  /** The trash keys and titles of the maps in the trash whose edits are in a version only. */
+  get trashedInVersion(): Array<{ key: string; title: string }> {
+    return [...this.inTrash].map(([key, left]) => ({ key, title: left.title }));
   }
 
   /**
@@ -286,16 +366,26 @@ export class LeftSaves {
   }
 
   /**
-   * As the window closes: keeps what is left of every map whose edits are not in a version yet.
-   * Answers whether one was kept, the titles of those that could not be, and of those whose edits
-   * are in a version only, kept now or by a close that did not happen, to be named. (On the host's
-   * lane.)
+   * As the window closes: each map's save is tried once more (its disk may have room again, its
+   * agent may have paused; a held map's with one write), then what is left of every map whose edits are not in a version yet is
+   * kept as one. Answers whether one was kept, the titles of those that could not be, and of those
+   * whose edits are in a version only, kept now or by a close that did not happen, to be named.
+   * (On the host's lane.)
    */
   async keepUnheld(): Promise<{ kept: boolean; lost: string[]; inVersion: string[] }> {
     let kept = false;
     const lost: string[] = [];
     const inVersion: string[] = [];
-    for (const { left } of this.waiting.values()) {
+    for (const entry of [...this.waiting.values()]) {
+      const { left } = entry;
+      // A held map's edits are in a version already, and its agent most likely still writes: one
+      // write, so that the close does not wait through a whole round of tries.
+      const tried = left.held ? await this.writeOnce(left) : await this.tryOnce(left);
+      if (this.waiting.get(left.id) !== entry) continue;
+      if (tried === "saved") {
+        this.take(left.id);
+        continue;
+      }
       if (left.held) continue;
       if (this.keptAtClose.has(left)) {
         inVersion.push(left.title);

@@ -56,6 +56,15 @@ export function namedAtCloseText(held: readonly string[], unwritten: readonly st
   return why + " · 내 편집은 버전에 남겼습니다 (파일 › 버전 기록)";
 }
 
+/**
+ * Said as the window closes with maps in the trash whose edits are in versions only: bringing one
+ * back (휴지통 › 되살리기) hands them back to it.
+ */
+export function trashedAtCloseText(titles: readonly string[]): string {
+  const names = titles.map((t) => "'" + t + "'").join(", ");
+  return `휴지통의 ${names} 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다 · 되살리면 이어서 저장합니다`;
+}
+
 export type SaveState = "saved" | "saving" | "error";
 
 /** What a save refused over an outside write would have written. */

@@ -123,6 +123,29 @@ TEST(Versions, AHeldVersionOutlivesPruningByAnyProcessUntilASaveReleasesIt) {
   }
 }
 
+TEST(Versions, TheListMarksTheHeldVersionUntilASaveReleasesIt) {
+  testing::TempEnv env;
+  write_at(env.docs() / "m.bmap", R"({"title":"m"})", 1000);
+  ASSERT_TRUE(snapshot_doc_at("m", true, T).value());
+  // Held by an editor that is gone since: only the folder tells of it.
+  ASSERT_TRUE(in_another_process([] {
+    const auto kept = snapshot_content("m", "m", bj::parse(R"({"root":{"data":{"text":"유일"}}})"));
+    return kept && *kept;
+  }));
+  const std::int64_t held = list_version_stamps(env.docs() / ".버전" / "m").front();
+  ASSERT_TRUE(snapshot_doc_at("m", true, held + 1000).value());
+  auto listed = list_versions("m").value();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_FALSE(listed[0].as_object().contains("held"));
+  const bj::value* marked = listed[1].as_object().if_contains("held");
+  ASSERT_NE(marked, nullptr) << json::compact(listed);
+  EXPECT_EQ(*marked, true);
+  EXPECT_FALSE(listed[2].as_object().contains("held"));
+  ASSERT_TRUE(save_map("m", "m", bj::parse(R"({"root":{"data":{"text":"유일"}}})"), std::nullopt, {}).ok());
+  listed = list_versions("m").value();
+  for (const auto& v : listed) EXPECT_FALSE(v.as_object().contains("held"));
+}
+
 TEST(Versions, StampsComeFromTheNameBeforeTheLastDot) {
   testing::TempEnv env;
   const fs::path dir = env.docs() / ".버전" / "m";

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   deleteMapWithUndo,
+  restoreFromTrash,
   restoreVersion,
   saveAndSnapshot,
   type HistoryDeps,
@@ -10,7 +11,12 @@ import {
 const entry = (key: string, deletedAt: number): TrashEntry => ({ key, title: key, deletedAt, nodeCount: 1 });
 
 // A back end and host over an in-memory folder and trash, recording what they were asked.
-function world(maps: string[], open: string | null = null, saves = true) {
+function world(
+  maps: string[],
+  open: string | null = null,
+  saves = true,
+  edits: "handed" | "none" | "inVersion" = "none",
+) {
   const docs = new Set(maps);
   const trash: TrashEntry[] = [];
   const calls: string[] = [];
@@ -35,7 +41,10 @@ function world(maps: string[], open: string | null = null, saves = true) {
         trash.unshift(entry(`${id}-${(clock += 10)}`, clock));
         if (snapshot.openMap?.id === id) snapshot.openMap = null;
       },
-      restoredFromTrash() {},
+      async restoredFromTrash(key, id) {
+        calls.push(`edits of ${key} to ${id}`);
+        return edits;
+      },
       async keepVersionNow() {
         return true;
       },
@@ -107,6 +116,29 @@ describe("deleteMapWithUndo", () => {
       "error",
     ]);
   });
+});
+
+describe("restoreFromTrash", () => {
+  // After a restart the page holds no edit of the entry: a held version of the map's may.
+  it.each([
+    ["handed back", "handed", "맵을 되살렸습니다"],
+    ["none", "none", "맵을 되살렸습니다"],
+    [
+      "left in a version",
+      "inVersion",
+      "맵을 되살렸습니다 · 저장하지 못했던 내 편집은 버전에 남아 있습니다 (파일 › 버전 기록)",
+    ],
+  ] as const)(
+    "edits %s: the map opens after they are handed over, and the message says where they are",
+    async (_, edits, said) => {
+      const w = world(["a"], null, true, edits);
+      await w.deps.host.deleteMap("a");
+      const key = (await w.deps.backend.listTrash())[0] as TrashEntry;
+      expect(await restoreFromTrash(w.deps, key.key)).toBe("a");
+      expect(w.calls).toEqual([`restore ${key.key}`, `edits of ${key.key} to a`, "list", "open a"]);
+      expect(w.toasts.map((t) => t[0])).toEqual([said]);
+    },
+  );
 });
 
 describe("saveAndSnapshot", () => {

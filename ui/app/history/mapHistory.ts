@@ -26,8 +26,11 @@ export interface HistoryHost {
   /** Saves what the window shows, the text being typed included (its field stays open); as `saveCurrentMap`. */
   saveAsShown(): Promise<boolean>;
   deleteMap(id: string): Promise<void>;
-  /** The trash entry `key` is back as the map `newId`. */
-  restoredFromTrash(key: string, newId: string): void;
+  /**
+   * The trash entry `key` is back as the map `newId`: answers whether edits no save got in were
+   * handed to it, or are in one of its versions only.
+   */
+  restoredFromTrash(key: string, newId: string): Promise<"handed" | "none" | "inVersion">;
   /** Keeps the open map `id` as a version as the window shows it; true when one was written. */
   keepVersionNow(id: string): Promise<boolean>;
   refreshMapList(): Promise<void>;
@@ -101,17 +104,23 @@ export async function restoreVersion(deps: HistoryDeps, doc: StoredDoc, forSeria
   return true;
 }
 
+export const RESTORED_TEXT = "맵을 되살렸습니다";
+/** Said where the map brought back has edits in a held version that could not be taken back. */
+export const RESTORED_EDITS_IN_VERSION_TEXT =
+  "맵을 되살렸습니다 · 저장하지 못했던 내 편집은 버전에 남아 있습니다 (파일 › 버전 기록)";
+
 /**
  * Brings the trash entry `key` back and opens it: the deletion's undo and the trash dialog alike.
  * Edits the deletion kept in a version only are handed to the map brought back, under whatever id it
- * gets, and their save goes on. Answers the map's id; a failure is thrown.
+ * gets, and their save goes on, also after the editor was started again; where they cannot be, the
+ * message says where they are. Answers the map's id; a failure is thrown.
  */
 export async function restoreFromTrash(deps: HistoryDeps, key: string): Promise<string> {
   const id = await deps.backend.restoreTrash(key);
-  deps.host.restoredFromTrash(key, id);
+  const edits = await deps.host.restoredFromTrash(key, id).catch(() => "none" as const);
   await deps.host.refreshMapList();
   await deps.host.openMap(id);
-  deps.toast("맵을 되살렸습니다");
+  deps.toast(edits === "inVersion" ? RESTORED_EDITS_IN_VERSION_TEXT : RESTORED_TEXT);
   return id;
 }
 

@@ -1,0 +1,186 @@
+// An edit agents kept from the map's file (held in a version) goes with the map to the trash; the
+// window is closed and the editor started again on the same folders. The close says where that edit
+// is, and 파일 › 휴지통 › 되살리기 in the new editor hands it back to the map and saves it there.
+// The agents are real `brellowmarsh mcp` servers; clicks are a user's, through the X server.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import {
+  catchMessages,
+  centreOf,
+  clickThroughX,
+  editorBinary,
+  rowMenu,
+  startEditor,
+  until,
+  writeMapFile,
+} from "./webdriver.mjs";
+import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+
+const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
+const TRASHED_AT_CLOSE = `휴지통의 '${SHARED}' 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다`;
+const isRoot = process.getuid?.() === 0;
+
+const holds = (text, mine) => textsOf(text).includes(mine);
+/** The stored versions of map `id`, as text. */
+function versionsOf(docs, id) {
+  const dir = join(docs, ".버전", id);
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir)
+    .filter((f) => f.endsWith(".bmap"))
+    .map((f) => readFileSync(join(dir, f), "utf8"));
+}
+const button = (scope, label) =>
+  `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
+/** Clicks, through the X server, the element `script` gives once there is one. */
+async function clickWhenShown(editor, script, what) {
+  await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
+  clickThroughX(await centreOf(editor, script));
+}
+
+/**
+ * Agents (`servers` real MCP servers) adding topics to the map as fast as replies come, so that no
+ * save of the page's gets through; a write that fails (the map in the trash) is tried after a pause.
+ */
+async function flood(editor, agent, servers = 4) {
+  const others = [];
+  for (let n = 1; n < servers; n++) {
+    const client = new Client({ name: `brellowmarsh-window-tests-${n + 1}`, version: "1.0.0" });
+    await client.connect(new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }));
+    others.push(client);
+  }
+  const run = { writing: true, writes: 0 };
+  const loops = [agent, ...others].map(async (client, n) => {
+    while (run.writing) {
+      const reply = await client.callTool({
+        name: "add_nodes",
+        arguments: { map_id: SHARED, texts: [`에이전트${n} ${run.writes++}`] },
+      });
+      if (reply.isError) await new Promise((r) => setTimeout(r, 20));
+    }
+  });
+  let closed = null;
+  run.stop = () => {
+    run.writing = false;
+    closed ??= Promise.allSettled(loops).then(() => Promise.all(others.map((c) => c.close())));
+    return closed;
+  };
+  await until(() => run.writes > 20, "the agents writing");
+  return run;
+}
+
+test(
+  "after a restart, 되살리기 hands back the edit held in a version when the map went to the trash, and the close said where it was",
+  { skip: !isRoot && "mounting a small file system needs root" },
+  async (t) => {
+    let sandbox = null;
+    const { editor, agent } = await openShared(undefined, {
+      prepare: (made) => {
+        sandbox = made;
+        execFileSync("mount", ["-t", "tmpfs", "-o", "size=4m", "tmpfs", made.dirs.docs]);
+        mkdirSync(join(made.dirs.docs, ".휴지통"));
+        writeMapFile(made.dirs.docs, "다른", {
+          layout: "mindMap",
+          root: node("다른", "o", [node("가지", "o1")]),
+        });
+      },
+    });
+    const docs = editor.dirs.docs;
+    const filler = join(docs, "채움");
+    const path = join(docs, `${SHARED}.bmap`);
+    let run = null;
+    let again = null;
+    let closed = false;
+    try {
+      await catchMessages(editor);
+      run = await flood(editor, agent);
+      await addTopic(editor, "root", "U1");
+      await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+        timeout: 30000,
+        message: "the save held back",
+      });
+      // The disk fills before the save's next try: U1 goes to the trash in its held version only,
+      // however slow the agents are.
+      try {
+        execFileSync("dd", ["if=/dev/zero", `of=${filler}`, "bs=4k"], { stdio: "ignore" });
+      } catch {
+        // Ends at "no space left", as meant.
+      }
+      clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="다른"]')`));
+      await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "다른";`, { timeout: 20000 });
+      await rowMenu(editor, SHARED, "휴지통으로 이동");
+      await until(() => !existsSync(path), "the map moved to the trash");
+      await run.stop();
+      const trashed = readdirSync(join(docs, ".휴지통")).filter((f) => f.endsWith(".bmap"));
+      assert.equal(trashed.length, 1);
+      const agentsLast = textsOf(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"));
+      assert.ok(!agentsLast.includes("U1"), "U1 not in the file that went to the trash");
+      assert.ok(
+        versionsOf(docs, SHARED).some((t) => holds(t, "U1")),
+        "U1 in a version",
+      );
+      rmSync(filler);
+
+      // The close, by a click on ✕: what it says of the map in the trash.
+      clickThroughX(await centreOf(editor, `document.querySelector(".win-btn.close")`));
+      const closeSaid = await editor
+        .waitFor(`return window.__told.find((t) => t.includes(${JSON.stringify(TRASHED_AT_CLOSE)}));`, {
+          timeout: 10000,
+          message: "the close's word on the map in the trash",
+        })
+        .catch(() => null);
+      await editor.waitForEditorExit({ timeout: 20000 });
+      await editor.close({ keep: true });
+      closed = true;
+
+      // Started again on the same folders: 파일 › 휴지통 › 되살리기.
+      again = await startEditor({ sandbox });
+      await again.settled();
+      await catchMessages(again);
+      await clickWhenShown(again, `document.querySelector(".rb-tab[data-tab='file']")`, "the 파일 tab");
+      await clickWhenShown(again, button(".rb-btn", "휴지통"), "파일 › 휴지통");
+      await clickWhenShown(again, button(".list-row button", "되살리기"), "the entry's 되살리기");
+      await again.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(SHARED)};`, {
+        timeout: 20000,
+        message: "the map brought back and open",
+      });
+      const said = await again.waitFor(
+        `return window.__told.find((t) => t.startsWith("맵을 되살렸습니다"));`,
+        {
+          timeout: 15000,
+          message: "the restore's message",
+        },
+      );
+      await again.settled().catch(() => undefined);
+      const shown = await again.exec(`return JSON.stringify(window.__mm.getData());`);
+      const file = () => textsOf(readFileSync(path, "utf8"));
+      const saved = await until(
+        () => file().includes("U1"),
+        "U1 saved into the map brought back",
+        20000,
+      ).catch(() => false);
+      t.diagnostic(JSON.stringify({ closeSaid, said, shownU1: shown.includes('"U1"'), saved: !!saved }));
+      assert.ok(closeSaid, "the close named the map in the trash whose edit is in a version only");
+      assert.equal(said, "맵을 되살렸습니다");
+      assert.ok(shown.includes('"U1"'), "U1 on screen after 되살리기");
+      assert.ok(saved, `U1 in the map's file (it holds ${file().length} topics)`);
+      // Nothing of the agents' is lost: their last file is under the user's edit.
+      for (const text of agentsLast) assert.ok(file().includes(text), `${text} kept`);
+      await again.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장됨");`, {
+        timeout: 15000,
+        message: "저장됨",
+      });
+    } finally {
+      await run?.stop();
+      await agent.close();
+      await again?.close({ keep: true });
+      if (!closed) await editor.close({ keep: true });
+      execFileSync("umount", [docs]);
+      sandbox?.dispose();
+    }
+  },
+);
