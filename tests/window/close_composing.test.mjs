@@ -78,8 +78,8 @@ const FIELDS = [
     keys: ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"], // 바다 전망
     saved: (root) => topicIn(root, "a").data.note,
     want: "바다 전망",
-    // The page takes the note field's text into the map at the close on another branch.
-    todo: "the page's close takes the note field's text",
+    // Not yet kept in every run: the note's text when the close comes while its syllable composes.
+    todo: "the note's text at a close mid-syllable is not always kept whole",
   },
   {
     what: "a selected topic typed over (type-to-edit)",
