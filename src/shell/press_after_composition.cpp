@@ -174,7 +174,10 @@ bool PressAfterComposition::hold(const GdkEvent* event) {
   const bool ends = event->type == GDK_BUTTON_PRESS || event->type == GDK_SCROLL ||
                     (event->type == GDK_FOCUS_CHANGE && event->focus_change.in == FALSE);
   if (!ends) return false;
-  return start_holding({EventPtr(gdk_event_copy(event)), nullptr}, false);
+  // The focus leaving the window blurs the field at once: a syllable a key has just finished (the Alt
+  // of Alt+F4, which the window manager then takes the keyboard for) must be in it first.
+  const bool leaving = event->type == GDK_FOCUS_CHANGE;
+  return start_holding({EventPtr(gdk_event_copy(event)), nullptr}, leaving);
 }
 
 bool PressAfterComposition::hold_close(std::function<void()> close) {

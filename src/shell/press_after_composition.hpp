@@ -61,8 +61,8 @@ class PressAfterComposition {
     std::function<void()> close;
   };
 
-  // Holds `held` when keys are still with the input method, a syllable composes, or (`after_commit`)
-  // a syllable just finished may not have reached the page yet.
+  // Holds `held` when keys are still with the input method, a syllable composes, or (`after_commit`:
+  // a close, the focus leaving) a syllable just finished may not have reached the page yet.
   bool start_holding(Held held, bool after_commit);
 
   // Keys reach the input method through a key snooper of its own, before any widget sees them; ours

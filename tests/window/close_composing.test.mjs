@@ -78,8 +78,6 @@ const FIELDS = [
     keys: ["q", "k", "e", "k", "space", "w", "j", "s", "a", "k", "d"], // 바다 전망
     saved: (root) => topicIn(root, "a").data.note,
     want: "바다 전망",
-    // Not yet kept in every run: the note's text when the close comes while its syllable composes.
-    todo: "the note's text at a close mid-syllable is not always kept whole",
   },
   {
     what: "a selected topic typed over (type-to-edit)",
@@ -104,30 +102,26 @@ const WAYS = [
 
 for (const way of WAYS)
   for (const field of FIELDS)
-    test(
-      `${field.what}, closed by ${way.what} while its last syllable composes: the file holds the whole text once`,
-      { todo: field.todo },
-      async () => {
-        const { editor, win } = await imeEditor(ROOT);
-        const path = join(editor.dirs.docs, "회의.bmap");
-        try {
-          // The window manager gives the keys to the window it has focused.
-          assert.equal(wm.focusedWindow(), win, "the editor's window has the keyboard focus");
-          await field.enter(editor, win);
-          if (way.busy) await typeThen(editor, field.keys, way.after);
-          else run("xdotool", ["key", "--delay", "120", ...field.keys, ...way.after]);
-          await way.then?.(editor);
-          await editor.waitForEditorExit({ timeout: 15000 });
-          const root = JSON.parse(readFileSync(path, "utf8")).mindMap.root;
-          assert.equal(field.saved(root), field.want, `${field.what} in the file`);
-          // Every topic's text: the syllable landed in no other field.
-          assert.deepEqual(
-            root.children.map((c) => c.data.text),
-            field.topics ?? ["숙소 예약", "선크림"],
-            "the map's topics",
-          );
-        } finally {
-          await editor.close();
-        }
-      },
-    );
+    test(`${field.what}, closed by ${way.what} while its last syllable composes: the file holds the whole text once`, async () => {
+      const { editor, win } = await imeEditor(ROOT);
+      const path = join(editor.dirs.docs, "회의.bmap");
+      try {
+        // The window manager gives the keys to the window it has focused.
+        assert.equal(wm.focusedWindow(), win, "the editor's window has the keyboard focus");
+        await field.enter(editor, win);
+        if (way.busy) await typeThen(editor, field.keys, way.after);
+        else run("xdotool", ["key", "--delay", "120", ...field.keys, ...way.after]);
+        await way.then?.(editor);
+        await editor.waitForEditorExit({ timeout: 15000 });
+        const root = JSON.parse(readFileSync(path, "utf8")).mindMap.root;
+        assert.equal(field.saved(root), field.want, `${field.what} in the file`);
+        // Every topic's text: the syllable landed in no other field.
+        assert.deepEqual(
+          root.children.map((c) => c.data.text),
+          field.topics ?? ["숙소 예약", "선크림"],
+          "the map's topics",
+        );
+      } finally {
+        await editor.close();
+      }
+    });

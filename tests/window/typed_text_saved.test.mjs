@@ -85,8 +85,6 @@ const FIELDS = {
 const shown = (editor, field) =>
   editor.exec(`const el = ${field.el}; return el ? (el.value ?? el.innerText.replace(/\\n$/, "")) : null;`);
 
-const NOTE_ALT_F4 = "the note's syllable composing at Alt+F4 is not always kept";
-
 const LAST = {
   finished: ["Right"],
   composing: [],
@@ -154,24 +152,19 @@ const WAYS = {
 for (const [name, field] of Object.entries(FIELDS))
   for (const [how, way] of Object.entries(WAYS))
     for (const [last, end] of Object.entries(LAST))
-      test(
-        `${name} typed (${last}), then ${how}: the file holds it`,
-        // Still lost in some runs: the note's last syllable when Alt+F4 comes while it composes.
-        { todo: name === "the note" && how === "Alt+F4" && last === "composing" && NOTE_ALT_F4 },
-        async () => {
-          const { editor, win } = await imeEditor(ROOT);
-          const path = join(editor.dirs.docs, "회의.bmap");
-          try {
-            await field.enter(editor, win);
-            run("xdotool", ["key", "--delay", "120", ...field.keys, ...end]);
-            // The page has what was typed (the last syllable still composing, where it is).
-            await until(
-              async () => (await shown(editor, field)) === field.text,
-              `${name}: ${field.text} shown`,
-            );
-            await way(editor, field, path);
-          } finally {
-            await editor.close();
-          }
-        },
-      );
+      test(`${name} typed (${last}), then ${how}: the file holds it`, async () => {
+        const { editor, win } = await imeEditor(ROOT);
+        const path = join(editor.dirs.docs, "회의.bmap");
+        try {
+          await field.enter(editor, win);
+          run("xdotool", ["key", "--delay", "120", ...field.keys, ...end]);
+          // The page has what was typed (the last syllable still composing, where it is).
+          await until(
+            async () => (await shown(editor, field)) === field.text,
+            `${name}: ${field.text} shown`,
+          );
+          await way(editor, field, path);
+        } finally {
+          await editor.close();
+        }
+      });
