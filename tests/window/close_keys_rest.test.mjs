@@ -125,22 +125,37 @@ async function keysUnderClose(row) {
     // U1: a child of the root, typed by the user; its save is held back by the agents' writes.
     await clickTopic(editor, win, "root");
     type("Tab", "u", "s", "e", "r", "1", "Return");
-    await editor.waitFor(
-      `return window.__mm.renderer.root.children.some((c) => c.getData("text") === ${JSON.stringify(MINE)})
-        && !window.__mm.textEdit.isShowTextEdit();`,
-      { message: `${MINE} added` },
-    );
+    // On a loaded machine the topic, its box and its text come many times slower than usual: the
+    // deadline is the state's, and where it never comes the message says what the page shows.
+    await editor
+      .waitFor(
+        `return window.__mm.renderer.root.children.some((c) => c.getData("text") === ${JSON.stringify(MINE)})
+          && !window.__mm.textEdit.isShowTextEdit();`,
+        { timeout: 120_000, message: `${MINE} added` },
+      )
+      .catch(async (e) => {
+        const shown = await editor
+          .exec(
+            `return JSON.stringify({ children: window.__mm.renderer.root.children.map((c) => c.getData("text")),
+              editing: window.__mm.textEdit.isShowTextEdit(), focus: document.activeElement?.outerHTML.slice(0, 120) });`,
+          )
+          .catch((x) => String(x));
+        throw new Error(`${e.message}; the page shows ${shown}`);
+      });
     // The keys before the close come now: while they show, the save's next try could get through.
     await row.before?.(editor);
-    let held = await editor
-      .waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
-        timeout: 30000,
-        message: "the save held back",
-      })
-      .then(
-        () => true,
-        () => false,
-      );
+    // Eight refused saves in a row hold the save back; on a loaded machine they take far longer than
+    // 30 s. What is awaited is either end: the save held back, or the save through in the file.
+    let held = await until(
+      async () =>
+        ((await editor
+          .exec(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`)
+          .catch(() => false)) &&
+          "held") ||
+        (readFileSync(path, "utf8").includes(`"${MINE}"`) && "saved"),
+      "the save held back or through",
+      180_000,
+    ).then((end) => end === "held");
     // Still held back as the close comes (a save that got through meanwhile is held back no more).
     held &&= await editor.exec(`return window.__bmDocs.editsHeldInVersion;`);
     if (held) {
