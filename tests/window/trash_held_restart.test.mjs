@@ -5,99 +5,28 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import {
-  catchMessages,
-  centreOf,
-  clickThroughX,
-  editorBinary,
-  rowMenu,
-  startEditor,
-  until,
-  writeMapFile,
-} from "./webdriver.mjs";
-import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { catchMessages, centreOf, clickThroughX, rowMenu, startEditor, until } from "./webdriver.mjs";
+import { addTopic, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { button, clickWhenShown, flood, holds, openSharedOnSmallDisk, versionsOf } from "./heldEdits.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const TRASHED_AT_CLOSE = `휴지통의 '${SHARED}' 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다`;
 const isRoot = process.getuid?.() === 0;
 
-const holds = (text, mine) => textsOf(text).includes(mine);
-/** The stored versions of map `id`, as text. */
-function versionsOf(docs, id) {
-  const dir = join(docs, ".버전", id);
-  if (!existsSync(dir)) return [];
-  return readdirSync(dir)
-    .filter((f) => f.endsWith(".bmap"))
-    .map((f) => readFileSync(join(dir, f), "utf8"));
-}
-const button = (scope, label) =>
-  `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
-/** Clicks, through the X server, the element `script` gives once there is one. */
-async function clickWhenShown(editor, script, what) {
-  await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
-  clickThroughX(await centreOf(editor, script));
-}
-
-/**
- * Agents (`servers` real MCP servers) adding topics to the map as fast as replies come, so that no
- * save of the page's gets through; a write that fails (the map in the trash) is tried after a pause.
- */
-async function flood(editor, agent, servers = 4) {
-  const others = [];
-  for (let n = 1; n < servers; n++) {
-    const client = new Client({ name: `brellowmarsh-window-tests-${n + 1}`, version: "1.0.0" });
-    await client.connect(new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }));
-    others.push(client);
-  }
-  const run = { writing: true, writes: 0 };
-  const loops = [agent, ...others].map(async (client, n) => {
-    while (run.writing) {
-      const reply = await client.callTool({
-        name: "add_nodes",
-        arguments: { map_id: SHARED, texts: [`에이전트${n} ${run.writes++}`] },
-      });
-      if (reply.isError) await new Promise((r) => setTimeout(r, 20));
-    }
-  });
-  let closed = null;
-  run.stop = () => {
-    run.writing = false;
-    closed ??= Promise.allSettled(loops).then(() => Promise.all(others.map((c) => c.close())));
-    return closed;
-  };
-  await until(() => run.writes > 20, "the agents writing");
-  return run;
-}
-
 test(
   "after a restart, 되살리기 hands back the edit held in a version when the map went to the trash, and the close said where it was",
   { skip: !isRoot && "mounting a small file system needs root" },
   async (t) => {
-    let sandbox = null;
-    const { editor, agent } = await openShared(undefined, {
-      prepare: (made) => {
-        sandbox = made;
-        execFileSync("mount", ["-t", "tmpfs", "-o", "size=4m", "tmpfs", made.dirs.docs]);
-        mkdirSync(join(made.dirs.docs, ".휴지통"));
-        writeMapFile(made.dirs.docs, "다른", {
-          layout: "mindMap",
-          root: node("다른", "o", [node("가지", "o1")]),
-        });
-      },
-    });
-    const docs = editor.dirs.docs;
-    const filler = join(docs, "채움");
+    const { editor, agent, sandbox, docs, filler, unmount } = await openSharedOnSmallDisk("4m");
     const path = join(docs, `${SHARED}.bmap`);
     let run = null;
     let again = null;
     let closed = false;
     try {
       await catchMessages(editor);
-      run = await flood(editor, agent);
+      run = await flood(editor, agent, undefined, 4);
       await addTopic(editor, "root", "U1");
       await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
         timeout: 30000,
@@ -120,7 +49,7 @@ test(
       const agentsLast = textsOf(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"));
       assert.ok(!agentsLast.includes("U1"), "U1 not in the file that went to the trash");
       assert.ok(
-        versionsOf(docs, SHARED).some((t) => holds(t, "U1")),
+        [...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
         "U1 in a version",
       );
       rmSync(filler);
@@ -179,8 +108,7 @@ test(
       await agent.close();
       await again?.close({ keep: true });
       if (!closed) await editor.close({ keep: true });
-      execFileSync("umount", [docs]);
-      sandbox?.dispose();
+      unmount();
     }
   },
 );

@@ -6,14 +6,11 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import {
   centreOf,
   clickThroughX,
-  editorBinary,
   keys,
   makeSandbox,
   rowMenu,
@@ -21,32 +18,15 @@ import {
   until,
   writeMapFile,
 } from "./webdriver.mjs";
-import { addTopic, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { button, clickWhenShown, flood, holds, openSharedOnSmallDisk, versionsOf } from "./heldEdits.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const KEPT = "지금 상태를 버전으로 남겼습니다";
 const isRoot = process.getuid?.() === 0;
 
-const node = (text, uid, children = []) => ({ data: { text, uid }, children });
-/** The versions of map `id`, by file name, as stored text. */
-function versionsOf(docs, id) {
-  const dir = join(docs, ".버전", id);
-  const kept = new Map();
-  if (!existsSync(dir)) return kept;
-  for (const f of readdirSync(dir).filter((n) => n.endsWith(".bmap"))) {
-    try {
-      kept.set(f, readFileSync(join(dir, f), "utf8"));
-    } catch {
-      // Pruned since the folder was listed.
-    }
-  }
-  return kept;
-}
-const holds = (text, mine) => textsOf(text).includes(mine);
 const saveState = (text) =>
   `return document.querySelector(".save-state")?.textContent.includes(${JSON.stringify(text)});`;
-const button = (scope, label) =>
-  `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
 
 /** Every text the status line shows from now on, in `window.__said`. */
 const watchSaid = `window.__said = [];
@@ -54,11 +34,6 @@ const watchSaid = `window.__said = [];
     const t = document.querySelector(".status-left .status-text")?.textContent;
     if (t && !window.__said.includes(t)) window.__said.push(t);
   }).observe(document.body, { childList: true, subtree: true, characterData: true });`;
-/** Clicks, through the X server, the element `script` gives once there is one. */
-async function clickWhenShown(editor, script, what) {
-  await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
-  clickThroughX(await centreOf(editor, script));
-}
 /** 파일, then the ribbon's button `label`: by real clicks. */
 async function fileTab(editor, label) {
   await clickWhenShown(editor, `document.querySelector(".rb-tab[data-tab='file']")`, "the 파일 tab");
@@ -103,38 +78,6 @@ test(
   },
 );
 
-/**
- * Agents (`servers` servers of the real `brellowmarsh mcp`) adding topics to the map `target()` names as
- * fast as replies come, so that no save of the page's gets through; a write that fails (the map in
- * the trash) is tried again after a pause.
- */
-async function flood(editor, agent, target, servers = 2) {
-  const others = [];
-  for (let n = 1; n < servers; n++) {
-    const client = new Client({ name: `brellowmarsh-window-tests-${n + 1}`, version: "1.0.0" });
-    await client.connect(new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }));
-    others.push(client);
-  }
-  const run = { writing: true, writes: 0 };
-  const loops = [agent, ...others].map(async (client, n) => {
-    while (run.writing) {
-      const reply = await client.callTool({
-        name: "add_nodes",
-        arguments: { map_id: target(), texts: [`에이전트${n} ${run.writes++}`] },
-      });
-      if (reply.isError) await new Promise((r) => setTimeout(r, 20));
-    }
-  });
-  let closed = null;
-  run.stop = () => {
-    run.writing = false;
-    closed ??= Promise.allSettled(loops).then(() => Promise.all(others.map((c) => c.close())));
-    return closed;
-  };
-  await until(() => run.writes > 20, "the agents writing");
-  return run;
-}
-
 /** Every line of the page that mentions the agents, as it shows. */
 const watchAgentLines = `window.__told = [];
   new MutationObserver(() => {
@@ -171,20 +114,7 @@ test(
   "되살리기 in the trash dialog hands the held-back edit to the map brought back, under its new name, in its own history",
   { skip: !isRoot && "mounting a small file system needs root" },
   async () => {
-    let sandbox = null;
-    const { editor, agent } = await openShared(undefined, {
-      prepare: (made) => {
-        sandbox = made;
-        execFileSync("mount", ["-t", "tmpfs", "-o", "size=4m", "tmpfs", made.dirs.docs]);
-        mkdirSync(join(made.dirs.docs, ".휴지통"));
-        writeMapFile(made.dirs.docs, "다른", {
-          layout: "mindMap",
-          root: node("다른", "o", [node("가지", "o1")]),
-        });
-      },
-    });
-    const docs = editor.dirs.docs;
-    const filler = join(docs, "채움");
+    const { editor, agent, docs, filler, unmount } = await openSharedOnSmallDisk("4m");
     const again = `${SHARED} (2)`;
     let target = SHARED;
     let run = null;
@@ -250,8 +180,7 @@ test(
       await run?.stop();
       await agent.close();
       await editor.close({ keep: true });
-      execFileSync("umount", [docs]);
-      sandbox?.dispose();
+      unmount();
     }
   },
 );
@@ -340,24 +269,8 @@ async function historyShown(editor) {
  * Answers the running editor and the agents' run.
  */
 async function trashWithHeldEdit(size = "8m") {
-  let sandbox = null;
-  const { editor, agent } = await openShared(undefined, {
-    prepare: (made) => {
-      sandbox = made;
-      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", made.dirs.docs]);
-      mkdirSync(join(made.dirs.docs, ".휴지통"));
-      writeMapFile(made.dirs.docs, "다른", {
-        layout: "mindMap",
-        root: node("다른", "o", [node("가지", "o1")]),
-      });
-    },
-  });
-  const docs = editor.dirs.docs;
-  const filler = join(docs, "채움");
-  const unmount = () => {
-    execFileSync("umount", [docs]);
-    sandbox?.dispose();
-  };
+  const opened = await openSharedOnSmallDisk(size);
+  const { editor, agent, docs, filler, unmount } = opened;
   let run = null;
   try {
     await editor.exec(watchAgentLines);
@@ -381,7 +294,7 @@ async function trashWithHeldEdit(size = "8m") {
     unmount();
     throw e;
   }
-  return { editor, agent, docs, filler, sandbox, unmount };
+  return opened;
 }
 
 /** The versions of `id` that hold `text`. */

@@ -1,0 +1,94 @@
+// What the window tests of edits held back in a version share: agents flooding the shared map
+// through real `brellowmarsh mcp` servers, the shared map opened on a small file system, the map's
+// stored versions, and clicks through the X server.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { centreOf, clickThroughX, editorBinary, until, writeMapFile } from "./webdriver.mjs";
+import { node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+
+export const holds = (text, mine) => textsOf(text).includes(mine);
+
+/** The versions of map `id`, by file name, as stored text. */
+export function versionsOf(docs, id) {
+  const dir = join(docs, ".버전", id);
+  const kept = new Map();
+  if (!existsSync(dir)) return kept;
+  for (const f of readdirSync(dir).filter((n) => n.endsWith(".bmap"))) {
+    try {
+      kept.set(f, readFileSync(join(dir, f), "utf8"));
+    } catch {
+      // Pruned since the folder was listed.
+    }
+  }
+  return kept;
+}
+
+export const button = (scope, label) =>
+  `[...document.querySelectorAll(${JSON.stringify(scope)})].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
+
+/** Clicks, through the X server, the element `script` gives once there is one. */
+export async function clickWhenShown(editor, script, what) {
+  await editor.waitFor(`return !!${script};`, { timeout: 15000, message: what });
+  clickThroughX(await centreOf(editor, script));
+}
+
+/**
+ * Agents (`servers` servers of the real `brellowmarsh mcp`) adding topics to the map `target()` names as
+ * fast as replies come, so that no save of the page's gets through; a write that fails (the map in
+ * the trash) is tried again after a pause.
+ */
+export async function flood(editor, agent, target = () => SHARED, servers = 2) {
+  const others = [];
+  for (let n = 1; n < servers; n++) {
+    const client = new Client({ name: `brellowmarsh-window-tests-${n + 1}`, version: "1.0.0" });
+    await client.connect(new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env }));
+    others.push(client);
+  }
+  const run = { writing: true, writes: 0 };
+  const loops = [agent, ...others].map(async (client, n) => {
+    while (run.writing) {
+      const reply = await client.callTool({
+        name: "add_nodes",
+        arguments: { map_id: target(), texts: [`에이전트${n} ${run.writes++}`] },
+      });
+      if (reply.isError) await new Promise((r) => setTimeout(r, 20));
+    }
+  });
+  let closed = null;
+  run.stop = () => {
+    run.writing = false;
+    closed ??= Promise.allSettled(loops).then(() => Promise.all(others.map((c) => c.close())));
+    return closed;
+  };
+  await until(() => run.writes > 20, "the agents writing");
+  return run;
+}
+
+/**
+ * The shared map opened with the documents folder on a file system of `size` (mounting needs root),
+ * beside another map "다른"; `unmount` ends the file system and the sandbox, once the editors are
+ * closed. `filler` is a path for a file that fills the disk.
+ */
+export async function openSharedOnSmallDisk(size) {
+  let sandbox = null;
+  const { editor, agent } = await openShared(undefined, {
+    prepare: (made) => {
+      sandbox = made;
+      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", made.dirs.docs]);
+      mkdirSync(join(made.dirs.docs, ".휴지통"));
+      writeMapFile(made.dirs.docs, "다른", {
+        layout: "mindMap",
+        root: node("다른", "o", [node("가지", "o1")]),
+      });
+    },
+  });
+  const docs = editor.dirs.docs;
+  const unmount = () => {
+    execFileSync("umount", [docs]);
+    sandbox?.dispose();
+  };
+  return { editor, agent, sandbox, docs, filler: join(docs, "채움"), unmount };
+}
