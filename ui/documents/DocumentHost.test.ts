@@ -10,6 +10,7 @@ import { buildThemeConfig } from "../editor/themes/themeConfig";
 import { SettingsStore, type Settings } from "../app/settings/settings";
 import { isPresenting, startPresentation } from "../editor/presentation";
 import { SAVE_REFUSED } from "../bridge/commands";
+import { MAX_REFUSED_SAVES } from "./saveSchedule";
 import { JsonText } from "../bridge/jsonText";
 import {
   DocumentHost,
@@ -1588,6 +1589,42 @@ describe("edits made while an outside program edits the map", () => {
       await settle(t.host);
       expect(fileKids(t)).toEqual(["내 글"]);
       expect(t.host.editsHeldInVersion).toBe(false);
+    });
+
+    it("an edit made while a held-back save's last try is under way is in no version yet: the close keeps it", async () => {
+      const t = await openedAt(500);
+      agentBeforeEveryRead(t);
+      const save = t.backend.saveMap;
+      let tries = 0;
+      t.backend.saveMap = async (...args) => {
+        // The last try's content is taken; the user adds a topic as it goes to the file, and the
+        // engine has announced it by the time the answer comes.
+        if (++tries === MAX_REFUSED_SAVES) {
+          addChild("둘");
+          await new Promise((r) => setTimeout(r, 200));
+        }
+        return save(...args);
+      };
+      addChild("하나");
+      agentWrites(
+        t,
+        [
+          ["x", "가"],
+          ["a1", "에이전트 1"],
+        ],
+        900,
+      );
+      for (let i = 0; i < 200 && !t.toasts.includes(HELD_BACK_TEXT); i++)
+        await vi.advanceTimersByTimeAsync(20);
+      expect(tries).toBe(MAX_REFUSED_SAVES);
+      const kept = () => (t.versions.at(-1)!.mindMap.root.children as NodeRecord[]).map((c) => c.data.text);
+      expect(kept()).toContain("하나");
+      expect(kept()).not.toContain("둘");
+      expect(t.host.editsHeldInVersion).toBe(false);
+      // Closed before the next try: the close keeps what is shown, "둘" included.
+      expect(await finish(t.host.keepEditsAtClose())).toBe("kept");
+      expect(kept()).toEqual(expect.arrayContaining(["하나", "둘"]));
+      expect(t.host.inVersionAtClose.open).toBe(true);
     });
 
     it.each([

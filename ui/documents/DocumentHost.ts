@@ -951,6 +951,7 @@ export class DocumentHost {
     this.clearSaveTimer();
     engine.command.flushPendingHistory();
     this.clearSaveTimer();
+    const edits = this.saves.edits;
     // A copy of its own, which no edit made while this save goes on can reach: it, its text and
     // the sending are made in parts between frames, so that on a large map each part fits a frame.
     const mindMap = (await engine.getDataInParts(() => this.pauseSave())) as unknown as Record<
@@ -999,7 +1000,7 @@ export class DocumentHost {
     } catch (e) {
       if (isSaveRefused(e)) {
         this.savedFingerprint = "";
-        return { title, mindMap: content };
+        return { title, mindMap: content, edits };
       }
       return this.saveFailed(open.id, e);
     }

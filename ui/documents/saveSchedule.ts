@@ -71,6 +71,8 @@ export type SaveState = "saved" | "saving" | "error";
 export interface RefusedSave {
   title: string;
   mindMap: JsonText;
+  /** The user's changes made by the time the content was taken (see `SaveSchedule.edits`). */
+  edits: number;
 }
 
 /** What the schedule needs of the host that writes the map. */
@@ -108,6 +110,14 @@ export class SaveSchedule {
   private editCount = 0;
 
   constructor(private readonly writer: SaveWriter) {}
+
+  /**
+   * The user's changes so far. Read before a save takes its content: a change made after, while the
+   * save's tries go on, is not in what a held-back save keeps.
+   */
+  get edits(): number {
+    return this.editCount;
+  }
 
   /** A save is waiting for its time. */
   get armed(): boolean {
@@ -234,24 +244,29 @@ export class SaveSchedule {
 
   /**
    * After every try of a save was refused: the content it would have written (the user's edits on
-   * the outside file last taken in) is kept as a version, unless one was kept since the user's last
-   * change, and the save is tried again after a pause. True when a version was kept now.
+   * the outside file last taken in) is kept as a version, unless one holding the same changes was
+   * kept already, and the save is tried again after a pause. True when a version was kept now.
+   * What it keeps is the content's changes, not the ones made while its tries went on: those are
+   * in no version yet, and the next try (or the close) keeps them.
    */
   private async holdBack(content: RefusedSave): Promise<boolean> {
     const id = this.writer.openId();
     if (id === null) return false;
     const retries = this.retries?.id === id ? this.retries : null;
     let kept = false;
-    if (!retries || retries.kept !== this.editCount) kept = await this.writer.keepEdits(id, content);
-    this.retryLater(id, kept);
+    if (!retries || retries.kept !== content.edits) kept = await this.writer.keepEdits(id, content);
+    this.retryLater(id, kept ? content.edits : undefined);
     this.writer.report("saving");
     return kept;
   }
 
-  /** Arms the next try of a save that failed or was held back, after a pause growing with each. */
-  private retryLater(id: string, kept = false): void {
+  /**
+   * Arms the next try of a save that failed or was held back, after a pause growing with each;
+   * `keptEdits`: the user's changes a version kept now holds.
+   */
+  private retryLater(id: string, keptEdits?: number): void {
     const retries = this.retries?.id === id ? this.retries : { id, count: 0, kept: -1 };
-    if (kept) retries.kept = this.editCount;
+    if (keptEdits !== undefined) retries.kept = keptEdits;
     const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_MS * 2 ** retries.count);
     retries.count++;
     this.retries = retries;
