@@ -19,6 +19,7 @@ import {
   writeMapFile,
 } from "./webdriver.mjs";
 import { clickTopic, foreground, run, type } from "./inputMethod.mjs";
+import { lockedWriter } from "./heldEdits.mjs";
 
 const ID = "닫기";
 const MINE = "user1";
@@ -97,6 +98,8 @@ async function keysUnderClose(row) {
   const agents = [1, 2].map(() => new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" }));
   let writing = true;
   let loop = Promise.resolve();
+  let writer = null;
+  let writerFailed;
   let played = false;
   try {
     const win = await foreground(editor);
@@ -107,8 +110,9 @@ async function keysUnderClose(row) {
       );
     await catchMessages(editor);
     // Two agents, each through its own server, rewrite 가지1 and 가지2 as fast as their replies
-    // come, two calls under way at a time, so that each server has the next write at hand as it
-    // ends one: on a loaded machine one agent's pauses let the user's save through.
+    // come, two calls under way at a time. On a loaded machine their servers starve and the user's
+    // save gets through in their pauses, so another program rewrites 가지2 under the map's lock
+    // as well, without the round trip: the save is held back however busy the machine.
     let writes = 0;
     const writeOn = async (agent, topic) => {
       while (writing) {
@@ -122,6 +126,7 @@ async function keysUnderClose(row) {
     loop = Promise.all(
       agents.flatMap((agent, i) => [writeOn(agent, `b${i + 1}`), writeOn(agent, `b${i + 1}`)]),
     );
+    writer = await lockedWriter(path, "b2");
     // U1: a child of the root, typed by the user; its save is held back by the agents' writes.
     await clickTopic(editor, win, "root");
     type("Tab", "u", "s", "e", "r", "1", "Return");
@@ -145,11 +150,16 @@ async function keysUnderClose(row) {
     // The keys before the close come now: while they show, the save's next try could get through.
     await row.before?.(editor);
     // Eight refused saves in a row hold the save back; on a loaded machine they take far longer than
-    // 30 s. What is awaited is either end: the save held back, or the save through in the file.
+    // 30 s. What is awaited is either end: the save held back, or the save through in the file. Held
+    // back is the user told so and the last edit, U1's text, in the version (a hold told while U1
+    // was still being typed is not yet that: its text is held back at the next try).
     let held = await until(
       async () =>
         ((await editor
-          .exec(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`)
+          .exec(
+            `return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}))
+              && window.__bmDocs.editsHeldInVersion;`,
+          )
           .catch(() => false)) &&
           "held") ||
         (readFileSync(path, "utf8").includes(`"${MINE}"`) && "saved"),
@@ -194,11 +204,17 @@ async function keysUnderClose(row) {
     await editor.waitForEditorExit({ timeout: 20000 });
   } finally {
     writing = false;
+    const writerEnd = writer?.stop().then(
+      () => undefined,
+      (e) => e,
+    );
     await loop.catch(() => undefined);
     for (const agent of agents) await agent.close();
     await editor.close({ keep: true });
+    writerFailed = await writerEnd;
   }
   try {
+    if (writerFailed) throw writerFailed;
     // The close kept U1 where it says, however soon the window went: in the file or a version.
     const kept = [readFileSync(path, "utf8"), ...versionTexts(sandbox.dirs.docs)];
     assert.ok(
@@ -213,8 +229,8 @@ async function keysUnderClose(row) {
 
 for (const row of KEYS_UNDER_CLOSE) {
   test(`under the closing dialog, ${row.what} changes nothing, with agents holding the save back`, async (t) => {
-    // The agent's pace on a loaded machine decides whether the user's save is still held back as the
-    // close comes: where it got through, the window goes at once, and the play is tried again.
+    // Where the user's save got through after all (in a writer's breath after a write), the window
+    // goes at once as the close comes, and the play is tried again.
     for (let tries = 1; !(await keysUnderClose(row)); tries++) {
       assert.ok(tries < 4, "the user's save got through four times: no key reached the closing dialog");
       t.diagnostic("the user's save got through in a pause of the agents': played again");

@@ -1,7 +1,8 @@
 // What the window tests of edits held back in a version share: agents flooding the shared map
-// through real `brellowmarsh mcp` servers, the shared map opened on a small file system, the map's
-// stored versions, and clicks through the X server.
-import { execFileSync } from "node:child_process";
+// through real `brellowmarsh mcp` servers, another program rewriting a map file under its lock, the
+// shared map opened on a small file system, the map's stored versions, and clicks through the X
+// server.
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
@@ -65,6 +66,34 @@ export async function flood(editor, agent, target = () => SHARED, servers = 2) {
   };
   await until(() => run.writes > 20, "the agents writing");
   return run;
+}
+
+/**
+ * Another program rewriting topic `uid` of the map file at `path` without pause, under the map's
+ * lock (see locked_writer.py): unlike the agents, whose servers starve on a loaded machine, it keeps
+ * every save of the page's refused however busy the machine. `stop` ends it and answers its writes.
+ */
+export async function lockedWriter(path, uid) {
+  const child = spawn("python3", [join(import.meta.dirname, "locked_writer.py"), path, uid], {
+    stdio: ["pipe", "ignore", "pipe"],
+  });
+  let said = "";
+  child.stderr.on("data", (d) => (said += d));
+  // "close", not "exit": what it printed last is read by then.
+  const ended = new Promise((resolve) => child.on("close", resolve));
+  let code = null;
+  ended.then((c) => (code = c));
+  await until(() => code !== null || readFileSync(path, "utf8").includes("바깥 "), "the writer writing");
+  if (code !== null) throw new Error(`the writer ended: ${said}`);
+  return {
+    /** Ends the writer; answers its writes, or throws what it failed with. */
+    async stop() {
+      child.stdin.end();
+      const writes = Number((await ended, said.trim()));
+      if (code !== 0 || !Number.isInteger(writes)) throw new Error(`the writer failed: ${said}`);
+      return writes;
+    },
+  };
 }
 
 /**
