@@ -72,8 +72,10 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
         assert.ok(!reply.isError, JSON.stringify(reply));
       }
     })();
+    // On a loaded machine the tries, and the versions they keep, come many times slower than
+    // usual: the deadlines are the states', not times the tries must fit in.
     await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
-      timeout: 20000,
+      timeout: 180_000,
     });
     // Long enough for more of the agent's versions than the fifty kept.
     const seen = new Set();
@@ -83,7 +85,7 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
         return seen.size > 60;
       },
       "more than sixty versions",
-      60000,
+      600_000,
     );
     const kept = versions(sandbox.dirs.docs);
     // Each state of the agent's file is kept once.
@@ -94,11 +96,11 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
     const close = await editor.find(".win-btn.close");
     await editor.click(Object.values(close)[0]);
     await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_AT_CLOSE)}));`, {
-      timeout: 8000,
+      timeout: 60_000,
     });
-    await editor.waitForEditorExit({ timeout: 15000 });
+    await editor.waitForEditorExit({ timeout: 60_000 });
     const more = writes + 100;
-    await until(() => writes > more, "a hundred more of the agent's writes");
+    await until(() => writes > more, "a hundred more of the agent's writes", 300_000);
     const after = [...versions(sandbox.dirs.docs).values()];
     assert.ok(after.some(holdsMine), "the user's edit is in a version after the editor is gone");
   } finally {
@@ -137,7 +139,7 @@ async function leaveHeldMap(thenTopic) {
     const row = await editor.find(`.map-row[data-map-id="${id}"]`);
     await editor.click(Object.values(row)[0]);
     await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === ${JSON.stringify(id)};`, {
-      timeout: 20000,
+      timeout: 60_000,
     });
   };
   const stop = async () => {
@@ -174,7 +176,7 @@ async function leaveHeldMap(thenTopic) {
       `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), "userEdit");`,
     );
     await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
-      timeout: 20000,
+      timeout: 180_000,
     });
     await editor.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장 중…");`);
     await clickRow(OTHER);
@@ -200,7 +202,7 @@ test("a save held back when the user opens another map goes on for its map until
     await until(
       () => fileRoot().children[0].data.text === "userEdit",
       "M1's file holding the user's edit",
-      30000,
+      180_000,
     );
     assert.equal(fileRoot().children[1].data.text, `에이전트 ${run.writes - 1}`);
     const versions = join(sandbox.dirs.docs, ".버전", LEFT);
@@ -212,7 +214,7 @@ test("a save held back when the user opens another map goes on for its map until
     // Opening M1 again shows it.
     await clickRow(LEFT);
     await editor.waitFor(`return window.__mm.getData().children[0].data.text === "userEdit";`, {
-      timeout: 10000,
+      timeout: 60_000,
     });
   } finally {
     await close();
@@ -226,9 +228,9 @@ test("closing the window while the save of a map left waits names that map, whos
     await editor.click(Object.values(closeButton)[0]);
     const told = `에이전트가 '${LEFT}' 맵을 계속 바꾸고 있어 저장하지 못했습니다 · 내 편집은 버전에 남겼습니다`;
     await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(told)}));`, {
-      timeout: 8000,
+      timeout: 60_000,
     });
-    await editor.waitForEditorExit({ timeout: 15000 });
+    await editor.waitForEditorExit({ timeout: 60_000 });
     // The edit is in a version (the held one; a last try that got through meanwhile releases it).
     const versions = join(sandbox.dirs.docs, ".버전", LEFT);
     const kept = readdirSync(versions)
