@@ -89,7 +89,8 @@ export async function lockedWriter(path, uid) {
     /** Ends the writer; answers its writes, or throws what it failed with. */
     async stop() {
       child.stdin.end();
-      const writes = Number((await ended, said.trim()));
+      await ended;
+      const writes = Number(said.trim());
       if (code !== 0 || !Number.isInteger(writes)) throw new Error(`the writer failed: ${said}`);
       return writes;
     },
