@@ -138,7 +138,10 @@ test(
       assert.deepEqual(texts(first).sort(), ["메모 사본", "안건", "U2", "U3"].sort());
       assert.ok(!texts(readDoc(path)).includes("U2"), "the map's own file is as it was");
 
-      // Left for another map, its save still failing: a copy of it holds its waiting edits too.
+      // Left for another map, its save still failing: a copy of it holds its waiting edits too. The
+      // list shows the newest map first, so the copy's row moves 다른's down when it comes: click
+      // once it is there.
+      await editor.waitFor(`return !!${row("메모 사본")};`, { message: "the copy in the list" });
       await clickRow(editor, "다른");
       await rowMenu(editor, "메모", "사본 만들기");
       // The copy's file is made first, then filled: read once it holds more than its central topic.
