@@ -4,6 +4,7 @@
 // server.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { setPriority } from "node:os";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
@@ -66,6 +67,23 @@ export async function flood(editor, agent, target = () => SHARED, servers = 2) {
   };
   await until(() => run.writes > 20, "the agents writing");
   return run;
+}
+
+/**
+ * An agent connected to a real `brellowmarsh mcp` server, both run ahead of the machine's other
+ * programs where the system lets them (as root): this process, which drives the agent, and the
+ * server. On a loaded machine an agent at the usual priority starves, its pauses let the page's
+ * save through, and a test of a save it holds back never reaches its state.
+ */
+export async function eagerAgent(editor, name) {
+  const root = process.getuid?.() === 0;
+  if (root) setPriority(-10);
+  const client = new Client({ name, version: "1.0.0" });
+  const server = root
+    ? { command: "nice", args: ["-n", "-10", editorBinary, "mcp"] }
+    : { command: editorBinary, args: ["mcp"] };
+  await client.connect(new StdioClientTransport({ ...server, env: editor.env }));
+  return client;
 }
 
 /**

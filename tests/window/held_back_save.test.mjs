@@ -5,9 +5,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
-import { editorBinary, makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
+import { eagerAgent } from "./heldEdits.mjs";
+import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const ID = "붙잡힘";
 const MINE = "사용자유일";
@@ -43,15 +42,14 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
   writeMapFile(sandbox.dirs.docs, ID, { layout: "mindMap", root });
   const path = join(sandbox.dirs.docs, `${ID}.bmap`);
   const editor = await startEditor({ args: ["--open", path], sandbox });
-  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
-  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  let agent = null;
   let writing = true;
   let writes = 0;
   let loop = Promise.resolve();
   try {
     await editor.settled();
     await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
-    await agent.connect(transport);
+    agent = await eagerAgent(editor, "brellowmarsh-window-tests");
     // Every page surface's toast is caught as it shows.
     await editor.exec(`window.__told = [];
       new MutationObserver(() => {
@@ -106,7 +104,7 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
   } finally {
     writing = false;
     await loop.catch(() => undefined);
-    await agent.close();
+    await agent?.close();
     await editor.close();
   }
 });
@@ -131,8 +129,7 @@ async function leaveHeldMap(thenTopic) {
   });
   const path = join(sandbox.dirs.docs, `${LEFT}.bmap`);
   const editor = await startEditor({ args: ["--open", path], sandbox });
-  const transport = new StdioClientTransport({ command: editorBinary, args: ["mcp"], env: editor.env });
-  const agent = new Client({ name: "brellowmarsh-window-tests", version: "1.0.0" });
+  let agent = null;
   const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
   const run = { writing: true, writes: 0, topic: "b1", lastOfB1: "", loop: Promise.resolve() };
   const clickRow = async (id) => {
@@ -148,13 +145,13 @@ async function leaveHeldMap(thenTopic) {
   };
   const close = async () => {
     await stop();
-    await agent.close();
+    await agent?.close();
     await editor.close();
   };
   try {
     await editor.settled();
     await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
-    await agent.connect(transport);
+    agent = await eagerAgent(editor, "brellowmarsh-window-tests");
     await editor.exec(`window.__told = [];
       new MutationObserver(() => {
         for (const line of document.body.innerText.split("\\n"))
