@@ -97,17 +97,32 @@ test("an edit undone within 500 ms leaves the file untouched", async () => {
   const editor = await openedWith(node("회의", "r", [node("안건", "c1")]));
   const path = mapFile(editor.dirs.docs, "회의");
   try {
-    const before = readText(path);
-    const mtime = statSync(path).mtimeMs;
-    await editor.exec(selectRoot);
-    await editor.press(keys.tab, keys.enter, [keys.control, "z"]);
-    // The child came and went, and the page is at rest again: no save waits or runs.
-    await editor.waitFor(`return window.__mm.command.history.length > 1;`);
-    await editor.settled();
-    assert.equal(await editor.exec(`return window.__mm.getData().children.length;`), 1);
-    assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
-    assert.equal(readText(path), before);
-    assert.equal(statSync(path).mtimeMs, mtime);
+    // When the page had Tab and Ctrl+Z, by its own clock.
+    await editor.exec(`document.addEventListener("keydown", (e) => {
+        if (e.key === "Tab" || (e.ctrlKey && e.key === "z")) window.__keyTimes[e.key] = performance.now();
+      }, true);`);
+    // On a loaded machine the keys may reach the page further apart than the autosave's wait, and
+    // the edit is then rightly saved before the undo: played again until the undo came in time.
+    const gaps = [];
+    for (;;) {
+      await editor.settled();
+      const before = readText(path);
+      const mtime = statSync(path).mtimeMs;
+      await editor.exec(`window.__keyTimes = {}; ${selectRoot}`);
+      await editor.press(keys.tab, keys.enter, [keys.control, "z"]);
+      // The child came and went, and the page is at rest again: no save waits or runs.
+      await editor.waitFor(`return window.__keyTimes.z > 0 && window.__mm.command.history.length > 1;`);
+      await editor.settled();
+      assert.equal(await editor.exec(`return window.__mm.getData().children.length;`), 1);
+      assert.equal(await editor.exec(`return window.__bmDocs.snapshot.saveState;`), "saved");
+      gaps.push(Math.round(await editor.exec(`return window.__keyTimes.z - window.__keyTimes.Tab;`)));
+      if (gaps.at(-1) < 400) {
+        assert.equal(readText(path), before);
+        assert.equal(statSync(path).mtimeMs, mtime);
+        break;
+      }
+      assert.ok(gaps.length < 10, `Ctrl+Z never reached the page within 400 ms of Tab: ${gaps} ms`);
+    }
   } finally {
     await editor.close();
   }

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { eagerAgent } from "./heldEdits.mjs";
+import { eagerAgent, lockedWriter } from "./heldEdits.mjs";
 import { makeSandbox, startEditor, until, writeMapFile } from "./webdriver.mjs";
 
 const ID = "붙잡힘";
@@ -43,6 +43,7 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
   const path = join(sandbox.dirs.docs, `${ID}.bmap`);
   const editor = await startEditor({ args: ["--open", path], sandbox });
   let agent = null;
+  let writer = null;
   let writing = true;
   let writes = 0;
   let loop = Promise.resolve();
@@ -50,6 +51,10 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
     await editor.settled();
     await until(() => Date.now() - statSync(path).mtimeMs > 1500, "a quiet folder");
     agent = await eagerAgent(editor, "brellowmarsh-window-tests");
+    // Another program rewriting 가지3 under the map's lock keeps every try refused however busy the
+    // machine: else a try that gets through between two of the agent's writes ends the flood of
+    // versions this test waits for.
+    writer = await lockedWriter(path, "b3");
     // Every page surface's toast is caught as it shows.
     await editor.exec(`window.__told = [];
       new MutationObserver(() => {
@@ -104,8 +109,12 @@ test("a save held back by an agent writing in a tight loop keeps the user's edit
   } finally {
     writing = false;
     await loop.catch(() => undefined);
-    await agent?.close();
-    await editor.close();
+    try {
+      await writer?.stop();
+    } finally {
+      await agent?.close();
+      await editor.close();
+    }
   }
 });
 
@@ -114,14 +123,15 @@ const OTHER = "M2";
 
 /**
  * M1 open with the user's "userEdit" on 가지1, its save held back by a real agent rewriting 가지1 as
- * fast as its replies come (each try then overrules the agent's text); then M2 opened by a click on
- * its row in the map list, the agent going on with `thenTopic`.
+ * fast as its replies come (each try then overrules the agent's text), and by another program
+ * rewriting 가지3 under the map's lock, which keeps every save refused however busy the machine;
+ * then M2 opened by a click on its row in the map list, the agent going on with `thenTopic`.
  */
 async function leaveHeldMap(thenTopic) {
   const sandbox = makeSandbox();
   writeMapFile(sandbox.dirs.docs, LEFT, {
     layout: "mindMap",
-    root: node(LEFT, "root", [node("가지1", "b1"), node("가지2", "b2")]),
+    root: node(LEFT, "root", [node("가지1", "b1"), node("가지2", "b2"), node("가지3", "b3")]),
   });
   writeMapFile(sandbox.dirs.docs, OTHER, {
     layout: "mindMap",
@@ -130,6 +140,7 @@ async function leaveHeldMap(thenTopic) {
   const path = join(sandbox.dirs.docs, `${LEFT}.bmap`);
   const editor = await startEditor({ args: ["--open", path], sandbox });
   let agent = null;
+  let writer = null;
   const fileRoot = () => JSON.parse(readFileSync(path, "utf8")).mindMap.root;
   const run = { writing: true, writes: 0, topic: "b1", lastOfB1: "", loop: Promise.resolve() };
   const clickRow = async (id) => {
@@ -139,14 +150,21 @@ async function leaveHeldMap(thenTopic) {
       timeout: 60_000,
     });
   };
+  /** Stops the agent and the other program; throws what the other program failed with. */
   const stop = async () => {
     run.writing = false;
     await run.loop.catch(() => undefined);
+    const ending = writer;
+    writer = null;
+    await ending?.stop();
   };
   const close = async () => {
-    await stop();
-    await agent?.close();
-    await editor.close();
+    try {
+      await stop();
+    } finally {
+      await agent?.close();
+      await editor.close();
+    }
   };
   try {
     await editor.settled();
@@ -169,6 +187,7 @@ async function leaveHeldMap(thenTopic) {
       }
     })();
     await until(() => run.writes > 20, "the agent writing");
+    writer = await lockedWriter(path, "b3");
     await editor.exec(
       `window.__mm.execCommand("SET_NODE_TEXT", window.__mm.renderer.findNodeByUid("b1"), "userEdit");`,
     );
@@ -190,7 +209,7 @@ async function leaveHeldMap(thenTopic) {
 test("a save held back when the user opens another map goes on for its map until its file holds the edit, which opening it again shows", async () => {
   const { editor, sandbox, run, clickRow, stop, close, fileRoot } = await leaveHeldMap("b2");
   try {
-    // The agent goes on for 4 s after the switch, then stops.
+    // The agent goes on for 4 s after the switch, then it and the other program stop.
     const switched = Date.now();
     await until(() => Date.now() - switched > 4000, "4 s more of the agent's writes", 10000);
     await stop();
