@@ -28,10 +28,13 @@ test(
       await catchMessages(editor);
       run = await flood(editor, agent, undefined, 4);
       await addTopic(editor, "root", "U1");
-      await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
-        timeout: 30000,
-        message: "the save held back",
-      });
+      // Held back with U1 in the held version: the message can come for the new topic's first
+      // save, before U1 is typed, and on a loaded machine U1's own save may then get through.
+      await editor.waitFor(
+        `return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}))
+          && window.__bmDocs.editsHeldInVersion;`,
+        { timeout: 180_000, message: "U1's save held back" },
+      );
       // The disk fills before the save's next try: U1 goes to the trash in its held version only,
       // however slow the agents are.
       try {
