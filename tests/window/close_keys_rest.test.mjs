@@ -128,25 +128,50 @@ async function keysUnderClose(row) {
     );
     writer = await lockedWriter(path, "b2");
     // U1: a child of the root, typed by the user; its save is held back by the agents' writes.
-    await clickTopic(editor, win, "root");
-    type("Tab", "u", "s", "e", "r", "1", "Return");
-    // On a loaded machine the topic, its box and its text come many times slower than usual: the
-    // deadline is the state's, and where it never comes the message says what the page shows.
-    await editor
-      .waitFor(
-        `return window.__mm.renderer.root.children.some((c) => c.getData("text") === ${JSON.stringify(MINE)})
-          && !window.__mm.textEdit.isShowTextEdit();`,
-        { timeout: 120_000, message: `${MINE} added` },
-      )
-      .catch(async (e) => {
+    // On a loaded machine the selection, the topic, its box and its text come many times slower
+    // than usual: each step waits for its own state, and where one never comes the message says
+    // what the page shows and which presses and keys it saw.
+    await editor.exec(`window.__seen = [];
+      const at = () => Math.round(performance.now());
+      addEventListener("click", (e) => __seen.push(at() + " click " + (e.target.closest?.(".mm-node") ? "topic" : e.target.className || e.target.tagName)), true);
+      addEventListener("keydown", (e) => __seen.push(at() + " key " + e.key), true);`);
+    const step = (script, message, timeout) =>
+      editor.waitFor(script, { timeout, message }).catch(async (e) => {
         const shown = await editor
           .exec(
             `return JSON.stringify({ children: window.__mm.renderer.root.children.map((c) => c.getData("text")),
-              editing: window.__mm.textEdit.isShowTextEdit(), focus: document.activeElement?.outerHTML.slice(0, 120) });`,
+              selected: window.__mm.renderer.activeNodeList.map((n) => n.uid),
+              editing: window.__mm.textEdit.isShowTextEdit(), seen: window.__seen,
+              focus: document.activeElement?.outerHTML.slice(0, 120) });`,
           )
           .catch((x) => String(x));
-        throw new Error(`${e.message}; the page shows ${shown}`);
+        const display = run("xdotool", ["getwindowfocus"]);
+        throw new Error(
+          `${e.message}; the page shows ${shown}; the display's focus: ${display} (the editor: ${win})`,
+        );
       });
+    // Without a window manager nothing gives the focus back to the window if something on the
+    // display took it; the keys would go elsewhere. Said, and given back, before the keys.
+    const xFocus = run("xdotool", ["getwindowfocus"]);
+    if (xFocus !== win) {
+      console.log(`the display's focus was on window ${xFocus}, not the editor's ${win}`);
+      run("xdotool", ["windowfocus", "--sync", win]);
+    }
+    await clickTopic(editor, win, "root");
+    await step(
+      `const l = window.__mm.renderer.activeNodeList; return l.length === 1 && l[0].uid === "root";`,
+      "the central topic selected",
+      60_000,
+    );
+    type("Tab");
+    await step(`return window.__mm.textEdit.isShowTextEdit();`, "the new topic's box", 60_000);
+    type("u", "s", "e", "r", "1", "Return");
+    await step(
+      `return window.__mm.renderer.root.children.some((c) => c.getData("text") === ${JSON.stringify(MINE)})
+        && !window.__mm.textEdit.isShowTextEdit();`,
+      `${MINE} added`,
+      120_000,
+    );
     // The keys before the close come now: while they show, the save's next try could get through.
     await row.before?.(editor);
     // Eight refused saves in a row hold the save back; on a loaded machine they take far longer than
