@@ -371,6 +371,22 @@ describe("autosave", () => {
     expect(t.host.snapshot.saveState).toBe("saved");
   });
 
+  it("a step that changes nothing, taken while a save is on its way, leaves the state 'saved'", async () => {
+    const { t, written } = await openRecordingWrites();
+    addChild("하나");
+    t.hold("save_map");
+    for (let i = 0; i < 200 && !written.length; i++) await vi.advanceTimersByTimeAsync(20);
+    expect(written).toEqual([["하나"]]);
+    // A topic's text box closed on its text as it was, as the save waits for the disk: a step is
+    // recorded that finds the map as it is.
+    engine.execCommand("SET_NODE_TEXT", engine.renderer.root!.children[0], "하나");
+    t.release("save_map");
+    await settle(t.host);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(t.host.snapshot.saveState).toBe("saved");
+    expect(written).toEqual([["하나"]]);
+  });
+
   it("an edit made while a save copies the map in parts is in what that save writes", async () => {
     const { t, written } = await openRecordingWrites();
     // The copy pauses after every node; once it has copied the new node, the user renames it.

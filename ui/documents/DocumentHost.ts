@@ -463,8 +463,16 @@ export class DocumentHost {
       const waiting = this.saves.armed || this.lane.busy || this.loading;
       if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
+    // A save that ended while a step was waiting says "saving" for it. A step that then finds
+    // nothing changed (a text box closed on its own text) arms no save: the status comes back
+    // through one that finds nothing new.
+    const onUnchanged = () => {
+      const waiting = this.saves.armed || this.lane.busy || this.loading || this.typing;
+      if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
+    };
     engine.on("node_text_edit_change", onTyped);
     engine.on("hide_text_edit", onEditEnd);
+    engine.on("data_unchanged", onUnchanged);
     engine.on("afterExecCommand", onCommand);
     engine.on("data_change", onData);
     engine.on("node_active", onActive);
@@ -475,6 +483,7 @@ export class DocumentHost {
     const detach = () => {
       engine.off("node_text_edit_change", onTyped);
       engine.off("hide_text_edit", onEditEnd);
+      engine.off("data_unchanged", onUnchanged);
       engine.off("afterExecCommand", onCommand);
       engine.off("data_change", onData);
       engine.off("node_active", onActive);

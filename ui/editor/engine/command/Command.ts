@@ -120,7 +120,10 @@ export class Command {
     const last = this.history[this.activeHistoryIndex] as Snapshot | undefined;
     const data = takeSnapshot(tree, this.snapshotIndex, last);
     // No empty steps: the tree copies to what the current step holds.
-    if (last && sameSnapshot(data, last)) return;
+    if (last && sameSnapshot(data, last)) {
+      this.mindMap.emit("data_unchanged");
+      return;
+    }
     this.emitDataChangeDetail(last, data);
     this.history = this.history.slice(0, this.activeHistoryIndex + 1);
     this.history.push(data);

@@ -23,6 +23,8 @@ export interface EngineEvents {
   before_update_data: [root: RootRecord | null];
   update_data: [root: RootRecord | null];
   data_change: [data: RootRecord | undefined];
+  /** A step waiting to be recorded found the map as the last step holds it: no data_change follows. */
+  data_unchanged: [];
   data_change_detail: [changes: DataChangeDetail[]];
   back_forward: [activeIndex: number, length: number];
   beforeAddHistory: [];
