@@ -457,19 +457,19 @@ export class DocumentHost {
     };
     // The closed box's text is an edit when it changed the topic, which arms the save; else the
     // status, held at "saving" while it was typed, comes back through a save that finds nothing new.
-    const onEditEnd = () => {
-      if (!this.typing || engine.textEdit.isShowTextEdit()) return;
-      this.typing = false;
-      const waiting = this.saves.armed || this.lane.busy || this.loading;
-      if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
-    };
-    // A save that ended while a step was waiting says "saving" for it. A step that then finds
-    // nothing changed (a text box closed on its own text) arms no save: the status comes back
-    // through one that finds nothing new.
-    const onUnchanged = () => {
+    const settleStatus = () => {
       const waiting = this.saves.armed || this.lane.busy || this.loading || this.typing;
       if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
+    const onEditEnd = () => {
+      if (!this.typing || engine.textEdit.isShowTextEdit()) return;
+      this.typing = false;
+      settleStatus();
+    };
+    // A save that ended while a step was waiting says "saving" for it; a step that then finds
+    // nothing changed (a text box closed on its own text) arms no save, so the status comes back
+    // the same way.
+    const onUnchanged = settleStatus;
     engine.on("node_text_edit_change", onTyped);
     engine.on("hide_text_edit", onEditEnd);
     engine.on("data_unchanged", onUnchanged);
