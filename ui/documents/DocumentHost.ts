@@ -455,21 +455,19 @@ export class DocumentHost {
       this.typing = true;
       if (this.state.saveState === "saved") this.set({ saveState: "saving" });
     };
-    // The closed box's text is an edit when it changed the topic, which arms the save; else the
-    // status, held at "saving" while it was typed, comes back through a save that finds nothing new.
-    const settleStatus = () => {
+    // "saving" with nothing on its way comes back through a save that finds nothing new. It is left
+    // so by a box closed on text that changed nothing (held at "saving" while typed), and by a
+    // save that ended while a step was waiting, when that step then finds nothing changed.
+    const onUnchanged = () => {
       const waiting = this.saves.armed || this.lane.busy || this.loading || this.typing;
       if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
+    // The closed box's text is an edit when it changed the topic, which arms the save.
     const onEditEnd = () => {
       if (!this.typing || engine.textEdit.isShowTextEdit()) return;
       this.typing = false;
-      settleStatus();
+      onUnchanged();
     };
-    // A save that ended while a step was waiting says "saving" for it; a step that then finds
-    // nothing changed (a text box closed on its own text) arms no save, so the status comes back
-    // the same way.
-    const onUnchanged = settleStatus;
     engine.on("node_text_edit_change", onTyped);
     engine.on("hide_text_edit", onEditEnd);
     engine.on("data_unchanged", onUnchanged);
