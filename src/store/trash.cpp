@@ -66,6 +66,28 @@ std::vector<TrashEntry> list_trash_entries() {
   return out;
 }
 
+std::vector<std::int64_t> created_at_in_trash(std::string_view id) {
+  std::vector<std::int64_t> out;
+  std::error_code ec;
+  fs::directory_iterator it(trash_dir(), ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(".bmap")) continue;
+    const std::string_view key = std::string_view(name).substr(0, name.size() - 5);
+    const std::size_t hyphen = key.rfind('-');
+    if (hyphen == std::string_view::npos || key.substr(0, hyphen) != id) continue;
+    if (!parse_signed_decimal(key.substr(hyphen + 1))) continue;
+    auto text = read_file(it->path());
+    if (!text || !utf8::is_valid(*text)) continue;
+    auto v = json::parse(*text);
+    if (!v || !v->is_object()) continue;
+    if (auto created = created_at_of(v->get_object())) out.push_back(*created);
+  }
+  return out;
+}
+
 bj::object trash_entry_to_json(const TrashEntry& e) {
   bj::object o;
   o["key"] = e.key;

@@ -31,6 +31,10 @@ Result<std::filesystem::path> trash_entry_path(std::string_view key);
 // Newest deletion first; unreadable or damaged files are skipped.
 std::vector<TrashEntry> list_trash_entries();
 
+// The `createdAt` of each map in the trash that had the id `id` (key `id-<time>`), as stored; entries
+// without one are left out. Their versions wait under the id for their restore.
+std::vector<std::int64_t> created_at_in_trash(std::string_view id);
+
 // {key, title, deletedAt, nodeCount}.
 boost::json::object trash_entry_to_json(const TrashEntry& e);
 // Command `list_trash`.

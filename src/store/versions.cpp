@@ -16,6 +16,7 @@
 #include "store/file_io.hpp"
 #include "store/settings.hpp"
 #include "store/signed_number.hpp"
+#include "store/trash.hpp"
 
 namespace bm {
 
@@ -91,14 +92,38 @@ bool set_apart_unless_own(const fs::path& dir, std::optional<std::int64_t> creat
   return true;
 }
 
-// Writes the version stamped `ts`, then drops the oldest beyond the limit, never a held one.
-// `stamps` (newest first) were listed before the write, so the new version is never pruned.
+// The versions, under the id, of the maps in the trash that had it before the one that has it now
+// (told apart by `createdAt`, as `belongs` does): they wait there for their restore, so the map that
+// has the id neither lists them as its own nor prunes them among its own 50.
+class TrashedMapsVersions {
+ public:
+  TrashedMapsVersions(std::string_view id, const fs::path& doc) : created_(created_at_in_trash(id)) {
+    if (created_.empty()) return;
+    if (const std::optional<std::int64_t> own = stored_created_at(doc)) std::erase(created_, *own);
+  }
+  bool holds(const fs::path& version) const {
+    if (created_.empty()) return false;
+    const std::optional<std::int64_t> c = stored_created_at(version);
+    return c && std::find(created_.begin(), created_.end(), *c) != created_.end();
+  }
+
+ private:
+  std::vector<std::int64_t> created_;
+};
+
+// Writes the version stamped `ts`, then drops the map's own oldest beyond the limit, never a held
+// one. `stamps` (newest first) were listed before the write, so the new version is never pruned.
 Status keep_version(const fs::path& dir, const std::vector<std::int64_t>& stamps, std::int64_t ts,
-                    std::string_view bytes) {
+                    std::string_view bytes, const TrashedMapsVersions& trashed) {
   if (Status s = replace_file(version_file(dir, ts), bytes); !s) return s;
   const std::vector<HeldMarker> held = held_markers(dir);
-  for (std::size_t i = kMaxVersions - 1; i < stamps.size(); ++i)
-    if (!is_held(held, stamps[i])) ::unlink(version_file(dir, stamps[i]).c_str());
+  std::size_t own = 0;
+  for (std::int64_t stamp : stamps) {
+    if (trashed.holds(version_file(dir, stamp))) continue;
+    // The 49 newest stay beside the new one.
+    if (++own < kMaxVersions) continue;
+    if (!is_held(held, stamp)) ::unlink(version_file(dir, stamp).c_str());
+  }
   return {};
 }
 
@@ -147,7 +172,8 @@ Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) 
   if (Status s = create_folders(*dir); !s) return make_error(s.error());
   auto bytes = read_file(*doc);
   if (!bytes) return make_error(bytes.error());
-  if (Status s = keep_version(*dir, stamps, now, *bytes); !s) return make_error(s.error());
+  if (Status s = keep_version(*dir, stamps, now, *bytes, TrashedMapsVersions(id, *doc)); !s)
+    return make_error(s.error());
   return true;
 }
 
@@ -170,7 +196,10 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
   const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
-  if (Status s = keep_version(*dir, stamps, ts, bytes); !s) return make_error(s.error());
+  auto doc_file = doc_path(id);
+  if (!doc_file) return make_error(doc_file.error());
+  if (Status s = keep_version(*dir, stamps, ts, bytes, TrashedMapsVersions(id, *doc_file)); !s)
+    return make_error(s.error());
   // A marker of another map left under the id stays that map's; one of this map is replaced.
   set_apart_unless_own(*dir, created_at_of(doc));
   if (Status s = replace_file(*dir / kHeldMarker, std::to_string(ts)); !s) return make_error(s.error());
@@ -259,8 +288,12 @@ Result<bj::array> list_versions(std::string_view id) {
   // The held version is marked, so that a page that did not keep the edits itself (an editor
   // started again) finds them and hands them back.
   const std::optional<std::int64_t> held = held_stamp(*dir);
+  auto doc_file = doc_path(id);
+  if (!doc_file) return make_error(doc_file.error());
+  const TrashedMapsVersions trashed(id, *doc_file);
   bj::array out;
   for (std::int64_t ts : list_version_stamps(*dir)) {
+    if (trashed.holds(version_file(*dir, ts))) continue;
     auto text = read_file(version_file(*dir, ts));
     if (!text || !utf8::is_valid(*text)) continue;
     auto v = json::parse(*text);

@@ -24,13 +24,15 @@ Result<std::filesystem::path> versions_dir(std::string_view id);
 std::vector<std::int64_t> list_version_stamps(const std::filesystem::path& dir);
 
 // Copies the document file into its versions folder when one is due (or always when forced) and
-// prunes to the newest 50. False when none was due or the document file does not exist. Errors:
+// prunes the map's own to the newest 50 (versions of a map in the trash that had the id wait there
+// for its restore; a held one stays). False when none was due or the document file does not exist. Errors:
 // the id error, or the system's error text unprefixed.
 Result<bool> snapshot_doc(std::string_view id, bool force);
 // The same with the clock given.
 Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now);
 
-// Command `list_versions`: [{ts, nodeCount, title}], newest first; unreadable versions skipped.
+// Command `list_versions`: [{ts, nodeCount, title}], newest first; unreadable versions, and those of a
+// map in the trash that had the id, skipped.
 Result<boost::json::array> list_versions(std::string_view id);
 
 // Command `read_version`: the normalised stored document. Errors: the id error,

@@ -210,14 +210,12 @@ TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId
       ASSERT_EQ(restore_trash(key).value(), c.back_as);
     }
     const fs::path back = versions / c.back_as;
-    // Its ordinary version, in the folder the new map kept its versions in, went with the oldest
-    // beyond the newest 50 there; the held one is never pruned.
-    const bool pruned = c.new_map_kept && c.renamed == nullptr;
-    EXPECT_EQ(list_version_stamps(back), pruned ? std::vector{own.front()} : own);
+    // Both its versions, the ordinary one too: the new map's 50 counted only the new map's own.
+    EXPECT_EQ(list_version_stamps(back), own);
     EXPECT_EQ(markers_in(back), ".held ");
     const auto marked = read_file(back / ".held");
     EXPECT_EQ(marked ? *marked : "", std::to_string(own.front()));
-    EXPECT_EQ(version_texts(env.docs(), c.back_as), pruned ? "U1 " : "U1 M ");
+    EXPECT_EQ(version_texts(env.docs(), c.back_as), "U1 M ");
     // Nothing of it is left with the new map.
     if (id != c.back_as) {
       EXPECT_EQ(markers_in(versions / id), "");
@@ -226,8 +224,20 @@ TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId
   }
 }
 
+// The root texts of the versions `list_versions` gives for `id`, newest first.
+std::string listed_texts(const std::string& id) {
+  std::string s;
+  const bj::array listed = list_versions(id).value();
+  for (const bj::value& e : listed) {
+    auto v = read_version(id, e.at("ts").to_number<std::int64_t>());
+    s += v ? std::string(v->at("mindMap").at("root").at("data").at("text").get_string()) + " " : "? ";
+  }
+  return s;
+}
+
 // Two maps of one id went to the trash one after the other, each with a version kept: whichever is
-// brought back first, each comes back with its own version and never the other's.
+// brought back first, each comes back with its own version and never the other's, also while the
+// other is still in the trash.
 TEST(Trash, TwoEntriesOfOneIdEachGetBackTheirOwnVersions) {
   for (const bool older_first : {true, false}) {
     SCOPED_TRACE(older_first ? "the older restored first" : "the newer restored first");
@@ -250,6 +260,7 @@ TEST(Trash, TwoEntriesOfOneIdEachGetBackTheirOwnVersions) {
     const std::string first = older_first ? older : newer;
     const std::string second = older_first ? newer : older;
     const std::string first_id = restore_trash(first).value();
+    EXPECT_EQ(listed_texts(first_id), older_first ? "첫 " : "둘 ");
     const std::string second_id = restore_trash(second).value();
     EXPECT_EQ(first_id, "M");
     EXPECT_EQ(second_id, "M (2)");
