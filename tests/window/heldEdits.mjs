@@ -1,7 +1,7 @@
 // What the window tests of edits held back in a version share: agents flooding the shared map
 // through real `brellowmarsh mcp` servers, another program rewriting a map file under its lock, the
-// shared map opened on a small file system, the map's stored versions, and clicks through the X
-// server.
+// shared map opened on a small file system and a user's edit held back there, the map's stored
+// versions, and clicks through the X server.
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { setPriority } from "node:os";
@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { centreOf, clickThroughX, editorBinary, until, writeMapFile } from "./webdriver.mjs";
-import { node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
+import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
 
 export const holds = (text, mine) => textsOf(text).includes(mine);
 
@@ -113,6 +113,35 @@ export async function lockedWriter(path, uid) {
       return writes;
     },
   };
+}
+
+/** Fills the disk up to its last block. */
+export function fillDisk(path) {
+  try {
+    execFileSync("dd", ["if=/dev/zero", `of=${path}`, "bs=4k"], { stdio: "ignore" });
+  } catch {
+    // Ends at "no space left", as meant.
+  }
+}
+
+/**
+ * The user's topic `text`, added under the shared map's root, is held back with the map's held version
+ * holding it; then the disk (`filler`) fills, so that no later try writes it into the file however slow
+ * the machine. Until then another program (`lockedWriter`, on 처음) keeps every try refused: the
+ * agents alone, starved on a loaded machine, now and then let one through.
+ */
+export async function heldBackThenFull(editor, docs, filler, text) {
+  const writer = await lockedWriter(join(docs, `${SHARED}.bmap`), "c0");
+  try {
+    await addTopic(editor, "root", text);
+    await editor.waitFor(`return window.__bmDocs.editsHeldInVersion;`, {
+      timeout: 180_000,
+      message: `${text} held in a version`,
+    });
+    fillDisk(filler);
+  } finally {
+    await writer.stop();
+  }
 }
 
 /**

@@ -12,7 +12,9 @@ agent) waiting gets its turn; a save that gets in then was waiting since before 
     python3 locked_writer.py MAP_FILE TOPIC_UID
 
 Ends when its standard input closes or on SIGTERM; prints the number of writes on standard error.
+Once the disk is full it writes no more and only holds the lock as before.
 """
+import errno
 import fcntl
 import json
 import os
@@ -63,16 +65,29 @@ def set_text(node, text):
     return any(set_text(child, text) for child in node.get("children", []))
 
 
+full = False  # the disk is full: the writer only holds the lock
+
+
 def rewrite(n):
-    """Under the lock: what is in the file now (a save that got in included), with the topic's text changed."""
+    """Under the lock: what is in the file now (a save that got in included), with the topic's text
+    changed. False when the disk is full: the file stays as it is, and so does the temporary file,
+    so that no block it had is freed for a save to use."""
+    global full
     with open(path, encoding="utf-8") as f:
         doc = json.load(f)
     if not set_text(doc["mindMap"]["root"], f"바깥 {n}"):
         raise SystemExit(f"no topic {uid} in {path}")
     temp = os.path.join(os.path.dirname(path), f".{os.path.basename(path)}.writer")
-    with open(temp, "w", encoding="utf-8") as f:
-        json.dump(doc, f, ensure_ascii=False, indent=2)
+    try:
+        with open(temp, "w", encoding="utf-8") as f:
+            json.dump(doc, f, ensure_ascii=False, indent=2)
+    except OSError as e:
+        if e.errno != errno.ENOSPC:
+            raise
+        full = True
+        return False
     os.replace(temp, path)
+    return True
 
 
 writes = 0
@@ -82,8 +97,8 @@ while held is not None:
     if done.is_set():
         os.close(held)
         break
-    rewrite(writes)
-    writes += 1
+    if not full and rewrite(writes):
+        writes += 1
     os.close(held)  # the replaced file's lock: whoever waited for it finds the new file
     time.sleep(BREATH)
     held = lock_current()

@@ -4,12 +4,19 @@
 // The agents are real `brellowmarsh mcp` servers; clicks are a user's, through the X server.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { catchMessages, centreOf, clickThroughX, rowMenu, startEditor, until } from "./webdriver.mjs";
-import { addTopic, textsOf, ID as SHARED } from "./sharedMap.mjs";
-import { button, clickWhenShown, flood, holds, openSharedOnSmallDisk, versionsOf } from "./heldEdits.mjs";
+import { textsOf, ID as SHARED } from "./sharedMap.mjs";
+import {
+  button,
+  clickWhenShown,
+  flood,
+  heldBackThenFull,
+  holds,
+  openSharedOnSmallDisk,
+  versionsOf,
+} from "./heldEdits.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const TRASHED_AT_CLOSE = `휴지통의 '${SHARED}' 맵에 저장하지 못한 내 편집은 버전에 남아 있습니다`;
@@ -27,21 +34,11 @@ test(
     try {
       await catchMessages(editor);
       run = await flood(editor, agent, undefined, 4);
-      await addTopic(editor, "root", "U1");
-      // Held back with U1 in the held version: the message can come for the new topic's first
-      // save, before U1 is typed, and on a loaded machine U1's own save may then get through.
-      await editor.waitFor(
-        `return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}))
-          && window.__bmDocs.editsHeldInVersion;`,
-        { timeout: 180_000, message: "U1's save held back" },
-      );
-      // The disk fills before the save's next try: U1 goes to the trash in its held version only,
-      // however slow the agents are.
-      try {
-        execFileSync("dd", ["if=/dev/zero", `of=${filler}`, "bs=4k"], { stdio: "ignore" });
-      } catch {
-        // Ends at "no space left", as meant.
-      }
+      // U1 goes to the trash in its held version only.
+      await heldBackThenFull(editor, docs, filler, "U1");
+      await editor.waitFor(`return window.__told.some((t) => t.includes(${JSON.stringify(HELD_BACK)}));`, {
+        message: "U1's save held back",
+      });
       clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="다른"]')`));
       await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "다른";`, { timeout: 20000 });
       await rowMenu(editor, SHARED, "휴지통으로 이동");
@@ -100,8 +97,13 @@ test(
       assert.equal(said, "맵을 되살렸습니다");
       assert.ok(shown.includes('"U1"'), "U1 on screen after 되살리기");
       assert.ok(saved, `U1 in the map's file (it holds ${file().length} topics)`);
-      // Nothing of the agents' is lost: their last file is under the user's edit.
-      for (const text of agentsLast) assert.ok(file().includes(text), `${text} kept`);
+      // Nothing of the agents' is lost: their last file is under the user's edit. The writer's text
+      // of 처음, which the held version has older, is the user's side's in a conflict: the file that
+      // held it was kept as a version before it was written over.
+      for (const text of agentsLast) {
+        const inAVersion = () => [...versionsOf(docs, SHARED).values()].some((v) => holds(v, text));
+        assert.ok(file().includes(text) || (text.startsWith("바깥 ") && inAVersion()), `${text} kept`);
+      }
       await again.waitFor(`return document.querySelector(".save-state")?.textContent.includes("저장됨");`, {
         timeout: 15000,
         message: "저장됨",

@@ -19,7 +19,16 @@ import {
   writeMapFile,
 } from "./webdriver.mjs";
 import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.mjs";
-import { button, clickWhenShown, flood, holds, openSharedOnSmallDisk, versionsOf } from "./heldEdits.mjs";
+import {
+  button,
+  clickWhenShown,
+  fillDisk,
+  flood,
+  heldBackThenFull,
+  holds,
+  openSharedOnSmallDisk,
+  versionsOf,
+} from "./heldEdits.mjs";
 
 const HELD_BACK = "에이전트가 이 맵을 계속 바꾸고 있어 아직 저장하지 못했습니다";
 const KEPT = "지금 상태를 버전으로 남겼습니다";
@@ -121,15 +130,10 @@ test(
     try {
       await editor.exec(watchAgentLines);
       run = await flood(editor, agent, () => target, 4);
-      await addTopic(editor, "root", "U1");
+      // No try writes U1 into the file from now on, so the map goes to the trash with U1 in its held
+      // version only.
+      await heldBackThenFull(editor, docs, filler, "U1");
       await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
-      // The disk filled before the save's next try: no try writes U1 into the file from now on, so
-      // the map goes to the trash with U1 in its held version only, however slow the agents are.
-      try {
-        execFileSync("dd", ["if=/dev/zero", `of=${filler}`, "bs=4k"], { stdio: "ignore" });
-      } catch {
-        // Ends at "no space left", as meant.
-      }
       assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "U1 held back");
       clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="다른"]')`));
       await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "다른";`, { timeout: 20000 });
@@ -196,14 +200,6 @@ function heldHolds(docs, id, text) {
   if (!existsSync(join(dir, ".held"))) return false;
   const file = join(dir, `${readFileSync(join(dir, ".held"), "utf8").trim()}.bmap`);
   return existsSync(file) && holds(readFileSync(file, "utf8"), text);
-}
-/** Fills the disk up to its last block. */
-function fill(path) {
-  try {
-    execFileSync("dd", ["if=/dev/zero", `of=${path}`, "bs=4k"], { stdio: "ignore" });
-  } catch {
-    // Ends at "no space left", as meant.
-  }
 }
 /** Closes the dialog shown, as Escape does. */
 async function closeDialog(editor) {
@@ -275,9 +271,8 @@ async function trashWithHeldEdit(size = "8m") {
   try {
     await editor.exec(watchAgentLines);
     run = await flood(editor, agent, () => SHARED, 4);
-    await addTopic(editor, "root", "U1");
+    await heldBackThenFull(editor, docs, filler, "U1");
     await editor.waitFor(told(HELD_BACK), { timeout: 30000 });
-    fill(filler);
     assert.ok(!holds(readFileSync(join(docs, `${SHARED}.bmap`), "utf8"), "U1"), "U1 held back");
     await until(() => heldHolds(docs, SHARED, "U1"), "U1 in the map's held version");
     await openRow(editor, "다른");
@@ -368,7 +363,7 @@ test(
       rmSync(filler);
       const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
       assert.ok(!made.isError, JSON.stringify(made));
-      fill(filler);
+      fillDisk(filler);
       await restoreEntry(editor, 0, again);
       assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
       assert.deepEqual(marksOf(docs, again), [".held"]);
@@ -384,7 +379,7 @@ test(
   },
 );
 
-test("two maps of one name in the trash, the older brought back first: each gets its own versions back", async () => {
+test("two maps of one name in the trash, the older brought back first: each gets its own versions back, the other still in the trash or not", async () => {
   const { editor, agent } = await openShared(undefined, {
     prepare: (made) =>
       writeMapFile(made.dirs.docs, "다른", {
@@ -419,6 +414,13 @@ test("two maps of one name in the trash, the older brought back first: each gets
     }
     // The older entry (the second listed) first: it is back as 공동, then the newer as 공동 (2).
     await restoreEntry(editor, 1, SHARED);
+    // The newer map, still in the trash, keeps its versions under the id for its own restore.
+    const meanwhile = await historyShown(editor);
+    assert.ok(
+      meanwhile.shown.some((t) => t.includes("U1")),
+      JSON.stringify(meanwhile),
+    );
+    assert.ok(!meanwhile.shown.some((t) => t.includes("U2")), JSON.stringify(meanwhile));
     await restoreEntry(editor, 0, again);
     const restored = await historyShown(editor);
     assert.ok(
