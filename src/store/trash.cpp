@@ -38,29 +38,40 @@ Result<fs::path> trash_entry_path(std::string_view key) {
   return path;
 }
 
-std::vector<TrashEntry> list_trash_entries() {
-  std::vector<TrashEntry> out;
+namespace {
+
+// Calls `fn(path, key)` for each file of the trash folder named by a key (valid UTF-8) and ".bmap".
+template <class Fn>
+void for_each_trash_file(Fn fn) {
   std::error_code ec;
   fs::directory_iterator it(trash_dir(), ec);
-  if (ec) return out;
+  if (ec) return;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name.compare(dot, std::string::npos, ".bmap") != 0) continue;
     std::string key = name.substr(0, dot);
-    if (!utf8::is_valid(key)) continue;
-    auto loaded = load_doc_file(it->path(), key);
-    if (!loaded) continue;  // unreadable or damaged entries are left out of the list
+    if (utf8::is_valid(key)) fn(it->path(), std::move(key));
+  }
+}
+
+}  // namespace
+
+std::vector<TrashEntry> list_trash_entries() {
+  std::vector<TrashEntry> out;
+  for_each_trash_file([&](const fs::path& path, std::string key) {
+    auto loaded = load_doc_file(path, key);
+    if (!loaded) return;  // unreadable or damaged entries are left out of the list
     const bj::object& doc = *loaded;
     const std::size_t hyphen = key.rfind('-');
     const std::string_view time_part =
         hyphen == std::string::npos ? std::string_view(key) : std::string_view(key).substr(hyphen + 1);
     const auto deleted = parse_signed_decimal(time_part);
-    TrashEntry e{key, std::string(doc.at("title").get_string()),
-                 deleted ? *deleted : file_mtime_ms(it->path()), count_nodes(doc.at("mindMap").at("root"))};
+    TrashEntry e{key, std::string(doc.at("title").get_string()), deleted ? *deleted : file_mtime_ms(path),
+                 count_nodes(doc.at("mindMap").at("root"))};
     out.push_back(std::move(e));
-  }
+  });
   std::stable_sort(out.begin(), out.end(),
                    [](const TrashEntry& a, const TrashEntry& b) { return a.deleted_at > b.deleted_at; });
   return out;
@@ -68,23 +79,16 @@ std::vector<TrashEntry> list_trash_entries() {
 
 std::vector<std::int64_t> created_at_in_trash(std::string_view id) {
   std::vector<std::int64_t> out;
-  std::error_code ec;
-  fs::directory_iterator it(trash_dir(), ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (!name.ends_with(".bmap")) continue;
-    const std::string_view key = std::string_view(name).substr(0, name.size() - 5);
+  for_each_trash_file([&](const fs::path& path, const std::string& key) {
     const std::size_t hyphen = key.rfind('-');
-    if (hyphen == std::string_view::npos || key.substr(0, hyphen) != id) continue;
-    if (!parse_signed_decimal(key.substr(hyphen + 1))) continue;
-    auto text = read_file(it->path());
-    if (!text || !utf8::is_valid(*text)) continue;
+    if (hyphen == std::string::npos || std::string_view(key).substr(0, hyphen) != id) return;
+    if (!parse_signed_decimal(std::string_view(key).substr(hyphen + 1))) return;
+    auto text = read_file(path);
+    if (!text || !utf8::is_valid(*text)) return;
     auto v = json::parse(*text);
-    if (!v || !v->is_object()) continue;
+    if (!v || !v->is_object()) return;
     if (auto created = created_at_of(v->get_object())) out.push_back(*created);
-  }
+  });
   return out;
 }
 
