@@ -1171,6 +1171,115 @@ describe("edits made while an outside program edits the map", () => {
     expect(shownKids()).toEqual(["가"]);
   });
 
+  // A box typed in, then closed (Enter, Tab, a click: each ends in the same commit) while an agent's
+  // change is taken in: before the file is read back, and in the moments after the taken-in tree is
+  // drawn, while its undo step still waits (about 100 ms) and after it is recorded.
+  const BOXES: Array<[string, () => Promise<void>, () => void, (root: NodeRecord) => unknown]> = [
+    [
+      "a topic's text",
+      async () => {
+        await finish(engine.textEdit.show({ node: engine.renderer.findNodeByUid("x")! }));
+        typeInto(".mm-node-edit-wrap", "가 오늘");
+      },
+      () => engine.textEdit.hideEditTextBox(),
+      (root) => root.children![0].data.text,
+    ],
+    [
+      "a summary's text",
+      async () => {
+        const summary = engine.renderer.findNodeByUid("s")!;
+        await finish(engine.textEdit.show({ node: summary }));
+        typeInto(".mm-node-edit-wrap", "요약 오늘");
+      },
+      () => engine.textEdit.hideEditTextBox(),
+      (root) => (root.children![0].data.generalization as Array<{ text: string }>)[0].text,
+    ],
+    [
+      "a relation line's text",
+      async () => {
+        const lines = engine["associativeLine"] as AssociativeLine;
+        lines.showEditTextBox(lines.lineList[0]);
+        typeInto(".associative-line-text-edit-warp", "연결 오늘");
+      },
+      () => (engine["associativeLine"] as AssociativeLine).hideEditTextBox(),
+      (root) => (root.children![0].data.associativeLineText as Record<string, string>).y,
+    ],
+  ];
+  const typeInto = (selector: string, text: string) => {
+    const box = document.querySelector<HTMLElement>(selector)!;
+    box.textContent = text;
+    box.dispatchEvent(new Event("input"));
+  };
+  const MOMENTS: Array<[string, number]> = [
+    ["before the file is read back", -1],
+    ["as the taken-in tree is drawn", 0],
+    ["20 ms after", 20],
+    ["60 ms after", 60],
+    ["once its step is recorded", 200],
+  ];
+  it.each(
+    BOXES.flatMap(([box, ...rest]) => MOMENTS.map(([when, ms]) => [`${box}, ${when}`, ...rest, ms] as const)),
+  )(
+    "%s: a box committed while an agent's change is taken in is in the map, the file and an undo step",
+    async (_box, typeIn, commit, typed, ms) => {
+      const withBoxes = (kids: Array<[string, string]>) => {
+        const file = withKids("맵", kids);
+        const x = file.mindMap.root.children[0] as NodeRecord;
+        Object.assign(x.data, {
+          generalization: [{ text: "요약", uid: "s" }],
+          associativeLineTargets: ["y"],
+          associativeLineText: { y: "연결" },
+        });
+        return file;
+      };
+      const t = makeHost({
+        a: withBoxes([
+          ["x", "가"],
+          ["y", "나"],
+        ]),
+      });
+      await finish(t.host.openMap("a"));
+      await settle(t.host);
+      await typeIn();
+      // The live drawing shows the typed text in the topic.
+      await vi.advanceTimersByTimeAsync(800);
+      t.files.a = withBoxes([
+        ["x", "가"],
+        ["y", "나"],
+        ["agent", "에이전트"],
+      ]);
+      t.files.a.mtime = 5000;
+      t.hold("load_map");
+      const reload = t.host.reloadChangedMap("a");
+      await vi.advanceTimersByTimeAsync(0);
+      if (ms < 0) commit();
+      t.release("load_map");
+      if (ms >= 0) {
+        await vi.advanceTimersByTimeAsync(ms);
+        commit();
+      }
+      await finish(reload);
+      await settle(t.host);
+      const root = t.files.a.mindMap.root as NodeRecord;
+      const text = typed(root);
+      expect(text).toMatch(/오늘$/);
+      expect(root.children!.map((c) => c.data.text)).toEqual([expect.any(String), "나", "에이전트"]);
+      expect(typed(engine.getData()!)).toBe(text);
+      expect(t.host.snapshot.saveState).toBe("saved");
+      // Undo takes back the later of the two steps alone: the commit, or the agent's change taken in
+      // after it.
+      engine.execCommand("BACK");
+      await settle(t.host);
+      expect(typed(engine.getData()!) === text).toBe(ms < 0);
+      expect(
+        engine
+          .getData()!
+          .children!.map((c) => c.data.text)
+          .includes("에이전트"),
+      ).toBe(ms >= 0);
+    },
+  );
+
   it("where both changed the same text the user's stays and the outside text is kept in a version first", async () => {
     const t = await opened();
     setText("x", "내 글");

@@ -612,6 +612,14 @@ export class TextEdit {
     });
     this.showTextEdit = false;
     this.currentNode = null;
+    // The record shows the typed text only while it is drawn live: it holds the committed text again
+    // before the commit, so that a step the commit records first (a tree just taken in, its step still
+    // waiting) holds what was in the map, and the typed text is the commit's own step and change.
+    const orig = this.liveOriginal;
+    if (orig) {
+      orig.data.text = orig.text;
+      orig.data.richText = orig.richText;
+    }
     this.liveOriginal = null;
     this.typedAside = false;
     if (!node) return;
