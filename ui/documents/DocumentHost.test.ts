@@ -12,6 +12,7 @@ import { isPresenting, startPresentation } from "../editor/presentation";
 import { SAVE_REFUSED } from "../bridge/commands";
 import { MAX_REFUSED_SAVES } from "./saveSchedule";
 import { JsonText } from "../bridge/jsonText";
+import { holdPendingEdit, tellHeldTyping } from "../editor/pendingEdits";
 import {
   DocumentHost,
   OUTSIDE_CHANGE_TEXT,
@@ -516,6 +517,49 @@ describe("text being typed, as the window shows it", () => {
       expect(open()).toBe(true);
     },
   );
+
+  // Typed in, and nothing else done: the status says "saving" until the file holds the text.
+  const TYPED: Array<[string, () => () => void, (root: NodeRecord) => unknown]> = [
+    [
+      "a relation line's text",
+      () => {
+        lines().showEditTextBox(lines().lineList[0]);
+        const box = document.querySelector<HTMLElement>(".associative-line-text-edit-warp")!;
+        box.append(" 오늘");
+        box.dispatchEvent(new Event("input"));
+        return () => lines().hideEditTextBox();
+      },
+      (root) => (x(root).associativeLineText as Record<string, string>).y,
+    ],
+    [
+      "a panel field's text (the note)",
+      () => {
+        let typed = "";
+        const release = holdPendingEdit({ holdsTyped: () => typed !== "" });
+        typed = "바다 전망";
+        tellHeldTyping();
+        return () => {
+          release();
+          engine.execCommand("SET_NODE_DATA", engine.renderer.findNodeByUid("x")!, { note: typed + " 오늘" });
+          tellHeldTyping();
+        };
+      },
+      (root) => x(root).note ?? "",
+    ],
+  ];
+  it.each(TYPED)("%s: no 'saved' while it is typed and not in the file", async (_w, typeIn, held) => {
+    const t = await openWithLine();
+    expect(t.host.snapshot.saveState).toBe("saved");
+    const leave = typeIn();
+    await vi.advanceTimersByTimeAsync(6000);
+    await settle(t.host);
+    expect(held(t.files.a.mindMap.root as NodeRecord)).not.toMatch(/오늘$/);
+    expect(t.host.snapshot.saveState).toBe("saving");
+    leave();
+    await settle(t.host);
+    expect(held(t.files.a.mindMap.root as NodeRecord)).toMatch(/오늘$/);
+    expect(t.host.snapshot.saveState).toBe("saved");
+  });
 
   // The close (the window's, whatever asked for it) and 지금 버전 남기기: what each wrote, from the
   // back end's record.

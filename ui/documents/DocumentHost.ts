@@ -20,7 +20,7 @@ import { MAX_TREE_DEPTH, TreeTooDeepError, prepareRecords, treeDepth } from "../
 import type { MindMap, MindMapNode, NodeRecord } from "../editor/engine";
 import { flushOpenOutline } from "../editor/outline/outlineSession";
 import { setOutlineShown } from "../editor/outline/outlineToggle";
-import { takeTypedText } from "../editor/pendingEdits";
+import { holdsTypedText, onHeldTyping, takeTypedText } from "../editor/pendingEdits";
 import { showOpenedMap } from "./openingView";
 import { markMapDrawn } from "./paintMarks";
 import {
@@ -309,8 +309,8 @@ export class DocumentHost {
   };
 
   private set(patch: Partial<HostState>): void {
-    // Text typed into a topic's open text box joins the map only when the box closes: until then
-    // nothing claims it saved.
+    // Text typed into a topic's or a relation line's open box, or a panel field, joins the map only
+    // when the box closes or the field is left: until then nothing claims it saved.
     if (patch.saveState === "saved" && this.typing) patch = { ...patch, saveState: "saving" };
     this.state = { ...this.state, ...patch };
     if (patch.recentIds) {
@@ -462,13 +462,17 @@ export class DocumentHost {
       const waiting = this.saves.armed || this.lane.busy || this.loading || this.typing;
       if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
-    // The closed box's text is an edit when it changed the topic, which arms the save.
+    // The closed box's or left field's text is an edit when it changed the map, which arms the save.
+    // Another field may still hold typed text.
     const onEditEnd = () => {
-      if (!this.typing || engine.textEdit.isShowTextEdit()) return;
+      if (!this.typing || engine.textEdit.isShowTextEdit() || holdsTypedText()) return;
       this.typing = false;
       onUnchanged();
     };
+    // A panel field typed in or left.
+    const stopHeldTyping = onHeldTyping(() => (holdsTypedText() ? onTyped() : onEditEnd()));
     engine.on("node_text_edit_change", onTyped);
+    engine.on("associative_line_text_edit_change", onTyped);
     engine.on("hide_text_edit", onEditEnd);
     engine.on("data_unchanged", onUnchanged);
     engine.on("afterExecCommand", onCommand);
@@ -479,7 +483,9 @@ export class DocumentHost {
     engine.on("view_data_change", onView);
     engine.on("back_forward", onHistory);
     const detach = () => {
+      stopHeldTyping();
       engine.off("node_text_edit_change", onTyped);
+      engine.off("associative_line_text_edit_change", onTyped);
       engine.off("hide_text_edit", onEditEnd);
       engine.off("data_unchanged", onUnchanged);
       engine.off("afterExecCommand", onCommand);

@@ -26,9 +26,31 @@ export interface PendingEdit {
   setAside?(): void;
   /** The map was put back merged with a change from elsewhere. */
   tookIn?(): void;
+  /** The surface holds text typed that the map does not hold yet. */
+  holdsTyped?(): boolean;
 }
 
 const holders = new Set<PendingEdit>();
+const typingListeners = new Set<() => void>();
+
+/**
+ * Listens for a held edit's text changing or its field being left, so that nothing claims the map
+ * saved while a field holds text the map does not; answers the way to stop listening.
+ */
+export function onHeldTyping(listener: () => void): () => void {
+  typingListeners.add(listener);
+  return () => typingListeners.delete(listener);
+}
+
+/** A held edit's text changed, or its field was left (its text written into the map first). */
+export function tellHeldTyping(): void {
+  for (const listener of [...typingListeners]) listener();
+}
+
+/** Whether a held edit has text typed that the map does not hold yet. */
+export function holdsTypedText(): boolean {
+  return [...holders].some((held) => held.holdsTyped?.() ?? false);
+}
 
 /** Registers an edit held; answers the way to stop holding it. */
 export function holdPendingEdit(held: PendingEdit): () => void {

@@ -5,7 +5,7 @@
 // was typed is written into the map it was typed for; a save asked for meanwhile takes the text
 // typed so far, the field staying open.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { holdPendingEdit, type TypedField } from "../../editor/pendingEdits";
+import { holdPendingEdit, tellHeldTyping, type TypedField } from "../../editor/pendingEdits";
 
 export interface EditFieldProps {
   /** The value the node holds now, as the field shows it. */
@@ -76,6 +76,7 @@ export function EditField(p: EditFieldProps) {
             atFocus.current = t;
         },
         typing: () => (latest.current.text !== atFocus.current ? (latest.current.writes ?? null) : null),
+        holdsTyped: () => latest.current.text !== atFocus.current,
       });
     };
     const onBlur = () => {
@@ -85,6 +86,7 @@ export function EditField(p: EditFieldProps) {
       focused.current = false;
       const { text: t, onCommit } = latest.current;
       if (t !== atFocus.current && onCommit(t, atFocus.current) === false) setText(shownNow.current);
+      tellHeldTyping();
     };
     input.addEventListener("focus", onFocus);
     input.addEventListener("blur", onBlur);
@@ -94,6 +96,11 @@ export function EditField(p: EditFieldProps) {
       input.removeEventListener("blur", onBlur);
     };
   }, []);
+  const onChange = (value: string) => {
+    setText(value);
+    latest.current = { ...latest.current, text: value };
+    tellHeldTyping();
+  };
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
     if (!p.enterLeaves || e.key !== "Enter" || e.shiftKey || e.nativeEvent.isComposing || e.keyCode === 229)
       return;
@@ -110,8 +117,8 @@ export function EditField(p: EditFieldProps) {
     onKeyDown,
   };
   return p.multiline ? (
-    <textarea {...common} rows={p.rows ?? 1} onChange={(e) => setText(e.target.value)} />
+    <textarea {...common} rows={p.rows ?? 1} onChange={(e) => onChange(e.target.value)} />
   ) : (
-    <input {...common} id={p.id} type="text" onChange={(e) => setText(e.target.value)} />
+    <input {...common} id={p.id} type="text" onChange={(e) => onChange(e.target.value)} />
   );
 }

@@ -5,7 +5,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { MindMap } from "../../editor/engine/facade/MindMap";
 import { createEngine, settle, tree } from "../../editor/engine/testing/engineFixture";
-import { flushPendingEdits, takeTypedText } from "../../editor/pendingEdits";
+import { flushPendingEdits, holdsTypedText, onHeldTyping, takeTypedText } from "../../editor/pendingEdits";
 import { getToastState, resetToasts } from "../ui/toast";
 import { LINK_REFUSED, PropertiesPanel } from "./PropertiesPanel";
 
@@ -167,5 +167,23 @@ describe("a save asked for while typing", () => {
     act(() => takeTypedText(mm, false));
     leave(field("note"));
     expect(commands).toHaveLength(2);
+  });
+});
+
+describe("what the field tells the document host", () => {
+  it("holds typed text from the first key until it is left, and tells each change", () => {
+    let told = 0;
+    const stop = onHeldTyping(() => told++);
+    try {
+      show("A");
+      act(() => field("note").focus());
+      expect(holdsTypedText()).toBe(false);
+      type(field("note"), "바다 전망");
+      expect([holdsTypedText(), told]).toEqual([true, 1]);
+      leave(field("note"));
+      expect([holdsTypedText(), told, node("A").getData("note")]).toEqual([false, 2, "바다 전망"]);
+    } finally {
+      stop();
+    }
   });
 });

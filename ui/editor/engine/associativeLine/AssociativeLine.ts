@@ -587,7 +587,9 @@ export class AssociativeLine {
         wordBreak: "break-all",
         display: "none",
       });
-      box.addEventListener("paste", pastePlainText);
+      const typed = () => mm.emit("associative_line_text_edit_change");
+      box.addEventListener("paste", (e) => (pastePlainText(e), typed()));
+      box.addEventListener("input", typed);
       box.addEventListener("mousedown", (e) => e.stopPropagation());
       (mm.opt.customInnerElsAppendTo ?? document.body).appendChild(box);
       this.textBox = box;

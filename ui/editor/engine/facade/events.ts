@@ -51,6 +51,8 @@ export interface EngineEvents {
   /** `node` is null when a relation line's text was edited. */
   hide_text_edit: [el: HTMLElement, activeList: MindMapNode[], node: MindMapNode | null];
   node_text_edit_change: [change: { node: MindMapNode; text: string; richText: boolean }];
+  /** Text typed in a relation line's box. */
+  associative_line_text_edit_change: [];
   // View
   view_data_change: [data: ViewData];
   translate: [x: number, y: number];
