@@ -2246,26 +2246,39 @@ describe("edits made while an outside program edits the map", () => {
         return edits;
       }
 
-      it.each<[string, Array<ReturnType<typeof doc>>, string[], boolean]>([
+      // Held twice (a second version kept as the map went to the trash), the first with the user's
+      // own topic in it already: the version before the held one is no file the edits were laid over.
+      const heldFirst = withKids("맵", [
+        ["x", "내 글"],
+        ["a1", "에이전트 1"],
+        ["u", "내 것"],
+      ]);
+      const heldAgain = withKids("맵", [
+        ["x", "내 글"],
+        ["a1", "에이전트 1"],
+        ["u", "내 것"],
+        ["u3", "내 것 3"],
+      ]);
+      // Which file the held edits were laid over is not recorded: the user's topics and the file's are
+      // all kept, the user's text wins where both differ, and the file is kept as a version first.
+      it.each<[string, Array<ReturnType<typeof doc>>, string[]]>([
         [
-          "laid over the agent's later writes, the version before it the base",
+          "laid over the agent's later writes",
           [base, held],
           ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
-          false,
         ],
         [
-          "the version before it kept after the edits were laid: the agent's topic the held version lacks is kept",
+          "a version kept after the edits were laid: the agent's topic the held version lacks is kept",
           [keptAfter, held],
           ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
-          false,
         ],
         [
-          "with no version before it: the user's edit wins where they differ, the file kept as a version first",
-          [held],
-          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"],
-          true,
+          "held twice, the user's topic in both held versions",
+          [base, heldFirst, heldAgain],
+          ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것", "내 것 3"],
         ],
-      ])("hands the held edit back and saves it: %s", async (_, versions, saved, fileKept) => {
+        ["with no version before it", [held], ["내 글", "에이전트 1", "에이전트 0", "에이전트 2", "내 것"]],
+      ])("hands the held edit back whole and saves it: %s", async (_, versions, saved) => {
         const t = restarted(versions, versions.length);
         const edits = await restore(t);
         expect([...fileKids(t)].sort()).toEqual([...saved].sort());
@@ -2276,7 +2289,7 @@ describe("edits made while an outside program edits the map", () => {
         const keptFile = t.versions
           .slice(versions.length)
           .some((v) => JSON.stringify(v.mindMap).includes('"에이전트 2"'));
-        expect(keptFile).toBe(fileKept);
+        expect(keptFile).toBe(true);
         expect(edits).toBe("handed");
       });
 

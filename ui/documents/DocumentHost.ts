@@ -1325,18 +1325,12 @@ export class DocumentHost {
     const listed = await backend.listVersions(id).catch(() => []);
     const at = listed.findIndex((v) => isObject(v) && v.held === true);
     if (at < 0) return "none";
-    const stamp = (i: number): number | null => {
-      const v = listed[i];
-      return isObject(v) && typeof v.ts === "number" ? v.ts : null;
-    };
-    const heldTs = stamp(at);
-    const beforeTs = stamp(at + 1);
+    const entry = listed[at];
+    const heldTs = isObject(entry) && typeof entry.ts === "number" ? entry.ts : null;
     try {
       if (heldTs === null) return "inVersion";
       const held = await backend.readVersion(id, heldTs);
-      // The version kept just before the held one is the file its edits were laid over.
-      const before = beforeTs === null ? null : await backend.readVersion(id, beforeTs).catch(() => null);
-      const left = heldLeftOf(id, held, before, (await backend.loadMap(id)) as LoadedDoc);
+      const left = heldLeftOf(id, held, (await backend.loadMap(id)) as LoadedDoc);
       if (!left) return "inVersion";
       this.left.leave(left);
       return "handed";

@@ -109,21 +109,19 @@ function withinMine(base: NodeRecord, mine: Set<unknown>): NodeRecord {
 
 /**
  * What is left to save of map `id` as its held version `held` keeps it (an editor closed since kept
- * it there), laid over the map's file `file` as it is now. `before`, the version kept just before
- * the held one, stands for the file those edits were laid over, the base of the merge. Null when the
- * held version or the file holds no map that can be taken.
+ * it there), laid over the map's file `file` as it is now. Null when the held version or the file
+ * holds no map that can be taken.
  */
-export function heldLeftOf(id: string, held: unknown, before: unknown, file: LoadedDoc): LeftSave | null {
+export function heldLeftOf(id: string, held: unknown, file: LoadedDoc): LeftSave | null {
   const mine = partsOf(held);
   const theirs = partsOf(file);
   if (!mine || !theirs) return null;
-  const laidOver = partsOf(before);
-  // The base holds only what the held version has: a topic the held version lacks may be the other
-  // program's, added after the edits were laid (that version may be the file kept at a conflict, or
-  // there is none), and is kept rather than taken for one the user deleted. Without that version,
-  // the file stands for it: the held edits win where they differ, and the file is kept as a version
-  // before it is written over.
-  const base = laidOver ?? theirs;
+  // Which file the held edits were laid over is not recorded (the version kept before the held one
+  // may be an earlier held one, with the user's own topics in it), so nothing tells a topic deleted
+  // on one side from one added on the other: every topic of both is kept. The file, within what the
+  // held version has, stands for the base: the held edits win where they differ, and the file is
+  // kept as a version before it is written over.
+  const base = theirs;
   const left: LeftSave = {
     id,
     title: isObject(held) && typeof held.title === "string" && held.title ? held.title : id,
@@ -140,7 +138,7 @@ export function heldLeftOf(id: string, held: unknown, before: unknown, file: Loa
     title: typeof file.title === "string" && file.title ? file.title : left.title,
     mine: { ...mine, root: laid.tree, fields: laid.fields },
     base: { root: laid.theirs, fields: laid.theirFields, mtime: laid.mtime },
-    keepFileFirst: laid.conflicts > 0 || !laidOver,
+    keepFileFirst: true,
   };
 }
 
