@@ -168,3 +168,44 @@ for (const [name, field] of Object.entries(FIELDS))
           await editor.close();
         }
       });
+
+// Typed and left alone: "저장됨" shows only while the file holds the text; left by a click on the
+// central topic, the text reaches the file and the status says so.
+for (const [name, field] of Object.entries(FIELDS))
+  test(`${name} typed and left alone: "저장됨" only once the file holds it`, async () => {
+    const { editor, win } = await imeEditor(ROOT);
+    const path = join(editor.dirs.docs, "회의.bmap");
+    const status = () => editor.exec(`return document.querySelector(".save-state")?.textContent?.trim();`);
+    const stored = () => field.stored(topicA(readFileSync(path, "utf8"))) ?? "";
+    try {
+      await field.enter(editor, win);
+      run("xdotool", ["key", "--delay", "120", ...field.keys, "Right"]);
+      await until(async () => (await shown(editor, field)) === field.text, `${name}: ${field.text} shown`);
+      // Longer than the autosave's wait and its every-2-s save while typing.
+      const claims = [];
+      for (const end = Date.now() + 5000; Date.now() < end;) {
+        const said = await status();
+        if (said === "저장됨") claims.push(stored());
+      }
+      assert.deepEqual(
+        claims.filter((s) => s !== field.text),
+        [],
+        "no 저장됨 while the file lacks the text",
+      );
+      const at = await centre(
+        editor,
+        `window.__mm.renderer.findNodeByUid("r")?.group?.node`,
+        "the central topic",
+      );
+      run("xdotool", ["mousemove", "--window", win, at[0], at[1], "click", "1"]);
+      await until(() => stored() === field.text, `${name}: the file holds ${field.text}`);
+      await editor.waitFor(
+        `return document.querySelector(".save-state")?.textContent?.trim() === "저장됨";`,
+        {
+          message: "저장됨 once it is in the file",
+        },
+      );
+    } finally {
+      await editor.close();
+    }
+  });

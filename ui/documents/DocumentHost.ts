@@ -459,7 +459,10 @@ export class DocumentHost {
     // so by a box closed on text that changed nothing (held at "saving" while typed), and by a
     // save that ended while a step was waiting, when that step then finds nothing changed.
     const onUnchanged = () => {
-      const waiting = this.saves.armed || this.lane.busy || this.loading || this.typing;
+      // A step still waiting to be recorded (the closed box's text, the outline's write-back) arms the
+      // save when it is.
+      const waiting =
+        this.saves.armed || this.lane.busy || this.loading || this.typing || engine.command.hasPendingHistory;
       if (this.state.openMap && this.state.saveState === "saving" && !waiting) this.saves.changed(false);
     };
     // The closed box's or left field's text is an edit when it changed the map, which arms the save.

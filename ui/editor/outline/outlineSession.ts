@@ -1,7 +1,7 @@
 // The outline's working copy of the open map: bound to the map it was taken from and to the
 // map's tree at that moment, written back as one undoable update 400 ms after the last change.
 import type { MindMap, NodeRecord } from "../engine";
-import { holdPendingEdit } from "../pendingEdits";
+import { holdPendingEdit, tellHeldTyping } from "../pendingEdits";
 import { mergeTrees } from "../treeMerge";
 import { applyOp, flattenRows, type OutlineOp } from "./outlineOps";
 
@@ -52,6 +52,8 @@ export class OutlineSession {
     this.releaseTyping = holdPendingEdit({
       typing: () => (this.typed ? { uid: this.typed.uid, field: "text" } : null),
       tookIn: () => this.tookIn(),
+      // Typed text waits for the write-back: until then the map does not hold it.
+      holdsTyped: () => this.pending,
     });
   }
 
@@ -117,6 +119,7 @@ export class OutlineSession {
     this.cancelTimer();
     this.timer = setTimeout(() => this.flush(), this.delay);
     this.notify();
+    tellHeldTyping();
     return true;
   }
 
@@ -139,6 +142,7 @@ export class OutlineSession {
     this.engine.updateData(next);
     this.reload();
     this.notify();
+    tellHeldTyping();
   }
 
   private cancelTimer(): void {
