@@ -51,7 +51,13 @@ def lock_current():
             time.sleep(0.01)
             continue
         fcntl.flock(fd, fcntl.LOCK_EX)
-        locked, named = os.fstat(fd), os.stat(path)
+        try:
+            locked, named = os.fstat(fd), os.stat(path)
+        except FileNotFoundError:
+            # Moved away meanwhile (the map went to the trash): wait for a file at the path again.
+            os.close(fd)
+            time.sleep(0.01)
+            continue
         if (locked.st_dev, locked.st_ino) == (named.st_dev, named.st_ino):
             return fd
         os.close(fd)
