@@ -1256,6 +1256,7 @@ describe("edits made while an outside program edits the map", () => {
   };
   const MOMENTS: Array<[string, number]> = [
     ["before the file is read back", -1],
+    ["in the first task after the taken-in tree is put, before it is drawn", -2],
     ["as the taken-in tree is drawn", 0],
     ["20 ms after", 20],
     ["60 ms after", 60],
@@ -1296,7 +1297,15 @@ describe("edits made while an outside program edits the map", () => {
       t.hold("load_map");
       const reload = t.host.reloadChangedMap("a");
       await vi.advanceTimersByTimeAsync(0);
-      if (ms < 0) commit();
+      if (ms === -1) commit();
+      // A key is a task of its own: after the put and its microtasks, before the drawing's timer.
+      if (ms === -2)
+        engine.on("update_data", function once() {
+          engine.off("update_data", once);
+          const { port1, port2 } = new MessageChannel();
+          port1.onmessage = () => (port1.close(), commit());
+          port2.postMessage(null);
+        });
       t.release("load_map");
       if (ms >= 0) {
         await vi.advanceTimersByTimeAsync(ms);
@@ -1314,13 +1323,9 @@ describe("edits made while an outside program edits the map", () => {
       // after it.
       engine.execCommand("BACK");
       await settle(t.host);
-      expect(typed(engine.getData()!) === text).toBe(ms < 0);
-      expect(
-        engine
-          .getData()!
-          .children!.map((c) => c.data.text)
-          .includes("에이전트"),
-      ).toBe(ms >= 0);
+      const shown = engine.getData()!;
+      expect(typed(shown) === text).toBe(ms === -1);
+      expect(shown.children!.map((c) => c.data.text).includes("에이전트")).toBe(ms !== -1);
     },
   );
 
