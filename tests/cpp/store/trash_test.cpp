@@ -7,8 +7,10 @@
 #include "store/file_io.hpp"
 #include "store/map_commands.hpp"
 #include "store/temp_env.hpp"
+#include "store/version_folders.hpp"
 #include "store/versions.hpp"
 #include "support/other_process.hpp"
+#include "support/small_disk.hpp"
 
 namespace bm {
 namespace {
@@ -156,13 +158,28 @@ void tick() {
   }
 }
 
+// Turns a deletion into what an earlier build left: the entry's versions under its id, its held one
+// marked `marker`, and no mark that they were ever moved.
+void as_an_earlier_build_left_it(const fs::path& versions, const std::string& key,
+                                 const std::string& marker) {
+  const fs::path trashed = versions / trashed_folder_name(key);
+  const fs::path own = versions / key.substr(0, key.rfind('-'));
+  fs::create_directories(own);
+  for (const auto& e : fs::directory_iterator(trashed)) {
+    const std::string name = e.path().filename().string();
+    fs::rename(e.path(), own / (name == ".held" ? marker : name));
+  }
+  fs::remove(trashed);
+  fs::remove(versions / ".layout");
+}
+
 // Map M goes to the trash with an ordinary version and one holding an edit no save could write (an
 // agent kept rewriting its file). What is done meanwhile under its id never takes the held one from
 // it, nor gives it another map's, and 되살리기 brings it back with its own, the edit still held.
 TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId) {
   const struct {
     const char* name;
-    bool earlier_build;   // the marker stayed under the id at the deletion, as an earlier build left it
+    bool earlier_build;   // deleted by an earlier build: versions and marker stayed under the id
     bool new_map_kept;    // a new map of the name saved, then 60 versions of it kept
     const char* renamed;  // the new map renamed so first
     bool full_disk;       // no room left on the disk at the restore
@@ -190,8 +207,7 @@ TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId
     ASSERT_EQ(own.size(), 2u);
     ASSERT_TRUE(delete_map("M").ok());
     const std::string key = list_trash_entries().at(0).key;
-    std::error_code ignored;
-    if (c.earlier_build) fs::rename(versions / "M" / (".held-" + key), versions / "M" / ".held", ignored);
+    if (c.earlier_build) as_an_earlier_build_left_it(versions, key, ".held");
 
     ASSERT_EQ(create_map("M", std::nullopt, std::nullopt, {}).value(), "M");
     std::string id = "M";
@@ -269,6 +285,139 @@ TEST(Trash, TwoEntriesOfOneIdEachGetBackTheirOwnVersions) {
   }
 }
 
+// What `list_versions` gives for `id`: each version's root text, "*" after the held one.
+std::string history(const std::string& id) {
+  std::string s;
+  const bj::array listed = list_versions(id).value();
+  for (const bj::value& e : listed) {
+    auto v = read_version(id, e.at("ts").to_number<std::int64_t>());
+    s += v ? std::string(v->at("mindMap").at("root").at("data").at("text").get_string()) : "?";
+    s += e.as_object().contains("held") ? "* " : " ";
+  }
+  return s;
+}
+
+std::string doc_text(const char* text, const char* created_at) {
+  return std::string(R"({"title":"M",)") +
+         (created_at != nullptr ? R"("createdAt":)" + std::string(created_at) + "," : "") +
+         R"("mindMap":{"root":{"data":{"text":")" + text + R"("}}}})";
+}
+
+// Map M with a version of its file ("M") and, newer, one holding an edit of its editor, now gone,
+// that no save could write ("U1"); then M goes to the trash. Returns its key.
+std::string trash_a_map_with_a_held_edit(const testing::TempEnv& env, const char* created_at) {
+  write_at(env.docs() / "M.bmap", doc_text("M", created_at), 1000);
+  EXPECT_TRUE(snapshot_map("M").value());
+  tick();
+  EXPECT_TRUE(testing::in_another_process([] {
+    auto kept = snapshot_content("M", "M", bj::parse(R"({"root":{"data":{"text":"U1"}}})"));
+    return kept && *kept;
+  }));
+  EXPECT_EQ(history("M"), "U1* M ");
+  EXPECT_TRUE(delete_map("M").ok());
+  return list_trash_entries().at(0).key;
+}
+
+// A new map M, its file kept as a version by a save ("N").
+void make_a_new_map_of_the_name() {
+  ASSERT_EQ(create_map("M", std::nullopt, std::nullopt, {}).value(), "M");
+  ASSERT_TRUE(save_map("M", "M", bj::parse(R"({"root":{"data":{"text":"N"}}})"), std::nullopt, {}).ok());
+}
+
+// On a disk that refuses new folders and files, 되살리기 under another name still gives the map its
+// history and its held edit, and the map that has its old name lists none of them.
+TEST(Trash, ARestoreOnAFullDiskGivesTheMapItsHistoryUnderItsNewName) {
+  testing::TempEnv env;
+  testing::SmallDisk disk(env.docs());
+  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small disk here";
+  const std::string key = trash_a_map_with_a_held_edit(env, "1000");
+  make_a_new_map_of_the_name();
+  ASSERT_EQ(history("M"), "M ");
+  ASSERT_TRUE(disk.fill());
+  ASSERT_EQ(restore_trash(key).value(), "M (2)");
+  EXPECT_EQ(history("M (2)"), "U1* M ");
+  EXPECT_EQ(history("M"), "M ");
+}
+
+// A copy of the map in the trash put back under its name (a backup: the same bytes, the same
+// createdAt) is a map of its own: it lists none of the trashed map's versions, its own 50 take
+// none of them, and the trashed map comes back with them all, its edit still held.
+TEST(Trash, ACopyOfAMapInTheTrashIsAMapOfItsOwn) {
+  testing::TempEnv env;
+  const std::string key = trash_a_map_with_a_held_edit(env, "1000");
+  fs::copy_file(env.docs() / ".휴지통" / (key + ".bmap"), env.docs() / "M.bmap");
+  EXPECT_EQ(history("M"), "");
+  const std::int64_t t = now_ms() + 1000;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(snapshot_doc_at("M", true, t + i).value());
+  EXPECT_EQ(list_versions("M").value().size(), 50u);
+  ASSERT_EQ(restore_trash(key).value(), "M (2)");
+  EXPECT_EQ(history("M (2)"), "U1* M ");
+  EXPECT_EQ(list_versions("M").value().size(), 50u);
+}
+
+// A map purged from the trash takes its versions with it: no map of its id, made before or after,
+// lists them or counts them among its 50.
+TEST(Trash, APurgedMapsVersionsBecomeNoOtherMaps) {
+  const struct {
+    const char* name;
+    bool all;            // 휴지통 비우기 rather than 영구 삭제 of the one entry
+    bool new_map_first;  // the new map of its name made before the purge
+  } cases[] = {
+      {"영구 삭제, a new map made before", false, true},
+      {"휴지통 비우기, a new map made before", true, true},
+      {"영구 삭제, a new map made after", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempEnv env;
+    const std::string key = trash_a_map_with_a_held_edit(env, "1000");
+    if (c.new_map_first) make_a_new_map_of_the_name();
+    ASSERT_TRUE(purge_trash(c.all ? std::nullopt : std::optional<std::string_view>(key)).ok());
+    if (!c.new_map_first) make_a_new_map_of_the_name();
+    EXPECT_EQ(history("M"), "M ");
+  }
+}
+
+// A map written by another program has no createdAt: in the trash its versions are still its own,
+// never a new map's of its name.
+TEST(Trash, AMapWithoutACreationTimeKeepsItsVersionsInTheTrash) {
+  testing::TempEnv env;
+  const std::string key = trash_a_map_with_a_held_edit(env, nullptr);
+  make_a_new_map_of_the_name();
+  EXPECT_EQ(history("M"), "M ");
+  const std::int64_t t = now_ms() + 1000;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(snapshot_doc_at("M", true, t + i).value());
+  ASSERT_EQ(restore_trash(key).value(), "M (2)");
+  EXPECT_EQ(history("M (2)"), "U1* M ");
+}
+
+// An earlier build crashed while deleting M: the file was in the trash, the marker of its held edit
+// still under its id. A new map of the name, deleted and purged since, takes neither the marker nor
+// the held edit with it: M comes back with its edit held, also past the pruning.
+TEST(Trash, AHeldEditLeftUnderItsIdByACrashedDeleteStaysHeldForItsMap) {
+  testing::TempEnv env;
+  const fs::path t = env.docs() / ".휴지통";
+  const fs::path v = env.docs() / ".버전" / "M";
+  fs::create_directories(t);
+  fs::create_directories(v);
+  write_at(t / "M-2000.bmap", doc_text("M", "1000"), 2000);
+  write_at(v / "1200.bmap", doc_text("M", "1000"), 1200);
+  write_at(v / "1500.bmap", doc_text("U1", "1000"), 1500);
+  write_at(v / ".held", "1500", 1500);
+  ASSERT_EQ(create_map("M", std::nullopt, std::nullopt, {}).value(), "M");
+  tick();
+  ASSERT_TRUE(delete_map("M").ok());
+  for (const TrashEntry& e : list_trash_entries()) {
+    if (e.key == "M-2000") continue;
+    ASSERT_TRUE(purge_trash(e.key).ok());
+  }
+  ASSERT_EQ(restore_trash("M-2000").value(), "M");
+  const std::int64_t later = now_ms() + 1000;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(snapshot_doc_at("M", true, later + i).value());
+  const std::string listed = history("M");
+  EXPECT_NE(listed.find("U1* "), std::string::npos) << listed;
+}
+
 TEST(Trash, MovingNeverReplacesAnExistingFile) {
   testing::TempEnv env;
   write_at(env.docs() / "a", "a", 1);
@@ -280,7 +429,7 @@ TEST(Trash, MovingNeverReplacesAnExistingFile) {
   EXPECT_EQ(read_file(env.docs() / "c").value(), "a");
 }
 
-TEST(Trash, Purge) {
+TEST(Trash, PurgeTakesTheEntrysVersionsAlong) {
   testing::TempEnv env;
   const fs::path t = env.docs() / ".휴지통";
   EXPECT_TRUE(purge_trash(std::nullopt).ok());  // no folder: nothing to do
@@ -288,21 +437,24 @@ TEST(Trash, Purge) {
   write_at(t / "a-1.bmap", "{}", 1);
   write_at(t / "b-2.bmap", "{}", 1);
   write_at(t / "c-3.bmap", "not json", 1);
-  // The marks of versions held for these entries; "a" has a map of its own with one too.
+  // Each entry's versions, held one and all; "a" has a map of its own with one too.
   const fs::path v = env.docs() / ".버전";
-  for (const char* mark : {"a/.held-a-1", "a/.held", "b/.held-b-2", "c/.held-c-3"}) {
-    fs::create_directories((v / mark).parent_path());
-    write_at(v / mark, "5", 1);
+  for (const std::string& dir : {trashed_folder_name("a-1"), std::string("a"), trashed_folder_name("b-2"),
+                                 trashed_folder_name("c-3")}) {
+    fs::create_directories(v / dir);
+    write_at(v / dir / "5.bmap", "{}", 1);
+    write_at(v / dir / ".held", "5", 1);
   }
   ASSERT_TRUE(purge_trash("a-1").ok());
   EXPECT_EQ(keys(), "b-2=2 ");
-  EXPECT_FALSE(fs::exists(v / "a" / ".held-a-1"));  // a purged map's version is held no longer
+  EXPECT_FALSE(fs::exists(v / trashed_folder_name("a-1")));
   EXPECT_TRUE(fs::exists(v / "a" / ".held"));
+  EXPECT_TRUE(fs::exists(v / "a" / "5.bmap"));
   ASSERT_TRUE(purge_trash(std::nullopt).ok());
   EXPECT_EQ(keys(), "");
-  EXPECT_FALSE(fs::exists(v / "b" / ".held-b-2"));
+  EXPECT_FALSE(fs::exists(v / trashed_folder_name("b-2")));
   EXPECT_TRUE(fs::exists(t / "c-3.bmap"));  // never listed, so never purged
-  EXPECT_TRUE(fs::exists(v / "c" / ".held-c-3"));
+  EXPECT_TRUE(fs::exists(v / trashed_folder_name("c-3") / "5.bmap"));
 }
 
 }  // namespace
