@@ -418,6 +418,82 @@ TEST(Trash, AHeldEditLeftUnderItsIdByACrashedDeleteStaysHeldForItsMap) {
   EXPECT_NE(listed.find("U1* "), std::string::npos) << listed;
 }
 
+// A delete, restore or purge stopped at any step (the process killed) leaves each version with its
+// map and the held one held: settling, at the next listing, finishes or undoes the step by the
+// folders' names and whether the entry is still in the trash.
+TEST(Trash, AnInterruptedMoveOfVersionsIsFinishedOrUndone) {
+  const std::string key = "M-5000";
+  const std::string digest = key_digest(key);
+  const struct {
+    const char* name;
+    std::string folder;  // where the versions were left
+    bool entry;          // the entry still in the trash
+    const char* m2;      // "M (2)" has a file
+    const char* owner;   // whose history they are after settling; nullptr: the entry's, restored
+    bool gone;           // they are gone (a purge finished)
+  } cases[] = {
+      {"delete stopped before its file moved", trashed_folder_name(key), false, nullptr, "M", false},
+      {"restore stopped before its file moved", restoring_folder_name(digest, "M (2)"), true, nullptr,
+       nullptr, false},
+      {"restore stopped after its file moved", restoring_folder_name(digest, "M (2)"), false, "M (2)",
+       "M (2)", false},
+      {"purge stopped before its entry went", purging_folder_name(key), true, nullptr, nullptr, false},
+      {"purge stopped after its entry went", purging_folder_name(key), false, nullptr, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempEnv env;
+    const fs::path v = env.docs() / ".버전";
+    fs::create_directories(v / c.folder);
+    fs::create_directories(env.docs() / ".휴지통");
+    write_at(v / c.folder / "1000.bmap", doc_text("A", "1"), 1000);
+    write_at(v / c.folder / ".held", "1000", 1000);
+    write_at(v / ".layout", "2\n", 1000);
+    write_at(env.docs() / "M.bmap",
+             doc_text("M", c.owner != nullptr && std::string(c.owner) == "M" ? "1" : "2"), 1000);
+    if (c.entry) write_at(env.docs() / ".휴지통" / (key + ".bmap"), doc_text("A", "1"), 1000);
+    if (c.m2 != nullptr) write_at(env.docs() / (std::string(c.m2) + ".bmap"), doc_text("A", "1"), 1000);
+    (void)list_trash();
+    EXPECT_FALSE(fs::exists(v / c.folder));
+    if (c.gone) {
+      EXPECT_EQ(history("M"), "");
+      continue;
+    }
+    const std::string owner = c.owner != nullptr ? std::string(c.owner) : restore_trash(key).value();
+    EXPECT_EQ(history(owner), "A* ");
+    if (owner != "M") {
+      EXPECT_EQ(history("M"), "");
+    }
+  }
+}
+
+// Versions a restore could not bring into the id's folder (it has a held version of its own: no
+// marker is replaced) wait beside it, and the map lists, keeps and prunes them as its own.
+TEST(Trash, VersionsWaitingForTheirMapAreItsOwn) {
+  testing::TempEnv env;
+  const fs::path v = env.docs() / ".버전";
+  const std::string waiting = restoring_folder_name(key_digest("M-5000"), "M");
+  fs::create_directories(v / waiting);
+  fs::create_directories(v / "M");
+  write_at(v / waiting / "1000.bmap", doc_text("A", "1"), 1000);
+  write_at(v / waiting / ".held", "1000", 1000);
+  write_at(v / "M" / "2000.bmap", doc_text("B", "1"), 1000);
+  write_at(v / "M" / ".held", "2000", 1000);
+  write_at(env.docs() / "M.bmap", doc_text("M", "1"), 1000);
+  EXPECT_EQ(history("M"), "B* A* ");
+  EXPECT_TRUE(fs::exists(v / waiting / ".held"));
+  // A save lets both holds go; the pruning then counts them among the map's 50.
+  ASSERT_TRUE(save_map("M", "M", bj::parse(R"({"root":{"data":{"text":"M"}}})"), std::nullopt, {}).ok());
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(snapshot_doc_at("M", true, 3000 + i).value());
+  EXPECT_EQ(list_versions("M").value().size(), 50u);
+  EXPECT_EQ(read_version("M", 1000).error(), "버전을 찾을 수 없습니다");
+  // Deleting the map takes them along with its own.
+  ASSERT_TRUE(delete_map("M").ok());
+  ASSERT_EQ(restore_trash(list_trash_entries().at(0).key).value(), "M");
+  EXPECT_EQ(list_versions("M").value().size(), 50u);
+  EXPECT_FALSE(fs::exists(v / waiting));
+}
+
 TEST(Trash, MovingNeverReplacesAnExistingFile) {
   testing::TempEnv env;
   write_at(env.docs() / "a", "a", 1);
