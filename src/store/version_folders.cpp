@@ -189,8 +189,9 @@ bool move_leftovers(const fs::path& dir, const std::vector<TrashedKey>& keys) {
       }
       made.insert(key);
     }
+    // A stamp read from another name (`5.txt`) has no version to move.
     const std::string name = std::to_string(ts) + ".bmap";
-    if (rename_no_replace(dir / name, to / name) != 0) all = false;
+    if (const int err = rename_no_replace(dir / name, to / name); err != 0 && err != ENOENT) all = false;
   }
   for (const std::string& name : names_in(dir)) {
     if (name != kHeld && !name.starts_with(".held-")) continue;

@@ -179,16 +179,19 @@ void as_an_earlier_build_left_it(const fs::path& versions, const std::string& ke
 TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId) {
   const struct {
     const char* name;
-    bool earlier_build;   // deleted by an earlier build: versions and marker stayed under the id
+    const char* earlier;  // deleted by an earlier build: the versions left under the id, the held
+                          // one's marker named so (a trailing "-" takes the key)
     bool new_map_kept;    // a new map of the name saved, then 60 versions of it kept
     const char* renamed;  // the new map renamed so first
     bool full_disk;       // no room left on the disk at the restore
     const char* back_as;
   } cases[] = {
-      {"a new map of the name saved, its versions kept past the limit", false, true, nullptr, false, "M (2)"},
-      {"the same after a deletion by an earlier build", true, true, nullptr, false, "M (2)"},
-      {"the new map renamed, then its versions kept past the limit", false, true, "N", false, "M"},
-      {"a new map of the name, the disk full at the restore", false, false, nullptr, true, "M (2)"},
+      {"a new map of the name saved, its versions kept past the limit", nullptr, true, nullptr, false,
+       "M (2)"},
+      {"the same after a deletion by an earlier build", ".held", true, nullptr, false, "M (2)"},
+      {"the same, the held one marked apart by an earlier build", ".held-", true, nullptr, false, "M (2)"},
+      {"the new map renamed, then its versions kept past the limit", nullptr, true, "N", false, "M"},
+      {"a new map of the name, the disk full at the restore", nullptr, false, nullptr, true, "M (2)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,7 +210,10 @@ TEST(Trash, AMapInTheTrashKeepsItsVersionsAndItsHeldEditWhateverIsDoneUnderItsId
     ASSERT_EQ(own.size(), 2u);
     ASSERT_TRUE(delete_map("M").ok());
     const std::string key = list_trash_entries().at(0).key;
-    if (c.earlier_build) as_an_earlier_build_left_it(versions, key, ".held");
+    if (c.earlier != nullptr) {
+      const std::string marker = c.earlier;
+      as_an_earlier_build_left_it(versions, key, marker.ends_with('-') ? marker + key : marker);
+    }
 
     ASSERT_EQ(create_map("M", std::nullopt, std::nullopt, {}).value(), "M");
     std::string id = "M";
