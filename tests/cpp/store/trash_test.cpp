@@ -500,6 +500,31 @@ TEST(Trash, VersionsWaitingForTheirMapAreItsOwn) {
   EXPECT_FALSE(fs::exists(v / waiting));
 }
 
+// Versions an earlier build left under the id of a map it deleted wait there while the disk refuses
+// the folder they are to move to: the map that has the id now still neither lists them nor lets
+// their hold go, and once there is room they move, and come back with their map.
+TEST(Trash, LeftoversOfAnEarlierBuildKeptApartUntilTheDiskHasRoomToMoveThem) {
+  testing::TempEnv env;
+  testing::SmallDisk disk(env.docs());
+  if (!disk.mounted()) GTEST_SKIP() << "no right to mount a small disk here";
+  const fs::path v = env.docs() / ".버전" / "M";
+  fs::create_directories(env.docs() / ".휴지통");
+  fs::create_directories(v);
+  write_at(env.docs() / ".휴지통" / "M-2000.bmap", doc_text("M", "1000"), 2000);
+  write_at(v / "1200.bmap", doc_text("M", "1000"), 1200);
+  write_at(v / "1500.bmap", doc_text("U1", "1000"), 1500);
+  write_at(v / ".held", "1500", 1500);
+  write_at(v / "4000.bmap", doc_text("N", "3000"), 4000);
+  write_at(env.docs() / "M.bmap", doc_text("N", "3000"), 4000);
+  ASSERT_TRUE(disk.fill());
+  EXPECT_EQ(history("M"), "N ");
+  release_held_version("M");  // a save of the map that has the id
+  disk.empty();
+  EXPECT_EQ(history("M"), "N ");
+  ASSERT_EQ(restore_trash("M-2000").value(), "M (2)");
+  EXPECT_EQ(history("M (2)"), "U1* M ");
+}
+
 TEST(Trash, MovingNeverReplacesAnExistingFile) {
   testing::TempEnv env;
   write_at(env.docs() / "a", "a", 1);

@@ -34,17 +34,24 @@ class SmallDisk {
     }
     const bool no_room = errno == ENOSPC;
     ::close(fd);
-    for (int i = 0;; ++i) {
-      const std::string name = (at_ / (".inode-" + std::to_string(i))).string();
-      const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    for (inodes_ = 0;; ++inodes_) {
+      const int f = ::open(inode(inodes_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (f < 0) return no_room && errno == ENOSPC && ::mkdir((at_ / ".probe").c_str(), 0700) != 0;
       ::close(f);
     }
   }
 
+  // Gives back what `fill` took.
+  void empty() {
+    ::unlink((at_ / ".filler").c_str());
+    for (int i = 0; i < inodes_; ++i) ::unlink(inode(i).c_str());
+  }
+
  private:
+  std::string inode(int i) const { return (at_ / (".inode-" + std::to_string(i))).string(); }
   std::filesystem::path at_;
   bool mounted_ = false;
+  int inodes_ = 0;
 };
 
 }  // namespace bm::testing
