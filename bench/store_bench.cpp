@@ -14,7 +14,10 @@
 #include "platform/json.hpp"
 #include "platform/random.hpp"
 #include "store/document.hpp"
+#include "store/map_commands.hpp"
 #include "store/map_list.hpp"
+#include "store/trash.hpp"
+#include "store/versions.hpp"
 #include "temp_docs.hpp"
 
 namespace {
@@ -120,6 +123,28 @@ void BM_ListMapSummariesWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListMapSummariesWarm)->Unit(benchmark::kMillisecond);
+
+// What keeping a version costs a 2 MB map with 50 versions: a copy of its file and the pruning of
+// its oldest, under the map's lock. In the trash, a map deleted with its own 50 versions: of another
+// id (argument 0) or of the same id (1), which must not make a kept version any dearer.
+void BM_KeepVersion2MB(benchmark::State& state) {
+  TempDocs docs;
+  bj::object doc = bm::new_doc("M", big_tree(52));
+  const auto fill = [&](const char* id, std::int64_t created) {
+    doc["createdAt"] = created;
+    if (!bm::save_doc(id, doc).ok()) std::abort();
+    for (int i = 0; i < 50; ++i)
+      if (!bm::snapshot_doc_at(id, true, created + i).value()) std::abort();
+  };
+  const char* trashed = state.range(0) == 1 ? "M" : "N";
+  fill(trashed, 1'000'000);
+  if (!bm::delete_map(trashed).ok()) std::abort();
+  fill("M", 2'000'000);
+  std::int64_t ts = 3'000'000;
+  for (auto _ : state) benchmark::DoNotOptimize(bm::snapshot_doc_at("M", true, ts++));
+  state.counters["bytes"] = static_cast<double>(fs::file_size(docs.dir() / "M.bmap"));
+}
+BENCHMARK(BM_KeepVersion2MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ParseOutline10k(benchmark::State& state) {
   std::string text;

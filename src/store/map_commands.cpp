@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 
 #include "model/node.hpp"
 #include "model/outline_parse.hpp"
@@ -17,6 +18,7 @@
 #include "store/map_lock.hpp"
 #include "store/settings.hpp"
 #include "store/trash.hpp"
+#include "store/version_folders.hpp"
 #include "store/versions.hpp"
 
 namespace bm {
@@ -37,6 +39,31 @@ void record_if(const RecordOwnSave& record, const std::string& id) {
 bool entry_exists(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
+}
+
+// The versions of a map renamed go to its new id, with those of a restore still on their way to it.
+// Where earlier builds' leftovers of maps in the trash could not be moved from under the old id yet,
+// those stay there for them, and the map's own move one by one.
+void move_versions_along(std::string_view from, std::string_view to) {
+  const VersionsLock lock;
+  settle_versions(lock);
+  const fs::path root = versions_root();
+  const fs::path own = root / std::string(from);
+  const fs::path dest = root / std::string(to);
+  const std::map<std::int64_t, std::string> unmoved = unmoved_trashed_versions(from);
+  if (unmoved.empty()) {
+    (void)move_version_folder(own, dest);
+  } else if (create_folders(dest)) {
+    for (std::int64_t ts : list_version_stamps(own)) {
+      const std::string name = std::to_string(ts) + ".bmap";
+      if (!unmoved.contains(ts)) (void)rename_no_replace(own / name, dest / name);
+    }
+  }
+  for (const fs::path& waiting : version_folders_of(from)) {
+    const VersionFolder f = parse_version_folder(waiting.filename().string());
+    if (f.kind == VersionFolderKind::restoring)
+      (void)rename_no_replace(waiting, root / restoring_folder_name(f.key, to));
+  }
 }
 
 // Deepest outline a new map is made of: its file nests the document, `mindMap`, the root and its
@@ -93,7 +120,7 @@ Result<std::int64_t> save_map(std::string_view id, std::string_view title, bj::v
   auto mtime = save_doc(id, doc, &written, &bytes);
   if (!mtime) return mtime;
   if (record) record(std::string(id), SeenFile{*mtime, written.digest});
-  release_held_version(id, created_at_of(doc));
+  release_held_version(id);
   return mtime;
 }
 
@@ -120,15 +147,41 @@ Status delete_map(std::string_view id) {
   if (!path) return make_error(path.error());
   const fs::path trash = trash_dir();
   if (Status s = create_folders(trash); !s) return s;
-  const fs::path target = trash / (std::string(id) + "-" + std::to_string(now_ms()) + ".bmap");
+  const std::string key = std::string(id) + "-" + std::to_string(now_ms());
+  const fs::path target = trash / (key + ".bmap");
   // Under the map's lock, as any write: a write that has the lock lands in the file before it
   // moves, and one waiting for it then finds no map (and is answered so) instead of saving the id
   // anew beside the trashed file. Without a file there is no lock, and the move says why.
   const MapLock lock = lock_file(*path);
+  const VersionsLock versions_lock;
+  settle_versions(versions_lock);
+  // The versions go first, so that an interruption leaves them with the file: settling gives them
+  // back to the map while its file is not in the trash.
+  const fs::path root = versions_root();
+  const fs::path own = root / std::string(id);
+  const fs::path trashed = root / trashed_folder_name(key);
+  // Where earlier builds' leftovers of the id could not be moved yet, the versions stay as those
+  // builds left them, the held one marked apart for this entry, until settling moves them all.
+  const bool as_before = !unmoved_trashed_versions(id).empty();
+  bool moved = false;
+  if (!as_before && entry_exists(own)) {
+    if (int err = rename_no_replace(own, trashed); err != 0)
+      return make_error("삭제 실패: " + os_error_text(err));
+    moved = true;
+  }
+  // Versions a restore brought that still wait beside the id are the map's too.
+  if (!as_before) {
+    for (const fs::path& waiting : version_folders_of(id)) {
+      if (waiting == own) continue;
+      moved = move_version_folder(waiting, trashed) || moved;
+    }
+  }
   // Never over an earlier trash entry of the same key.
-  if (int err = rename_no_replace(*path, target); err != 0)
+  if (int err = rename_no_replace(*path, target); err != 0) {
+    if (moved) (void)move_version_folder(trashed, own);
     return make_error("삭제 실패: " + os_error_text(err));
-  set_held_version_apart(id, target.stem().string());
+  }
+  if (as_before) (void)rename_no_replace(own / ".held", own / (".held-" + key));
   return {};
 }
 
@@ -163,8 +216,7 @@ Result<std::string> rename_map(std::string_view id, std::string_view title, cons
       if (auto made = doc_path(new_id)) ::unlink(made->c_str());
       return make_error("원래 파일을 지우지 못했습니다: " + os_error_text(err));
     }
-    // Only its own: versions of a map in the trash that had this id stay for its restore.
-    move_versions_of(id, new_id, {created_at_of(doc), std::nullopt});
+    move_versions_along(id, new_id);
   }
   // Before the old map's lock goes: its waiting writers have not found the new id yet, so what is
   // read back is the rename's own write.

@@ -16,6 +16,7 @@
 #include "store/map_lock.hpp"
 #include "store/settings.hpp"
 #include "store/signed_number.hpp"
+#include "store/version_folders.hpp"
 #include "store/versions.hpp"
 
 namespace bm {
@@ -77,21 +78,6 @@ std::vector<TrashEntry> list_trash_entries() {
   return out;
 }
 
-std::vector<std::int64_t> created_at_in_trash(std::string_view id) {
-  std::vector<std::int64_t> out;
-  for_each_trash_file([&](const fs::path& path, const std::string& key) {
-    const std::size_t hyphen = key.rfind('-');
-    if (hyphen == std::string::npos || std::string_view(key).substr(0, hyphen) != id) return;
-    if (!parse_signed_decimal(std::string_view(key).substr(hyphen + 1))) return;
-    auto text = read_file(path);
-    if (!text || !utf8::is_valid(*text)) return;
-    auto v = json::parse(*text);
-    if (!v || !v->is_object()) return;
-    if (auto created = created_at_of(v->get_object())) out.push_back(*created);
-  });
-  return out;
-}
-
 bj::object trash_entry_to_json(const TrashEntry& e) {
   bj::object o;
   o["key"] = e.key;
@@ -102,26 +88,14 @@ bj::object trash_entry_to_json(const TrashEntry& e) {
 }
 
 bj::array list_trash() {
+  {
+    const VersionsLock lock;
+    settle_versions(lock);
+  }
   bj::array a;
   for (const TrashEntry& e : list_trash_entries()) a.push_back(trash_entry_to_json(e));
   return a;
 }
-
-namespace {
-
-// The versions of the map deleted as `key` go with it to the id it is restored under, held marker
-// and all, never staying behind for a map made since under its old id, and never taking those of
-// another map that had the id before or after it. A key not of the form id, "-", time (made by hand)
-// moves nothing.
-void take_versions_along(std::string_view key, std::string_view id, std::optional<std::int64_t> created_at) {
-  const std::size_t hyphen = key.rfind('-');
-  if (hyphen == std::string_view::npos || hyphen == 0) return;
-  const auto deleted = parse_signed_decimal(key.substr(hyphen + 1));
-  if (!deleted) return;
-  move_versions_of(key.substr(0, hyphen), id, {created_at, *deleted});
-}
-
-}  // namespace
 
 Result<std::string> restore_trash(std::string_view key) {
   auto from = trash_entry_path(key);
@@ -129,6 +103,8 @@ Result<std::string> restore_trash(std::string_view key) {
   // The entry read for its title is the one moved back, whole: a second restore of it waits, then
   // finds it gone.
   const MapLock lock = lock_file(*from);
+  const VersionsLock versions_lock;
+  settle_versions(versions_lock);
   auto text = read_file(*from);
   if (!text) return make_error(text.error());
   if (!utf8::is_valid(*text)) return make_error("stream did not contain valid UTF-8");
@@ -137,32 +113,74 @@ Result<std::string> restore_trash(std::string_view key) {
   normalize_doc(*v, key);
   const std::string title(v->get_object().at("title").get_string());
   const fs::path docs = resolve_docs_dir();
+  const fs::path root = versions_root();
+  const fs::path trashed = root / trashed_folder_name(key);
+  struct stat st {};
+  const bool has_versions = ::lstat(trashed.c_str(), &st) == 0;
   // Another process may create a map under the chosen id before the move: the move never replaces
   // a file, and a taken id sends us on to the next free one.
   for (int attempt = 0;; ++attempt) {
     std::string id = unique_doc_id_in(docs, title);
     if (Status s = validate_doc_id(id); !s) return make_error(s.error());
+    // The versions first take a name that says where they go, so that an interruption at any step
+    // leaves them findable: back to the trash while the entry is there, else on to the id.
+    const fs::path on_the_way = root / restoring_folder_name(key_digest(key), id);
+    if (has_versions) {
+      if (int err = rename_no_replace(trashed, on_the_way); err != 0)
+        return make_error("되살리기 실패: " + os_error_text(err));
+    }
     const int err = rename_no_replace(*from, docs / (id + ".bmap"));
     if (err == 0) {
-      take_versions_along(key, id, created_at_of(v->get_object()));
+      if (has_versions) (void)move_version_folder(on_the_way, root / id);
       return id;
     }
+    if (has_versions) (void)move_version_folder(on_the_way, trashed);
     if (err != EEXIST || attempt >= 100) return make_error("되살리기 실패: " + os_error_text(err));
   }
 }
 
+namespace {
+
+// One entry and its versions: they first take a name that says they go, so that an interruption
+// leaves them with the entry while it is there and removes them once it is gone.
+Status purge_one(std::string_view key, const fs::path& path) {
+  const fs::path root = versions_root();
+  const fs::path trashed = root / trashed_folder_name(key);
+  const fs::path going = root / purging_folder_name(key);
+  struct stat st {};
+  const bool has_versions = ::lstat(trashed.c_str(), &st) == 0;
+  if (has_versions) {
+    if (int err = rename_no_replace(trashed, going); err != 0) return make_error(os_error_text(err));
+  }
+  if (::unlink(path.c_str()) != 0) {
+    const std::string error = last_os_error();
+    if (has_versions) (void)move_version_folder(going, trashed);
+    return make_error(error);
+  }
+  if (has_versions) {
+    std::error_code ignored;
+    fs::remove_all(going, ignored);
+  }
+  // A marker an earlier build set apart for the entry, where its versions could not be moved yet.
+  if (!layout_settled()) {
+    if (const auto id = id_of_trash_key(key)) ::unlink((root / *id / (".held-" + std::string(key))).c_str());
+  }
+  return {};
+}
+
+}  // namespace
+
 Status purge_trash(std::optional<std::string_view> key) {
+  const VersionsLock lock;
+  settle_versions(lock);
   if (!key) {
     const fs::path dir = trash_dir();
-    for (const TrashEntry& e : list_trash_entries())
-      if (::unlink((dir / (e.key + ".bmap")).c_str()) == 0) release_trashed_hold(e.key);
+    for (const TrashEntry& e : list_trash_entries()) (void)purge_one(e.key, dir / (e.key + ".bmap"));
     return {};
   }
   auto path = trash_entry_path(*key);
   if (!path) return make_error(path.error());
-  if (::unlink(path->c_str()) != 0) return make_error(last_os_error());
-  release_trashed_hold(*key);
-  return {};
+  return purge_one(*key, *path);
 }
 
 }  // namespace bm

@@ -31,21 +31,18 @@ Result<std::filesystem::path> trash_entry_path(std::string_view key);
 // Newest deletion first; unreadable or damaged files are skipped.
 std::vector<TrashEntry> list_trash_entries();
 
-// The `createdAt` of each map in the trash that had the id `id` (key `id-<time>`), as stored; entries
-// without one are left out. Their versions wait under the id for their restore.
-std::vector<std::int64_t> created_at_in_trash(std::string_view id);
-
 // {key, title, deletedAt, nodeCount}.
 boost::json::object trash_entry_to_json(const TrashEntry& e);
-// Command `list_trash`.
+// Command `list_trash`, after settling what an interrupted delete, restore or purge left.
 boost::json::array list_trash();
 
 // Command `restore_trash`: moves the file back under a fresh id made from its title (never over an
-// existing map) and returns that id.
+// existing map), its versions with it, and returns that id. Where its versions cannot reach that
+// id's folder they wait beside it, listed and kept as the map's own, and settling moves them later.
 Result<std::string> restore_trash(std::string_view key);
 
-// Command `purge_trash`: one entry, or every listed entry when no key is given. A version held for an
-// entry purged is held no longer.
+// Command `purge_trash`: one entry, or every listed entry when no key is given, each with its
+// versions.
 Status purge_trash(std::optional<std::string_view> key);
 
 }  // namespace bm

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "store/settings.hpp"
 #include "store/signed_number.hpp"
 #include "store/trash.hpp"
+#include "store/version_folders.hpp"
 
 namespace bm {
 
@@ -29,12 +31,9 @@ fs::path version_file(const fs::path& dir, std::int64_t ts) { return dir / (std:
 
 // Beside the versions, the stamp of the one that holds edits no save could write yet. On disk, so
 // that every process pruning the folder (the MCP server's snapshots, the editor opened again) and a
-// rename of the map, which moves the folder, keep it. The name has no stamp before its last dot,
-// so no listing of versions counts it.
+// move of the folder with its map keep it. The name has no stamp before its last dot, so no listing
+// of versions counts it.
 constexpr std::string_view kHeldMarker = ".held";
-// A held version of a map in the trash is marked apart, `.held-<trash key>` (no stamp either), so the
-// id's own marker is free for the map that has the id now.
-constexpr std::string_view kHeldApartPrefix = ".held-";
 
 std::optional<std::int64_t> held_stamp(const fs::path& dir) {
   auto text = read_file(dir / kHeldMarker);
@@ -42,89 +41,64 @@ std::optional<std::int64_t> held_stamp(const fs::path& dir) {
   return parse_signed_decimal(*text);
 }
 
-struct HeldMarker {
-  fs::path path;
-  std::int64_t stamp;
-};
-
-// Every marker of the folder, the id's own and those set apart.
-std::vector<HeldMarker> held_markers(const fs::path& dir) {
-  std::vector<HeldMarker> out;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (name != kHeldMarker && !name.starts_with(kHeldApartPrefix)) continue;
-    auto text = read_file(it->path());
-    if (!text) continue;
-    if (auto ts = parse_signed_decimal(*text)) out.push_back({it->path(), *ts});
-  }
-  return out;
-}
-
-bool is_held(const std::vector<HeldMarker>& markers, std::int64_t ts) {
-  return std::any_of(markers.begin(), markers.end(), [&](const HeldMarker& m) { return m.stamp == ts; });
-}
-
-std::optional<std::int64_t> stored_created_at(const fs::path& file) {
-  auto text = read_file(file);
-  if (!text || !utf8::is_valid(*text)) return std::nullopt;
-  auto v = json::parse(*text);
-  if (!v || !v->is_object()) return std::nullopt;
-  return created_at_of(v->get_object());
-}
-
-bool belongs(const fs::path& file, std::int64_t ts, const VersionOwner& owner) {
-  const std::optional<std::int64_t> created = stored_created_at(file);
-  if (created && owner.created_at) return *created == *owner.created_at;
-  return !owner.until || ts <= *owner.until;
-}
-
-// The id's own marker, when it holds a version of another map than the one made at `created_at`
-// (left there by an earlier build when that map went to the trash), is renamed apart for that map.
-// True when the marker was another map's (set apart, or left as it was when that failed).
-bool set_apart_unless_own(const fs::path& dir, std::optional<std::int64_t> created_at) {
+// Until earlier builds' leftovers are moved, `.held` under the id may mark a version of a map in the
+// trash (such a build stopped between moving the file and the marker): it is renamed apart for that
+// map, as those builds did, rather than replaced or let go.
+void set_unmoved_hold_apart(std::string_view id) {
+  const std::map<std::int64_t, std::string> unmoved = unmoved_trashed_versions(id);
+  if (unmoved.empty()) return;
+  const fs::path dir = versions_root() / std::string(id);
   const std::optional<std::int64_t> ts = held_stamp(dir);
-  if (!ts || belongs(version_file(dir, *ts), *ts, {created_at, std::nullopt})) return false;
-  (void)rename_no_replace(dir / kHeldMarker, dir / (std::string(kHeldApartPrefix) + std::to_string(*ts)));
-  return true;
+  const auto owner = ts ? unmoved.find(*ts) : unmoved.end();
+  if (owner != unmoved.end()) (void)rename_no_replace(dir / kHeldMarker, dir / (".held-" + owner->second));
 }
 
-// The versions, under the id, of the maps in the trash that had it before the one that has it now
-// (told apart by `createdAt`, as `belongs` does): they wait there for their restore, so the map that
-// has the id neither lists them as its own nor prunes them among its own 50.
-class TrashedMapsVersions {
- public:
-  TrashedMapsVersions(std::string_view id, const fs::path& doc) : created_(created_at_in_trash(id)) {
-    if (created_.empty()) return;
-    if (const std::optional<std::int64_t> own = stored_created_at(doc)) std::erase(created_, *own);
-  }
-  bool holds(const fs::path& version) const {
-    if (created_.empty()) return false;
-    const std::optional<std::int64_t> c = stored_created_at(version);
-    return c && std::find(created_.begin(), created_.end(), *c) != created_.end();
-  }
+// A map's versions, from each folder that holds them (its own, and a restore's still on its way),
+// newest first, with the held ones. Versions that earlier builds left under the id for a map now in
+// the trash are left out while they could not be moved.
+struct MapVersions {
+  struct Version {
+    std::int64_t ts;
+    fs::path file;
+  };
+  std::vector<Version> versions;
+  std::vector<std::int64_t> held;
+  std::map<std::int64_t, std::string> unmoved;
 
- private:
-  std::vector<std::int64_t> created_;
+  explicit MapVersions(std::string_view id) : unmoved(unmoved_trashed_versions(id)) {
+    for (const fs::path& dir : version_folders_of(id)) {
+      for (std::int64_t ts : list_version_stamps(dir))
+        if (!unmoved.contains(ts)) versions.push_back({ts, version_file(dir, ts)});
+      if (const auto h = held_stamp(dir)) held.push_back(*h);
+    }
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const Version& a, const Version& b) { return a.ts > b.ts; });
+  }
+  bool is_held(std::int64_t ts) const { return std::find(held.begin(), held.end(), ts) != held.end(); }
+  std::optional<std::int64_t> newest() const {
+    return versions.empty() ? std::nullopt : std::optional(versions.front().ts);
+  }
 };
 
-// Writes the version stamped `ts`, then drops the map's own oldest beyond the limit, never a held
-// one. `stamps` (newest first) were listed before the write, so the new version is never pruned.
-Status keep_version(const fs::path& dir, const std::vector<std::int64_t>& stamps, std::int64_t ts,
-                    std::string_view bytes, const TrashedMapsVersions& trashed) {
+// Writes the version stamped `ts` into the map's own folder, then drops the map's oldest beyond the
+// limit, never a held one. `known` was listed before the write, so the new version is never pruned.
+Status keep_version(const fs::path& dir, const MapVersions& known, std::int64_t ts, std::string_view bytes) {
   if (Status s = replace_file(version_file(dir, ts), bytes); !s) return s;
-  const std::vector<HeldMarker> held = held_markers(dir);
   std::size_t own = 0;
-  for (std::int64_t stamp : stamps) {
-    if (trashed.holds(version_file(dir, stamp))) continue;
+  for (const MapVersions::Version& v : known.versions) {
     // The 49 newest stay beside the new one.
     if (++own < kMaxVersions) continue;
-    if (!is_held(held, stamp)) ::unlink(version_file(dir, stamp).c_str());
+    if (!known.is_held(v.ts)) ::unlink(v.file.c_str());
   }
   return {};
+}
+
+// The first time a documents folder is seen by this build, earlier builds' leftovers are moved
+// before any version is kept; afterwards this is one look at a mark.
+void settle_layout_once() {
+  if (layout_settled()) return;
+  const VersionsLock lock;
+  settle_versions(lock);
 }
 
 // Signed on purpose: a newest stamp in the future also counts as too recent. Stamps come from any
@@ -163,8 +137,9 @@ std::vector<std::int64_t> list_version_stamps(const fs::path& dir) {
 Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
-  const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
-  if (!force && !stamps.empty() && too_recent(now, stamps.front())) return false;
+  settle_layout_once();
+  const MapVersions known(id);
+  if (!force && known.newest() && too_recent(now, *known.newest())) return false;
   auto doc = doc_path(id);
   if (!doc) return make_error(doc.error());
   struct stat st {};
@@ -172,8 +147,7 @@ Result<bool> snapshot_doc_at(std::string_view id, bool force, std::int64_t now) 
   if (Status s = create_folders(*dir); !s) return make_error(s.error());
   auto bytes = read_file(*doc);
   if (!bytes) return make_error(bytes.error());
-  if (Status s = keep_version(*dir, stamps, now, *bytes, TrashedMapsVersions(id, *doc)); !s)
-    return make_error(s.error());
+  if (Status s = keep_version(*dir, known, now, *bytes); !s) return make_error(s.error());
   return true;
 }
 
@@ -193,16 +167,16 @@ Result<bool> snapshot_content(std::string_view id, std::string_view title, bj::v
   std::string bytes;
   if (Status s = json::pretty_checked_into(doc, bytes); !s) return make_error(s.error());
   if (Status s = create_folders(*dir); !s) return make_error(s.error());
-  const std::vector<std::int64_t> stamps = list_version_stamps(*dir);
+  settle_layout_once();
+  const MapVersions known(id);
   // Never over a version taken in the same millisecond (the outside file's, kept just before).
-  const std::int64_t ts = stamps.empty() ? now : std::max(now, stamps.front() + 1);
-  auto doc_file = doc_path(id);
-  if (!doc_file) return make_error(doc_file.error());
-  if (Status s = keep_version(*dir, stamps, ts, bytes, TrashedMapsVersions(id, *doc_file)); !s)
-    return make_error(s.error());
-  // A marker of another map left under the id stays that map's; one of this map is replaced.
-  set_apart_unless_own(*dir, created_at_of(doc));
+  const std::int64_t ts = known.newest() ? std::max(now, *known.newest() + 1) : now;
+  if (Status s = keep_version(*dir, known, ts, bytes); !s) return make_error(s.error());
+  set_unmoved_hold_apart(id);
   if (Status s = replace_file(*dir / kHeldMarker, std::to_string(ts)); !s) return make_error(s.error());
+  // The map's hold moves to this version: one a restore brought along is let go.
+  for (const fs::path& other : version_folders_of(id))
+    if (other != *dir) ::unlink((other / kHeldMarker).c_str());
   return true;
 }
 
@@ -215,96 +189,35 @@ std::optional<std::int64_t> created_at_of(const bj::object& doc) {
   return std::nullopt;
 }
 
-void release_held_version(std::string_view id, std::optional<std::int64_t> created_at) {
-  auto dir = versions_dir(id);
-  if (!dir) return;
-  if (!set_apart_unless_own(*dir, created_at)) ::unlink((*dir / kHeldMarker).c_str());
-}
-
-void set_held_version_apart(std::string_view id, std::string_view key) {
-  auto dir = versions_dir(id);
-  if (!dir) return;
-  (void)rename_no_replace(*dir / kHeldMarker, *dir / (std::string(kHeldApartPrefix) + std::string(key)));
-}
-
-void release_trashed_hold(std::string_view key) {
-  const std::size_t hyphen = key.rfind('-');
-  if (hyphen == std::string_view::npos) return;
-  auto dir = versions_dir(key.substr(0, hyphen));
-  if (!dir) return;
-  ::unlink((*dir / (std::string(kHeldApartPrefix) + std::string(key))).c_str());
-}
-
-void move_versions_of(std::string_view from_id, std::string_view to_id, const VersionOwner& owner) {
-  auto from = versions_dir(from_id);
-  auto to = versions_dir(to_id);
-  if (!from || !to) return;
-  const std::vector<HeldMarker> markers = held_markers(*from);
-  std::vector<std::pair<std::int64_t, bool>> stamps;  // each with whether it is the owner's
-  bool only_owners = true;
-  for (std::int64_t ts : list_version_stamps(*from)) {
-    stamps.emplace_back(ts, belongs(version_file(*from, ts), ts, owner));
-    only_owners = only_owners && stamps.back().second;
-  }
-  const auto owners = [&](std::int64_t ts) {
-    return std::any_of(stamps.begin(), stamps.end(),
-                       [&](const auto& s) { return s.first == ts && s.second; });
-  };
-  for (const HeldMarker& m : markers) only_owners = only_owners && owners(m.stamp);
-  const fs::path own_marker = *to / kHeldMarker;
-  // The owner's marker becomes the folder's own: by a rename, never over one the folder has.
-  const auto make_own = [&](const fs::path& marker) {
-    return marker == own_marker || rename_no_replace(marker, own_marker) == 0;
-  };
-  if (*from == *to) {
-    for (const HeldMarker& m : markers)
-      if (owners(m.stamp)) (void)make_own(m.path);
-    return;
-  }
-  struct stat st {};
-  if (only_owners && ::stat(to->c_str(), &st) != 0 && rename_no_replace(*from, *to) == 0) {
-    // The whole folder, as it was, with whatever else it holds.
-    for (const HeldMarker& m : markers) (void)make_own(*to / m.path.filename());
-    return;
-  }
-  bool made = false;
-  for (const auto& [ts, own] : stamps) {
-    if (!own) continue;
-    if (!made && !create_folders(*to)) return;
-    made = true;
-    // Never over a version the new id's folder already has.
-    const fs::path file = version_file(*from, ts);
-    const fs::path moved = version_file(*to, ts);
-    if (rename_no_replace(file, moved) != 0) continue;
-    const auto m =
-        std::find_if(markers.begin(), markers.end(), [&](const HeldMarker& h) { return h.stamp == ts; });
-    if (m != markers.end() && !make_own(m->path)) (void)rename_no_replace(moved, file);
-  }
+void release_held_version(std::string_view id) {
+  if (!validate_doc_id(id)) return;
+  set_unmoved_hold_apart(id);
+  for (const fs::path& dir : version_folders_of(id)) ::unlink((dir / kHeldMarker).c_str());
 }
 
 Result<bj::array> list_versions(std::string_view id) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
+  {
+    const VersionsLock lock;
+    settle_versions(lock);
+  }
   // The held version is marked, so that a page that did not keep the edits itself (an editor
   // started again) finds them and hands them back.
-  const std::optional<std::int64_t> held = held_stamp(*dir);
-  auto doc_file = doc_path(id);
-  if (!doc_file) return make_error(doc_file.error());
-  const TrashedMapsVersions trashed(id, *doc_file);
+  const MapVersions known(id);
   bj::array out;
-  for (std::int64_t ts : list_version_stamps(*dir)) {
-    if (trashed.holds(version_file(*dir, ts))) continue;
-    auto text = read_file(version_file(*dir, ts));
+  for (const MapVersions::Version& version : known.versions) {
+    auto text = read_file(version.file);
     if (!text || !utf8::is_valid(*text)) continue;
     auto v = json::parse(*text);
     if (!v) continue;
     normalize_doc(*v, id);
     const bj::object& doc = v->get_object();
     bj::object entry;
-    entry["ts"] = ts;
+    entry["ts"] = version.ts;
     entry["nodeCount"] = count_nodes(doc.at("mindMap").at("root"));
     entry["title"] = doc.at("title");
-    if (ts == held) entry["held"] = true;
+    if (known.is_held(version.ts)) entry["held"] = true;
     out.push_back(std::move(entry));
   }
   return out;
@@ -313,7 +226,11 @@ Result<bj::array> list_versions(std::string_view id) {
 Result<bj::object> read_version(std::string_view id, std::int64_t ts) {
   auto dir = versions_dir(id);
   if (!dir) return make_error(dir.error());
-  auto text = read_file(version_file(*dir, ts));
+  const MapVersions known(id);
+  const auto found = std::find_if(known.versions.begin(), known.versions.end(),
+                                  [&](const MapVersions::Version& v) { return v.ts == ts; });
+  if (found == known.versions.end()) return make_error("버전을 찾을 수 없습니다");
+  auto text = read_file(found->file);
   if (!text || !utf8::is_valid(*text)) return make_error("버전을 찾을 수 없습니다");
   auto v = json::parse(*text);
   if (!v) return make_error(v.error());

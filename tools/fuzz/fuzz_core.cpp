@@ -552,6 +552,15 @@ void one_store(const TempHome& home) {
   std::string tname = std::string(names[pick(17)]) + ".bmap";
   if (tname.find('/') == std::string::npos) write_bytes(tdir / tname, body);
   if (chance(30)) fs::create_directories(tdir / (std::string("dir-") + std::to_string(pick(5)) + ".bmap"));
+  // Folders of versions on their way: to and from the trash, purged, of any key or id.
+  if (chance(30)) {
+    static const char* kinds[] = {".휴지통 ", ".지움 ", ".되살림 ", ".되살림 0123456789abcdef "};
+    const std::string tail = chance(50) ? std::string(names[pick(17)]) : bm::utf8::lossy(random_text(3));
+    const fs::path on_the_way = home.docs() / ".버전" / (std::string(kinds[pick(4)]) + tail);
+    std::error_code ec;
+    if (tail.find('/') == std::string::npos && fs::create_directories(on_the_way, ec))
+      write_bytes(on_the_way / "7.bmap", body);
+  }
   (void)bm::list_versions("m");
   (void)bm::read_version("m", static_cast<std::int64_t>(pick(10)) - 5);
   (void)bm::snapshot_doc_at("m", chance(50), static_cast<std::int64_t>(rng()));
