@@ -8,7 +8,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { catchMessages, until } from "./webdriver.mjs";
+import { catchMessages } from "./webdriver.mjs";
 import { centre, css, editTopic, imeEditor, node, run, useInputMethod } from "./inputMethod.mjs";
 import { eagerAgent, lockedWriter, versionsOf } from "./heldEdits.mjs";
 
@@ -56,7 +56,7 @@ async function play() {
   let told = [];
   let log = [];
   const agents = [];
-  const run_ = { writing: true, writes: 0 };
+  const agentsRun = { writing: true, writes: 0 };
   let loops = Promise.resolve();
   try {
     await catchMessages(editor);
@@ -65,10 +65,10 @@ async function play() {
     for (const n of [1, 2]) agents.push(await eagerAgent(editor, `brellowmarsh-window-tests-${n}`));
     loops = Promise.all(
       agents.map(async (agent) => {
-        while (run_.writing)
+        while (agentsRun.writing)
           await agent.callTool({
             name: "update_node",
-            arguments: { map_id: ID, node_id: "d", text: `에이전트 ${run_.writes++}` },
+            arguments: { map_id: ID, node_id: "d", text: `에이전트 ${agentsRun.writes++}` },
           });
       }),
     );
@@ -130,7 +130,7 @@ async function play() {
     await editor.waitForEditorExit({ timeout: 60_000 });
     await watching;
   } finally {
-    run_.writing = false;
+    agentsRun.writing = false;
     await loops.catch(() => undefined);
     for (const agent of agents) await agent.close();
     await writer?.stop().catch(() => undefined);
