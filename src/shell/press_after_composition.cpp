@@ -101,11 +101,24 @@ gint PressAfterComposition::on_key(GtkWidget*, GdkEventKey* event, gpointer self
       self->behind_ = false;
     return FALSE;
   }
-  self->behind_ = true;
-  self->last_type_ = event->type;
-  self->last_keycode_ = event->hardware_keycode;
-  self->last_time_ = event->time;
+  if (self->holds_key(event)) return TRUE;
+  self->given_to_input_method(event);
   return FALSE;
+}
+
+void PressAfterComposition::given_to_input_method(const GdkEventKey* event) {
+  behind_ = true;
+  last_type_ = event->type;
+  last_keycode_ = event->hardware_keycode;
+  last_time_ = event->time;
+}
+
+bool PressAfterComposition::holds_key(const GdkEventKey* event) {
+  if (!holding_ || releasing_ || view_ == nullptr || event->window == nullptr) return false;
+  GdkWindow* ours = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
+  if (ours == nullptr || gdk_window_get_toplevel(event->window) != ours) return false;
+  held_.push_back({EventPtr(gdk_event_copy(reinterpret_cast<const GdkEvent*>(event))), nullptr});
+  return true;
 }
 
 bool PressAfterComposition::ask_input_method_to_catch_up() {
@@ -298,9 +311,12 @@ void PressAfterComposition::release() {
       close();
       continue;
     }
-    // A change of the keyboard focus was the window's own; GTK passes it on to the view.
+    // A change of the keyboard focus, or a key, was the window's own; GTK passes it on to the view,
+    // whose input method takes the key as it comes.
     GtkWidget* to = GTK_WIDGET(view.get());
-    if (event->type == GDK_FOCUS_CHANGE) to = gtk_widget_get_toplevel(to);
+    const bool key = event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE;
+    if (event->type == GDK_FOCUS_CHANGE || key) to = gtk_widget_get_toplevel(to);
+    if (key) given_to_input_method(&event->key);
     gtk_widget_event(to, event.get());
   }
   releasing_ = false;

@@ -18,6 +18,10 @@
 // last keys landed after the press, or nowhere. While keys given to the input method may still be
 // unanswered, the event is held until the input method has answered them too.
 //
+// Keys typed while an event is held are held behind it: given on at once, they overtook it, and
+// keys typed just after a press on the close button went into the field the press was leaving, before
+// the close began.
+//
 // A close of the window is held the same way, so that the page saves the whole syllable, once. A
 // window manager's Alt+F4 also reaches the input method as a key (Alt) that finishes the syllable
 // itself, just before the close: that syllable is then on its way to the page, no longer composed,
@@ -70,6 +74,10 @@ class PressAfterComposition {
   // takes the focus.
   void watch_keys();
   static gint on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  // A key typed into the window while an event is held: held behind it, so that it acts after it.
+  bool holds_key(const GdkEventKey* event);
+  // `event` goes to the input method, which may answer it later.
+  void given_to_input_method(const GdkEventKey* event);
   // Sends a key release that no input method acts on behind the keys: it comes back (given back by
   // the input method, or straight to the view where none took it) after every key given before it
   // has been answered. False when the window is not there to send it to.

@@ -228,6 +228,49 @@ describe("text editor", () => {
     item.remove();
   });
 
+  it("a button pressed while typing takes the caret out of the box: keys after the press do not reach it, the caret comes back with the focus", async () => {
+    const mm = await open(tree(["R", ["숙소 예약"]]));
+    const close = document.body.appendChild(document.createElement("button"));
+    onTestFinished(() => close.remove());
+    dblclick(mm, "숙소 예약");
+    await settle(mm);
+    const ed = mm.textEdit.textEditNode!;
+    // The web view types at the page's caret, into its editable element, whichever element has the
+    // focus.
+    const typeAtCaret = (text: string) => {
+      const sel = document.getSelection()!;
+      const at = sel.rangeCount ? sel.getRangeAt(0) : null;
+      const node = at?.startContainer;
+      const el = node?.nodeType === Node.ELEMENT_NODE ? (node as Element) : node?.parentElement;
+      if (!at || !el?.closest("[contenteditable]")) return;
+      at.deleteContents();
+      at.insertNode(document.createTextNode(text));
+      at.collapse(false);
+      ed.dispatchEvent(new Event("input"));
+    };
+    document.getSelection()!.collapseToEnd(); // End
+    typeAtCaret(" 오늘");
+    expect(ed.textContent).toBe("숙소 예약 오늘");
+    // The press on the close button takes the focus; the web view leaves its caret where it was
+    // (the focus moves as its blur says, the caret staying). Then the keys typed after the press,
+    // then its click, which commits the box.
+    const pressOn = (button: HTMLElement) =>
+      ed.dispatchEvent(new FocusEvent("blur", { relatedTarget: button }));
+    pressOn(close);
+    typeAtCaret("가나다");
+    expect(ed.textContent).toBe("숙소 예약 오늘");
+    // Back in the box (the click went to nothing), typing goes on where it was.
+    close.focus();
+    ed.focus();
+    await Promise.resolve();
+    typeAtCaret("!");
+    expect(ed.textContent).toBe("숙소 예약 오늘!");
+    pressOn(close);
+    typeAtCaret("라");
+    mm.textEdit.hideEditTextBox();
+    expect(mm.renderer.root!.children[0].getData("text")).toBe("숙소 예약 오늘!");
+  });
+
   it("scrolls a node at the right edge into view and caps the box at the wrap width times the zoom", async () => {
     const mm = await open(tree(["R", ["A"]]), { textAutoWrapWidth: 320 });
     mm.view.setScale(1.5);

@@ -371,6 +371,16 @@ export class TextEdit {
     };
     doc.addEventListener("selectionchange", onSelection);
     this.unbind.push(() => doc.removeEventListener("selectionchange", onSelection));
+    // Another element of the page taking the focus (a button pressed) takes the caret out of the box:
+    // the web view would go on typing into it the keys that follow, meant for that element or for
+    // what its click does (the close button's dialog). The caret comes back with the focus.
+    el.addEventListener("blur", (e) => {
+      const to = e.relatedTarget;
+      if (!this.showTextEdit || !(to instanceof Node) || el.contains(to)) return;
+      const sel = doc.getSelection();
+      if (sel?.rangeCount && el.contains(sel.anchorNode)) this.caretLeft = sel.getRangeAt(0).cloneRange();
+      this.dropCaret(el);
+    });
     el.addEventListener("focus", () => {
       const range = this.caretLeft;
       if (!range) return;
