@@ -3,7 +3,7 @@
 // shared map opened on a small file system and a user's edit held back there, the map's stored
 // versions, and clicks through the X server.
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { setPriority } from "node:os";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
@@ -13,19 +13,33 @@ import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.m
 
 export const holds = (text, mine) => textsOf(text).includes(mine);
 
-/** The versions of map `id`, by file name, as stored text. */
-export function versionsOf(docs, id) {
-  const dir = join(docs, ".버전", id);
+/** The versions in the folder `dir` of the versions folder, by file name, as stored text. */
+function versionsIn(docs, dir) {
+  const path = join(docs, ".버전", dir);
   const kept = new Map();
-  if (!existsSync(dir)) return kept;
-  for (const f of readdirSync(dir).filter((n) => n.endsWith(".bmap"))) {
+  if (!existsSync(path)) return kept;
+  for (const f of readdirSync(path).filter((n) => n.endsWith(".bmap"))) {
     try {
-      kept.set(f, readFileSync(join(dir, f), "utf8"));
+      kept.set(f, readFileSync(join(path, f), "utf8"));
     } catch {
       // Pruned since the folder was listed.
     }
   }
   return kept;
+}
+
+/** The versions of map `id`, by file name, as stored text. */
+export const versionsOf = (docs, id) => versionsIn(docs, id);
+
+/** The versions of the maps of id `id` in the trash (their folders go with them), as stored text. */
+export function trashedVersionsOf(docs, id) {
+  const dir = join(docs, ".버전");
+  const folders = existsSync(dir)
+    ? readdirSync(dir).filter((n) => n.startsWith(`.휴지통 ${id}-`) && /-\d+$/.test(n))
+    : [];
+  return new Map(
+    folders.flatMap((f) => [...versionsIn(docs, f)].map(([name, text]) => [`${f}/${name}`, text])),
+  );
 }
 
 export const button = (scope, label) =>
@@ -125,6 +139,22 @@ export function fillDisk(path) {
 }
 
 /**
+ * Fills the disk up to its last block and its last file, as a full disk refuses a new folder: the
+ * empty files go in the folder `dir`, made first.
+ */
+export function fillDiskWhole(path, dir) {
+  mkdirSync(dir, { recursive: true });
+  fillDisk(path);
+  for (let n = 0; ; n++) {
+    try {
+      writeFileSync(join(dir, String(n)), "");
+    } catch {
+      return;
+    }
+  }
+}
+
+/**
  * The user's topic `text`, added under the shared map's root, is held back with the map's held version
  * holding it; then the disk (`filler`) fills, so that no later try writes it into the file however slow
  * the machine. Until then another program (`lockedWriter`, on 처음) keeps every try refused: the
@@ -146,15 +176,17 @@ export async function heldBackThenFull(editor, docs, filler, text) {
 
 /**
  * The shared map opened with the documents folder on a file system of `size` (mounting needs root),
- * beside another map "다른"; `unmount` ends the file system and the sandbox, once the editors are
- * closed. `filler` is a path for a file that fills the disk.
+ * beside another map "다른", with at most `inodes` files and folders where given; `unmount` ends the
+ * file system and the sandbox, once the editors are closed. `filler` is a path for a file that fills
+ * the disk.
  */
-export async function openSharedOnSmallDisk(size) {
+export async function openSharedOnSmallDisk(size, inodes = null) {
   let sandbox = null;
   const { editor, agent } = await openShared(undefined, {
     prepare: (made) => {
       sandbox = made;
-      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", made.dirs.docs]);
+      const options = inodes ? `size=${size},nr_inodes=${inodes}` : `size=${size}`;
+      execFileSync("mount", ["-t", "tmpfs", "-o", options, "tmpfs", made.dirs.docs]);
       mkdirSync(join(made.dirs.docs, ".휴지통"));
       writeMapFile(made.dirs.docs, "다른", {
         layout: "mindMap",

@@ -16,6 +16,7 @@ import {
   holds,
   lockedWriter,
   openSharedOnSmallDisk,
+  trashedVersionsOf,
   versionsOf,
 } from "./heldEdits.mjs";
 
@@ -53,7 +54,11 @@ for (const [how, room] of DELETES)
           clickThroughX(await centreOf(editor, `document.querySelector('.map-row[data-map-id="다른"]')`));
           await editor.waitFor(`return window.__bmDocs.snapshot.openMap?.id === "다른";`, { timeout: 20000 });
         }
-        const heldU1 = () => [...versionsOf(docs, SHARED).values()].filter((t) => holds(t, "U1")).length;
+        // Kept under the id, then gone to the trash with the map.
+        const heldU1 = () =>
+          [...versionsOf(docs, SHARED).values(), ...trashedVersionsOf(docs, SHARED).values()].filter((t) =>
+            holds(t, "U1"),
+          ).length;
         if (room) {
           rmSync(filler);
           // Every try of the page's refused still, so that U1 goes to the trash in versions only.
@@ -75,7 +80,7 @@ for (const [how, room] of DELETES)
         const agentsLast = textsOf(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"));
         assert.ok(!agentsLast.includes("U1"), "U1 not in the file that went to the trash");
         assert.ok(
-          [...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
+          [...trashedVersionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
           "U1 in a version",
         );
         if (!room) rmSync(filler);

@@ -22,11 +22,12 @@ import { addTopic, node, openShared, textsOf, ID as SHARED } from "./sharedMap.m
 import {
   button,
   clickWhenShown,
-  fillDisk,
+  fillDiskWhole,
   flood,
   heldBackThenFull,
   holds,
   openSharedOnSmallDisk,
+  trashedVersionsOf,
   versionsOf,
 } from "./heldEdits.mjs";
 
@@ -143,8 +144,12 @@ test(
       assert.equal(trashed.length, 1);
       assert.ok(!holds(readFileSync(join(docs, ".휴지통", trashed[0]), "utf8"), "U1"), "U1 not in the file");
       assert.ok(
-        [...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
-        "U1 in a version",
+        [...trashedVersionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
+        "U1 in a version, gone to the trash with the map",
+      );
+      assert.ok(
+        ![...versionsOf(docs, SHARED).values()].some((t) => holds(t, "U1")),
+        "none left under the id",
       );
 
       // Room again, and a new, unrelated map of the same name made by an agent meanwhile.
@@ -264,8 +269,8 @@ async function historyShown(editor) {
  * only (the disk filled before the save's next try, so no try writes U1 into the file meanwhile).
  * Answers the running editor and the agents' run.
  */
-async function trashWithHeldEdit(size = "8m") {
-  const opened = await openSharedOnSmallDisk(size);
+async function trashWithHeldEdit(size = "8m", inodes = null) {
+  const opened = await openSharedOnSmallDisk(size, inodes);
   const { editor, agent, docs, filler, unmount } = opened;
   let run = null;
   try {
@@ -353,24 +358,100 @@ test(
 );
 
 test(
-  "되살리기 on a full disk brings the held edit's version back with its mark, under the map's new name",
+  "되살리기 on a disk full in blocks and files brings the held edit's version back with its mark, under the map's new name",
   { skip: !isRoot && "mounting a small file system needs root" },
   async () => {
-    const { editor, agent, docs, filler, unmount } = await trashWithHeldEdit();
+    const { editor, agent, docs, filler, unmount } = await trashWithHeldEdit("8m", 400);
+    // Full in blocks and in files, as a full disk refuses a new folder.
+    const empties = join(docs, "빈 파일");
     const again = `${SHARED} (2)`;
     try {
       // Room for a new map of the same name, made by an agent; then the disk is full again.
       rmSync(filler);
       const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
       assert.ok(!made.isError, JSON.stringify(made));
-      fillDisk(filler);
+      fillDiskWhole(filler, empties);
       await restoreEntry(editor, 0, again);
       assert.ok(heldHolds(docs, again, "U1"), "U1 in the held version of the map brought back");
       assert.deepEqual(marksOf(docs, again), [".held"]);
       assert.deepEqual(marksOf(docs, SHARED), [], "no mark left behind, naming a version that went");
       // Room again: the window still has U1, and saves it into the map brought back.
       rmSync(filler);
+      rmSync(empties, { recursive: true });
       await until(() => holds(readFileSync(join(docs, `${again}.bmap`), "utf8"), "U1"), "U1 saved", 45000);
+    } finally {
+      await agent.close();
+      await editor.close({ keep: true });
+      unmount();
+    }
+  },
+);
+
+// A disk that refuses a new folder, as a full ext4 does: full in blocks and in files.
+test(
+  "되살리기 on a disk full in blocks and files gives the map brought back its history, and the new map of its name none of it, then and after a restart",
+  { skip: !isRoot && "mounting a small file system needs root" },
+  async () => {
+    const opened = await openSharedOnSmallDisk("8m", 400);
+    const { agent, docs, filler, sandbox, unmount } = opened;
+    let editor = opened.editor;
+    const again = `${SHARED} (2)`;
+    const empties = join(docs, "빈 파일");
+    try {
+      // 공동 with U1 kept in a version, then to the trash.
+      await addTopic(editor, "root", "U1");
+      await editor.waitFor(saveState("저장됨"), { timeout: 15000 });
+      assert.ok(
+        (await keepVersionNow(editor, SHARED)).some((t) => holds(t, "U1")),
+        "a version of U1 kept",
+      );
+      await closeDialog(editor);
+      await openRow(editor, "다른");
+      await rowMenu(editor, SHARED, "휴지통으로 이동");
+      await until(() => !existsSync(join(docs, `${SHARED}.bmap`)), "the map moved to the trash");
+      // A new map of the name, made by an agent; the user adds U2 and keeps a version of it.
+      const made = await agent.callTool({ name: "create_map", arguments: { title: SHARED } });
+      assert.ok(!made.isError, JSON.stringify(made));
+      await editor.waitFor(
+        `return !!document.querySelector('.map-row[data-map-id=${JSON.stringify(SHARED)}]');`,
+        { timeout: 20000, message: "the new map listed" },
+      );
+      await openRow(editor, SHARED);
+      const root = await editor.exec(`return window.__mm.getData().data.uid;`);
+      await addTopic(editor, root, "U2");
+      await editor.waitFor(saveState("저장됨"), { timeout: 15000 });
+      assert.ok(
+        (await keepVersionNow(editor, SHARED)).some((t) => holds(t, "U2")),
+        "a version of U2 kept",
+      );
+      await closeDialog(editor);
+
+      fillDiskWhole(filler, empties);
+      await restoreEntry(editor, 0, again);
+      const histories = async () => {
+        const back = await historyShown(editor);
+        await openRow(editor, SHARED);
+        const other = await historyShown(editor);
+        await openRow(editor, again);
+        return { back: back.shown, other: other.shown };
+      };
+      const check = ({ back, other }, when) => {
+        assert.ok(
+          back.some((t) => t.includes("U1")),
+          `${when}: U1 in ${again}'s history ${JSON.stringify(back)}`,
+        );
+        assert.ok(!back.some((t) => t.includes("U2")), `${when}: U2 not in ${again}'s history`);
+        assert.ok(!other.some((t) => t.includes("U1")), `${when}: U1 not in the new map's history`);
+      };
+      check(await histories(), "the disk full");
+      rmSync(filler);
+      rmSync(empties, { recursive: true });
+      check(await histories(), "room again");
+      await editor.close({ keep: true });
+      editor = await startEditor({ sandbox });
+      await editor.settled();
+      await openRow(editor, again);
+      check(await histories(), "after a restart");
     } finally {
       await agent.close();
       await editor.close({ keep: true });

@@ -93,7 +93,7 @@ export default function TrashDialog({ onClose, message, onRestore }: TrashDialog
         )}
       </div>
       <div className="modal-foot">
-        <span className="muted">영구 삭제한 맵은 되살릴 수 없습니다</span>
+        <span className="muted">영구 삭제한 맵은 버전 기록과 함께 지워져 되살릴 수 없습니다</span>
         <span className="spacer" />
         <Button
           className={armed === ALL ? "danger" : undefined}
